@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kantrel needs to build, run and test.
+# Only packages that are missing are installed; apt-get update runs once, and
+# only when something is missing.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-multimedia-dev
+  libqscintilla2-qt6-dev
+  libsndfile1-dev
+  csound
+  xvfb xauth
+)
+if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then
+  packages+=(imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
