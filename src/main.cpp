@@ -1,15 +1,13 @@
 #include <QApplication>
+#include <QIcon>
 
-#include "platform/terminationwatcher.h"
-#include "shell/frmeditor.h"
+#include "shell/startup.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
-    frmEditor w;
-    TerminationWatcher watcher;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &w, &QWidget::close);
-    w.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Kantrel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
+    return Module1::Main(app.arguments().mid(1));
 }

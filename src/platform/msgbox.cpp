@@ -1,5 +1,7 @@
 #include "platform/msgbox.h"
 
+#include "shell/appinfo.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,7 +23,7 @@ void setMsgBoxHandler(MsgBoxHandler h)
 
 int MsgBox(const QString &text, int style, const QString &title, QWidget *owner)
 {
-    const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
+    const QString caption = title.isEmpty() ? AppInfo::Title() : title;
     if (handler())
         return handler()(text, style, caption);
 

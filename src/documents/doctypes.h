@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Document types and the extension lists that decide them.
+//
+// Type codes: 0 other text, 1 orchestra, 2 score, 3 unified, 6 MIDI,
+// 7 sound; 255 only as "ask the user" for a new document. The lists live in
+// section "Options": "OrchestraExtensions" (default "orc"), "ScoreExtensions"
+// ("sco"), "UFFExtensions" ("csd"), "MIDIExtensions" ("mid midi") and
+// "SoundExtensions" ("wav aif aiff"). They are read at every call. The
+// default applies only while a key is missing; an empty value is an empty
+// list. A value is split at every single blank, entries used exactly as they
+// stand (two blanks give an empty entry). An entry matches an extension when
+// the two are equal without regard to letter case; an empty entry matches an
+// empty extension.
+//
+// The extension of a file is taken from the file on disk (after the last
+// "." of its name, without the dot), so a file that does not exist has none.
+namespace PresetSystem {
+
+enum DocumentType : quint8 {
+    TypeText = 0,
+    TypeOrchestra = 1,
+    TypeScore = 2,
+    TypeUnified = 3,
+    TypeMidi = 6,
+    TypeSound = 7,
+    TypeAsk = 255,
+};
+
+// The settings key of a type's extension list; empty for a type without one.
+QString ExtensionListKey(quint8 type);
+// The type's extension list with its usual default (see above); no entries
+// for a type without a list.
+QStringList ExtensionList(quint8 type);
+// A list value split into its entries; an empty value gives no entries.
+QStringList SplitExtensionList(const QString &value);
+// True when an entry of the list matches the extension.
+bool ExtensionInList(const QStringList &list, const QString &extension);
+
+// Sets Module1::CurrentType from the extension of Module1::CurrentFile: 1, 2
+// or 3 by the orchestra, score and unified lists in that order (first match
+// wins), else 0.
+void SetDocumentType();
+// The type of any file (an empty path: the current document): 1, 2, 3 by the
+// orchestra, score and unified lists, then 7 by the sound list read with the
+// default "wav"; else 0. The MIDI list is not consulted.
+quint8 GetFileType(const QString &path);
+// "Orchestra", "Score", "Unified Format", "MIDI", "Sound"; for 0 the
+// desktop's type name of the current document's file (empty when untitled);
+// empty for any other code.
+QString GetTypeName(quint8 type);
+// The type's file patterns: prefix ("*" when empty), "." and each entry of
+// its list, joined by ";". For 0 the entries come from the current
+// document's own extension (empty for an untitled document or one without
+// extension).
+QString GetFilterPattern(quint8 type, const QString &prefix);
+// The first entry of the orchestra, score or unified list; empty for any
+// other type or an empty list.
+QString GetPrimaryExtension(quint8 type);
+// The image key of a file by GetFileType: "orchestra", "score", "csd",
+// "sound"; empty for any other type.
+QString FileTypeKey(const QString &path);
+
+} // namespace PresetSystem

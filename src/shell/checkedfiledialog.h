@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFileDialog>
+#include <functional>
+
+// Qt's own file dialog (never the desktop's native one, whose filters match
+// names by letter case) with the checks the program's dialogs need, each
+// asked through Platform::MsgBox:
+// - an Open dialog accepts only a file that exists;
+// - a Save dialog accepts only a name in a folder that exists and, when
+//   asked to, confirms before an existing file is replaced;
+// - a folder dialog accepts only an existing folder, and with a root folder
+//   never leaves it.
+class CheckedFileDialog : public QFileDialog
+{
+    Q_OBJECT
+public:
+    explicit CheckedFileDialog(QWidget *owner);
+
+    // Save dialogs: ask before an existing file is replaced.
+    void setConfirmOverwrite(bool confirm) { m_confirmOverwrite = confirm; }
+    bool confirmOverwrite() const { return m_confirmOverwrite; }
+
+    // Folder dialogs: the folder the user can neither leave nor go above.
+    // Empty means the whole file system.
+    void setRootFolder(const QString &folder);
+    QString rootFolder() const { return m_root; }
+
+    // Shows the dialog modally, or hands it to the test handler when one is
+    // set; true when it was accepted.
+    bool run();
+
+    // Replaces the user (tests): the handler gets the prepared dialog instead
+    // of it being shown, and may select a file and accept() or reject() it;
+    // whatever it leaves as the dialog's result counts. An empty function
+    // restores the real dialog.
+    using Handler = std::function<void(CheckedFileDialog &dialog)>;
+    static void setHandler(Handler handler);
+
+    // Checks the choice (see above) before the dialog closes with OK.
+    void accept() override;
+
+private:
+    bool insideRoot(const QString &path) const;
+
+    bool m_confirmOverwrite = false;
+    QString m_root;
+};

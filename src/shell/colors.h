@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// Colours as the settings store keeps them: the decimal text of a signed
+// 32-bit value. With the high bit set the low byte names a system colour
+// (window background -2147483643, window text -2147483640); otherwise the
+// value is red + 256 * green + 65536 * blue.
+namespace Colors {
+
+constexpr qint64 WindowBackground = -2147483643; // 0x80000005
+constexpr qint64 WindowText = -2147483640;       // 0x80000008
+
+// The colour of a stored value; an invalid QColor for a value outside 32 bits.
+QColor FromValue(qint64 value);
+// The stored value of a colour (never a system colour).
+qint64 ToValue(const QColor &color);
+// Reads a colour setting of section "Options"; a missing or unreadable value
+// gives the default value's colour.
+QColor Setting(const QString &key, qint64 defaultValue);
+
+} // namespace Colors

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace Module1 {
+
+// Results of ShellExec: above 32 the program or document was started; 32 or
+// less it was not, and the number says why.
+enum ShellExecResult : int {
+    ShellExecFileNotFound = 2,     // the file or program does not exist
+    ShellExecPathNotFound = 3,     // its folder, or the working folder, does not exist
+    ShellExecAccessDenied = 5,     // the program exists but could not be started
+    ShellExecNoAssociation = 31,   // nothing handles this verb or document
+    ShellExecStarted = 42,
+};
+
+// Window states callers pass as the show command.
+enum ShowCommand : int {
+    ShowHidden = 0,
+    ShowNormal = 1,
+    ShowMinimized = 2,
+    ShowMaximized = 3,
+};
+
+// Opens a document or starts a program, the way the desktop does, and does
+// not wait for it. Returns a ShellExecResult: callers test "32 or less" for
+// failure; ShellExec shows no message itself, so a caller that must tell the
+// user checks the result.
+//
+// verb "open" (or empty):
+//  - a URL ("http:", "mailto:", "file:" ...), a folder or a file that is not a
+//    program goes to the desktop's handler for it (parameters are ignored);
+//  - a program (an executable ELF file or "#!" script; a bare name is looked
+//    up in PATH) is started directly with the parameters as its argument
+//    list -- split like a command line, with double quotes grouping words --
+//    never through a shell, in folder (empty: the current folder).
+// verb "explore" opens a folder in the file manager. Any other verb gives
+// ShellExecNoAssociation.
+//
+// showCommand: ShowHidden starts a program detached without a terminal; every
+// other state starts it inside the terminal emulator of the setting
+// "Terminal" in section "Options" (default "x-terminal-emulator -e"), or
+// detached as for ShowHidden when that terminal cannot be found or started or
+// the setting is empty. The owner is accepted for the callers' sake; nothing
+// is shown over it.
+int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
+              const QString &folder, int showCommand);
+// The same with the program's arguments given one by one (no splitting).
+int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
+              const QString &folder, int showCommand);
+
+// A parameter text cut into arguments as ShellExec cuts it: blanks separate
+// words; double quotes group words with their blanks, and "" inside quotes
+// ("""..."""), three quotes in a row, give a literal quote; a quoted empty
+// text ("") is an empty argument of its own. Nothing else is special.
+QStringList SplitParameters(const QString &parameters);
+
+// What ShellExec does for the given request, without doing it.
+struct ShellExecPlan
+{
+    enum class Action { Fail, StartProgram, OpenUrl };
+    Action action = Action::Fail;
+    int result = ShellExecFileNotFound; // the failure when action is Fail
+    QString program;                    // StartProgram: what is started ...
+    QStringList arguments;              // ... with these arguments
+    QString workingFolder;              // ... in this folder (empty: inherited)
+    bool inTerminal = false;            // program is the terminal emulator
+    QString target;                     // the program or document resolved
+    QUrl url;                           // OpenUrl
+};
+ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStringList &arguments,
+                            const QString &folder, int showCommand);
+
+} // namespace Module1
