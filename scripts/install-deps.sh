@@ -10,7 +10,7 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
   libsndfile1-dev
-  csound
+  csound csound-doc
   xvfb xauth
 )
 if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QLockFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -63,17 +65,19 @@ HandoverServer::~HandoverServer() = default;
 
 bool HandoverServer::listen(const QString &name)
 {
+    // The socket file is replaced, not refused, when it exists, so the name
+    // is owned through a lock file: only its holder listens. A lock left by
+    // an editor that died is taken over (its process no longer runs).
+    m_lock = std::make_unique<QLockFile>(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    QLocalServer::removeServer(name);
     if (m_server->listen(name))
         return true;
-    // A socket file left by an instance that crashed: nobody answers on it.
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(500))
-            return false; // a live editor holds the name
-        QLocalServer::removeServer(name);
-        return m_server->listen(name);
-    }
+    m_lock.reset();
     return false;
 }
 

@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 // The hand-over between a second start and the running editor. The running
 // editor listens on a local socket named per user and per settings store; a
@@ -42,4 +45,5 @@ private:
     void onNewConnection();
     void readFrom(QLocalSocket *socket);
     QLocalServer *m_server = nullptr;
+    std::unique_ptr<QLockFile> m_lock;
 };

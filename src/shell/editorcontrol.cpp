@@ -1,5 +1,7 @@
 #include "shell/editorcontrol.h"
 
+#include <cstring>
+
 #include "shell/editoraccessible.h"
 #include "shell/editorpositions.h"
 
@@ -67,7 +69,6 @@ EditorControl::EditorControl(QWidget *parent)
 
     setUtf8(true);
     sci(SCI_SETMODEVENTMASK, kModEventMask);
-    sci(SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
     SendScintilla(SCI_SETWORDCHARS, uintptr_t(0), EditorPositions::asciiWordChars().constData());
     sci(SCI_SETSCROLLWIDTHTRACKING, 1L);
     sci(SCI_SETSCROLLWIDTH, 1L);
@@ -76,8 +77,8 @@ EditorControl::EditorControl(QWidget *parent)
     applyStyles();
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
-                onModified(position, type, length);
+            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                onModified(position, type, text, length);
             });
     // Paints and selection claims tell of moves made outside any call or
     // input event (a scroll-bar drag, a QsciScintilla method); report them
@@ -94,10 +95,73 @@ EditorControl::~EditorControl() = default;
 
 // ---- Change and selection events -------------------------------------------
 
-void EditorControl::onModified(int position, int modificationType, int length)
+namespace {
+// Whether UTF-8 bytes hold anything but ASCII; a word at a time.
+bool hasNonAscii(const char *data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return true;
+    return false;
+}
+}
+
+// The engine's UTF-16 line index costs as much as the load itself on a big
+// text, and pure ASCII text (nearly every Csound source) does not need it:
+// there a character is a byte. So the index exists only once text other
+// than ASCII has entered the document, and is built right after it has.
+void EditorControl::ensureCharacterIndex() const
+{
+    // The engine tells of an insert before it happens, without its text:
+    // the inserted bytes are looked at once they are in the document.
+    if (m_pendingInsertLength > 0 && !m_indexAllocated && !m_indexWanted) {
+        const long start = std::min<long>(m_pendingInsertStart, sci(SCI_GETLENGTH));
+        const long length = std::min<long>(m_pendingInsertLength, sci(SCI_GETLENGTH) - start);
+        const auto *bytes = reinterpret_cast<const char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+        m_indexWanted = !bytes || hasNonAscii(bytes, length);
+    }
+    m_pendingInsertLength = 0;
+    if (m_indexWanted && !m_indexAllocated) {
+        sci(SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
+        m_indexAllocated = true;
+        m_asciiKnown = false;
+    }
+    m_indexWanted = false;
+}
+
+void EditorControl::releaseCharacterIndex()
+{
+    if (m_indexAllocated)
+        sci(SCI_RELEASELINECHARACTERINDEX, kUtf16Index);
+    m_indexAllocated = false;
+    m_indexWanted = false;
+    m_pendingInsertLength = 0;
+    m_asciiKnown = false;
+}
+
+void EditorControl::onModified(int position, int modificationType, const char *text, int length)
 {
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // An edit before the index of an earlier one was built: build it now,
+    // while the text is as the earlier edit left it.
+    ensureCharacterIndex();
+    if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
+        if (text) {
+            m_indexWanted = m_indexWanted || hasNonAscii(text, length);
+        } else {
+            m_pendingInsertStart = position;
+            m_pendingInsertLength = length;
+        }
+    }
     if (EditorAccessible::eventsWanted()) {
         completeAccessibleInsert();
         AccessibleEdit edit;
@@ -134,6 +198,7 @@ void EditorControl::scheduleFlush()
 
 void EditorControl::flushEvents()
 {
+    ensureCharacterIndex();
     if (m_changePending) {
         m_changePending = false;
         sendAccessibleEvents();
@@ -220,6 +285,9 @@ long EditorControl::utf16Length() const
 
 bool EditorControl::isAscii() const
 {
+    ensureCharacterIndex();
+    if (!m_indexAllocated)
+        return true;
     if (!m_asciiKnown) {
         // Every non-ASCII character takes more UTF-8 bytes than UTF-16 code
         // units, so equal lengths mean every character is one byte.
@@ -306,6 +374,7 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
         sci(SCI_SETUNDOCOLLECTION, 0L);
     }
     sci(SCI_CLEARALL);
+    releaseCharacterIndex();
     if (!utf8.isEmpty())
         SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     if (keepUndo) {

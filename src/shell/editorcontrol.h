@@ -222,7 +222,9 @@ private:
 
     // A message to the engine with plain number arguments.
     long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
-    void onModified(int position, int modificationType, int length);
+    void onModified(int position, int modificationType, const char *text, int length);
+    void ensureCharacterIndex() const;
+    void releaseCharacterIndex();
     void scheduleFlush();
     void flushEvents();
     void completeAccessibleInsert();
@@ -256,5 +258,9 @@ private:
     QList<AccessibleEdit> m_accessibleEdits;
 
     mutable bool m_asciiKnown = false;
+    mutable bool m_indexAllocated = false;
+    mutable bool m_indexWanted = false;
+    mutable long m_pendingInsertStart = 0;
+    mutable long m_pendingInsertLength = 0;
     mutable bool m_ascii = true;
 };

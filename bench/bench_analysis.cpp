@@ -1,0 +1,173 @@
+// Syntax colouring and code outline on a generated 10 MB unified file (a large
+// orchestra and a 250,000-line score) and on the largest files of the Csound
+// manual's examples, against QsciScintilla::setText of the same text.
+
+#include "analysis/colorizer.h"
+#include "analysis/opcodelist.h"
+#include "analysis/outlinescanners.h"
+#include "analysis/outlinetree.h"
+#include "analysis/syntaxhighlight.h"
+#include "platform/settingsstore.h"
+#include "shell/editorcontrol.h"
+#include "shell/files.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Runs = 5;
+
+double bestMs(const std::function<void()> &work, int runs = Runs)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+QString makeUnified(qsizetype orchestraBytes, int scoreLines)
+{
+    QString t;
+    t.reserve(orchestraBytes + scoreLines * 40 + 4096);
+    t += QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n-odac ; realtime\n</CsOptions>\n<CsInstruments>\n"
+                        "sr = 44100\nksmps = 32\nnchnls = 2\n0dbfs = 1\n#include \"tables.inc\"\n");
+    for (int i = 0; i < 200; ++i)
+        t += QStringLiteral("#define M%1(a) #$a * %1#\n").arg(i);
+    for (int n = 1; t.size() < orchestraBytes; ++n) {
+        t += QStringLiteral("instr %1 ; voice %1\n"
+                            "  /* block comment\n     over two lines */\n"
+                            "  iamp = p4 * $M%2(0.5)\n"
+                            "  kenv linseg 0, p3 * 0.1, 1, p3 * 0.9, 0\n"
+                            "loop%1:\n"
+                            "  asig oscil iamp * kenv, p5, 1\n"
+                            "  if kenv < 0.5 then\n"
+                            "    asig = asig * 0.5\n"
+                            "  endif\n"
+                            "  prints \"instrument %1; started\\n\"\n"
+                            "  outs asig, asig\n"
+                            "endin\n\n")
+                 .arg(n)
+                 .arg(n % 200);
+    }
+    t += QStringLiteral("</CsInstruments>\n<CsScore>\nf1 0 16384 10 1\nf2 0 1024 7 0 512 1 512 0\n");
+    for (int n = 0; n < scoreLines; ++n) {
+        if (n % 5000 == 4999)
+            t += QStringLiteral("s\nm part%1\n").arg(n / 5000);
+        else if (n % 1000 == 0)
+            t += QStringLiteral("; bar %1\n").arg(n / 1000);
+        else
+            t += QStringLiteral("i%1 %2 0.5 0.3 440\n").arg(n % 50 + 1).arg(n * 0.125, 0, 'f', 3);
+    }
+    t += QStringLiteral("e\n</CsScore>\n</CsoundSynthesizer>\n");
+    return t;
+}
+
+QList<OutlineNode> makeNodes(int count)
+{
+    QList<OutlineNode> nodes;
+    nodes.append({QStringLiteral("rootins"), QString(), QStringLiteral("Instruments"),
+                  QStringLiteral("instr"), 0, false, true, false, false});
+    for (int i = 1; nodes.size() < count; ++i) {
+        const QString key = QStringLiteral("ins%1").arg(i);
+        nodes.append({key, QStringLiteral("rootins"), QString::number(i), QStringLiteral("instr"), i,
+                      true, false, false, false});
+        nodes.append({QStringLiteral("lbl1") + key, key, QStringLiteral("loop:"),
+                      QStringLiteral("label"), i * 10, true, false, false, false});
+    }
+    return nodes;
+}
+
+void measure(const char *label, const QString &text, const QString &path)
+{
+    QsciScintilla plain;
+    EditorControl editor;
+    const int type = 3;
+    const double setText = bestMs([&] { plain.setText(text); });
+    editor.setText(text);
+    const double compute = bestMs([&] { Colorizer::DocumentStyles(text, type, OpcodeList::Set()); });
+    const double colour = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&editor, type); });
+    OutlineResult result;
+    const double outline = bestMs([&] { result = OutlineScanners::Build(text, type, false); });
+    OutlineTree tree;
+    const double fill = bestMs([&] { tree.fill(result.nodes); });
+    const double open = bestMs([&] {
+        QByteArray bytes;
+        QString error;
+        Module1::ReadFileBytes(path, bytes, &error);
+        const QString t = Module1::DecodeText(bytes);
+        EditorControl e;
+        e.setText(t);
+        SyntaxHighlight::performSyntaxHighlight(&e, type);
+        OutlineTree view;
+        view.BuildOutline(&e, type);
+    }, 3);
+    std::printf("%s: %.2f MB, %lld outline nodes\n", label, text.size() / 1e6,
+                static_cast<long long>(result.nodes.size()));
+    std::printf("  QsciScintilla::setText            %9.2f ms\n", setText);
+    std::printf("  colour styles (computation only)  %9.2f ms\n", compute);
+    std::printf("  colouring pass (computed+applied) %9.2f ms  %.2fx setText\n", colour, colour / setText);
+    std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);
+    std::printf("  outline tree fill                 %9.2f ms\n", fill);
+    std::printf("  open to coloured, outlined doc    %9.2f ms  %.2fx setText\n", open, open / setText);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
+    // The vocabulary of the source tree.
+    OpcodeList::SetFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
+    {
+        QFile f(OpcodeList::FilePath());
+        if (f.open(QIODevice::ReadOnly))
+            OpcodeList::SetNames(OpcodeList::SplitNames(QString::fromUtf8(f.readAll())));
+    }
+    SyntaxHighlight::SyntaxHighlightSettings();
+    std::printf("%lld opcode names\n", static_cast<long long>(OpcodeList::Set().size()));
+
+    const QString big = makeUnified(10'000'000 - 250'000 * 22, 250'000);
+    const QString bigPath = dir.filePath(QStringLiteral("big.csd"));
+    {
+        QFile f(bigPath);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(big.toUtf8());
+    }
+    measure("generated unified file", big, bigPath);
+
+    {
+        OutlineTree tree;
+        const QList<OutlineNode> nodes = makeNodes(10'000);
+        const double fill = bestMs([&] { tree.fill(nodes); });
+        std::printf("tree fill, %lld nodes: %.2f ms\n", static_cast<long long>(nodes.size()), fill);
+    }
+
+    const QDir examples(QStringLiteral("/usr/share/doc/csound-doc/html/examples"));
+    QFileInfoList files = examples.entryInfoList({QStringLiteral("*.csd")}, QDir::Files, QDir::Size);
+    for (int i = 0; i < std::min<qsizetype>(3, files.size()); ++i) {
+        QFile f(files[i].filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        measure(qPrintable(files[i].fileName()), text, files[i].filePath());
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+// The style computation of the syntax colouring, free of any widget: one
+// style byte per character (UTF-16 unit) of the text.
+class Colorizer
+{
+public:
+    // The six character formats.
+    enum Style : char { Plain = 0, Comment = 1, Opcode = 2, Macro = 3, Literal = 4, Tag = 5 };
+    // A byte of a style buffer that no pass has written.
+    static constexpr char Untouched = char(0x7F);
+    // Modes of a pass.
+    enum Mode { Orchestra = 1, Score = 2, Tags = 3 };
+
+    struct Run {
+        int start = 0;
+        int length = 0;
+        int style = Plain;
+        bool operator==(const Run &o) const
+        {
+            return start == o.start && length == o.length && style == o.style;
+        }
+    };
+
+    // One pass over [start, end) of text in the given mode, writing styles
+    // (sized text.size()): the range becomes Plain, then the tokens get their
+    // styles. end == 0 means the end of the text. A comment or a closing tag
+    // may reach past end. Any mode other than 1, 2, 3 only writes Plain.
+    // Opcode words are looked up in opcodes.
+    static void Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes);
+
+    // The styles of a whole document of the given type (0 other text, 1
+    // orchestra, 2 score, 3 unified): plain for type 0, one pass for 1 and
+    // 2; for 3 the tags over the whole text, then the orchestra rules
+    // between the first "<CsInstruments>" and the first "</CsInstruments>"
+    // after it, and the score rules likewise between the "CsScore" tags.
+    // Other types leave every byte Untouched.
+    static QByteArray DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes);
+
+    // The maximal runs of equal, written styles of a buffer (Untouched bytes
+    // are left out); with skipPlain the Plain runs are left out too.
+    static QList<Run> Runs(const QByteArray &styles, bool skipPlain = false);
+
+    // The range between an opening tag "<name>" (first occurrence) and the
+    // first "</name>" at or after it: start just after the opening tag, end
+    // at the closing tag's "<". False when either is missing.
+    static bool SectionRange(QStringView text, QStringView name, int &start, int &end);
+};

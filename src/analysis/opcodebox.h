@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QComboBox>
+#include <QPointer>
+
+class EditorControl;
+class QCompleter;
+class QLabel;
+
+// The opcode box (cmbOpcodes): an editable combo box listing the opcode
+// names; typing drops the list down, Enter inserts the box's text into the
+// editor at the caret and leaves it selected.
+class OpcodeBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit OpcodeBox(EditorControl *editor, QWidget *parent = nullptr);
+
+    // The status label (lblStatus) that FillOpcodeCombo reports to.
+    void setStatusLabel(QLabel *label);
+    // Fills the list from opcodes.txt, yielding to the event loop while it
+    // scans. Shows "loading opcodes list..." meanwhile and
+    // "Error loading opcodes list." when the file cannot be read.
+    void FillOpcodeCombo();
+    // Enter in the box: replaces the editor's selection by the box's text,
+    // selects the inserted text and gives the editor the focus.
+    void insertCurrentText();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setStatus(const QString &text);
+    QString status() const;
+    void onTextEdited(const QString &text);
+
+    QPointer<EditorControl> m_editor;
+    QPointer<QLabel> m_status;
+    QCompleter *m_completer = nullptr;
+    bool m_filling = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The program's Csound vocabulary, read from opcodes.txt in its data folder.
+namespace Module1 {
+
+// A blank, then every name of the file in file order, each followed by a
+// blank; a single blank without the file.
+extern QString OpcodeList;
+
+// Reads opcodes.txt into OpcodeList and the opcode set. A failure (a missing
+// file included) goes to the common error report; the list keeps what was
+// read before it.
+void LoadOpcodeList();
+
+} // namespace Module1
+
+// The opcode names as a set for the colouring, and the rule that splits the
+// vocabulary file into names.
+class OpcodeList
+{
+public:
+    // The names of a vocabulary text in order: runs of blanks, TABs, CRs and
+    // LFs separate them, every other character belongs to a name.
+    static QStringList SplitNames(QStringView text);
+    // The vocabulary file: opcodes.txt in the program's data folders (an
+    // existing one first), else the path where it would be expected.
+    static QString FilePath();
+    // Reads the vocabulary from path instead (tests); empty restores the search.
+    static void SetFilePath(const QString &path);
+    // Reads the vocabulary file; RunError when it cannot be read.
+    static QString ReadFile();
+    // Replaces the vocabulary (the set and Module1::OpcodeList) by names.
+    static void SetNames(const QStringList &names);
+    // Whether word is an opcode name (case-sensitive).
+    static bool Contains(QStringView word);
+    // The set the colouring looks words up in.
+    static const QSet<QStringView> &Set();
+
+private:
+    static QStringList &storage();
+    static QString &pathOverride();
+    static QSet<QStringView> &set();
+};

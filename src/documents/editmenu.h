@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QKeySequence>
+#include <QPointer>
+#include <functional>
+
+class EditorControl;
+class EditorEvents;
+class frmFind;
+class QAction;
+class QKeyEvent;
+class QPoint;
+class QMenu;
+class QWidget;
+
+// The editing commands of the main window over the document editor: builds
+// the Edit, Search and Insert menus and the font-size and print actions,
+// keeps the caret label, selection summary and action states in step with
+// the editor, and handles the editor's keys (Alt with arrows, pages and the
+// keypad's multiply key step the number at the caret; Ctrl+Z/X/C/V/Y) and
+// its right-click (Ctrl: Insert menu; over a number: the numeric slider;
+// else the Edit menu).
+class EditMenu : public QObject
+{
+    Q_OBJECT
+public:
+    struct Host {
+        std::function<void(const QString &)> setStatus;   // the status line
+        std::function<QString()> statusText;
+        std::function<void(const QString &)> setLineLabel; // "Line n Col m"
+        // Pops up the Insert menu for a Ctrl+right-click; empty: this
+        // class's own Insert menu.
+        std::function<void(const QPoint &globalPos)> popupInsertMenu;
+    };
+
+    // owner: the main window (parent of the dialogs and menus).
+    EditMenu(EditorControl *editor, Host host, QWidget *owner);
+    ~EditMenu() override;
+
+    QMenu *editMenu() const { return m_editMenu; }
+    QMenu *searchMenu() const { return m_searchMenu; }
+    QMenu *insertMenu() const { return m_insertMenu; }
+    // View > font size, File > Print.
+    QAction *increaseFontAction() const { return m_fontLarger; }
+    QAction *decreaseFontAction() const { return m_fontSmaller; }
+    QAction *printAction() const { return m_print; }
+    QAction *action(const QString &name) const;
+
+    // The commands.
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuEditItem_Click(int index);  // 0 cut, 1 copy, 2 paste
+    void mnuDelete_Click();
+    void mnuSelectAll_Click();
+    void mnuComment_Click();
+    void mnuUncomment_Click();
+    void mnuRemoveComments_Click();
+    void mnuCase_Click(int index);
+    void mnuFind_Click();
+    void mnuReplace_Click();
+    void mnuFindAgain_Click();
+    void mnuGoTo_Click();
+    void mnuTabSpace_Click();
+    void mnuFontSize_Click(int index);
+    void mnuDate_Click();
+    void mnuLineSeparation_Click(int index);
+    void mnuInsertFilename_Click();
+    void mnuPrint_Click();
+    bool InsertFile(const QString &path);
+    void InsertDocumentPath();
+    // Opens the numeric slider on the number at the caret.
+    void showSlider();
+    // Sets the Edit menu's enabled states (also done when it opens).
+    void mnuEdit_Click();
+
+    EditorEvents *events() const { return m_events; }
+    frmFind *findDialog() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *add(QMenu *menu, const QString &name, const QString &text, const QKeySequence &key,
+                 std::function<void()> run);
+    bool handleKey(QKeyEvent *event);
+    void handleRightClick(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers);
+    void status(const QString &text);
+    void openFind(bool replace);
+
+    EditorControl *m_editor;
+    Host m_host;
+    QWidget *m_owner;
+    QWidget *m_viewport = nullptr;
+    EditorEvents *m_events = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_searchMenu = nullptr;
+    QMenu *m_insertMenu = nullptr;
+    QAction *m_fontLarger = nullptr;
+    QAction *m_fontSmaller = nullptr;
+    QAction *m_print = nullptr;
+    QList<QAction *> m_separatorItems;
+    QPointer<frmFind> m_find;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class EditorControl;
+
+// Searching the editor: the search behind Find next, Replace and Find again.
+class FindText
+{
+public:
+    using StatusFn = std::function<void(const QString &)>;
+
+    // Searches from the end of the selection with the editor's find bits
+    // (2 whole words, 4 match case); with wrap, from the start again when
+    // nothing follows. Selects the match and reports its 1-based position in
+    // the status; reports "Cannot find '...'." in a message when none.
+    static bool Run(EditorControl *editor, const QString &text, int options, bool wrap,
+                    const StatusFn &status);
+    // Find again: the newest search of "Recent Find Strings" with the stored
+    // "FindWholeWords" and "FindMatchCase"; never wraps.
+    static void FindAgain(EditorControl *editor, const StatusFn &status);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Replace All on a piece of text, as one linear pass over it.
+class ReplaceAll
+{
+public:
+    struct Result {
+        QString text;       // the whole text after the replacements
+        int count = 0;      // replacements made
+        int lastEnd = -1;   // position after the last replacement, -1 for none
+        // The stretch of the original text that changed: from the first
+        // match to the end of the last; -1 when nothing was replaced.
+        int firstStart = -1;
+        int lastOriginalEnd = -1;
+    };
+
+    // Replaces every occurrence of find that lies wholly within [start, end)
+    // of text, left to right; the search goes on behind each inserted
+    // replacement, so a replacement holding find is never searched again.
+    // flags: 2 whole words only, 4 match case (the editor's find bits). A
+    // whole word is bounded by characters that are not word characters
+    // (EditorControl::isWordChar) or by the ends of the text; the character
+    // before a match is read in the text as replaced so far.
+    static Result Run(const QString &text, const QString &find, const QString &replacement, int flags,
+                      int start, int end);
+
+    // Whether the match [pos, pos + length) of text is a whole word, with
+    // `before` the character in front of it (0 for none).
+    static bool IsWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length);
+};

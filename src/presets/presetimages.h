@@ -1,0 +1,34 @@
+#pragma once
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+// The pictures of the presets bar: the 64 built-in images (ids 101 to 164),
+// the generic preset picture, and a preset's own picture read from its
+// record.
+class PresetImages
+{
+public:
+    static constexpr int FirstId = 101;
+    static constexpr int LastId = 164;
+    // Pixels of this colour are transparent in the built-in images.
+    static QColor MaskColor() { return QColor(192, 192, 192); }
+
+    // The built-in image of that id at 16 x 16 with a 32 x 32 form for dense
+    // screens; a null icon for an id outside 101 to 164.
+    static QIcon BuiltIn(int id);
+    // The built-in image drawn at a size (16 or 32), mask colour still in
+    // place; a null image for an unknown id.
+    static QImage DrawBuiltIn(int id, int size);
+    // The picture every preset without one of its own shows.
+    static QIcon Generic();
+
+    // A preset's picture from its "Image" and "Command" values: a number is
+    // a built-in image; other text is a picture or icon file, scaled to
+    // 16 x 16; with no "Image" the desktop's icon of the command's file
+    // (a command that is exactly one tool or folder macro is resolved
+    // first). A null icon when none of these gives a picture: the caller
+    // then shows the generic one.
+    static QIcon ForPreset(const QString &imageValue, const QString &command);
+};

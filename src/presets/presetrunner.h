@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+struct PresetHost;
+
+// Runs presets by name: prepares the main window and the document, expands
+// the macros, shows the command in the status line, asks when
+// "ConfirmPresets" is on and starts the program with an argument list,
+// never through a shell. A preset with a second action waits for its first
+// program and then starts the second one.
+class PresetRunner
+{
+public:
+    explicit PresetRunner(const PresetHost &host);
+
+    void RunPreset(const QString &name, bool confirm, bool editOnly);
+    void RunSecondAction(const QString &name, bool confirm);
+
+    // A command as it is started: the expanded command without the double
+    // quotes the expansion may have put around it.
+    static QString Unquoted(const QString &command);
+
+    // The folder the first action starts in when its "Folder" is empty.
+    static QString CommandFolder(const QString &command);
+
+private:
+    // Starts the program and waits for it to end. False when it could not be
+    // started.
+    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder, int window);
+    // Hands a program or document to the desktop; a failed start is
+    // reported.
+    void shellStart(const QString &name, const QString &program, const QStringList &arguments,
+                    const QString &folder, int window);
+    static void reportCannotExecute(const QString &name);
+    bool mainWindowActive() const;
+    void setStatus(const QString &text);
+
+    const PresetHost &m_host;
+};
+
+namespace PresetSystem {
+// The run with the program's host (see PresetSystem::Host). Run-time
+// errors are reported with Module1::ReportError and end the run.
+void RunPreset(const QString &name, bool confirm, bool editOnly);
+void RunSecondAction(const QString &name, bool confirm);
+} // namespace PresetSystem

@@ -1,0 +1,80 @@
+#pragma once
+#include <QHash>
+#include <QIcon>
+#include <QToolBar>
+#include <functional>
+
+class PresetsMenu;
+class QMenu;
+
+// The presets bar: one button per preset that asks for one, in the stored
+// order, with an optional separator before it, its label, tooltip and
+// picture. A click runs the preset (Ctrl confirms its file macros, Alt
+// opens it in the editor); a right click on a button offers Run, Run with
+// confirmed macros and Edit, elsewhere the whole Presets menu.
+class PresetsBar : public QToolBar
+{
+    Q_OBJECT
+public:
+    using RunHandler = std::function<void(const QString &, bool, bool)>;
+
+    explicit PresetsBar(PresetsMenu *menu, QWidget *parent = nullptr);
+
+    // Rebuilds the bar, its images and the Presets menu from the stored
+    // list. A run-time error is reported and ends the rebuild; the bar keeps
+    // the buttons added so far and the menu is not updated.
+    void PresetsButtons();
+    // Appends the named preset's separator and button (or nothing).
+    void AddPresetButton(const QString &name);
+
+    // Labels shown on the buttons ("P&resets labels").
+    void SetLabelsVisible(bool visible);
+    bool LabelsVisible() const { return m_labels; }
+
+    // The keys of the bar's buttons in order; a separator has an empty key.
+    QStringList ButtonKeys() const;
+    QAction *Button(const QString &name) const;
+    // A button's label (kept whether or not labels are shown).
+    QString ButtonTag(const QString &name) const;
+    // The picture stored for a preset; null when it shows the generic one.
+    QIcon PresetImage(const QString &name) const { return m_images.value(name); }
+    QIcon GenericImage() const { return m_generic; }
+
+    // The menu a right click at x (bar coordinates) pops up: the preset
+    // popup, prepared for the button hit, or the Presets menu.
+    QMenu *MenuForRightClick(int x);
+    QMenu *PresetPopup() const { return m_popup; }
+    QString PopupTag() const { return m_popupTag; }
+    QList<QAction *> PopupItems() const { return m_popupItems; }
+
+    void SetRunHandler(RunHandler handler) { m_run = std::move(handler); }
+    // The modifiers held at the moment of a click (default: the keyboard).
+    void SetModifierSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
+    // Opens the preset editor on a preset; enables the popup's Edit item.
+    void SetEditHandler(std::function<void(const QString &)> handler);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buttonClicked(QAction *button);
+    void popupItemChosen(int index);
+
+    PresetsMenu *m_menu = nullptr;
+    QMenu *m_popup = nullptr;
+    QList<QAction *> m_popupItems;
+    QString m_popupTag;
+    bool m_labels = false;
+    QIcon m_generic;
+    QHash<QString, QIcon> m_images;
+    RunHandler m_run;
+    std::function<Qt::KeyboardModifiers()> m_modifiers;
+    std::function<void(const QString &)> m_edit;
+};
+
+namespace PresetSystem {
+// The bar the program shows (set when one is created; null before).
+PresetsBar *ActivePresetsBar();
+// Rebuilds the program's presets bar and Presets menu.
+void PresetsButtons();
+} // namespace PresetSystem

@@ -1,0 +1,51 @@
+#pragma once
+#include <QMenu>
+#include <QStringList>
+#include <functional>
+
+// The Presets menu: one item per stored preset (the first twenty show their
+// Ctrl/Alt digit key), a separator, and "Add/Remove &Presets..." (Ctrl+P),
+// which stays disabled until an editor is attached.
+class PresetsMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    // Runs a preset: name, confirm macros, edit only.
+    using RunHandler = std::function<void(const QString &, bool, bool)>;
+
+    explicit PresetsMenu(QWidget *parent = nullptr);
+
+    // Makes the items match the names, in order.
+    void Rebuild(const QStringList &names);
+
+    // The digit-key hint of list position k ("Ctrl+1" ... "Alt+0"); empty
+    // from position 20 on.
+    static QString ShortcutHint(int position);
+    // The name behind Ctrl+digit (alt false) or Alt+digit (alt true): digit
+    // 1 to 9 and 0 map to items 0 to 9 or 10 to 19. Empty when there is no
+    // such item.
+    QString NameForDigit(bool alt, int digit) const;
+
+    // The preset items in order (their data is the preset's name).
+    QList<QAction *> PresetItems() const { return m_items; }
+    QAction *Separator() const { return m_linea1; }
+    QAction *PresetsBoxItem() const { return m_mnuPresetsBox; }
+
+    // Where a chosen item goes (default: PresetSystem::RunPreset).
+    void SetRunHandler(RunHandler handler) { m_run = std::move(handler); }
+    // Ctrl held at the moment of a choice (default: the keyboard state).
+    void SetCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }
+    // Opens the preset editor; enables "Add/Remove &Presets...".
+    void SetPresetsBoxHandler(std::function<void()> handler);
+
+private:
+    void itemChosen(QAction *item);
+    void dropItem(QAction *item);
+
+    QList<QAction *> m_items;
+    QAction *m_linea1 = nullptr;
+    QAction *m_mnuPresetsBox = nullptr;
+    RunHandler m_run;
+    std::function<bool()> m_ctrl;
+    std::function<void()> m_presetsBox;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The list of presets kept in the settings section "Presets": one key per
+// preset, in bar, menu and list order, with an empty value.
+class PresetStore
+{
+public:
+    // The stored names in their stored order.
+    static QStringList Names();
+    // True when "Presets" holds the name (letter case ignored).
+    static bool Contains(const QString &name);
+    // Rewrites the list in the given order. A reserved name (see
+    // PresetRecord::IsReservedName) refuses the whole rewrite with a
+    // message and changes nothing; the result is then false.
+    static bool WriteNames(const QStringList &names);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+// Commands by name: the handlers that the parts of the program register for
+// the main window's menu items and toolbar buttons.
+class CommandTable
+{
+public:
+    void set(const QString &name, std::function<void()> handler);
+    bool has(const QString &name) const;
+    // Runs the handler; false when none is registered.
+    bool run(const QString &name) const;
+
+private:
+    QHash<QString, std::function<void()>> m_handlers;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The program's own toolbar and menu images, drawn in code on a 16-unit grid
+// at 16 and 32 pixels, keyed like the toolbar buttons ("new", "open", ...,
+// "play", "pause", "stop", "loop"). An unknown key gives an empty icon.
+namespace Icons {
+
+QIcon Icon(const QString &key);
+// The same image dimmed (the Save button's mixed state).
+QIcon Dimmed(const QString &key);
+
+} // namespace Icons

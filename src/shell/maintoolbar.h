@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QToolBar>
+
+class QMenu;
+class QToolButton;
+
+// The main toolbar: its buttons by key, their tags (shown as labels when
+// labels are on), tooltips, the two drop-down history buttons and the two
+// two-state panel buttons. A click is reported with whether Ctrl was held
+// at the mouse release that completed it.
+class MainToolbar : public QToolBar
+{
+    Q_OBJECT
+public:
+    explicit MainToolbar(QWidget *parent = nullptr);
+
+    // The keys in button order.
+    static QStringList Keys();
+
+    QToolButton *button(const QString &key) const;
+    void setButtonEnabled(const QString &key, bool on);
+    bool isButtonEnabled(const QString &key) const;
+    void setButtonPressed(const QString &key, bool pressed);
+    bool isButtonPressed(const QString &key) const;
+    void setButtonToolTip(const QString &key, const QString &tip);
+
+    // Captions under the buttons (their tags) on or off.
+    void setLabels(bool on);
+    bool labels() const { return m_labels; }
+
+    // The Save button dimmed but still clickable.
+    void setSaveMixed(bool mixed);
+    bool saveMixed() const { return m_saveMixed; }
+
+    // The drop-down list of "back" or "next": one item per caption.
+    void setDropDownItems(const QString &key, const QStringList &captions);
+    QMenu *dropDownMenu(const QString &key) const;
+
+    // Modifier mask of the last mouse release over the toolbar (bit 0 Shift,
+    // bit 1 Ctrl, bit 2 Alt).
+    int shiftState() const { return m_shiftState; }
+
+Q_SIGNALS:
+    void buttonClicked(const QString &key, bool ctrl);
+    // index: the 1-based place of the item in the list.
+    void buttonMenuClicked(const QString &key, int index);
+    void contextMenuRequested(const QPoint &globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void addButton(const QString &key, const QString &tag, const QString &tip);
+    QHash<QString, QToolButton *> m_buttons;
+    QHash<QString, QMenu *> m_menus;
+    bool m_labels = false;
+    bool m_saveMixed = false;
+    int m_shiftState = 0;
+};

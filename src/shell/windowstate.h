@@ -1,0 +1,16 @@
+#pragma once
+
+class frmEditor;
+
+// The main window's placement, bars, bands, side panel and toggles in the
+// settings store: restored when the window is made, stored when it closes.
+namespace WindowState {
+
+// Pixels to the stored units of the window's placement and back.
+constexpr int TwipsPerPixel = 15;
+
+void Restore(frmEditor &w);
+// Stores the state and counts the run ("Used").
+void Save(frmEditor &w);
+
+} // namespace WindowState

@@ -1,0 +1,105 @@
+#include "documents/frmtabspace.h"
+#include "platform/msgbox.h"
+#include "platform/settingsstore.h"
+#include "shell/editorcontrol.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class tst_frmtabspace : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_messages << text;
+            return int(Platform::vbOK);
+        });
+    }
+
+    void runsOnSelectionOrWholeText_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("whole text") << 0 << 0 << "a\tb\nc\td" << "a\tb\nc\td";
+        QTest::addRow("selection only") << 0 << 5 << "a\tb\nc  d" << "a\tb\n";
+    }
+    void runsOnSelectionOrWholeText()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b\nc  d"));
+        editor.setSel(start, end);
+        frmTabSpace dialog(&editor);
+        dialog.lstMode()->setCurrentRow(1);
+        QCOMPARE(dialog.lblDesc()->text(),
+                 QStringLiteral("Replace consecutive multiple spaces with a single tab character."));
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QTEST(editor.text(), "expected");
+        QTEST(editor.selText(), "selected");
+        QCOMPARE(changes, 1);
+    }
+
+    void unchangedTextIsStillWritten()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("ab"));
+        frmTabSpace dialog(&editor);
+        dialog.lstMode()->setCurrentRow(0);
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QCOMPARE(changes, 1);
+        QCOMPARE(editor.selText(), QStringLiteral("ab"));
+    }
+
+    void okWithoutChoiceAsks()
+    {
+        m_messages.clear();
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b"));
+        frmTabSpace dialog(&editor);
+        dialog.bOK_Click();
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Choose a formatting algorythm or press Cancel.")));
+        QCOMPARE(editor.text(), QStringLiteral("a  b"));
+    }
+
+    void cancelDuringRunLeavesTextUnchanged()
+    {
+        EditorControl editor;
+        const QString text = QString(2000000, QLatin1Char(' '));
+        editor.setText(text);
+        frmTabSpace dialog(&editor);
+        dialog.show();
+        dialog.lstMode()->setCurrentRow(0);
+        // Cancel from the event loop while the algorithm runs.
+        QTimer::singleShot(0, &dialog, [&] {
+            QVERIFY(dialog.isRunning());
+            dialog.bCancel_Click();
+        });
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QCOMPARE(changes, 0);
+        QCOMPARE(editor.text(), text);
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_frmtabspace)
+#include "tst_frmtabspace.moc"
