@@ -99,6 +99,16 @@ void measure(const char *label, const QString &text, const QString &path)
     const int type = 3;
     const double setText = bestMs([&] { plain.setText(text); });
     editor.setText(text);
+    const double getText = bestMs([&] { editor.text(); });
+    const QByteArray zeros(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), '\0');
+    const double styling = bestMs([&] {
+        editor.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)zeros.size(), zeros.constData());
+    });
+    const double stylingPlain = bestMs([&] {
+        plain.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+        plain.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)zeros.size(), zeros.constData());
+    });
     const double compute = bestMs([&] { Colorizer::DocumentStyles(text, type, OpcodeList::Set()); });
     const double colour = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&editor, type); });
     OutlineResult result;
@@ -114,11 +124,14 @@ void measure(const char *label, const QString &text, const QString &path)
         e.setText(t);
         SyntaxHighlight::performSyntaxHighlight(&e, type);
         OutlineTree view;
-        view.BuildOutline(&e, type);
+        view.BuildOutline(t, type);
     }, 3);
     std::printf("%s: %.2f MB, %lld outline nodes\n", label, text.size() / 1e6,
                 static_cast<long long>(result.nodes.size()));
     std::printf("  QsciScintilla::setText            %9.2f ms\n", setText);
+    std::printf("  EditorControl::text()             %9.2f ms\n", getText);
+    std::printf("  one SCI_SETSTYLINGEX of the text  %9.2f ms\n", styling);
+    std::printf("  the same on a bare QsciScintilla  %9.2f ms\n", stylingPlain);
     std::printf("  colour styles (computation only)  %9.2f ms\n", compute);
     std::printf("  colouring pass (computed+applied) %9.2f ms  %.2fx setText\n", colour, colour / setText);
     std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -22,6 +23,19 @@ inline bool isLetterOrDigit(QChar c)
     if (u < 0x80)
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
     return c.isLetterOrNumber();
+}
+
+// The first occurrence of the pair ab at or after from, or -1.
+qsizetype indexOfPair(QStringView text, char16_t a, char16_t b, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = text.indexOf(QChar(a), from); i >= 0; i = text.indexOf(QChar(a), i + 1)) {
+        if (i + 1 >= n)
+            return -1;
+        if (text[i + 1] == b)
+            return i;
+    }
+    return -1;
 }
 
 inline void paint(QByteArray &styles, qsizetype from, qsizetype to, char style)
@@ -50,12 +64,13 @@ public:
     {
         const qsizetype n = text.size();
         qsizetype gt = -1; // the first ">" at or after the current name start
-        for (qsizetype r = text.indexOf(u"</"); r >= 0; r = text.indexOf(u"</", r + 1)) {
+        for (qsizetype r = indexOfPair(text, u'<', u'/', 0); r >= 0; r = indexOfPair(text, u'<', u'/', r + 1)) {
             if (gt < r + 2)
                 gt = text.indexOf(u'>', r + 2);
             if (gt < 0)
                 break;
             m_tags[text.mid(r + 2, gt - (r + 2))].push_back(int(r));
+            m_longest = std::max(m_longest, gt - (r + 2));
             Q_UNUSED(n);
         }
     }
@@ -63,6 +78,8 @@ public:
     // The position of the first "</name>" at or after from, or -1.
     int find(QStringView name, int from) const
     {
+        if (name.size() > m_longest)
+            return -1; // no closing tag has a name that long
         const auto it = m_tags.constFind(name);
         if (it == m_tags.cend())
             return -1;
@@ -72,14 +89,29 @@ public:
 
 private:
     QHash<QStringView, std::vector<int>> m_tags;
+    qsizetype m_longest = -1;
 };
 
 void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteArray &S,
                       const QSet<QStringView> &opcodes)
 {
     const qsizetype n = T.size();
+    // Characters that can start a token besides letters.
+    static const auto special = [] {
+        std::array<bool, 128> t{};
+        for (char c : {';', '/', '#', '$', '"'})
+            t[uchar(c)] = true;
+        return t;
+    }();
+    const QChar *d = T.data();
     qsizetype k = start;
     while (k + 1 < end) {
+        if (!orchestra) {
+            while (k + 1 < end && d[k].unicode() < 128 && !special[d[k].unicode()])
+                ++k;
+            if (k + 1 >= end)
+                return;
+        }
         const QChar c = T[k];
         const char16_t u = c.unicode();
         if (u == u';') {
@@ -89,7 +121,7 @@ void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteAr
             paint(S, k, q + 1, Colorizer::Comment);
             k = q + 1;
         } else if (u == u'/' && T[k + 1] == u'*') {
-            const qsizetype q = T.indexOf(u"*/", k);
+            const qsizetype q = indexOfPair(T, u'*', u'/', k);
             if (q < 0)
                 return;
             paint(S, k, q + 2, Colorizer::Comment);
@@ -139,7 +171,10 @@ void tags(QStringView T, int start, int end, QByteArray &S)
     qsizetype gt = -1; // the first ">" at or after k + 1, below end; end when none
     qsizetype k = start;
     while (k + 1 < end) {
-        if (T[k] == u'<' && T[k + 1] != u'/') {
+        k = T.indexOf(u'<', k);
+        if (k < 0 || k + 1 >= end)
+            return;
+        if (T[k + 1] != u'/') {
             if (gt != end && gt < k + 1) {
                 gt = T.mid(0, end).indexOf(u'>', k + 1);
                 if (gt < 0)

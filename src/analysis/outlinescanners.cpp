@@ -7,6 +7,19 @@
 
 namespace {
 
+// The first occurrence of the pair ab at or after from, or -1.
+qsizetype indexOfPair(QStringView text, char16_t a, char16_t b, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = text.indexOf(QChar(a), from); i >= 0; i = text.indexOf(QChar(a), i + 1)) {
+        if (i + 1 >= n)
+            return -1;
+        if (text[i + 1] == b)
+            return i;
+    }
+    return -1;
+}
+
 inline bool isWordUnit(QChar c)
 {
     return !c.isSurrogate() && EditorPositions::isWordChar(char32_t(c.unicode()));
@@ -34,10 +47,10 @@ OutlineScanners::OutlineScanners(QStringView text, bool expand)
     // of the opening pair; the next search starts at the "*" of the closing one.
     qsizetype p = 0;
     while (true) {
-        const qsizetype s = text.indexOf(u"/*", p);
+        const qsizetype s = indexOfPair(text, u'/', u'*', p);
         if (s < 0)
             break;
-        const qsizetype e = text.indexOf(u"*/", s + 1);
+        const qsizetype e = indexOfPair(text, u'*', u'/', s + 1);
         if (e < 0)
             break;
         result.CommentStart.append(int(s));
@@ -98,16 +111,43 @@ int OutlineScanners::find(QStringView token, int from, int to, int options) cons
     if (token.isEmpty() || from < 0 || from > n)
         return -1;
     const qsizetype limit = (to < 0 || to > n) ? n : to;
-    if (from + token.size() > limit)
+    const qsizetype len = token.size();
+    if (from + len > limit)
         return -1;
     const QStringView hay = m_text.first(limit);
-    const Qt::CaseSensitivity cs = (options & MatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool matchCase = (options & MatchCase) != 0;
+    const bool asciiToken = std::all_of(token.begin(), token.end(),
+                                        [](QChar c) { return c.unicode() < 0x80; });
+    auto fold = [](char16_t u) -> char16_t {
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    };
     qsizetype p = from;
     while (true) {
-        const qsizetype hit = hay.indexOf(token, p, cs);
+        qsizetype hit = -1;
+        if (matchCase && len == 1) {
+            hit = hay.indexOf(token[0], p);
+        } else if (matchCase || !asciiToken) {
+            hit = hay.indexOf(token, p, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        } else {
+            // An ASCII token ignoring case matches ASCII letters of either
+            // case, as the editor's own search does.
+            const char16_t first = fold(token[0].unicode());
+            const QChar *d = hay.data();
+            for (qsizetype i = p; i + len <= limit; ++i) {
+                if (fold(d[i].unicode()) != first)
+                    continue;
+                qsizetype k = 1;
+                while (k < len && fold(d[i + k].unicode()) == fold(token[k].unicode()))
+                    ++k;
+                if (k == len) {
+                    hit = i;
+                    break;
+                }
+            }
+        }
         if (hit < 0)
             return -1;
-        if (!(options & WholeWord) || isWholeWord(hit, token.size()))
+        if (!(options & WholeWord) || isWholeWord(hit, len))
             return int(hit);
         p = hit + 1;
     }
@@ -459,14 +499,16 @@ void OutlineScanners::ListTags(int start, int end, const QString &parentKey)
 {
     // Closing tags by name, for the search of an element's end.
     QHash<QStringView, std::vector<int>> closing;
+    qsizetype longest = -1;
     {
         qsizetype gt = -1;
-        for (qsizetype r = m_text.indexOf(u"</"); r >= 0; r = m_text.indexOf(u"</", r + 1)) {
+        for (qsizetype r = indexOfPair(m_text, u'<', u'/', 0); r >= 0; r = indexOfPair(m_text, u'<', u'/', r + 1)) {
             if (gt < r + 2)
                 gt = m_text.indexOf(u'>', r + 2);
             if (gt < 0)
                 break;
             closing[m_text.mid(r + 2, gt - (r + 2))].push_back(int(r));
+            longest = std::max(longest, gt - (r + 2));
         }
     }
     // An explicit stack in place of recursion, so that deep nesting cannot
@@ -491,7 +533,7 @@ void OutlineScanners::ListTags(int start, int end, const QString &parentKey)
         }
         const QStringView name = m_text.mid(lt + 1, gt - lt - 1);
         int close = -1;
-        const auto it = closing.constFind(name);
+        const auto it = name.size() > longest ? closing.cend() : closing.constFind(name);
         if (it != closing.cend()) {
             const auto hit = std::lower_bound(it->begin(), it->end(), int(gt));
             if (hit != it->end())

@@ -147,7 +147,10 @@ void OutlineTree::BuildOutline(const QString &text, int type)
         if (topLevelItemCount() > 0 && !keyOf(topLevelItem(0)).isEmpty())
             setCurrentItem(topLevelItem(0));
     }
-    if (hadFocus && !wasHidden)
-        panel->show(), setFocus();
+    if (hadFocus && !wasHidden) {
+        // Give the focus back; the panel must be visible to take it.
+        panel->show();
+        setFocus();
+    }
     OutlineValid = true;
 }

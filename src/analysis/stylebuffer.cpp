@@ -37,6 +37,9 @@ void Apply(EditorControl *editor, const QString &text, const QByteArray &styles,
             total += utf8Width(c);
         widthsMatch = total == docBytes;
     }
+    char table[256] = {};
+    for (size_t b = 0; b < styleOf.size(); ++b)
+        table[b] = char(styleOf[b]);
     QByteArray out;
     qsizetype i = 0;
     while (i < n) {
@@ -49,15 +52,22 @@ void Apply(EditorControl *editor, const QString &text, const QByteArray &styles,
             ++j;
         if (widthsMatch) {
             const long startByte = ascii ? long(i) : editor->toBytePos(int(i));
-            out.resize(0);
-            out.reserve(ascii ? j - i : 3 * (j - i));
-            for (qsizetype k = i; k < j; ++k) {
-                const char s = char(styleOf[uchar(styles[k])]);
-                if (ascii) {
-                    out.append(s);
-                } else {
+            const char *src = styles.constData();
+            if (ascii) {
+                out.resize(j - i);
+                char *dst = out.data();
+                for (qsizetype k = i; k < j; ++k)
+                    *dst++ = table[uchar(src[k])];
+            } else {
+                qsizetype bytes = 0;
+                for (qsizetype k = i; k < j; ++k)
+                    bytes += utf8Width(text[k]);
+                out.resize(bytes);
+                char *dst = out.data();
+                for (qsizetype k = i; k < j; ++k) {
+                    const char s = table[uchar(src[k])];
                     for (int w = utf8Width(text[k]); w > 0; --w)
-                        out.append(s);
+                        *dst++ = s;
                 }
             }
             const long length = std::min<long>(out.size(), docBytes - startByte);

@@ -177,7 +177,7 @@ bool Document::OpenFile(const QString &rawPath)
     editor()->setFocus();
     Module1::Modified = false;
     m_owner->SetSaveButtonMixed(true);
-    setStatus(QString());
+    m_owner->StatusFileInfo();
     if (!m_owner->historyLocked() && !m_owner->relationsLocked())
         MRUsalva();
     m_owner->navAfterOpen();

@@ -61,7 +61,7 @@ EditMenu::EditMenu(EditorControl *editor, Host host, QWidget *owner)
         [this] { mnuCase_Click(2); });
     add(m_editMenu, QStringLiteral("tabspace"), QStringLiteral("Formatting algorythms..."), QKeySequence(),
         [this] { mnuTabSpace_Click(); });
-    connect(m_editMenu, &QMenu::aboutToShow, this, &EditMenu::mnuEdit_Click);
+    connect(m_editMenu, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
 
     m_searchMenu = new QMenu(QStringLiteral("&Search"), owner);
     add(m_searchMenu, QStringLiteral("find"), QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
@@ -93,7 +93,7 @@ EditMenu::EditMenu(EditorControl *editor, Host host, QWidget *owner)
     m_fontSmaller = add(nullptr, QStringLiteral("fontsmaller"),
                         QStringLiteral("&Decrease font size\tCtrl+NumPad -"), QKeySequence(),
                         [this] { mnuFontSize_Click(1); });
-    m_print = add(nullptr, QStringLiteral("print"), QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+    m_print = add(nullptr, QStringLiteral("print"), QStringLiteral("&Print..."), QKeySequence(),
                   [this] { mnuPrint_Click(); });
 
     EditorEvents::Callbacks callbacks;
@@ -115,6 +115,12 @@ EditMenu::EditMenu(EditorControl *editor, Host host, QWidget *owner)
 }
 
 EditMenu::~EditMenu()
+{
+    if (m_find)
+        m_find->close();
+}
+
+void EditMenu::UnloadFind()
 {
     if (m_find)
         m_find->close();
@@ -152,15 +158,56 @@ void EditMenu::status(const QString &text)
         m_host.setStatus(text);
 }
 
-void EditMenu::mnuEdit_Click()
+void EditMenu::mnuEdit_Click(const std::function<QAction *(const QString &)> &actionByName)
 {
     const bool selected = m_editor->selLength() > 0;
-    action(QStringLiteral("undo"))->setEnabled(m_editor->canUndo());
-    action(QStringLiteral("redo"))->setEnabled(m_editor->canRedo());
-    for (const char *name : {"cut", "copy", "delete", "uncomment"})
-        action(QString::fromLatin1(name))->setEnabled(selected);
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    action(QStringLiteral("paste"))->setEnabled(mime && mime->hasText());
+    const struct {
+        const char *own;
+        const char *command;
+        bool enabled;
+    } items[] = {
+        {"undo", "mnuUndo", m_editor->canUndo()},
+        {"redo", "mnuRedo", m_editor->canRedo()},
+        {"cut", "mnuEditItem0", selected},
+        {"copy", "mnuEditItem1", selected},
+        {"paste", "mnuEditItem2", mime && mime->hasText()},
+        {"delete", "mnuDelete", selected},
+        {"uncomment", "mnuUncomment", selected},
+    };
+    for (const auto &item : items) {
+        QAction *act = actionByName ? actionByName(QString::fromLatin1(item.command))
+                                    : action(QString::fromLatin1(item.own));
+        if (act)
+            act->setEnabled(item.enabled);
+    }
+}
+
+void EditMenu::registerCommands(const std::function<void(const QString &, std::function<void()>)> &setCommand)
+{
+    setCommand(QStringLiteral("mnuUndo"), [this] { mnuUndo_Click(); });
+    setCommand(QStringLiteral("mnuRedo"), [this] { mnuRedo_Click(); });
+    for (int i = 0; i < 3; ++i)
+        setCommand(QStringLiteral("mnuEditItem%1").arg(i), [this, i] { mnuEditItem_Click(i); });
+    setCommand(QStringLiteral("mnuDelete"), [this] { mnuDelete_Click(); });
+    setCommand(QStringLiteral("mnuSelectAll"), [this] { mnuSelectAll_Click(); });
+    setCommand(QStringLiteral("mnuComment"), [this] { mnuComment_Click(); });
+    setCommand(QStringLiteral("mnuUncomment"), [this] { mnuUncomment_Click(); });
+    setCommand(QStringLiteral("mnuRemoveComments"), [this] { mnuRemoveComments_Click(); });
+    for (int i = 0; i < 3; ++i)
+        setCommand(QStringLiteral("mnuCase%1").arg(i), [this, i] { mnuCase_Click(i); });
+    setCommand(QStringLiteral("mnuFind"), [this] { mnuFind_Click(); });
+    setCommand(QStringLiteral("mnuReplace"), [this] { mnuReplace_Click(); });
+    setCommand(QStringLiteral("mnuFindAgain"), [this] { mnuFindAgain_Click(); });
+    setCommand(QStringLiteral("mnuGoTo"), [this] { mnuGoTo_Click(); });
+    setCommand(QStringLiteral("mnuTabSpace"), [this] { mnuTabSpace_Click(); });
+    for (int i = 0; i < 2; ++i)
+        setCommand(QStringLiteral("mnuFontSize%1").arg(i), [this, i] { mnuFontSize_Click(i); });
+    setCommand(QStringLiteral("mnuDate"), [this] { mnuDate_Click(); });
+    for (int i = 0; i < 2; ++i)
+        setCommand(QStringLiteral("mnuLineSeparation%1").arg(i), [this, i] { mnuLineSeparation_Click(i); });
+    setCommand(QStringLiteral("mnuInsertFilename"), [this] { mnuInsertFilename_Click(); });
+    setCommand(QStringLiteral("mnuPrint"), [this] { mnuPrint_Click(); });
 }
 
 void EditMenu::mnuUndo_Click() { m_editor->undo(); }
@@ -168,6 +215,10 @@ void EditMenu::mnuRedo_Click() { m_editor->redo(); }
 
 void EditMenu::mnuEditItem_Click(int index)
 {
+    if (clipboardHandler) {
+        clipboardHandler(index);
+        return;
+    }
     switch (index) {
     case 0: m_editor->cut(); break;
     case 1: m_editor->copy(); break;

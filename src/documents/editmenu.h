@@ -72,10 +72,27 @@ public:
     void InsertDocumentPath();
     // Opens the numeric slider on the number at the caret.
     void showSlider();
-    // Sets the Edit menu's enabled states (also done when it opens).
-    void mnuEdit_Click();
+    // Sets the Edit menu's enabled states (also done when its own menu
+    // opens): undo, redo, cut, copy, paste, delete and uncomment. With
+    // actionByName, the actions of another menu by the main window's command
+    // names (mnuUndo, mnuRedo, mnuEditItem0..2, mnuDelete, mnuUncomment);
+    // a name it does not know (nullptr) is skipped.
+    void mnuEdit_Click(const std::function<QAction *(const QString &)> &actionByName = {});
+
+    // Hands every command to a dispatcher by the main window's command
+    // names: mnuUndo, mnuRedo, mnuEditItem0..2, mnuDelete, mnuSelectAll,
+    // mnuComment, mnuUncomment, mnuRemoveComments, mnuCase0..2, mnuFind,
+    // mnuReplace, mnuFindAgain, mnuGoTo, mnuTabSpace, mnuFontSize0..1,
+    // mnuDate, mnuLineSeparation0..1, mnuInsertFilename, mnuPrint.
+    void registerCommands(const std::function<void(const QString &, std::function<void()>)> &setCommand);
+
+    // Closes the Find dialog when it is open (its position is stored).
+    void UnloadFind();
 
     EditorEvents *events() const { return m_events; }
+    // Cut (0), copy (1) and paste (2) as the editor's own behaviour does
+    // them; unset: the editor's plain operations.
+    std::function<void(int index)> clipboardHandler;
     frmFind *findDialog() const;
 
 protected:

@@ -17,6 +17,9 @@
 #include "shell/coolbar.h"
 #include "shell/editorcontrol.h"
 #include "shell/richedit.h"
+#include "documents/editorbehaviour.h"
+#include "presets/presetsbar.h"
+#include "shell/pathparts.h"
 #include "shell/files.h"
 #include "shell/icons.h"
 #include "shell/maintoolbar.h"
@@ -65,6 +68,7 @@ frmEditor::frmEditor(QWidget *parent)
     buildFrame();
     m_document = new Document(this);
     buildMenus();
+    attachSubsystems();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
     m_history.openFile = [this](const QString &path) { OpenFile(path); };
@@ -471,6 +475,10 @@ void frmEditor::applyEditorSettings()
     }
     m_initStepsDone = 6;
 
+    step(7);
+    EditorBehaviour::SetTabWidth(m_txtEdit);
+    m_initStepsDone = 7;
+
     step(8);
     if (Module1::GetBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
         mnuWordWrap_Click();
@@ -519,6 +527,19 @@ void frmEditor::Init()
         Module1::Busy = false;
         m_initStepsDone = 12;
 
+        step(13);
+        PresetSystem::LoadToolPaths();
+        m_initStepsDone = 13;
+
+        step(14);
+        m_presetsBar->PresetsButtons();
+        m_initStepsDone = 14;
+
+        step(15);
+        if (Module1::GetBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
+            mnuLabels_Click(1);
+        m_initStepsDone = 15;
+
         step(16);
         bringToFront();
         m_initStepsDone = 16;
@@ -526,6 +547,10 @@ void frmEditor::Init()
         step(18);
         RigaDiComando();
         m_initStepsDone = 18;
+
+        step(19);
+        MRUAggiornaMenu();
+        m_initStepsDone = 19;
 
         // Second starts and dropped files are acted on from here on.
         step(21);

@@ -20,6 +20,10 @@ class SidePanel;
 class StatusLine;
 class QSplitter;
 class QUrl;
+class PresetsBar;
+class PresetsMenu;
+class EditorBehaviour;
+class EditMenu;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -181,6 +185,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Creates the other subsystems' parts of the window and connects them
+    // (frmeditorsubsystems.cpp).
+    void attachSubsystems();
     void buildMenus();
     void applyEditorSettings();
     void processHandovers();
@@ -232,4 +239,8 @@ private:
     QQueue<QString> m_pendingHandovers;
     bool m_handlingHandover = false;
     int m_initStepsDone = 0;
+    PresetsMenu *m_presetsMenu = nullptr;
+    PresetsBar *m_presetsBar = nullptr;
+    EditorBehaviour *m_behaviour = nullptr;
+    EditMenu *m_edit = nullptr;
 };

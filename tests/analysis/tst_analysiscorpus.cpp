@@ -1,6 +1,12 @@
 #include "analysis/colorizer.h"
 #include "analysis/opcodelist.h"
 #include "analysis/outlinescanners.h"
+#include "analysis/syntaxhighlight.h"
+#include "platform/settingsstore.h"
+#include "shell/editorcontrol.h"
+
+#include <Qsci/qsciscintillabase.h>
+#include <QTemporaryDir>
 #include "shell/files.h"
 
 #include <QDir>
@@ -45,9 +51,12 @@ static QString describeNodes(const QList<OutlineNode> &nodes)
 class TestAnalysisCorpus : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_nonAscii = 0;
 private slots:
     void initTestCase()
     {
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
         // The vocabulary shipped with the program.
         const QString path = QStringLiteral(KANTREL_SOURCE_DIR "/data/opcodes.txt");
         OpcodeList::SetNames(OpcodeList::SplitNames(readText(path)));
@@ -106,12 +115,29 @@ private slots:
                     QVERIFY2(r.InstrStart[i] >= 0 && r.InstrStart[i] < r.InstrEnd[i] && r.InstrEnd[i] <= n,
                              qPrintable(name));
             }
+            // Files beyond ASCII are also coloured in the editor, whose
+            // positions differ from the engine's bytes there.
+            const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii) {
+                ++m_nonAscii;
+                EditorControl editor;
+                editor.setText(text);
+                SyntaxHighlight::performSyntaxHighlight(&editor, 3);
+                const QByteArray styles = Colorizer::DocumentStyles(text, 3, OpcodeList::Set());
+                for (const Colorizer::Run &run : Colorizer::Runs(styles)) {
+                    const long at = editor.toBytePos(run.start);
+                    const int style = int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)at));
+                    QVERIFY2(style == SyntaxHighlight::StyleNumber(Colorizer::Style(run.style)),
+                             qPrintable(name + QStringLiteral(" at ") + QString::number(run.start)));
+                }
+            }
             // Every unified example has its tags.
             const OutlineResult r = OutlineScanners::Build(text, 3, false);
             QVERIFY2(r.nodes.size() > 1, qPrintable(name));
         }
+        qInfo("%lld examples, %d beyond ASCII", static_cast<long long>(files.size()), m_nonAscii);
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnalysisCorpus)
+QTEST_MAIN(TestAnalysisCorpus)
 #include "tst_analysiscorpus.moc"

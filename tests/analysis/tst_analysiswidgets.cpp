@@ -131,6 +131,19 @@ private slots:
         QVERIFY(SyntaxHighlight::format(Colorizer::Plain).automatic);
     }
 
+    void styleAppliedBeyondTheBasicPlane()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil")});
+        EditorControl e;
+        e.setText(QString::fromUtf8("\xF0\x9F\x98\x80 oscil \xC3\xA9 ;c\n"));
+        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        QCOMPARE(styleAt(e, 0), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 3), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 7), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+    }
+
     void syntaxHighlightOffOnlyEmptiesUndo()
     {
         Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));

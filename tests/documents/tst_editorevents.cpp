@@ -1,6 +1,7 @@
 #include "documents/documentstate.h"
 #include "documents/editmenu.h"
 #include "documents/editorevents.h"
+#include "documents/frmslider.h"
 #include "shell/editorcontrol.h"
 
 #include <QAction>
@@ -165,6 +166,66 @@ private Q_SLOTS:
         f.editor->setSelText(QStringLiteral("d"));
         QTest::keyClick(f.editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.editor->text(), QStringLiteral("abc"));
+    }
+
+    void commandsByMainWindowNames()
+    {
+        Fixture f;
+        QHash<QString, std::function<void()>> commands;
+        f.menu->registerCommands([&](const QString &name, std::function<void()> run) { commands[name] = run; });
+        f.editor->setText(QStringLiteral("ab"));
+        f.editor->setSel(1, 1);
+        commands.value(QStringLiteral("mnuComment"))();
+        QCOMPARE(f.editor->text(), QStringLiteral("a;b"));
+        commands.value(QStringLiteral("mnuCase0"))();
+        QCOMPARE(f.editor->text(), QStringLiteral("A;B"));
+
+        QAction cut, uncomment;
+        f.editor->setSel(0, 1);
+        f.menu->mnuEdit_Click([&](const QString &name) -> QAction * {
+            if (name == QLatin1String("mnuEditItem0"))
+                return &cut;
+            if (name == QLatin1String("mnuUncomment"))
+                return &uncomment;
+            return nullptr;
+        });
+        QVERIFY(cut.isEnabled());
+        QVERIFY(uncomment.isEnabled());
+    }
+
+    void rightClick_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("slider");
+        QTest::addRow("over a number") << "i1 440 x" << 5 << int(Qt::NoModifier) << true;
+        QTest::addRow("over a word") << "word 440" << 2 << int(Qt::NoModifier) << false;
+        QTest::addRow("Ctrl over a number") << "i1 440 x" << 5 << int(Qt::ControlModifier) << false;
+    }
+    void rightClick()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, modifiers);
+        Fixture f;
+        f.window.resize(400, 200);
+        f.editor->resize(400, 200);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.editor->setText(text);
+        const long byte = f.editor->toBytePos(position);
+        const int x = int(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
+        const int y = int(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte)) + 3;
+        QTest::mouseClick(f.editor->viewport(), Qt::RightButton, Qt::KeyboardModifiers(modifiers), QPoint(x, y));
+        const bool sliderOpen = f.window.findChild<frmNumCtrl *>() != nullptr;
+        QTEST(sliderOpen, "slider");
+        if (!sliderOpen && modifiers == Qt::NoModifier)
+            QTRY_VERIFY(f.menu->editMenu()->isVisible());
+        if (modifiers == Qt::ControlModifier)
+            QTRY_VERIFY(f.menu->insertMenu()->isVisible());
+        f.menu->editMenu()->hide();
+        f.menu->insertMenu()->hide();
     }
 };
 

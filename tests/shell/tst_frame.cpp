@@ -327,7 +327,6 @@ private Q_SLOTS:
         QVERIFY(!w.commandAction(QStringLiteral("mnuAbout"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuRunCsound"))->isEnabled());
         QVERIFY(!w.Toolbar1()->isButtonEnabled(QStringLiteral("runcsound")));
-        QVERIFY(!w.Toolbar1()->isButtonEnabled(QStringLiteral("find")));
         // The editor's own clipboard and undo work from the start.
         QVERIFY(w.commandAction(QStringLiteral("mnuUndo"))->isEnabled());
         QVERIFY(w.Toolbar1()->isButtonEnabled(QStringLiteral("copy")));
