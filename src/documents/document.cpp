@@ -116,6 +116,7 @@ void Document::NewFile(const QString &name, quint8 type)
     UpdateTitle();
     m_owner->SetSaveButtonMixed(true);
     setStatus(QString());
+    m_owner->BuildOutlineIfShown();
     Q_EMIT documentReplaced();
 }
 

@@ -19,6 +19,8 @@
 #include "shell/richedit.h"
 #include "documents/editorbehaviour.h"
 #include "presets/presetsbar.h"
+#include "analysis/opcodelist.h"
+#include "analysis/syntaxhighlight.h"
 #include "shell/pathparts.h"
 #include "shell/files.h"
 #include "shell/icons.h"
@@ -337,9 +339,11 @@ void frmEditor::SetStatusText(const QString &text)
 QString frmEditor::StatusText() const { return lblStatus()->text(); }
 
 void frmEditor::SetSaveButtonMixed(bool mixed) { m_toolbar->setSaveMixed(mixed); }
-void frmEditor::MarkOutlineStale() {}
-void frmEditor::performSyntaxHighlight() {}
-void frmEditor::afterDocumentLoaded() { TypeEnable(); }
+void frmEditor::afterDocumentLoaded()
+{
+    BuildOutlineIfShown();
+    TypeEnable();
+}
 
 void frmEditor::StatusFileInfo()
 {
@@ -544,6 +548,11 @@ void frmEditor::Init()
         bringToFront();
         m_initStepsDone = 16;
 
+        step(17);
+        Module1::LoadOpcodeList();
+        SyntaxHighlight::SyntaxHighlightSettings();
+        m_initStepsDone = 17;
+
         step(18);
         RigaDiComando();
         m_initStepsDone = 18;
@@ -566,6 +575,11 @@ void frmEditor::Init()
         step(24);
         std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
         m_initStepsDone = 24;
+
+        step(25);
+        if (opcodeBandHost()->isVisibleTo(this))
+            runCommand(QStringLiteral("FillOpcodeCombo"));
+        m_initStepsDone = 25;
 
         step(26);
         if (FormSplash *splash = Module1::Splash()) {

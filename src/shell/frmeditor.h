@@ -24,6 +24,9 @@ class PresetsBar;
 class PresetsMenu;
 class EditorBehaviour;
 class EditMenu;
+class OutlineTree;
+class OpcodeBox;
+class QTreeWidgetItem;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -157,6 +160,8 @@ public:
     void SetSaveButtonMixed(bool mixed);
     void MarkOutlineStale();
     void performSyntaxHighlight();
+    // Rebuilds the code outline when it is shown (after a new document or an open).
+    void BuildOutlineIfShown();
     void afterDocumentLoaded();
     void StatusFileInfo();
     void navBeforeOpen();
@@ -188,6 +193,7 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    void tvwBrowse_NodeClick(QTreeWidgetItem *node);
     void buildMenus();
     void applyEditorSettings();
     void processHandovers();
@@ -243,4 +249,6 @@ private:
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;
     EditMenu *m_edit = nullptr;
+    OutlineTree *m_outline = nullptr;
+    OpcodeBox *m_opcodes = nullptr;
 };

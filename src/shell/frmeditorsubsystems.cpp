@@ -2,7 +2,12 @@
 // and menu, the editor's own behaviour and the New Document dialog.
 #include "shell/frmeditor.h"
 
+#include "analysis/opcodebox.h"
+#include "analysis/opcodelist.h"
+#include "analysis/outlinetree.h"
+#include "analysis/syntaxhighlight.h"
 #include "documents/document.h"
+#include "documents/documentstate.h"
 #include "documents/editorbehaviour.h"
 #include "documents/editmenu.h"
 #include "documents/editorevents.h"
@@ -14,11 +19,14 @@
 #include "presets/presetstore.h"
 #include "shell/editorcontrol.h"
 #include "shell/maintoolbar.h"
+#include "shell/sidepanel.h"
+#include "shell/statusline.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QShortcut>
 
 void frmEditor::attachSubsystems()
 {
@@ -86,4 +94,86 @@ void frmEditor::attachSubsystems()
             PresetSystem::RunPreset(name, false, false);
     };
     setPresetsLabels = [this](bool on) { m_presetsBar->SetLabelsVisible(on); };
+
+    // The code outline in the side panel, the opcode box on its band, and
+    // the colouring.
+    m_outline = new OutlineTree(outlineHost());
+    outlineHost()->layout()->addWidget(m_outline);
+    m_outline->setPanel(cc3Panel());
+    m_outline->setFocusSink(picStatus());
+    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->BuildOutline(m_txtEdit, Module1::CurrentType); });
+    setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
+    connect(m_outline, &QTreeWidget::itemClicked, this, &frmEditor::tvwBrowse_NodeClick);
+    m_opcodes = new OpcodeBox(m_txtEdit, opcodeBandHost());
+    opcodeBandHost()->layout()->addWidget(m_opcodes);
+    m_opcodes->setStatusLabel(lblStatus());
+    setCommand(QStringLiteral("FillOpcodeCombo"), [this] {
+        if (m_opcodes->count() == 0)
+            m_opcodes->FillOpcodeCombo();
+    });
+    SyntaxHighlight::setFocusSink(picStatus());
+    SyntaxHighlight::setStatusHandler([this](const QString &t) { SetStatusText(t); });
+    auto *recolour = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(recolour, &QShortcut::activated, this, &frmEditor::performSyntaxHighlight);
+}
+
+void frmEditor::performSyntaxHighlight()
+{
+    SyntaxHighlight::performSyntaxHighlight(m_txtEdit, Module1::CurrentType);
+}
+
+void frmEditor::MarkOutlineStale()
+{
+    m_outline->OutlineValid = false;
+}
+
+void frmEditor::BuildOutlineIfShown()
+{
+    m_outline->setTreeSingleSelection(TreeSingleSelection);
+    if (!mnuBrowse()->isChecked())
+        return;
+    SetStatusText(QStringLiteral("Code outline..."));
+    m_outline->BuildOutline(m_txtEdit, Module1::CurrentType);
+}
+
+void frmEditor::tvwBrowse_NodeClick(QTreeWidgetItem *clicked)
+{
+    // A click on a stale outline rebuilds it first, then acts on the node of
+    // the same key in the new tree.
+    const QString key = OutlineTree::keyOf(clicked);
+    if (!m_outline->OutlineValid)
+        m_outline->BuildOutline(m_txtEdit, Module1::CurrentType);
+    QTreeWidgetItem *node = m_outline->findKey(key);
+    if (!node)
+        return;
+    m_outline->setCurrentItem(node);
+    const QString kind = key.left(3);
+    const int value = OutlineTree::valueOf(node);
+    auto jump = [this](int p) {
+        if (m_txtEdit->selStart() == p)
+            return;
+        // The element's line comes to the top of the view.
+        m_txtEdit->lockRedraw();
+        m_txtEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        m_txtEdit->setSel(p, p);
+        m_txtEdit->unlockRedraw();
+    };
+    static const QStringList positioned{QStringLiteral("lbl"), QStringLiteral("mac"), QStringLiteral("inc"),
+                                        QStringLiteral("sec"), QStringLiteral("nse"), QStringLiteral("cal"),
+                                        QStringLiteral("ftb"), QStringLiteral("tag")};
+    if (positioned.contains(kind)) {
+        jump(value);
+        SetStatusText(node->text(0) + QStringLiteral(" @ character ") + QString::number(value));
+    } else if (kind == QLatin1String("ins")) {
+        const OutlineResult &r = m_outline->lastResult();
+        if (value < 1 || value > r.InstrStart.size() || value > r.InstrEnd.size())
+            return;
+        const int s = r.InstrStart[value - 1];
+        const int e = r.InstrEnd[value - 1];
+        jump(s);
+        const int lines = m_txtEdit->lineFromChar(e) - m_txtEdit->lineFromChar(s) + 1;
+        SetStatusText(QStringLiteral("Instrument: %1 lines - %2 characters").arg(lines).arg(e - s));
+    } else if (kind == QLatin1String("roo") && key != QLatin1String("rootags")) {
+        SetStatusText(QString::number(node->childCount()) + QLatin1Char(' ') + node->text(0));
+    }
 }
