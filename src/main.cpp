@@ -5,6 +5,8 @@
 
 int main(int argc, char **argv)
 {
+    // The program's resources live in the core library.
+    Q_INIT_RESOURCE(kantrel);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));

@@ -105,6 +105,8 @@ void frmEditor::attachSubsystems()
     setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
     connect(m_outline, &QTreeWidget::itemClicked, this, &frmEditor::tvwBrowse_NodeClick);
     m_opcodes = new OpcodeBox(m_txtEdit, opcodeBandHost());
+    m_opcodes->setMinimumWidth(160);
+    m_opcodes->setMaximumWidth(320);
     opcodeBandHost()->layout()->addWidget(m_opcodes);
     m_opcodes->setStatusLabel(lblStatus());
     setCommand(QStringLiteral("FillOpcodeCombo"), [this] {
