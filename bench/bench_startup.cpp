@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("Kantrel.ini")));
     Module1::SetCommandLineText(QString());
 
-    std::vector<double> minimal, kantrel;
+    std::vector<double> minimal, kantrel, kantrelInit;
     for (int round = 0; round < 15; ++round) {
         {
             QElapsedTimer t;
@@ -48,13 +48,16 @@ int main(int argc, char **argv)
             t.start();
             frmEditor w;
             w.show();
-            w.Init();
             (void)QTest::qWaitForWindowExposed(&w);
             QCoreApplication::processEvents();
             kantrel.push_back(t.nsecsElapsed() / 1e6);
+            w.Init();
+            QCoreApplication::processEvents();
+            kantrelInit.push_back(t.nsecsElapsed() / 1e6);
         }
     }
-    const double m = median(minimal), k = median(kantrel);
+    const double m = median(minimal), k = median(kantrel), ki = median(kantrelInit);
     std::printf("start-up to window shown (median of 15): minimal %.2f ms, Kantrel %.2f ms, ratio %.2f\n", m, k, k / m);
+    std::printf("Kantrel through the end of its initialisation: %.2f ms, ratio %.2f\n", ki, ki / m);
     return 0;
 }

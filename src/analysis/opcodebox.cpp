@@ -99,17 +99,24 @@ void OpcodeBox::FillOpcodeCombo()
     setStatus(kLoading);
     try {
         const QString text = OpcodeList::ReadFile();
+        // Added in batches, yielding to the event loop between them: one
+        // insertion per name, or a yield per character, costs far more.
+        constexpr qsizetype kBatch = 256;
+        QStringList batch;
+        batch.reserve(kBatch);
         const qsizetype n = text.size();
         qsizetype begin = -1;
         for (qsizetype p = 0; p <= n; ++p) {
             const bool sep = p == n || isSeparator(text[p]);
             if (sep && begin >= 0) {
-                addItem(text.mid(begin, p - begin));
+                batch << text.mid(begin, p - begin);
                 begin = -1;
             } else if (!sep && begin < 0) {
                 begin = p;
             }
-            if (p < n) {
+            if (batch.size() == kBatch || (p == n && !batch.isEmpty())) {
+                addItems(batch);
+                batch.clear();
                 QCoreApplication::processEvents();
                 if (!self)
                     return;
