@@ -191,19 +191,26 @@ bool Document::SaveFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QString text = editor()->text();
     TextEncoding encoding = m_encoding;
     QString error;
-    const qsizetype bad = Module1::FirstUnencodable(text, encoding);
-    if (bad >= 0 && encoding == TextEncoding::Latin1) {
-        // Nothing typed is dropped: offer the encoding that holds it.
-        if (MsgBox(Module1::UnencodableMessage(text, bad, encoding) + kCrLf2
-                       + QStringLiteral("Save the file in the UTF-8 encoding instead?"),
-                   vbYesNo | vbExclamation) != vbYes)
-            return false;
-        encoding = TextEncoding::Utf8;
+    bool saved = false;
+    if (encoding == TextEncoding::Latin1) {
+        const QString text = editor()->text();
+        const qsizetype bad = Module1::FirstUnencodable(text, encoding);
+        if (bad >= 0) {
+            // Nothing typed is dropped: offer the encoding that holds it.
+            if (MsgBox(Module1::UnencodableMessage(text, bad, encoding) + kCrLf2
+                           + QStringLiteral("Save the file in the UTF-8 encoding instead?"),
+                       vbYesNo | vbExclamation) != vbYes)
+                return false;
+            encoding = TextEncoding::Utf8;
+        }
+        saved = Module1::SaveDocumentFile(path, text, encoding, error);
+    } else {
+        // The editor holds UTF-8 already: its bytes are the file.
+        saved = Module1::SaveDocumentBytes(path, editor()->rawText(), error);
     }
-    if (!Module1::SaveDocumentFile(path, text, encoding, error)) {
+    if (!saved) {
         MsgBox(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, vbExclamation | vbOKOnly);
         return false;
     }

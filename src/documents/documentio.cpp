@@ -236,6 +236,16 @@ QString UnencodableMessage(const QString &text, qsizetype index, TextEncoding en
 
 bool SaveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error)
 {
+    QByteArray bytes;
+    if (!encodeChecked(text, enc, bytes)) {
+        error = UnencodableMessage(text, qMax<qsizetype>(0, FirstUnencodable(text, enc)), enc);
+        return false;
+    }
+    return SaveDocumentBytes(path, bytes, error);
+}
+
+bool SaveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error)
+{
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
         return false;
@@ -257,12 +267,6 @@ bool SaveDocumentFile(const QString &path, const QString &text, TextEncoding enc
     }
     if (!folder.isDir()) {
         error = QStringLiteral("The path ") + folder.filePath() + QStringLiteral(" is not a folder.");
-        return false;
-    }
-
-    QByteArray bytes;
-    if (!encodeChecked(text, enc, bytes)) {
-        error = UnencodableMessage(text, qMax<qsizetype>(0, FirstUnencodable(text, enc)), enc);
         return false;
     }
 

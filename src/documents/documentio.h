@@ -38,6 +38,8 @@ bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error);
 // the result is false, error holds a sentence saying why, and the file on
 // disk is as it was.
 bool SaveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
+// The same for bytes already in the file's encoding (the editor's own UTF-8).
+bool SaveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error);
 
 // The index of the first character of the text that the encoding cannot
 // hold, or -1 when it holds them all: for Latin-1 a character above U+00FF,
