@@ -411,6 +411,33 @@ QString EditorControl::textRange(int start, int end) const
     return QString::fromUtf8(bytesRange(b0, b1));
 }
 
+bool EditorControl::isPlainAscii() const
+{
+    return isAscii();
+}
+
+QByteArrayView EditorControl::rawTextView() const
+{
+    const long length = byteLength();
+    if (length <= 0)
+        return QByteArrayView();
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(data, length);
+}
+
+void EditorControl::replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8)
+{
+    const long length = byteLength();
+    byteStart = std::clamp<long>(byteStart, 0, length);
+    byteEnd = std::clamp<long>(byteEnd, byteStart, length);
+    sci(SCI_BEGINUNDOACTION);
+    sci(SCI_SETTARGETRANGE, byteStart, byteEnd);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.isEmpty() ? "" : utf8.data());
+    sci(SCI_ENDUNDOACTION);
+    sci(SCI_GOTOPOS, sci(SCI_GETTARGETEND));
+    flushEvents();
+}
+
 // ---- Selection ---------------------------------------------------------------
 
 int EditorControl::selStart() const

@@ -3,6 +3,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -79,6 +81,16 @@ public:
     void setRawText(const QByteArray &utf8);
     // Text between two positions.
     QString textRange(int start, int end) const;
+    // Whether the text is pure ASCII, so that a position is a byte offset.
+    bool isPlainAscii() const;
+    // The engine's own UTF-8 bytes, without a copy. Valid until the next
+    // edit of the text; never pass it back to an edit of this editor.
+    QByteArrayView rawTextView() const;
+    // Replaces the bytes [byteStart, byteEnd) by utf8 (valid UTF-8, not a
+    // view into this editor's text) as one undo step, the caret after the
+    // inserted bytes; offsets are clamped to the text. Emits Change() (when
+    // the text changed) and SelChange(), as setSelText() does.
+    void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
 
     // ---- Selection -----------------------------------------------------
 
