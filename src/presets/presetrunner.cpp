@@ -62,22 +62,15 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
         return;
     }
 
-    QString command = PresetRecord::Value(name, PresetRecord::KeyCommand);
-    const QString parameters = PresetRecord::Value(name, PresetRecord::KeyArgs);
-    QString folder = PresetRecord::Value(name, PresetRecord::KeyFolder);
-    const int window = PresetRecord::WindowState(PresetRecord::Value(name, PresetRecord::KeyWindow, QStringLiteral("1")));
-
-    MacroExpander expander(m_host);
-    if (!expander.Expand(command, confirm) || command.isEmpty())
+    Action a;
+    if (!expandAction(name, PresetRecord::KeyCommand, PresetRecord::KeyArgs, PresetRecord::KeyFolder,
+                      PresetRecord::KeyWindow, QStringLiteral(": "), confirm, a))
         return;
-    QStringList arguments;
-    QString shownParameters;
-    if (!expander.ExpandArguments(parameters, confirm, arguments, shownParameters))
-        return;
-    if (mainWindowActive())
-        setStatus(name + QStringLiteral(": ") + command + QLatin1Char(' ') + shownParameters);
-    if (!expander.Expand(folder, confirm))
-        return;
+    QString &command = a.command;
+    QString &folder = a.folder;
+    const QStringList &arguments = a.arguments;
+    const QString &shownParameters = a.shownParameters;
+    const int window = a.window;
     if (folder.isEmpty())
         folder = CommandFolder(command);
 
@@ -144,24 +137,30 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
 
 void PresetRunner::RunSecondAction(const QString &name, bool confirm)
 {
-    QString command = PresetRecord::Value(name, PresetRecord::Key2ndCommand);
-    const QString parameters = PresetRecord::Value(name, PresetRecord::Key2ndArgs);
-    QString folder = PresetRecord::Value(name, PresetRecord::Key2ndFolder);
-    const int window =
-        PresetRecord::WindowState(PresetRecord::Value(name, PresetRecord::Key2ndWindow, QStringLiteral("1")));
+    Action a;
+    if (!expandAction(name, PresetRecord::Key2ndCommand, PresetRecord::Key2ndArgs, PresetRecord::Key2ndFolder,
+                      PresetRecord::Key2ndWindow, QStringLiteral(" 2nd action: "), confirm, a))
+        return;
+    shellStart(name, Unquoted(a.command), a.arguments, Unquoted(a.folder), a.window);
+}
+
+bool PresetRunner::expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
+                                const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
+                                bool confirm, Action &out)
+{
+    out.command = PresetRecord::Value(name, commandKey);
+    const QString parameters = PresetRecord::Value(name, argsKey);
+    out.folder = PresetRecord::Value(name, folderKey);
+    out.window = PresetRecord::WindowState(PresetRecord::Value(name, windowKey, QStringLiteral("1")));
 
     MacroExpander expander(m_host);
-    if (!expander.Expand(command, confirm) || command.isEmpty())
-        return;
-    QStringList arguments;
-    QString shownParameters;
-    if (!expander.ExpandArguments(parameters, confirm, arguments, shownParameters))
-        return;
+    if (!expander.Expand(out.command, confirm) || out.command.isEmpty())
+        return false;
+    if (!expander.ExpandArguments(parameters, confirm, out.arguments, out.shownParameters))
+        return false;
     if (mainWindowActive())
-        setStatus(name + QStringLiteral(" 2nd action: ") + command + QLatin1Char(' ') + shownParameters);
-    if (!expander.Expand(folder, confirm))
-        return;
-    shellStart(name, Unquoted(command), arguments, Unquoted(folder), window);
+        setStatus(name + statusSeparator + out.command + QLatin1Char(' ') + out.shownParameters);
+    return expander.Expand(out.folder, confirm);
 }
 
 void PresetRunner::reportCannotExecute(const QString &name)

@@ -32,6 +32,18 @@ private:
     // reported.
     void shellStart(const QString &name, const QString &program, const QStringList &arguments,
                     const QString &folder, int window);
+    // One action of a preset (first or second): its command, parameters and
+    // folder expanded, its window state read; shows the line in the status.
+    struct Action {
+        QString command;
+        QStringList arguments;
+        QString shownParameters;
+        QString folder;
+        int window = 1;
+    };
+    bool expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
+                      const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
+                      bool confirm, Action &out);
     static void reportCannotExecute(const QString &name);
     bool mainWindowActive() const;
     void setStatus(const QString &text);
