@@ -7,6 +7,7 @@
 #include "analysis/outlinescanners.h"
 #include "analysis/outlinetree.h"
 #include "analysis/syntaxhighlight.h"
+#include "documents/documentio.h"
 #include "platform/settingsstore.h"
 #include "shell/editorcontrol.h"
 #include "shell/files.h"
@@ -110,21 +111,45 @@ void measure(const char *label, const QString &text, const QString &path)
         plain.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)zeros.size(), zeros.constData());
     });
     const double compute = bestMs([&] { Colorizer::DocumentStyles(text, type, OpcodeList::Set()); });
+    double computeBytes = -1;
+    if (editor.isPlainAscii()) {
+        const QByteArrayView bytes = editor.rawTextView();
+        computeBytes = bestMs([&] {
+            Colorizer::DocumentStyles(QLatin1StringView(bytes.data(), bytes.size()), type, OpcodeList::Set());
+        });
+    }
     const double colour = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&editor, type); });
+    // The same text with one character outside ASCII at its end: coloured
+    // through the QString of the text.
+    EditorControl wideEditor;
+    wideEditor.setText(text + QStringLiteral("\u00e9"));
+    const double colourWide = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&wideEditor, type); });
     OutlineResult result;
     const double outline = bestMs([&] { result = OutlineScanners::Build(text, type, false); });
     OutlineTree tree;
     const double fill = bestMs([&] { tree.fill(result.nodes); });
+    // Opening as the main window does: read and decode, load the UTF-8
+    // bytes, colour, then the outline from the editor.
+    double load = 0, loadText = 0, loadColour = 0, loadOutline = 0;
     const double open = bestMs([&] {
-        QByteArray bytes;
+        QElapsedTimer step;
+        step.start();
+        LoadedText loaded;
         QString error;
-        Module1::ReadFileBytes(path, bytes, &error);
-        const QString t = Module1::DecodeText(bytes);
+        Module1::LoadDocumentFile(path, loaded, error);
+        load = step.nsecsElapsed() / 1e6;
+        step.restart();
         EditorControl e;
-        e.setText(t);
+        e.setRawText(loaded.text.toUtf8());
+        e.emptyUndoBuffer();
+        loadText = step.nsecsElapsed() / 1e6;
+        step.restart();
         SyntaxHighlight::performSyntaxHighlight(&e, type);
+        loadColour = step.nsecsElapsed() / 1e6;
+        step.restart();
         OutlineTree view;
-        view.BuildOutline(t, type);
+        view.BuildOutline(&e, type);
+        loadOutline = step.nsecsElapsed() / 1e6;
     }, 3);
     std::printf("%s: %.2f MB, %lld outline nodes\n", label, text.size() / 1e6,
                 static_cast<long long>(result.nodes.size()));
@@ -133,10 +158,16 @@ void measure(const char *label, const QString &text, const QString &path)
     std::printf("  one SCI_SETSTYLINGEX of the text  %9.2f ms\n", styling);
     std::printf("  the same on a bare QsciScintilla  %9.2f ms\n", stylingPlain);
     std::printf("  colour styles (computation only)  %9.2f ms\n", compute);
+    if (computeBytes >= 0)
+        std::printf("  the same on the editor's bytes     %9.2f ms\n", computeBytes);
     std::printf("  colouring pass (computed+applied) %9.2f ms  %.2fx setText\n", colour, colour / setText);
+    std::printf("  the same, text not pure ASCII      %9.2f ms  %.2fx setText\n", colourWide,
+                colourWide / setText);
     std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);
     std::printf("  outline tree fill                 %9.2f ms\n", fill);
     std::printf("  open to coloured, outlined doc    %9.2f ms  %.2fx setText\n", open, open / setText);
+    std::printf("    (last run: read %.1f, load %.1f, colour %.1f, outline %.1f ms)\n", load, loadText,
+                loadColour, loadOutline);
 }
 
 } // namespace

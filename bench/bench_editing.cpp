@@ -5,7 +5,8 @@
 // doubling the text about doubles the time.
 #include "documents/comments.h"
 #include "documents/editcommands.h"
-#include "documents/replaceall.h"
+#include "documents/frmfind.h"
+#include "documents/frmtabspace.h"
 #include "documents/tabspace.h"
 #include "shell/editorcontrol.h"
 
@@ -82,24 +83,13 @@ void report(const char *name, EditorControl &editor, const QString &half, const 
 void formatWholeText(EditorControl &editor, int mode)
 {
     // As the formatting dialog does it with nothing selected.
-    const auto utf8 = TabSpace::ApplyUtf8(mode, editor.rawText(), 8, [] { return true; });
-    const QString result = QString::fromUtf8(*utf8);
-    editor.lockRedraw();
-    editor.setSel(0, -1);
-    editor.setSelText(result);
-    editor.setSel(0, int(result.size()));
-    editor.unlockRedraw();
+    frmTabSpace::Run(&editor, mode, 8, [] { return true; });
 }
 
 void replaceAllWholeText(EditorControl &editor)
 {
     // As the Find dialog's Replace All does it over the entire document.
-    const ReplaceAll::Result r =
-        ReplaceAll::Run(editor.text(), QStringLiteral("xyz"), QStringLiteral("abcd"), 0, 0, editor.textLength());
-    editor.lockRedraw();
-    editor.setSel(r.firstStart, r.lastOriginalEnd);
-    editor.setSelText(r.text.mid(r.firstStart, r.lastEnd - r.firstStart));
-    editor.unlockRedraw();
+    frmFind::ReplaceAllIn(&editor, QStringLiteral("xyz"), QStringLiteral("abcd"), 0, false);
 }
 
 } // namespace

@@ -65,8 +65,8 @@ int main(int argc, char **argv)
             LoadedText loaded;
             QString error;
             Module1::LoadDocumentFile(path, loaded, error);
-            if (loaded.encoding == TextEncoding::Utf8)
-                editor.setRawText(loaded.text.toUtf8());
+            if (!loaded.utf8.isEmpty())
+                editor.setRawText(loaded.utf8);
             else
                 editor.setText(loaded.text);
             open.push_back(t.nsecsElapsed() / 1e6);

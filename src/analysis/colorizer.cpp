@@ -5,31 +5,99 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-inline bool isLetter(QChar c)
+// The text of a pass as characters of one type: char16_t for a QString, char
+// for text whose every character is one byte (Latin-1 or ASCII).
+template <typename Ch>
+struct Chars {
+    const Ch *d;
+    qsizetype n;
+
+    qsizetype size() const { return n; }
+    char16_t operator[](qsizetype i) const
+    {
+        if constexpr (sizeof(Ch) == 1)
+            return char16_t(uchar(d[i]));
+        else
+            return d[i];
+    }
+    // The first c in [from, to), or -1.
+    qsizetype indexOf(char16_t c, qsizetype from, qsizetype to) const
+    {
+        from = std::max<qsizetype>(from, 0);
+        to = std::min(to, n);
+        if (from >= to)
+            return -1;
+        if constexpr (sizeof(Ch) == 1) {
+            if (c > 0xFF)
+                return -1;
+            const void *hit = std::memchr(d + from, int(c), size_t(to - from));
+            return hit ? static_cast<const Ch *>(hit) - d : -1;
+        } else {
+            const qsizetype hit = QStringView(d + from, to - from).indexOf(QChar(c));
+            return hit < 0 ? -1 : from + hit;
+        }
+    }
+    qsizetype indexOf(char16_t c, qsizetype from) const { return indexOf(c, from, n); }
+    // The first occurrence of an ASCII needle at or after from, or -1.
+    qsizetype indexOf(QLatin1StringView needle, qsizetype from) const
+    {
+        const qsizetype m = needle.size();
+        if (m == 0)
+            return from <= n ? from : -1;
+        const char16_t first = char16_t(uchar(needle[0].toLatin1()));
+        for (qsizetype i = indexOf(first, from); i >= 0 && i + m <= n; i = indexOf(first, i + 1)) {
+            if (matchesAt(i, needle))
+                return i;
+        }
+        return -1;
+    }
+    bool matchesAt(qsizetype at, QLatin1StringView word) const
+    {
+        if (at < 0 || at + word.size() > n)
+            return false;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if ((*this)[at + i] != char16_t(uchar(word[i].toLatin1())))
+                return false;
+        }
+        return true;
+    }
+    std::basic_string_view<Ch> view(qsizetype from, qsizetype length) const
+    {
+        return std::basic_string_view<Ch>(d + from, size_t(length));
+    }
+};
+
+inline bool isLetter(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u < 0x80)
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-    return c.isLetter();
+    return QChar(u).isLetter();
 }
 
-inline bool isLetterOrDigit(QChar c)
+inline bool isLetterOrDigit(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u < 0x80)
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-    return c.isLetterOrNumber();
+    return QChar(u).isLetterOrNumber();
 }
 
 // The first occurrence of the pair ab at or after from, or -1.
-qsizetype indexOfPair(QStringView text, char16_t a, char16_t b, qsizetype from)
+template <typename Ch>
+qsizetype indexOfPair(const Chars<Ch> &text, char16_t a, char16_t b, qsizetype from)
 {
     const qsizetype n = text.size();
-    for (qsizetype i = text.indexOf(QChar(a), from); i >= 0; i = text.indexOf(QChar(a), i + 1)) {
+    for (qsizetype i = text.indexOf(a, from); i >= 0; i = text.indexOf(a, i + 1)) {
         if (i + 1 >= n)
             return -1;
         if (text[i + 1] == b)
@@ -46,74 +114,189 @@ inline void paint(QByteArray &styles, qsizetype from, qsizetype to, char style)
         std::fill(styles.data() + from, styles.data() + to, style);
 }
 
-bool matchesAt(QStringView text, qsizetype at, QLatin1StringView word)
+// Whether the word [from, from + length) is one of the opcodes.
+template <typename Ch>
+bool isOpcode(const Chars<Ch> &text, qsizetype from, qsizetype length, const QSet<QStringView> &opcodes)
 {
-    if (at < 0 || at + word.size() > text.size())
-        return false;
-    return text.mid(at, word.size()) == word;
+    if constexpr (sizeof(Ch) == 2) {
+        return opcodes.contains(QStringView(text.d + from, length));
+    } else {
+        char16_t buffer[64];
+        if (length <= qsizetype(std::size(buffer))) {
+            for (qsizetype i = 0; i < length; ++i)
+                buffer[i] = char16_t(uchar(text.d[from + i]));
+            return opcodes.contains(QStringView(buffer, length));
+        }
+        const QString word = QString::fromLatin1(text.d + from, length);
+        return opcodes.contains(QStringView(word));
+    }
 }
+
+// The opcode names that are all single-byte characters, for looking up
+// words of single-byte text without widening them: an open-addressing table
+// of offsets into one buffer of the names.
+class ByteWords
+{
+public:
+    explicit ByteWords(const QSet<QStringView> &names)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(names.size()) * 4)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Entry{});
+        for (QStringView name : names) {
+            if (name.isEmpty() || name.size() > 0xFFFF)
+                continue;
+            bool narrow = true;
+            for (QChar c : name)
+                narrow = narrow && c.unicode() <= 0xFF;
+            if (!narrow)
+                continue;
+            const quint32 offset = quint32(m_chars.size());
+            for (QChar c : name)
+                m_chars.push_back(char(uchar(c.unicode())));
+            const std::string_view word(m_chars.data() + offset, size_t(name.size()));
+            size_t i = hash(word) & m_mask;
+            while (m_slots[i].length != 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = Entry{offset, quint32(name.size())};
+        }
+    }
+
+    bool contains(std::string_view word) const
+    {
+        if (word.empty())
+            return false;
+        for (size_t i = hash(word) & m_mask; m_slots[i].length != 0; i = (i + 1) & m_mask) {
+            const Entry &e = m_slots[i];
+            if (e.length == word.size() && std::memcmp(m_chars.data() + e.offset, word.data(), word.size()) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        quint32 offset = 0;
+        quint32 length = 0; // 0: an empty slot
+    };
+    static size_t hash(std::string_view word)
+    {
+        quint64 h = 14695981039346656037ULL;
+        for (char c : word)
+            h = (h ^ uchar(c)) * 1099511628211ULL;
+        return size_t(h ^ (h >> 29));
+    }
+    std::vector<char> m_chars;
+    std::vector<Entry> m_slots;
+    size_t m_mask = 0;
+};
+
+// Below this many characters a pass looks words up in the opcode set itself
+// rather than building a table of single-byte names first.
+constexpr qsizetype kByteWordsFrom = 1 << 16;
 
 // Every closing tag "</name>" of a text by its name: for each "</" the name
 // runs to the first ">" after it. A closing tag "</name>" with a name free of
 // ">" is always found this way, so a lookup answers the search for the first
 // "</name>" at or after a position.
+template <typename Ch>
 class ClosingTagIndex
 {
 public:
-    explicit ClosingTagIndex(QStringView text)
+    explicit ClosingTagIndex(const Chars<Ch> &text)
     {
-        const qsizetype n = text.size();
         qsizetype gt = -1; // the first ">" at or after the current name start
         for (qsizetype r = indexOfPair(text, u'<', u'/', 0); r >= 0; r = indexOfPair(text, u'<', u'/', r + 1)) {
             if (gt < r + 2)
                 gt = text.indexOf(u'>', r + 2);
             if (gt < 0)
                 break;
-            m_tags[text.mid(r + 2, gt - (r + 2))].push_back(int(r));
+            m_tags[text.view(r + 2, gt - (r + 2))].push_back(int(r));
             m_longest = std::max(m_longest, gt - (r + 2));
-            Q_UNUSED(n);
         }
     }
 
     // The position of the first "</name>" at or after from, or -1.
-    int find(QStringView name, int from) const
+    int find(std::basic_string_view<Ch> name, int from) const
     {
-        if (name.size() > m_longest)
+        if (qsizetype(name.size()) > m_longest)
             return -1; // no closing tag has a name that long
-        const auto it = m_tags.constFind(name);
+        const auto it = m_tags.find(name);
         if (it == m_tags.cend())
             return -1;
-        const auto hit = std::lower_bound(it->begin(), it->end(), from);
-        return hit == it->end() ? -1 : *hit;
+        const auto hit = std::lower_bound(it->second.begin(), it->second.end(), from);
+        return hit == it->second.end() ? -1 : *hit;
     }
 
 private:
-    QHash<QStringView, std::vector<int>> m_tags;
+    std::unordered_map<std::basic_string_view<Ch>, std::vector<int>> m_tags;
     qsizetype m_longest = -1;
 };
 
-void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteArray &S,
+// Characters that can start a score token: ";", "/", "#", "$", a double quote
+// and anything outside ASCII (which needs the full letter rules).
+inline bool scoreSpecial(char16_t u)
+{
+    return u >= 128 || u == u';' || u == u'/' || u == u'#' || u == u'$' || u == u'"';
+}
+
+// The first position in [k, limit) holding a score token start, or limit.
+template <typename Ch>
+qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Ch) == 1) {
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i hash = _mm_set1_epi8('#');
+        const __m128i dollar = _mm_set1_epi8('$');
+        const __m128i quote = _mm_set1_epi8('"');
+        while (k + 16 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T.d + k));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, slash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, hash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, dollar));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, quote));
+            // The sign bit of each byte marks the bytes at or above 128.
+            const int mask = _mm_movemask_epi8(_mm_or_si128(hit, v));
+            if (mask != 0)
+                return k + __builtin_ctz(unsigned(mask));
+            k += 16;
+        }
+    }
+#endif
+    while (k < limit && !scoreSpecial(T[k]))
+        ++k;
+    return k;
+}
+
+template <typename Ch>
+void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QByteArray &S,
                       const QSet<QStringView> &opcodes)
 {
     const qsizetype n = T.size();
-    // Characters that can start a token besides letters.
-    static const auto special = [] {
-        std::array<bool, 128> t{};
-        for (char c : {';', '/', '#', '$', '"'})
-            t[uchar(c)] = true;
-        return t;
-    }();
-    const QChar *d = T.data();
+    std::optional<ByteWords> byteWords;
+    if constexpr (sizeof(Ch) == 1) {
+        if (orchestra && end - start >= kByteWordsFrom)
+            byteWords.emplace(opcodes);
+    }
+    const auto opcodeAt = [&](qsizetype from, qsizetype length) {
+        if constexpr (sizeof(Ch) == 1) {
+            if (byteWords)
+                return byteWords->contains(T.view(from, length));
+        }
+        return isOpcode(T, from, length, opcodes);
+    };
     qsizetype k = start;
     while (k + 1 < end) {
         if (!orchestra) {
-            while (k + 1 < end && d[k].unicode() < 128 && !special[d[k].unicode()])
-                ++k;
+            k = skipScorePlain(T, k, qsizetype(end) - 1);
             if (k + 1 >= end)
                 return;
         }
-        const QChar c = T[k];
-        const char16_t u = c.unicode();
+        const char16_t u = T[k];
         if (u == u';') {
             const qsizetype q = T.indexOf(u'\n', k);
             if (q < 0)
@@ -126,19 +309,19 @@ void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteAr
                 return;
             paint(S, k, q + 2, Colorizer::Comment);
             k = q + 1;
-        } else if (orchestra && isLetter(c)) {
+        } else if (orchestra && isLetter(u)) {
             qsizetype j = k + 1;
-            while (j < end && T[j].unicode() >= 33)
+            while (j < end && T[j] >= 33)
                 ++j;
-            if (opcodes.contains(T.mid(k, j - k)))
+            if (opcodeAt(k, j - k))
                 paint(S, k, j, Colorizer::Opcode);
             k = j + 1;
         } else if (u == u'#') {
-            if (matchesAt(T, k + 1, QLatin1StringView("define")) && k + 7 < n
+            if (T.matchesAt(k + 1, QLatin1StringView("define")) && k + 7 < n
                 && (T[k + 7] == u' ' || T[k + 7] == u'\t')) {
                 paint(S, k, k + 7, Colorizer::Macro);
                 k += 8;
-            } else if (matchesAt(T, k + 1, QLatin1StringView("include")) && k + 8 < n
+            } else if (T.matchesAt(k + 1, QLatin1StringView("include")) && k + 8 < n
                        && (T[k + 8] == u' ' || T[k + 8] == u'\t')) {
                 paint(S, k, k + 8, Colorizer::Macro);
                 k += 9;
@@ -152,7 +335,7 @@ void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteAr
             paint(S, k, j, Colorizer::Macro);
             k = j + 1;
         } else if (u == u'"') {
-            const qsizetype q = T.mid(0, end).indexOf(u'"', k + 1);
+            const qsizetype q = T.indexOf(u'"', k + 1, end);
             if (q < 0) {
                 paint(S, k, end, Colorizer::Literal);
                 return;
@@ -165,9 +348,10 @@ void orchestraOrScore(QStringView T, int start, int end, bool orchestra, QByteAr
     }
 }
 
-void tags(QStringView T, int start, int end, QByteArray &S)
+template <typename Ch>
+void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
 {
-    const ClosingTagIndex closing(T);
+    const ClosingTagIndex<Ch> closing(T);
     qsizetype gt = -1; // the first ">" at or after k + 1, below end; end when none
     qsizetype k = start;
     while (k + 1 < end) {
@@ -176,15 +360,15 @@ void tags(QStringView T, int start, int end, QByteArray &S)
             return;
         if (T[k + 1] != u'/') {
             if (gt != end && gt < k + 1) {
-                gt = T.mid(0, end).indexOf(u'>', k + 1);
+                gt = T.indexOf(u'>', k + 1, end);
                 if (gt < 0)
                     gt = end;
             }
             const qsizetype q = gt;
-            const QStringView name = T.mid(k + 1, q - (k + 1));
+            const auto name = T.view(k + 1, q - (k + 1));
             const int r = closing.find(name, int(q + 1));
             if (r >= 0) {
-                paint(S, r, r + 3 + name.size(), Colorizer::Tag);
+                paint(S, r, r + 3 + qsizetype(name.size()), Colorizer::Tag);
                 paint(S, k, q + 1, Colorizer::Tag);
                 k = q + 1;
                 continue;
@@ -194,33 +378,100 @@ void tags(QStringView T, int start, int end, QByteArray &S)
     }
 }
 
-} // namespace
-
-void Colorizer::Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
-                         const QSet<QStringView> &opcodes)
+template <typename Ch>
+void colorize(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
+              const QSet<QStringView> &opcodes)
 {
     const int n = int(text.size());
     if (styles.size() != n)
-        styles.resize(n, Untouched);
+        styles.resize(n, Colorizer::Untouched);
     if (end == 0 || end > n)
         end = n;
     start = std::max(start, 0);
     if (start >= end)
         return;
-    paint(styles, start, end, Plain);
+    paint(styles, start, end, Colorizer::Plain);
     switch (mode) {
-    case Orchestra:
+    case Colorizer::Orchestra:
         orchestraOrScore(text, start, end, true, styles, opcodes);
         break;
-    case Score:
+    case Colorizer::Score:
         orchestraOrScore(text, start, end, false, styles, opcodes);
         break;
-    case Tags:
+    case Colorizer::Tags:
         tags(text, start, end, styles);
         break;
     default:
         break;
     }
+}
+
+template <typename Ch>
+bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int &end)
+{
+    const QByteArray open = '<' + name.toString().toLatin1() + '>';
+    const QByteArray close = "</" + name.toString().toLatin1() + '>';
+    const qsizetype o = text.indexOf(QLatin1StringView(open), 0);
+    if (o < 0)
+        return false;
+    const qsizetype c = text.indexOf(QLatin1StringView(close), o);
+    if (c < 0)
+        return false;
+    start = int(o + open.size());
+    end = int(c);
+    return true;
+}
+
+template <typename Ch>
+QByteArray documentStyles(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes)
+{
+    QByteArray styles(text.size(), Colorizer::Untouched);
+    switch (type) {
+    case 0:
+        paint(styles, 0, styles.size(), Colorizer::Plain);
+        break;
+    case 1:
+    case 2:
+        colorize(text, 0, 0, type, styles, opcodes);
+        break;
+    case 3: {
+        colorize(text, 0, 0, Colorizer::Tags, styles, opcodes);
+        int s = 0, e = 0;
+        // An end of 0 would mean the end of the text; a section cannot end at 0.
+        if (sectionRange(text, QLatin1StringView("CsInstruments"), s, e) && e > 0)
+            colorize(text, s, e, Colorizer::Orchestra, styles, opcodes);
+        if (sectionRange(text, QLatin1StringView("CsScore"), s, e) && e > 0)
+            colorize(text, s, e, Colorizer::Score, styles, opcodes);
+        break;
+    }
+    default:
+        break;
+    }
+    return styles;
+}
+
+Chars<char16_t> chars(QStringView text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), text.size()};
+}
+
+Chars<char> chars(QLatin1StringView text)
+{
+    return {text.data(), text.size()};
+}
+
+} // namespace
+
+void Colorizer::Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes)
+{
+    colorize(chars(text), start, end, mode, styles, opcodes);
+}
+
+void Colorizer::Colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes)
+{
+    colorize(chars(text), start, end, mode, styles, opcodes);
 }
 
 bool Colorizer::SectionRange(QStringView text, QStringView name, int &start, int &end)
@@ -240,29 +491,12 @@ bool Colorizer::SectionRange(QStringView text, QStringView name, int &start, int
 
 QByteArray Colorizer::DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes)
 {
-    QByteArray styles(text.size(), Untouched);
-    switch (type) {
-    case 0:
-        paint(styles, 0, styles.size(), Plain);
-        break;
-    case 1:
-    case 2:
-        Colorize(text, 0, 0, type, styles, opcodes);
-        break;
-    case 3: {
-        Colorize(text, 0, 0, Tags, styles, opcodes);
-        int s = 0, e = 0;
-        // An end of 0 would mean the end of the text; a section cannot end at 0.
-        if (SectionRange(text, u"CsInstruments", s, e) && e > 0)
-            Colorize(text, s, e, Orchestra, styles, opcodes);
-        if (SectionRange(text, u"CsScore", s, e) && e > 0)
-            Colorize(text, s, e, Score, styles, opcodes);
-        break;
-    }
-    default:
-        break;
-    }
-    return styles;
+    return documentStyles(chars(text), type, opcodes);
+}
+
+QByteArray Colorizer::DocumentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes)
+{
+    return documentStyles(chars(text), type, opcodes);
 }
 
 QList<Colorizer::Run> Colorizer::Runs(const QByteArray &styles, bool skipPlain)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,6 +36,11 @@ public:
     // Opcode words are looked up in opcodes.
     static void Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
+    // The same over text whose characters are single bytes (such as the
+    // editor's own bytes of a pure ASCII document), with the same results as
+    // for the equal QString.
+    static void Colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes);
 
     // The styles of a whole document of the given type (0 other text, 1
     // orchestra, 2 score, 3 unified): plain for type 0, one pass for 1 and
@@ -43,6 +49,7 @@ public:
     // after it, and the score rules likewise between the "CsScore" tags.
     // Other types leave every byte Untouched.
     static QByteArray DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes);
+    static QByteArray DocumentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes);
 
     // The maximal runs of equal, written styles of a buffer (Untouched bytes
     // are left out); with skipPlain the Plain runs are left out too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -16,5 +17,19 @@ namespace StyleBuffer {
 // styleOf.size(). Not an edit: no Change(), no undo step.
 void Apply(EditorControl *editor, const QString &text, const QByteArray &styles, char untouched,
            const std::array<int, 6> &styleOf);
+
+// The same for a buffer of one byte per byte of the editor's text (for a
+// pure ASCII text a character is a byte): the buffer is turned into editor
+// style numbers in place and written without a copy; a buffer longer than
+// the text is cut to it.
+void ApplyBytes(EditorControl *editor, QByteArray &&styles, char untouched, const std::array<int, 6> &styleOf);
+
+// The same as Apply for a buffer of one byte per UTF-16 unit of the text
+// whose UTF-8 bytes (the editor's own) are utf8: each character's bytes take
+// its style (a character beyond the basic plane: two bytes per half). False,
+// writing nothing, when the bytes are not well-formed UTF-8 of that many
+// units.
+bool ApplyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
+               const std::array<int, 6> &styleOf);
 
 } // namespace StyleBuffer

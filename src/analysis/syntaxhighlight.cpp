@@ -85,14 +85,13 @@ void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
     }
 }
 
-void SyntaxHighlight::runPass(EditorControl *editor,
-                              const std::function<QByteArray(const QString &)> &compute)
+void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
+                              const std::function<QByteArray(QLatin1StringView)> &narrow)
 {
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
     editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
     Module1::Busy = true;
-    const QString text = editor->text();
     const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
     const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
     const bool wasHidden = editor->isHidden();
@@ -103,11 +102,21 @@ void SyntaxHighlight::runPass(EditorControl *editor,
         state().focusSink->setFocus();
     editor->SendScintilla(B::SCI_HIDESELECTION, 1UL);
     try {
-        const QByteArray styles = compute(text);
         std::array<int, 6> styleOf{};
         for (int s = 0; s < 6; ++s)
             styleOf[s] = StyleNumber(Colorizer::Style(s));
-        StyleBuffer::Apply(editor, text, styles, Colorizer::Untouched, styleOf);
+        if (editor->isPlainAscii()) {
+            // A character is a byte: compute on the editor's own bytes and
+            // write the same buffer as byte styles.
+            const QByteArrayView bytes = editor->rawTextView();
+            QByteArray styles = narrow(QLatin1StringView(bytes.data(), bytes.size()));
+            StyleBuffer::ApplyBytes(editor, std::move(styles), Colorizer::Untouched, styleOf);
+        } else {
+            const QString text = editor->text();
+            const QByteArray styles = wide(text);
+            if (!StyleBuffer::ApplyUtf8(editor, editor->rawTextView(), styles, Colorizer::Untouched, styleOf))
+                StyleBuffer::Apply(editor, text, styles, Colorizer::Untouched, styleOf);
+        }
     } catch (const RunError &err) {
         Module1::ReportError(QString(), err);
     } catch (const std::exception &ex) {
@@ -131,11 +140,12 @@ void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quin
         end = editor->textLength();
     const int from = start;
     const int to = end;
-    runPass(editor, [&](const QString &text) {
+    const auto pass = [&](auto text) {
         QByteArray styles(text.size(), Colorizer::Untouched);
         Colorizer::Colorize(text, from, to, mode, styles, OpcodeList::Set());
         return styles;
-    });
+    };
+    runPass(editor, pass, pass);
 }
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
@@ -149,9 +159,8 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
         } else if (type >= 1 && type <= 3) {
             // The passes of the type (for a unified file: tags, orchestra
             // section, score section) computed together and written at once.
-            runPass(editor, [&](const QString &text) {
-                return Colorizer::DocumentStyles(text, type, OpcodeList::Set());
-            });
+            const auto styles = [&](auto text) { return Colorizer::DocumentStyles(text, type, OpcodeList::Set()); };
+            runPass(editor, styles, styles);
         }
     }
     editor->emptyUndoBuffer();

@@ -48,5 +48,9 @@ public:
 
 private:
     static void definePlainAndStyles(EditorControl *editor);
-    static void runPass(EditorControl *editor, const std::function<QByteArray(const QString &)> &compute);
+    // Computes the styles of the editor's text with wide (on the text as a
+    // QString) or, for a pure ASCII text, narrow (on the editor's own bytes,
+    // without a copy) and writes them to the editor.
+    static void runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
+                        const std::function<QByteArray(QLatin1StringView)> &narrow);
 };

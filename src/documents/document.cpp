@@ -154,8 +154,8 @@ bool Document::OpenFile(const QString &rawPath)
     Module1::Busy = true;
     editor()->lockRedraw();
     editor()->setEnabled(false);
-    if (loaded.encoding == TextEncoding::Utf8 && loaded.platform != Module1::PlatformMac)
-        editor()->setRawText(loaded.text.toUtf8());
+    if (!loaded.utf8.isEmpty())
+        editor()->setRawText(loaded.utf8);
     else
         editor()->setText(loaded.text);
     editor()->emptyUndoBuffer();

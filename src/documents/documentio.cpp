@@ -160,6 +160,7 @@ bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error)
     out.text = std::move(text);
     out.encoding = encoding;
     out.platform = platform;
+    out.utf8 = encoding == TextEncoding::Utf8 && platform != PlatformMac ? bytes : QByteArray();
     error.clear();
     return true;
 }

@@ -16,6 +16,10 @@ struct LoadedText
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
     int platform = 0;
+    // The file's bytes when they are exactly the text in UTF-8 (a UTF-8 file
+    // whose breaks were not converted), so the editor can take them as they
+    // are; empty otherwise.
+    QByteArray utf8;
 };
 
 namespace Module1 {

@@ -102,10 +102,40 @@ void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
     QGuiApplication::restoreOverrideCursor();
 }
 
+void EditCommands::ReplaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
+                                  QByteArrayView after)
+{
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+    EditText::ChangedStretch(before, after, &prefix, &suffix);
+    if (prefix == before.size() && prefix == after.size()) {
+        // Nothing differs: the range is still written, one step as ever.
+        prefix = 0;
+        suffix = 0;
+    }
+    const long start = byteStart + long(prefix);
+    const long end = byteStart + long(before.size() - suffix);
+    editor->replaceRangeRaw(start, end, after.sliced(prefix, after.size() - prefix - suffix));
+}
+
 void EditCommands::ChangeCaseCommand(EditorControl *editor, int index)
 {
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
+    if (editor->isPlainAscii()) {
+        // A character is a byte: the case changes on the engine's bytes and
+        // only the changed stretch is written back.
+        int start = 0;
+        int end = 0;
+        editor->getSel(start, end);
+        const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
+        const QByteArray after = EditText::ChangeCaseAscii(before, index);
+        editor->lockRedraw();
+        ReplaceChanged(editor, start, before, after);
+        editor->setSel(start, end);
+        editor->unlockRedraw();
+        return;
+    }
     InsertSelected(editor, EditText::ChangeCase(editor->selText(), index));
 }
 

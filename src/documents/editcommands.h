@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -33,6 +34,12 @@ public:
     static bool InsertFile(EditorControl *editor, QString path);
     // Asks for a file and inserts its name (see InsertedFileName).
     static void InsertFilename(EditorControl *editor, const QString &currentFile);
+    // Replaces the bytes [byteStart, byteStart + before.size()) of the
+    // editor, which hold `before`, by `after` as one undo step, writing only
+    // the stretch where the two differ. `after` must not view the editor's
+    // own text. Equal texts are written whole (still one undo step).
+    static void ReplaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
+                               QByteArrayView after);
     // Replaces the selection by the text and selects it.
     static void InsertSelected(EditorControl *editor, const QString &text);
     // The current date and time, the system's short date and long time.

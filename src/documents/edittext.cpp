@@ -64,6 +64,67 @@ QString EditText::ChangeCase(const QString &text, int index)
     }
 }
 
+QByteArray EditText::ChangeCaseAscii(QByteArrayView text, int index)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *src = text.data();
+    const qsizetype n = text.size();
+    switch (index) {
+    case 0:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        }
+        break;
+    case 1:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        break;
+    case 2: {
+        bool wordStart = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            char c = src[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (wordStart && c >= 'a' && c <= 'z')
+                c = char(c - 32);
+            dst[i] = c;
+            wordStart = isWordBreak(QChar(uchar(c)));
+        }
+        break;
+    }
+    default:
+        return text.toByteArray();
+    }
+    return out;
+}
+
+void EditText::ChangedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
+                              qsizetype *suffix)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    const char *a = before.data();
+    const char *b = after.data();
+    qsizetype p = 0;
+    while (p < common && a[p] == b[p])
+        ++p;
+    // Back to the start of a character.
+    while (p > 0 && p < before.size() && (uchar(a[p]) & 0xC0) == 0x80)
+        --p;
+    qsizetype s = 0;
+    const qsizetype maxSuffix = common - p;
+    while (s < maxSuffix && a[before.size() - 1 - s] == b[after.size() - 1 - s])
+        ++s;
+    // The suffix starts a character.
+    while (s > 0 && (uchar(a[before.size() - s]) & 0xC0) == 0x80)
+        --s;
+    *prefix = p;
+    *suffix = s;
+}
+
 EditText::GoTo EditText::GoToTarget(const QString &answer, int current, int total, int *target)
 {
     if (answer.isEmpty())

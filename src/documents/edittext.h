@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The text rules of the small editing commands, free of widgets.
@@ -14,6 +16,14 @@ public:
     // start and after NUL, TAB, LF, VT, FF, CR or a blank); other indexes
     // leave the text.
     static QString ChangeCase(const QString &text, int index);
+    // The same on pure ASCII bytes (equal to ChangeCase of their text).
+    static QByteArray ChangeCaseAscii(QByteArrayView text, int index);
+
+    // The stretch where two UTF-8 texts differ: *prefix bytes at the start
+    // and *suffix bytes at the end are the same in both, both on character
+    // boundaries and not overlapping.
+    static void ChangedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
+                               qsizetype *suffix);
 
     enum class GoTo { Nothing, Invalid, Line };
     // The answer of the Go to line box: a leading "+" or "-" moves from

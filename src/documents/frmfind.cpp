@@ -1,5 +1,7 @@
 #include "documents/frmfind.h"
 
+#include <algorithm>
+
 #include "documents/findtext.h"
 #include "documents/replaceall.h"
 #include "platform/msgbox.h"
@@ -219,6 +221,42 @@ void frmFind::bReplace_Click()
     storeOptions(false);
 }
 
+int frmFind::ReplaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
+                          int flags, bool selectionOnly)
+{
+    int start = 0;
+    int end = editor->textLength();
+    if (selectionOnly) {
+        start = editor->selStart();
+        end = start + editor->selLength();
+    }
+    const bool asciiFind = std::all_of(find.cbegin(), find.cend(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+    if (asciiFind && editor->isPlainAscii()) {
+        // A character is a byte: the search runs on the engine's own bytes
+        // and only the changed stretch is built and written.
+        const QByteArray findBytes = find.toLatin1();
+        const ReplaceAll::StretchResult result =
+            ReplaceAll::RunAscii(editor->rawTextView(), findBytes, replacement, flags, start, end);
+        if (result.count > 0) {
+            editor->lockRedraw();
+            editor->replaceRangeRaw(long(result.firstStart), long(result.lastOriginalEnd), result.stretch);
+            editor->unlockRedraw();
+        }
+        return result.count;
+    }
+    // One pass over a copy; the editor gets the changed stretch once.
+    const ReplaceAll::Result result = ReplaceAll::Run(editor->text(), find, replacement, flags, start, end);
+    if (result.count > 0) {
+        editor->lockRedraw();
+        editor->setSel(result.firstStart, result.lastOriginalEnd);
+        editor->setSelText(result.text.mid(result.firstStart, result.lastEnd - result.firstStart));
+        editor->unlockRedraw();
+    }
+    return result.count;
+}
+
 void frmFind::bReplaceAll_Click()
 {
     const QString text = m_txtFind->currentText();
@@ -227,22 +265,7 @@ void frmFind::bReplaceAll_Click()
     const QString replacement = m_txtReplace->text();
     int count = 0;
     try {
-        int start = 0;
-        int end = m_editor->textLength();
-        if (m_optSelection->isChecked()) {
-            start = m_editor->selStart();
-            end = start + m_editor->selLength();
-        }
-        // One pass over a copy; the editor gets the changed stretch once.
-        const ReplaceAll::Result result =
-            ReplaceAll::Run(m_editor->text(), text, replacement, options(), start, end);
-        count = result.count;
-        if (count > 0) {
-            m_editor->lockRedraw();
-            m_editor->setSel(result.firstStart, result.lastOriginalEnd);
-            m_editor->setSelText(result.text.mid(result.firstStart, result.lastEnd - result.firstStart));
-            m_editor->unlockRedraw();
-        }
+        count = ReplaceAllIn(m_editor, text, replacement, options(), m_optSelection->isChecked());
     } catch (const RunError &err) {
         Module1::ReportError(QString(), err);
         return;

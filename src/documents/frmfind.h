@@ -28,6 +28,12 @@ public:
     void SetFindMode(bool replace);
     bool isReplaceMode() const;
 
+    // Replace All of find by replacement (flags: EditorControl's find bits)
+    // over the whole text or the selection, written back as one undo step;
+    // the number of replacements.
+    static int ReplaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
+                            int flags, bool selectionOnly);
+
     // The buttons' handlers.
     void bFind_Click();
     void bReplace_Click();

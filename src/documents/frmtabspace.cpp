@@ -1,6 +1,6 @@
 #include "documents/frmtabspace.h"
 
-#include "documents/tabspace.h"
+#include "documents/editcommands.h"
 #include "platform/msgbox.h"
 #include "shell/editorcontrol.h"
 
@@ -52,6 +52,33 @@ frmTabSpace::frmTabSpace(EditorControl *editor, QWidget *owner) : QDialog(owner)
     connect(m_bCancel, &QPushButton::clicked, this, &frmTabSpace::bCancel_Click);
 }
 
+bool frmTabSpace::Run(EditorControl *editor, int mode, int tabSpaces, const TabSpace::KeepGoing &keepGoing)
+{
+    // The work is done on a copy of the engine's own bytes (the text may be
+    // repainted while it runs); only the stretch that changed is written
+    // back, once.
+    int start = 0;
+    int end = -1;
+    if (editor->selLength() > 0)
+        editor->getSel(start, end);
+    const long b0 = editor->toBytePos(start);
+    const long b1 = end < 0 ? long(editor->rawTextView().size()) : editor->toBytePos(end);
+    const QByteArray before = editor->rawTextView().sliced(b0, b1 - b0).toByteArray();
+    const auto after = TabSpace::ApplyUtf8(mode, before, tabSpaces, keepGoing);
+    if (!after)
+        return false;
+    // Events were handled during the run: a text that changed meanwhile is
+    // not overwritten with a result made from the old one.
+    const QByteArrayView now = editor->rawTextView();
+    if (now.size() < b1 || now.sliced(b0, b1 - b0) != QByteArrayView(before))
+        return false;
+    editor->lockRedraw();
+    EditCommands::ReplaceChanged(editor, b0, before, *after);
+    editor->setSel(editor->toCharPos(b0), editor->toCharPos(b0 + long(after->size())));
+    editor->unlockRedraw();
+    return true;
+}
+
 void frmTabSpace::bOK_Click()
 {
     if (m_running)
@@ -71,39 +98,14 @@ void frmTabSpace::bOK_Click()
 
     const int tabSpaces = mode == TabSpace::TabToSpaces ? TabSpace::TabSpacesSetting()
                                                         : TabSpace::DefaultTabSpaces;
-    // The work is done on a copy; the editor is written once at the end.
-    // The whole text is taken as the engine holds it (UTF-8), which spares
-    // a conversion of the largest input.
-    const bool wholeText = m_editor->selLength() == 0;
-    const int start = wholeText ? 0 : m_editor->selStart();
     auto keepGoing = [this] {
         QCoreApplication::processEvents();
         return !m_cancelled;
     };
-    QString result;
-    bool done = false;
-    if (wholeText) {
-        const auto utf8 = TabSpace::ApplyUtf8(mode, m_editor->rawText(), tabSpaces, keepGoing);
-        if (utf8) {
-            result = QString::fromUtf8(*utf8);
-            done = true;
-        }
-    } else {
-        const auto text = TabSpace::Apply(mode, m_editor->selText(), tabSpaces, keepGoing);
-        if (text) {
-            result = *text;
-            done = true;
-        }
-    }
+    const bool done = Run(m_editor, mode, tabSpaces, keepGoing);
     m_running = false;
     if (!done || m_cancelled)
         return;
-    m_editor->lockRedraw();
-    if (wholeText)
-        m_editor->setSel(0, -1);
-    m_editor->setSelText(result);
-    m_editor->setSel(start, start + int(result.size()));
-    m_editor->unlockRedraw();
     unsetCursor();
     accept();
 }

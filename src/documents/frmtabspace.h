@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/tabspace.h"
+
 #include <QDialog>
 
 class EditorControl;
@@ -16,6 +18,12 @@ class frmTabSpace : public QDialog
     Q_OBJECT
 public:
     explicit frmTabSpace(EditorControl *editor, QWidget *owner = nullptr);
+
+    // Runs a mode over the editor's selection, or its whole text when
+    // nothing is selected, and writes the result back as one undo step,
+    // selected. False, the text untouched, when keepGoing answered false.
+    static bool Run(EditorControl *editor, int mode, int tabSpaces,
+                    const TabSpace::KeepGoing &keepGoing = TabSpace::KeepGoing());
 
     void bOK_Click();
     void bCancel_Click();

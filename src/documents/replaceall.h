@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Replace All on a piece of text, as one linear pass over it.
@@ -25,6 +27,20 @@ public:
     // before a match is read in the text as replaced so far.
     static Result Run(const QString &text, const QString &find, const QString &replacement, int flags,
                       int start, int end);
+
+    // The same on UTF-8 bytes whose text is pure ASCII, find pure ASCII too
+    // (replacement may be any UTF-8), with positions as byte offsets. Only
+    // the changed stretch is built: `stretch` is what replaces the original
+    // bytes [firstStart, lastOriginalEnd); lastEnd is its end in the result.
+    struct StretchResult {
+        QByteArray stretch;
+        int count = 0;
+        qsizetype firstStart = -1;
+        qsizetype lastOriginalEnd = -1;
+        qsizetype lastEnd = -1;
+    };
+    static StretchResult RunAscii(QByteArrayView text, QByteArrayView find, const QString &replacement,
+                                  int flags, qsizetype start, qsizetype end);
 
     // Whether the match [pos, pos + length) of text is a whole word, with
     // `before` the character in front of it (0 for none).

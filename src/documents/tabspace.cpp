@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -94,28 +95,39 @@ std::optional<Str> replaceBlankRuns(const Str &text, qsizetype minRun, char with
     const Ch *s = text.constData();
     const qsizetype n = text.size();
     Writer<Str> w(n);
+    Ch *d = w.d;
     qsizetype i = 0;
     while (i < n) {
         if (!poll.at(i))
             return std::nullopt;
         const qsizetype stop = std::min(n, i + PollInterval);
         while (i < stop) {
-            if (code(s[i]) != ' ') {
-                *w.d++ = s[i++];
+            if constexpr (std::is_same_v<Ch, char>) {
+                // Bytes up to the next blank go over in one copy.
+                const auto *hit = static_cast<const char *>(std::memchr(s + i, ' ', size_t(stop - i)));
+                const qsizetype j = hit ? qsizetype(hit - s) : stop;
+                std::memcpy(d, s + i, size_t(j - i));
+                d += j - i;
+                i = j;
+                if (i >= stop)
+                    break;
+            } else if (code(s[i]) != ' ') {
+                *d++ = s[i++];
                 continue;
             }
             qsizetype end = i;
             while (end < n && code(s[end]) == ' ')
                 ++end;
             if (end - i >= minRun) {
-                *w.d++ = make<Ch>(with);
+                *d++ = make<Ch>(with);
             } else {
                 for (qsizetype k = i; k < end; ++k)
-                    *w.d++ = make<Ch>(' ');
+                    *d++ = make<Ch>(' ');
             }
             i = end;
         }
     }
+    w.d = d;
     return w.take();
 }
 
@@ -130,9 +142,12 @@ std::optional<Str> replaceChar(const Str &text, char from, char to, Poller &poll
         if (!poll.at(i))
             return std::nullopt;
         const qsizetype stop = std::min(n, i + PollInterval);
+        // Written unconditionally, so that the loop vectorises.
+        const Ch fromCh = make<Ch>(from);
+        const Ch toCh = make<Ch>(to);
         for (qsizetype k = i; k < stop; ++k) {
-            if (code(data[k]) == code(from))
-                data[k] = make<Ch>(to);
+            const Ch c = data[k];
+            data[k] = c == fromCh ? toCh : c;
         }
     }
     return out;
@@ -146,24 +161,56 @@ std::optional<Str> expandTabs(const Str &text, int tabSpaces, Poller &poll)
     const qsizetype n = text.size();
     const qsizetype tabs = std::count_if(s, s + n, [](Ch c) { return code(c) == '\t'; });
     Writer<Str> w(n + tabs * (tabSpaces - 1));
+    Ch *d = w.d;
     qsizetype column = 0;
     for (qsizetype i = 0; i < n; i += PollInterval) {
         if (!poll.at(i))
             return std::nullopt;
         const qsizetype stop = std::min(n, i + PollInterval);
+        if constexpr (std::is_same_v<Ch, char>) {
+            // From tab to tab: the bytes between go over in one copy and
+            // the column is counted from the last line break among them.
+            qsizetype k = i;
+            while (k < stop) {
+                const auto *hit = static_cast<const char *>(std::memchr(s + k, '\t', size_t(stop - k)));
+                const qsizetype j = hit ? qsizetype(hit - s) : stop;
+                std::memcpy(d, s + k, size_t(j - k));
+                d += j - k;
+                qsizetype from = k;
+                for (qsizetype q = j; q > k; --q) {
+                    if (isBreak(s[q - 1])) {
+                        column = 0;
+                        from = q;
+                        break;
+                    }
+                }
+                for (qsizetype q = from; q < j; ++q)
+                    column += columns(s[q]);
+                k = j;
+                if (k < stop) {
+                    const qsizetype blanks = tabSpaces - column % tabSpaces;
+                    std::memset(d, ' ', size_t(blanks));
+                    d += blanks;
+                    column += blanks;
+                    ++k;
+                }
+            }
+            continue;
+        }
         for (qsizetype k = i; k < stop; ++k) {
             const Ch c = s[k];
             if (code(c) == '\t') {
                 const qsizetype blanks = tabSpaces - column % tabSpaces;
                 for (qsizetype b = 0; b < blanks; ++b)
-                    *w.d++ = make<Ch>(' ');
+                    *d++ = make<Ch>(' ');
                 column += blanks;
             } else {
-                *w.d++ = c;
+                *d++ = c;
                 column = isBreak(c) ? 0 : column + columns(c);
             }
         }
     }
+    w.d = d;
     return w.take();
 }
 
@@ -174,6 +221,7 @@ std::optional<Str> removeTrailingBlanks(const Str &text, Poller &poll)
     const Ch *s = text.constData();
     const qsizetype n = text.size();
     Writer<Str> w(n);
+    Ch *d = w.d;
     // Where the run of CR and LF characters at the end of the output begins.
     Ch *breakRunStart = w.begin;
     for (qsizetype i = 0; i < n; i += PollInterval) {
@@ -183,24 +231,25 @@ std::optional<Str> removeTrailingBlanks(const Str &text, Poller &poll)
         for (qsizetype k = i; k < stop; ++k) {
             const Ch c = s[k];
             if (isBreak(c)) {
-                if (w.d == w.begin || !isBreak(w.d[-1]))
-                    breakRunStart = w.d;
+                if (d == w.begin || !isBreak(d[-1]))
+                    breakRunStart = d;
                 if (code(c) == '\n') {
                     Ch *from = breakRunStart;
                     while (from > w.begin && isBlankOrTab(from[-1]))
                         --from;
                     if (from < breakRunStart) {
                         // Only the breaks written since the run began move.
-                        const qsizetype tail = w.d - breakRunStart;
+                        const qsizetype tail = d - breakRunStart;
                         std::memmove(static_cast<void *>(from), breakRunStart, tail * sizeof(Ch));
-                        w.d = from + tail;
+                        d = from + tail;
                         breakRunStart = from;
                     }
                 }
             }
-            *w.d++ = c;
+            *d++ = c;
         }
     }
+    w.d = d;
     return w.take();
 }
 
@@ -211,6 +260,7 @@ std::optional<Str> removeIndent(const Str &text, Poller &poll)
     const Ch *s = text.constData();
     const qsizetype n = text.size();
     Writer<Str> w(n);
+    Ch *d = w.d;
     bool afterLf = false;
     for (qsizetype i = 0; i < n; i += PollInterval) {
         if (!poll.at(i))
@@ -221,9 +271,10 @@ std::optional<Str> removeIndent(const Str &text, Poller &poll)
             if (afterLf && isBlankOrTab(c))
                 continue;
             afterLf = code(c) == '\n';
-            *w.d++ = c;
+            *d++ = c;
         }
     }
+    w.d = d;
     return w.take();
 }
 
@@ -237,6 +288,7 @@ std::optional<Str> dropBreaksAfterLf(const Str &text, bool onlyAfterEmptyLine, P
     const Ch *s = text.constData();
     const qsizetype n = text.size();
     Writer<Str> w(n);
+    Ch *d = w.d;
     qsizetype i = 0;
     while (i < n) {
         if (!poll.at(i))
@@ -244,7 +296,7 @@ std::optional<Str> dropBreaksAfterLf(const Str &text, bool onlyAfterEmptyLine, P
         const qsizetype stop = std::min(n, i + PollInterval);
         while (i < stop) {
             const Ch c = s[i++];
-            *w.d++ = c;
+            *d++ = c;
             if (code(c) != '\n')
                 continue;
             if (onlyAfterEmptyLine) {
@@ -254,12 +306,13 @@ std::optional<Str> dropBreaksAfterLf(const Str &text, bool onlyAfterEmptyLine, P
                 if (j >= n || code(s[j]) != '\n')
                     continue;
                 while (i <= j)
-                    *w.d++ = s[i++];
+                    *d++ = s[i++];
             }
             while (i < n && isBreak(s[i]))
                 ++i;
         }
     }
+    w.d = d;
     return w.take();
 }
 

@@ -144,6 +144,61 @@ private slots:
         QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
     }
 
+    // A pure ASCII document is coloured from the editor's bytes, any other
+    // through its text: both give each character the style of the computation.
+    void asciiAndWideDocumentsColourAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        const QString csd = QStringLiteral(
+            "<CsoundSynthesizer>\n<CsInstruments>\n#define X #1#\ninstr 1 ; one\n  a1 oscil $X, 440\n"
+            "  /* block\n  */ prints \"a;b\"\nendin\n</CsInstruments>\n<CsScore>\ni1 0 1 ; note\n"
+            "i1 1 1 $X \"s\"\ne\n</CsScore>\n</CsoundSynthesizer>\n");
+        QTest::addRow("unified") << csd << 3;
+        QTest::addRow("orchestra") << QStringLiteral("instr 1\n a1 oscil 1, 2 ; c\nendin\n") << 1;
+        QTest::addRow("score") << QStringLiteral("f1 0 1024 10 1\ni1 0 1 $M ; c\n") << 2;
+    }
+    void asciiAndWideDocumentsColourAlike()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        OpcodeList::SetNames({QStringLiteral("oscil"), QStringLiteral("prints")});
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl ascii;
+        ascii.setRawText(text.toUtf8());
+        EditorControl wide;
+        wide.setText(text + QStringLiteral("\u00e9"));
+        QVERIFY(ascii.isPlainAscii());
+        QVERIFY(!wide.isPlainAscii());
+        SyntaxHighlight::performSyntaxHighlight(&ascii, type);
+        SyntaxHighlight::performSyntaxHighlight(&wide, type);
+        const QByteArray expected = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+        for (int i = 0; i < text.size(); ++i) {
+            const int want = SyntaxHighlight::StyleNumber(Colorizer::Style(expected[i]));
+            QVERIFY2(styleAt(ascii, i) == want, qPrintable(QStringLiteral("ASCII, position %1").arg(i)));
+            QVERIFY2(styleAt(wide, i) == want, qPrintable(QStringLiteral("wide, position %1").arg(i)));
+        }
+    }
+
+    // A range pass over a text outside ASCII writes its range only, at the
+    // right bytes past characters of two, three and four bytes.
+    void colorizeRangeInWideText()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil")});
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl e;
+        e.setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 oscil ; c\n\xF0\x9F\x98\x80 oscil\n"));
+        int start = 5, end = 13;
+        SyntaxHighlight::Colorize(&e, start, end, 1);
+        QCOMPARE(styleAt(e, 4), 0);
+        QCOMPARE(styleAt(e, 5), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        // The comment reaches past the end of the range, to its line feed.
+        QCOMPARE(styleAt(e, 14), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 18), 0);
+    }
+
     void syntaxHighlightOffOnlyEmptiesUndo()
     {
         Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));

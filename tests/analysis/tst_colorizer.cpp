@@ -123,6 +123,99 @@ private slots:
         QCOMPARE(describe(styles), runs);
         QVERIFY(!styles.contains(Colorizer::Untouched));
     }
+
+    // The computation over single-byte characters gives the same styles as
+    // over the equal QString.
+    void passOnBytes_data() { pass_data(); }
+    void passOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, mode, wide, OpcodeList::Set());
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, mode, narrow, OpcodeList::Set());
+        QCOMPARE(narrow, wide);
+    }
+    void rangeOnBytes_data() { range_data(); }
+    void rangeOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray styles(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(QLatin1StringView(bytes), start, end, Colorizer::Orchestra, styles, OpcodeList::Set());
+        QCOMPARE(describe(styles), runs);
+        QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
+    }
+    void documentStylesOnBytes_data() { documentStyles_data(); }
+    void documentStylesOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QCOMPARE(describe(Colorizer::DocumentStyles(QLatin1StringView(bytes), type, OpcodeList::Set())), runs);
+    }
+
+    // Score tokens are found wherever they fall in a long stretch of plain
+    // characters, and a character outside ASCII among them changes nothing.
+    void scoreTokensInLongLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("runs");
+        const QString pad = QStringLiteral("i1 0 0.5 0.3 440 ");
+        for (int at : {0, 1, 14, 15, 16, 17, 31, 32, 33, 47}) {
+            const QString lead = (pad + pad + pad).left(at);
+            QTest::addRow("comment at %d", at) << lead + QStringLiteral("; c\n") << QStringLiteral("%1+4:C").arg(at);
+            QTest::addRow("macro at %d", at) << lead + QStringLiteral("$M ") << QStringLiteral("%1+2:M").arg(at);
+            QTest::addRow("literal at %d", at) << lead + QStringLiteral("\"s\" ") << QStringLiteral("%1+3:L").arg(at);
+            QTest::addRow("block comment at %d", at) << lead + QStringLiteral("/* */ ") << QStringLiteral("%1+5:C").arg(at);
+            QTest::addRow("#include at %d", at) << lead + QStringLiteral("#include \"f\"")
+                                                << QStringLiteral("%1+8:M %2+3:L").arg(at).arg(at + 9);
+        }
+        QTest::addRow("letter outside ASCII before a macro")
+            << pad + QString(QChar(0xE9)) + pad + QStringLiteral("$M ") << QStringLiteral("35+2:M");
+        QTest::addRow("token as the last character is not examined") << pad + pad + QStringLiteral(";")
+                                                                     << QString();
+    }
+    void scoreTokensInLongLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, Colorizer::Score, wide, OpcodeList::Set());
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::Set());
+        QCOMPARE(describe(wide), runs);
+        QCOMPARE(narrow, wide);
+    }
+
+    // A long orchestra over single-byte characters finds the same opcodes
+    // as over the QString: names with letters outside Latin-1 never match,
+    // Latin-1 letters do, case and length count.
+    void longOrchestraOnBytes()
+    {
+        const QStringList names = {QStringLiteral("oscil"), QStringLiteral("out"), QStringLiteral("B"),
+                                   QStringLiteral("caf\u00e9"), QStringLiteral("\u0109x")};
+        QSet<QStringView> set;
+        for (const QString &n : names)
+            set.insert(n);
+        QString text;
+        while (text.size() < 200000)
+            text += QStringLiteral("a1 oscil 1, 2\nOscil oscilx B b outs out caf\u00e9 cafe \u00e9x x ; out\n");
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, Colorizer::Orchestra, wide, set);
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Orchestra, narrow, set);
+        QCOMPARE(describe(narrow.left(69)), QStringLiteral("3+5:O 27+1:O 36+3:O 40+4:O 55+6:C 64+5:O"));
+        QCOMPARE(narrow, wide);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestColorizer)

@@ -58,6 +58,9 @@ private Q_SLOTS:
         QTest::addRow("capitalize mixed words") << "hELLO wORLD" << 2 << "Hello World";
         QTest::addRow("word starting with a digit") << "2ND\tline" << 2 << "2nd\tLine";
         QTest::addRow("after line break") << "a\nb" << 2 << "A\nB";
+        QTest::addRow("after NUL and VT") << QStringLiteral("a%1b\vc").arg(QChar(0)) << 2
+                                          << QStringLiteral("A%1B\vC").arg(QChar(0));
+        QTest::addRow("punctuation does not start a word") << "(ab) x-y" << 2 << "(ab) X-y";
     }
     void changeCase()
     {
@@ -65,6 +68,30 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QString, expected);
         QCOMPARE(EditText::ChangeCase(text, index), expected);
+        QCOMPARE(QString::fromLatin1(EditText::ChangeCaseAscii(text.toLatin1(), index)), expected);
+    }
+
+    void changedStretch_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("prefix");
+        QTest::addColumn<int>("suffix");
+        QTest::addRow("equal") << "abc" << "abc" << 3 << 0;
+        QTest::addRow("middle") << "abXcd" << "abYYcd" << 2 << 2;
+        QTest::addRow("repeated letters do not overlap") << "aaa" << "aaaa" << 3 << 0;
+        // U+00E9 and U+00E8 share their first UTF-8 byte.
+        QTest::addRow("not inside a character") << "a\u00e9b" << "a\u00e8b" << 1 << 1;
+    }
+    void changedStretch()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        qsizetype prefix = -1;
+        qsizetype suffix = -1;
+        EditText::ChangedStretch(before.toUtf8(), after.toUtf8(), &prefix, &suffix);
+        QTEST(int(prefix), "prefix");
+        QTEST(int(suffix), "suffix");
     }
 
     void goToTarget_data()
@@ -215,6 +242,28 @@ private Q_SLOTS:
         EditCommands::ChangeCaseCommand(&editor, 0);
         QCOMPARE(editor.text(), QStringLiteral("AB\nCD"));
         QCOMPARE(editor.selText(), QStringLiteral("AB\nCD"));
+        editor.undo();
+        QCOMPARE(editor.text(), QStringLiteral("ab\ncd"));
+    }
+
+    void changeCaseOfSelectionBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ASCII") << "xx ab cd xx";
+        QTest::addRow("beyond ASCII") << "\u00e9x ab cd xx";
+    }
+    void changeCaseOfSelectionBeyondAscii()
+    {
+        QFETCH(QString, text);
+        EditorControl editor;
+        editor.setText(text);
+        editor.setSel(3, 8);
+        EditCommands::ChangeCaseCommand(&editor, 2);
+        QCOMPARE(editor.text(), QString(text).replace(QStringLiteral("ab cd"), QStringLiteral("Ab Cd")));
+        QCOMPARE(editor.selText(), QStringLiteral("Ab Cd"));
+        QCOMPARE(editor.selStart(), 3);
+        editor.undo();
+        QCOMPARE(editor.text(), text);
     }
 
     void separatorUsesTheDocumentsLineBreak_data()

@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::addRow("selected text only, growing") << "ab ab ab ab" << 3 << 8 << true << "ab" << "xyz"
                                                      << "ab xyz xyz ab" << 2;
         QTest::addRow("nothing found") << "abc" << 0 << 0 << false << "q" << "z" << "abc" << 0;
+        QTest::addRow("text beyond ASCII") << "\u00e9a-b-" << 0 << 0 << false << "-" << "+" << "\u00e9a+b+" << 2;
+        QTest::addRow("replacement beyond ASCII") << "a-b-c" << 0 << 0 << false << "-" << "\u00e9" << "a\u00e9b\u00e9c"
+                                                  << 2;
     }
     void replaceAll()
     {
@@ -93,6 +96,11 @@ private Q_SLOTS:
         QCOMPARE(changes, count > 0 ? 1 : 0);
         QCOMPARE(Module1::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
         QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
+        if (count > 0) {
+            // One undo step gives the text back.
+            f.editor->undo();
+            QCOMPARE(f.editor->text(), text);
+        }
     }
 
     void selectionScopeDisablesFindAndReplace()

@@ -53,6 +53,38 @@ private Q_SLOTS:
         QTEST(editor.text(), "expected");
         QTEST(editor.selText(), "selected");
         QCOMPARE(changes, 1);
+        editor.undo();
+        QCOMPARE(editor.text(), QStringLiteral("a  b\nc  d"));
+    }
+
+    void runWritesTheResultSelected_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("whole ASCII text") << "x\ta\n\tb" << 0 << 0 << "x       a\n        b"
+                                          << "x       a\n        b";
+        QTest::addRow("whole text beyond ASCII") << "\u00e9\ta\n\tb" << 0 << 0
+                                                 << "\u00e9       a\n        b"
+                                                 << "\u00e9       a\n        b";
+        QTest::addRow("selection after text beyond ASCII") << "\u00e9\ta\n\tb" << 4 << 6
+                                                           << "\u00e9\ta\n        b" << "        b";
+    }
+    void runWritesTheResultSelected()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        EditorControl editor;
+        editor.setText(text);
+        editor.setSel(start, end);
+        QVERIFY(frmTabSpace::Run(&editor, TabSpace::TabToSpaces, 8));
+        QTEST(editor.text(), "expected");
+        QTEST(editor.selText(), "selected");
+        editor.undo();
+        QCOMPARE(editor.text(), text);
     }
 
     void unchangedTextIsStillWritten()

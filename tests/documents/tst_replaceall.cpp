@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 class tst_replaceall : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,12 @@ private Q_SLOTS:
         QTest::addRow("match crossing the scope end") << "abab" << "ab" << "x" << 0 << 0 << 3 << "xab" << 1;
         QTest::addRow("nothing found") << "abc" << "z" << "y" << 0 << 0 << 3 << "abc" << 0;
         QTest::addRow("empty search text") << "abc" << "" << "y" << 0 << 0 << 3 << "abc" << 0;
+        QTest::addRow("replacement beyond ASCII") << "a-b-" << "-" << "\u00e9" << 0 << 0 << 4
+                                                  << "a\u00e9b\u00e9" << 2;
+        QTest::addRow("whole word after a replacement ending in a word character")
+            << "x+x+" << "x+" << "a" << 2 << 0 << 4 << "ax+" << 1;
+        QTest::addRow("case ignored, letter first in either case")
+            << "Xy xY xy" << "XY" << "z" << 0 << 0 << 8 << "z z z" << 3;
     }
     void run()
     {
@@ -45,6 +53,21 @@ private Q_SLOTS:
         const ReplaceAll::Result result = ReplaceAll::Run(text, find, replacement, flags, start, end);
         QCOMPARE(result.text, expected);
         QCOMPARE(result.count, count);
+
+        // The byte form gives the same text wherever it applies.
+        const auto ascii = [](const QString &s) {
+            return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        };
+        if (ascii(text) && ascii(find)) {
+            const QByteArray bytes = text.toLatin1();
+            const ReplaceAll::StretchResult r =
+                ReplaceAll::RunAscii(bytes, find.toLatin1(), replacement, flags, start, end);
+            QCOMPARE(r.count, count);
+            const QByteArray whole = r.count == 0 ? bytes
+                                                  : bytes.left(r.firstStart) + r.stretch
+                                                        + bytes.mid(r.lastOriginalEnd);
+            QCOMPARE(QString::fromUtf8(whole), expected);
+        }
     }
 };
 

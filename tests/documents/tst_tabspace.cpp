@@ -70,6 +70,30 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(*utf8), expected);
     }
 
+    // Long text: runs of blanks, tabs and lines that cross the points where
+    // a run asks whether to go on, with characters beyond ASCII.
+    void utf8FormAgreesOnLongText_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode < TabSpace::ModeCount; ++mode)
+            QTest::addRow("mode %d", mode) << mode;
+    }
+    void utf8FormAgreesOnLongText()
+    {
+        QFETCH(int, mode);
+        QString text;
+        for (int n = 0; text.size() < 200000; ++n) {
+            text += QStringLiteral("i%1 \t0  \u00e9\t%2\t\U0001F3B5 x\t   ; %3  \r\n")
+                        .arg(n % 7).arg(QString(n % 11, QLatin1Char(' '))).arg(n);
+            if (n % 9 == 0)
+                text += QStringLiteral("\r\n\n\t \n");
+        }
+        const auto result = TabSpace::Apply(mode, text, 5);
+        const auto utf8 = TabSpace::ApplyUtf8(mode, text.toUtf8(), 5);
+        QVERIFY(result && utf8);
+        QVERIFY(QString::fromUtf8(*utf8) == *result);
+    }
+
     void cancelStopsTheRun()
     {
         const QString text = QString(300000, QLatin1Char(' '));
