@@ -176,6 +176,7 @@ bool Document::OpenFile(const QString &rawPath)
 
     Module1::Busy = false;
     editor()->setFocus();
+    m_owner->TxtEdit_SelChange();
     Module1::Modified = false;
     m_owner->SetSaveButtonMixed(true);
     m_owner->StatusFileInfo();

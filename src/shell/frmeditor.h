@@ -162,6 +162,8 @@ public:
     void performSyntaxHighlight();
     // Rebuilds the code outline when it is shown (after a new document or an open).
     void BuildOutlineIfShown();
+    // Line/Col, the selection summary and the editing buttons, from the editor.
+    void TxtEdit_SelChange();
     void afterDocumentLoaded();
     void StatusFileInfo();
     void navBeforeOpen();

@@ -124,6 +124,11 @@ void frmEditor::performSyntaxHighlight()
     SyntaxHighlight::performSyntaxHighlight(m_txtEdit, Module1::CurrentType);
 }
 
+void frmEditor::TxtEdit_SelChange()
+{
+    m_edit->events()->TxtEdit_SelChange();
+}
+
 void frmEditor::MarkOutlineStale()
 {
     m_outline->OutlineValid = false;

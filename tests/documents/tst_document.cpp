@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -300,6 +301,8 @@ private Q_SLOTS:
         QVERIFY(w.OpenFile(b));
         QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
         QVERIFY(!Module1::Modified);
+        // The caret's place is shown once the file is in.
+        QCOMPARE(w.lblLine()->text(), QStringLiteral("Line 1 Col 1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
     }
 
