@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QHash>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <climits>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // One node of the code outline, in the order in which it is added.
@@ -40,21 +45,27 @@ struct OutlineResult {
 
 // The scanners of the code outline over one text, free of any widget. Every
 // scanner finds its token, drops the hits that lie in comments and appends
-// its nodes to result.
-class OutlineScanners
+// its nodes to result. Char is the text's character type: char16_t for a
+// QString's units, char for text whose characters are single bytes (such as
+// the editor's own bytes of a pure ASCII document); both give the same nodes
+// for the same characters.
+template <typename Char>
+class BasicOutlineScanners
 {
 public:
+    using View = std::conditional_t<std::is_same_v<Char, char>, QLatin1StringView, QStringView>;
+
     // Options of find(): whole word, match case.
     enum FindOption { WholeWord = 2, MatchCase = 4 };
 
     // Records the block comments and the line comments of text, which must
     // outlive the object. expand: ExpandOutline, whether roots and tags start
     // expanded.
-    OutlineScanners(QStringView text, bool expand);
+    BasicOutlineScanners(View text, bool expand);
 
     // The outline of a text for a document type (0 other text, 1 orchestra,
     // 2 score, 3 unified, anything else: macros and includes only).
-    static OutlineResult Build(QStringView text, int type, bool expand);
+    static OutlineResult Build(View text, int type, bool expand);
 
     void SearchInstr(int start, int end);
     void SearchLabel(int start, int end, const QString &parentKey);
@@ -81,23 +92,43 @@ public:
 
     // TAB, CR and LF become blanks, leading and trailing blanks go, runs of
     // blanks become one.
-    static QString NormalizeBlanks(QStringView text);
+    static QString NormalizeBlanks(View text);
     // The text before its first ";" (the whole text without one).
-    static QStringView CodePart(QStringView line);
+    static View CodePart(View line);
 
     OutlineResult result;
 
 private:
+    using Key = std::basic_string_view<Char>;
+
+    char16_t at(qsizetype i) const { return char16_t(std::make_unsigned_t<Char>(m_d[i])); }
+    // First unit c in [from, limit), or -1.
+    qsizetype indexOfUnit(char16_t c, qsizetype from, qsizetype limit) const;
+    Key keyAt(qsizetype from, qsizetype len) const { return Key(m_d + from, size_t(len)); }
+    // The first pair ab at or after from, or -1.
+    qsizetype indexOfPair(char16_t a, char16_t b, qsizetype from) const;
+    View text() const { return View(m_d, m_n); }
+    QString str(qsizetype from, qsizetype len) const;
     bool isWholeWord(qsizetype pos, qsizetype len) const;
     void buildMacroUseIndex();
 
-    QStringView m_text;
+    const Char *m_d = nullptr;
+    qsizetype m_n = 0;
     bool m_expand = false;
-    // Lines for the ";" test: start of each line (after a CR or LF) and the
-    // first ";" on it (INT_MAX when none).
-    std::vector<int> m_lineStarts;
-    std::vector<int> m_firstSemicolon;
+    // The line of the latest ";" test: its start, its end (a CR, an LF or
+    // the end of the text) and its first ";" (INT_MAX when none).
+    mutable qsizetype m_lineStart = 0;
+    mutable qsizetype m_lineEnd = -1;
+    mutable qsizetype m_lineSemicolon = INT_MAX;
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
-    QHash<QStringView, std::vector<int>> m_macroUses;
+    std::unordered_map<Key, std::vector<int>> m_macroUses;
 };
+
+// Over a QString.
+using OutlineScanners = BasicOutlineScanners<char16_t>;
+// Over single-byte characters.
+using ByteOutlineScanners = BasicOutlineScanners<char>;
+
+extern template class BasicOutlineScanners<char16_t>;
+extern template class BasicOutlineScanners<char>;

@@ -59,6 +59,8 @@ public:
     static int valueOf(const QTreeWidgetItem *item);
 
 private:
+    // A build whose nodes come from scan(ExpandOutline).
+    void build(const std::function<OutlineResult(bool)> &scan);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
     std::function<QIcon(const QString &)> m_icons;
