@@ -1,3 +1,4 @@
+#include "corpussupport.h"
 #include "analysis/colorizer.h"
 #include "analysis/opcodelist.h"
 #include "analysis/outlinescanners.h"
@@ -17,16 +18,8 @@
 // examples when the csound-doc package is installed, and a few of them kept
 // as fixtures with their exact styles and outline nodes.
 
-static const char *const kExamples = "/usr/share/doc/csound-doc/html/examples";
-
-static QString readText(const QString &path)
-{
-    QByteArray bytes;
-    QString error;
-    if (!Module1::ReadFileBytes(path, bytes, &error))
-        return QString();
-    return Module1::DecodeText(bytes);
-}
+using CorpusSupport::kExamples;
+using CorpusSupport::readText;
 
 static QString describeStyles(const QByteArray &styles)
 {

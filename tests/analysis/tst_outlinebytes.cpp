@@ -1,3 +1,4 @@
+#include "corpussupport.h"
 #include "analysis/outlinescanners.h"
 #include "analysis/outlinetree.h"
 #include "shell/editorcontrol.h"
@@ -9,16 +10,8 @@
 // The outline over single-byte text (the editor's own bytes of an ASCII
 // document) must give exactly what the outline over the equal QString gives.
 
-static const char *const kExamples = "/usr/share/doc/csound-doc/html/examples";
-
-static QString readText(const QString &path)
-{
-    QByteArray bytes;
-    QString error;
-    if (!Module1::ReadFileBytes(path, bytes, &error))
-        return QString();
-    return Module1::DecodeText(bytes);
-}
+using CorpusSupport::kExamples;
+using CorpusSupport::readText;
 
 static bool isAscii(const QString &text)
 {

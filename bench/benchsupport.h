@@ -1,0 +1,64 @@
+#pragma once
+// What the analysis benchmarks share: the best-of-n timer and the generated
+// unified file (a large orchestra and a long score).
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+
+namespace BenchSupport {
+
+constexpr int Runs = 5;
+
+inline double bestMs(const std::function<void()> &work, int runs = Runs)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+inline QString makeUnified(qsizetype orchestraBytes, int scoreLines)
+{
+    QString t;
+    t.reserve(orchestraBytes + scoreLines * 40 + 4096);
+    t += QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n-odac ; realtime\n</CsOptions>\n<CsInstruments>\n"
+                        "sr = 44100\nksmps = 32\nnchnls = 2\n0dbfs = 1\n#include \"tables.inc\"\n");
+    for (int i = 0; i < 200; ++i)
+        t += QStringLiteral("#define M%1(a) #$a * %1#\n").arg(i);
+    for (int n = 1; t.size() < orchestraBytes; ++n) {
+        t += QStringLiteral("instr %1 ; voice %1\n"
+                            "  /* block comment\n     over two lines */\n"
+                            "  iamp = p4 * $M%2(0.5)\n"
+                            "  kenv linseg 0, p3 * 0.1, 1, p3 * 0.9, 0\n"
+                            "loop%1:\n"
+                            "  asig oscil iamp * kenv, p5, 1\n"
+                            "  if kenv < 0.5 then\n"
+                            "    asig = asig * 0.5\n"
+                            "  endif\n"
+                            "  prints \"instrument %1; started\\n\"\n"
+                            "  outs asig, asig\n"
+                            "endin\n\n")
+                 .arg(n)
+                 .arg(n % 200);
+    }
+    t += QStringLiteral("</CsInstruments>\n<CsScore>\nf1 0 16384 10 1\nf2 0 1024 7 0 512 1 512 0\n");
+    for (int n = 0; n < scoreLines; ++n) {
+        if (n % 5000 == 4999)
+            t += QStringLiteral("s\nm part%1\n").arg(n / 5000);
+        else if (n % 1000 == 0)
+            t += QStringLiteral("; bar %1\n").arg(n / 1000);
+        else
+            t += QStringLiteral("i%1 %2 0.5 0.3 440\n").arg(n % 50 + 1).arg(n * 0.125, 0, 'f', 3);
+    }
+    t += QStringLiteral("e\n</CsScore>\n</CsoundSynthesizer>\n");
+    return t;
+}
+
+} // namespace BenchSupport
