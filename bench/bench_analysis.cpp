@@ -2,15 +2,15 @@
 // orchestra and a 250,000-line score) and on the largest files of the Csound
 // manual's examples, against QsciScintilla::setText of the same text.
 
-#include "analysis/colorizer.h"
-#include "analysis/opcodelist.h"
-#include "analysis/outlinescanners.h"
-#include "analysis/outlinetree.h"
-#include "analysis/syntaxhighlight.h"
-#include "documents/documentio.h"
-#include "platform/settingsstore.h"
-#include "shell/editorcontrol.h"
-#include "shell/files.h"
+#include "core/csound/colorizer.h"
+#include "core/csound/opcodelist.h"
+#include "core/csound/outlinescanners.h"
+#include "app/outline/outlinetree.h"
+#include "editor/syntaxhighlight.h"
+#include "core/document/documentio.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+#include "core/system/files.h"
 
 #include <Qsci/qsciscintilla.h>
 

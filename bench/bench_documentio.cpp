@@ -2,8 +2,8 @@
 // against a plain read-and-decode and a plain write of the same bytes, and
 // the line-ending conversions over the same text.
 
-#include "documents/documentio.h"
-#include "documents/lineendings.h"
+#include "core/document/documentio.h"
+#include "core/document/lineendings.h"
 
 #include <QElapsedTimer>
 #include <QFile>

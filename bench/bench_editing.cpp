@@ -3,12 +3,12 @@
 // against the one write-back the operation needs: QsciScintilla::setText of
 // the same text. Each operation runs on 5 MB and on 10 MB, to show that
 // doubling the text about doubles the time.
-#include "documents/comments.h"
-#include "documents/editcommands.h"
-#include "documents/frmfind.h"
-#include "documents/frmtabspace.h"
-#include "documents/tabspace.h"
-#include "shell/editorcontrol.h"
+#include "core/text/comments.h"
+#include "app/edit/editcommands.h"
+#include "app/edit/finddialog.h"
+#include "app/edit/formattingdialog.h"
+#include "core/text/tabspace.h"
+#include "editor/editorcontrol.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Opening a 10 MB score (read, decode, into the editor, up to where the
 // colouring starts) against QsciScintilla::setText of the same text, and
 // saving it against a plain write of its bytes; measured in one run.
-#include "documents/documentio.h"
-#include "shell/editorcontrol.h"
+#include "core/document/documentio.h"
+#include "editor/editorcontrol.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -2,10 +2,10 @@
 // scanners over the editor's bytes and over a QString, the tree fill, and a
 // whole build from the editor.
 
-#include "analysis/outlinescanners.h"
-#include "analysis/outlinetree.h"
-#include "platform/settingsstore.h"
-#include "shell/editorcontrol.h"
+#include "core/csound/outlinescanners.h"
+#include "app/outline/outlinetree.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
 
 #include "benchsupport.h"
 

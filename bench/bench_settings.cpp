@@ -2,9 +2,9 @@
 // read, and the file access the reads made (the store's own counters of its
 // stat() calls and file reads). Also the cost of a write, and of the first
 // read after another writer changed the file.
-#include "platform/settingsstore.h"
-#include "platform/settingsstorecounters.h"
-#include "shell/settings.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/settingsstorecounters.h"
+#include "core/settings/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

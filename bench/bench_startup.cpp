@@ -1,8 +1,8 @@
 // Start-up to the main window shown, against a minimal program that shows a
 // QMainWindow holding a QsciScintilla, measured alternately in one run.
-#include "platform/settingsstore.h"
-#include "shell/frmeditor.h"
-#include "shell/startup.h"
+#include "core/settings/settingsstore.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
 
 #include <Qsci/qsciscintilla.h>
 

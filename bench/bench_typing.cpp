@@ -6,8 +6,8 @@
 // accessibility events are built and delivered (to a counting sink: the
 // offscreen platform has no accessibility bridge), as with a screen reader
 // running.
-#include "shell/editoraccessible.h"
-#include "shell/editorcontrol.h"
+#include "editor/editoraccessible.h"
+#include "editor/editorcontrol.h"
 
 #include <QAccessible>
 #include <QApplication>

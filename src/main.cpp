@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "shell/startup.h"
+#include "app/mainwindow/startup.h"
 
 int main(int argc, char **argv)
 {

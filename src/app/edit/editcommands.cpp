@@ -1,0 +1,277 @@
+#include "app/edit/editcommands.h"
+
+#include "core/text/comments.h"
+#include "core/text/edittext.h"
+#include "core/document/documentstate.h"
+#include "core/document/lineendings.h"
+#include "core/system/messages.h"
+#include "core/system/runtimeerror.h"
+#include "editor/editorcontrol.h"
+#include "core/system/errorreporter.h"
+#include "app/mainwindow/filedialogs.h"
+#include "core/system/files.h"
+#include "core/system/pathparts.h"
+#include "core/settings/settings.h"
+
+#include <QDateTime>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace {
+
+EditCommands::InputFn &inputHandler()
+{
+    static EditCommands::InputFn handler;
+    return handler;
+}
+
+const QString Options = QStringLiteral("Options");
+
+QChar styleChar(int index)
+{
+    const QString key = index == 0 ? QStringLiteral("LineStyle1") : QStringLiteral("LineStyle2");
+    const QString def = index == 0 ? QStringLiteral("-") : QStringLiteral("*");
+    const QString value = Module1::GetSetting(Options, key, def);
+    return value.isEmpty() ? QLatin1Char(' ') : value.at(0);
+}
+
+} // namespace
+
+void EditCommands::setInputHandler(InputFn handler)
+{
+    inputHandler() = std::move(handler);
+}
+
+QString EditCommands::InputBox(const QString &title, const QString &prompt, const QString &def)
+{
+    if (inputHandler())
+        return inputHandler()(title, prompt, def);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                 QLineEdit::Normal, def, &ok);
+    return ok ? answer : QString();
+}
+
+void EditCommands::InsertSelected(EditorControl *editor, const QString &text)
+{
+    const int start = editor->selStart();
+    editor->setSelText(text);
+    editor->setSel(start, start + int(text.size()));
+}
+
+void EditCommands::Comment(EditorControl *editor)
+{
+    if (editor->selLength() == 0) {
+        editor->setSelText(QStringLiteral(";"));
+        return;
+    }
+    const bool cpp = Module1::GetBoolSetting(Options, QStringLiteral("CppComments"), false);
+    InsertSelected(editor, Comments::Comment(editor->selText(), cpp));
+}
+
+void EditCommands::Uncomment(EditorControl *editor)
+{
+    if (editor->selLength() == 0)
+        return;
+    InsertSelected(editor, Comments::Uncomment(editor->selText()));
+}
+
+void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
+{
+    if (status)
+        status(QStringLiteral("Removing comments..."));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    editor->lockRedraw();
+    Module1::Busy = true;
+    if (editor->selLength() == 0)
+        editor->setSel(0, -1);
+    const int start = editor->selStart();
+    const QString result = Comments::RemoveComments(editor->selText());
+    Module1::Busy = false;
+    editor->setSelText(result);
+    editor->setSel(start, start);
+    editor->unlockRedraw();
+    if (status)
+        status(QString());
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void EditCommands::ReplaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
+                                  QByteArrayView after)
+{
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+    EditText::ChangedStretch(before, after, &prefix, &suffix);
+    if (prefix == before.size() && prefix == after.size()) {
+        // Nothing differs: the range is still written, one step as ever.
+        prefix = 0;
+        suffix = 0;
+    }
+    const long start = byteStart + long(prefix);
+    const long end = byteStart + long(before.size() - suffix);
+    editor->replaceRangeRaw(start, end, after.sliced(prefix, after.size() - prefix - suffix));
+}
+
+void EditCommands::ChangeCaseCommand(EditorControl *editor, int index)
+{
+    if (editor->selLength() == 0)
+        editor->setSel(0, -1);
+    if (editor->isPlainAscii()) {
+        // A character is a byte: the case changes on the engine's bytes and
+        // only the changed stretch is written back.
+        int start = 0;
+        int end = 0;
+        editor->getSel(start, end);
+        const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
+        const QByteArray after = EditText::ChangeCaseAscii(before, index);
+        editor->lockRedraw();
+        ReplaceChanged(editor, start, before, after);
+        editor->setSel(start, end);
+        editor->unlockRedraw();
+        return;
+    }
+    InsertSelected(editor, EditText::ChangeCase(editor->selText(), index));
+}
+
+bool EditCommands::InsertFile(EditorControl *editor, QString path)
+{
+    while (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    QString text;
+    QString error;
+    if (!Module1::ReadTextFile(path, text, nullptr, &error)) {
+        Platform::MsgBox(QStringLiteral("Cannot insert ") + path + QStringLiteral(".\n\n") + error,
+                         Platform::vbExclamation);
+        return false;
+    }
+    InsertSelected(editor, text);
+    return true;
+}
+
+void EditCommands::InsertFilename(EditorControl *editor, const QString &currentFile)
+{
+    const QString folder = PresetSystem::GetFilePart(1, currentFile);
+    QString filter;
+    const QString chosen = Module1::OpenFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
+                                                   QString());
+    if (chosen.isEmpty())
+        return;
+    editor->setSelText(EditText::InsertedFileName(folder, chosen));
+}
+
+QString EditCommands::DateTimeText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+QString EditCommands::SeparatorCaption(int index)
+{
+    return QString(16, styleChar(index));
+}
+
+void EditCommands::InsertSeparator(EditorControl *editor, int index, bool withLabel, int platform)
+{
+    const QString text = editor->text();
+    // The start of the next line, or the end of the text.
+    int pos = editor->selStart();
+    const int line = editor->lineFromChar(pos);
+    const int next = editor->lineIndex(line + 1);
+    pos = next < 0 ? int(text.size()) : next;
+
+    const int width = int(Module1::GetIntSetting(Options, QStringLiteral("LineWidth"), 64));
+    QString label;
+    if (withLabel) {
+        label = InputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
+        if (label.isEmpty())
+            return;
+    }
+    const QString style(styleChar(index));
+    editor->setSel(pos, pos);
+    editor->setSelText(QLatin1Char(';') + EditText::SeparatorText(style, width, label)
+                       + Module1::LineBreak(platform));
+}
+
+void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
+{
+    try {
+        const int current = editor->lineFromChar(-1) + 1;
+        const int total = editor->lineCount();
+        const QString prompt = QStringLiteral("Type the line number you want to go to.\r\n"
+                                              "(Use + and - to move from current position).\r\n\r\n"
+                                              "Total lines: ")
+                               + QString::number(total);
+        const QString answer = InputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
+        int target = 0;
+        switch (EditText::GoToTarget(answer, current, total, &target)) {
+        case EditText::GoTo::Nothing:
+            return;
+        case EditText::GoTo::Invalid:
+            if (status)
+                status(QStringLiteral("Invalid line number."));
+            return;
+        case EditText::GoTo::Line:
+            break;
+        }
+        editor->lockRedraw();
+        const int pos = editor->lineIndex(target - 1);
+        editor->setSel(pos, pos);
+        editor->setFirstVisibleLine(target - 1);
+        editor->unlockRedraw();
+        editor->setFocus();
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    }
+}
+
+void EditCommands::FontSize(EditorControl *editor, int index)
+{
+    const bool modified = Module1::Modified;
+    Module1::Modified = true;
+    // One screen pixel, in points.
+    const double pixel = 72.0 / std::max(1.0, double(editor->logicalDpiY()));
+    const double size = editor->defaultFontSize() + (index == 0 ? pixel : -pixel);
+    editor->setDefaultFont(editor->defaultFontFamily(), std::max(size, 1.0), editor->defaultFontBold(),
+                           editor->defaultFontItalic());
+    Module1::Modified = modified;
+}
+
+void EditCommands::SelectLine(EditorControl *editor, int pos)
+{
+    const int end = editor->selStart() + editor->selLength();
+    const int line = editor->lineFromChar(pos);
+    if (editor->lineFromChar(end) != line)
+        return;
+    editor->setSel(pos, editor->lineIndex(line + 1));
+}
+
+QString EditCommands::GetLineHalf(EditorControl *editor, int pos)
+{
+    const int start = editor->lineIndex(editor->lineFromChar(pos));
+    return editor->textRange(start, pos + 1);
+}
+
+void EditCommands::Print(EditorControl *editor, QWidget *owner)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, editor->selLength() > 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
+    if (!selectionOnly)
+        editor->setSel(0, 0);
+    editor->print(&printer, selectionOnly);
+}

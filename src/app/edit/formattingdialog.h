@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/text/tabspace.h"
+
+#include <QDialog>
+
+class EditorControl;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The formatting-algorithms dialog: runs one of the blanks-and-tabs
+// algorithms over the selection, or the whole text when nothing is
+// selected, and writes the result back in one replacement. Cancel during a
+// run leaves the text as it was.
+class frmTabSpace : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmTabSpace(EditorControl *editor, QWidget *owner = nullptr);
+
+    // Runs a mode over the editor's selection, or its whole text when
+    // nothing is selected, and writes the result back as one undo step,
+    // selected. False, the text untouched, when keepGoing answered false.
+    static bool Run(EditorControl *editor, int mode, int tabSpaces,
+                    const TabSpace::KeepGoing &keepGoing = TabSpace::KeepGoing());
+
+    void bOK_Click();
+    void bCancel_Click();
+
+    QListWidget *lstMode() const { return m_lstMode; }
+    QLabel *lblDesc() const { return m_lblDesc; }
+    // True while an algorithm runs.
+    bool isRunning() const { return m_running; }
+
+protected:
+    void reject() override;
+
+private:
+    EditorControl *m_editor;
+    QLabel *m_lblTip;
+    QListWidget *m_lstMode;
+    QLabel *m_lblDesc;
+    QPushButton *m_bOK;
+    QPushButton *m_bCancel;
+    bool m_running = false;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,129 @@
+#include "app/edit/numberslider.h"
+
+#include "core/text/numericslider.h"
+#include "core/system/runtimeerror.h"
+#include "editor/editorcontrol.h"
+#include "core/system/errorreporter.h"
+#include "core/settings/settings.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+
+frmNumCtrl::frmNumCtrl(EditorControl *editor, StatusFn status, QWidget *owner)
+    : QWidget(owner, Qt::Popup), m_editor(editor), m_status(std::move(status))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_slider = new QSlider(Qt::Vertical, this);
+    // The minimum (the largest number) at the top.
+    m_slider->setInvertedAppearance(true);
+    m_slider->setInvertedControls(true);
+    m_slider->setTickPosition(QSlider::TicksBothSides);
+    m_slider->setFixedWidth(39);
+
+    const QPoint cursor = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(cursor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const QRect whole = screen->geometry();
+    QRect frame(cursor.x() + 10, cursor.y() + 10, 40, int(std::nearbyint(whole.height() * 0.75)));
+    if (frame.bottom() > available.bottom())
+        frame.moveBottom(available.bottom());
+    if (frame.right() > whole.right())
+        frame.moveRight(whole.right());
+    setGeometry(frame);
+
+    connect(m_slider, &QSlider::valueChanged, this, &frmNumCtrl::slNum_Change);
+    connect(m_slider, &QSlider::sliderMoved, this, &frmNumCtrl::slNum_Scroll);
+    if (!InitSlider())
+        closeNow();
+}
+
+bool frmNumCtrl::InitSlider()
+{
+    if (m_editor->selLength() == 0) {
+        int start = 0;
+        int end = 0;
+        NumericSlider::NumberToken(m_editor->text(), m_editor->selStart(), &start, &end);
+        m_editor->setSel(start, end);
+    }
+    const QString selected = m_editor->selText();
+    if (selected.contains(QLatin1Char(',')))
+        return false;
+    const double number = Module1::Val(selected);
+    const bool negative = Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
+                                                  false);
+    NumericSlider::Range range;
+    if (!NumericSlider::SetUp(number, negative, &range)) {
+        Module1::ReportError(QString(), RunError(6, QStringLiteral("Overflow")));
+        return true;
+    }
+    m_settingUp = true;
+    m_slider->setRange(range.minimum, range.maximum);
+    m_slider->setTickInterval(range.tickFrequency);
+    m_slider->setPageStep(range.largeChange);
+    m_slider->setSingleStep(range.smallChange);
+    m_slider->setValue(range.value);
+    m_settingUp = false;
+    return true;
+}
+
+void frmNumCtrl::slNum_Change(int value)
+{
+    if (m_settingUp || m_closing)
+        return;
+    const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    int snapped = value;
+    const QString text = NumericSlider::ValueText(m_slider->minimum(), value, ctrl, &snapped);
+    if (snapped != value) {
+        m_settingUp = true;
+        m_slider->setValue(snapped);
+        m_settingUp = false;
+    }
+    const int start = m_editor->selStart();
+    m_editor->setSelText(text);
+    m_editor->setSel(start, start + int(text.size()));
+    const int now = m_slider->value();
+    if (now != 0 && (now == m_slider->minimum() || now == m_slider->maximum()))
+        InitSlider();
+}
+
+void frmNumCtrl::slNum_Scroll(int value)
+{
+    const QString text = NumericSlider::ValueText(m_slider->minimum(), value,
+                                                  QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    m_slider->setToolTip(text);
+    QToolTip::showText(QCursor::pos(), text, m_slider);
+    if (m_status) {
+        m_status(QStringLiteral("Original value: ") + m_editor->selText() + QStringLiteral(" - New value: ")
+                 + text);
+    }
+}
+
+void frmNumCtrl::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmNumCtrl::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_slider->setGeometry(0, 0, 39, height());
+}
+
+void frmNumCtrl::closeNow()
+{
+    m_closing = true;
+    QTimer::singleShot(0, this, &QWidget::close);
+}

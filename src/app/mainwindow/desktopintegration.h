@@ -1,0 +1,6 @@
+#pragma once
+
+// Installs what the core asks of the desktop: the real message boxes, the
+// default handlers for addresses, the clipboard and the Open dialog that
+// looks for a document's companion file. Safe to call more than once.
+void installDesktopIntegration();

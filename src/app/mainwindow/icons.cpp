@@ -1,0 +1,297 @@
+#include "app/mainwindow/icons.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace Icons {
+
+namespace {
+
+const QColor kInk(0x3b, 0x44, 0x52);
+const QColor kPaper(0xfd, 0xfd, 0xfb);
+const QColor kBlue(0x2f, 0x6f, 0xb8);
+const QColor kGreen(0x2e, 0x8b, 0x4e);
+const QColor kRed(0xc0, 0x39, 0x2b);
+const QColor kAmber(0xe0, 0xa3, 0x2e);
+const QColor kViolet(0x7a, 0x4e, 0xb0);
+
+QPen ink(qreal w = 1.0, const QColor &c = kInk)
+{
+    QPen p(c, w);
+    p.setJoinStyle(Qt::RoundJoin);
+    p.setCapStyle(Qt::RoundCap);
+    return p;
+}
+
+void page(QPainter &p, qreal x = 3.5, qreal y = 1.5, qreal w = 9, qreal h = 13)
+{
+    QPainterPath path;
+    path.moveTo(x, y);
+    path.lineTo(x + w - 3, y);
+    path.lineTo(x + w, y + 3);
+    path.lineTo(x + w, y + h);
+    path.lineTo(x, y + h);
+    path.closeSubpath();
+    p.setPen(ink());
+    p.setBrush(kPaper);
+    p.drawPath(path);
+    p.drawLine(QPointF(x + w - 3, y), QPointF(x + w - 3, y + 3));
+    p.drawLine(QPointF(x + w - 3, y + 3), QPointF(x + w, y + 3));
+}
+
+void lines(QPainter &p, qreal x, qreal y, int n, qreal w, const QColor &c = kBlue)
+{
+    p.setPen(ink(1, c));
+    for (int i = 0; i < n; ++i)
+        p.drawLine(QPointF(x, y + i * 2), QPointF(x + w, y + i * 2));
+}
+
+void arrow(QPainter &p, bool left, const QColor &c)
+{
+    QPainterPath a;
+    if (left) {
+        a.moveTo(2, 8); a.lineTo(8, 2.5); a.lineTo(8, 5.5); a.lineTo(14, 5.5);
+        a.lineTo(14, 10.5); a.lineTo(8, 10.5); a.lineTo(8, 13.5); a.closeSubpath();
+    } else {
+        a.moveTo(14, 8); a.lineTo(8, 2.5); a.lineTo(8, 5.5); a.lineTo(2, 5.5);
+        a.lineTo(2, 10.5); a.lineTo(8, 10.5); a.lineTo(8, 13.5); a.closeSubpath();
+    }
+    p.setPen(ink(1, c.darker(130)));
+    p.setBrush(c);
+    p.drawPath(a);
+}
+
+void curvedArrow(QPainter &p, bool left)
+{
+    QPainterPath arc;
+    if (left) {
+        arc.moveTo(4, 7);
+        arc.cubicTo(6, 3, 13, 3, 13, 8.5);
+        arc.cubicTo(13, 11.5, 11, 13, 8, 13);
+    } else {
+        arc.moveTo(12, 7);
+        arc.cubicTo(10, 3, 3, 3, 3, 8.5);
+        arc.cubicTo(3, 11.5, 5, 13, 8, 13);
+    }
+    p.setPen(ink(1.8, kBlue));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    QPainterPath head;
+    if (left) {
+        head.moveTo(1.5, 8.5); head.lineTo(3, 3); head.lineTo(7.5, 6.5);
+    } else {
+        head.moveTo(14.5, 8.5); head.lineTo(13, 3); head.lineTo(8.5, 6.5);
+    }
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawPath(head);
+}
+
+void letter(QPainter &p, const QRectF &r, const QString &text, qreal size, const QColor &c, bool bold = true)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(qMax(1, qRound(size * 1.33)));
+    f.setBold(bold);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+using Painter = std::function<void(QPainter &)>;
+
+const QHash<QString, Painter> &painters()
+{
+    static const QHash<QString, Painter> table = {
+        {QStringLiteral("new"), [](QPainter &p) {
+             page(p);
+             p.setPen(ink(1.4, kAmber));
+             p.drawLine(QPointF(12, 10), QPointF(12, 15));
+             p.drawLine(QPointF(9.5, 12.5), QPointF(14.5, 12.5));
+         }},
+        {QStringLiteral("open"), [](QPainter &p) {
+             QPainterPath back;
+             back.moveTo(1.5, 3.5); back.lineTo(6, 3.5); back.lineTo(7.5, 5); back.lineTo(13.5, 5);
+             back.lineTo(13.5, 13.5); back.lineTo(1.5, 13.5); back.closeSubpath();
+             p.setPen(ink()); p.setBrush(kAmber.darker(115)); p.drawPath(back);
+             QPainterPath front;
+             front.moveTo(1.5, 13.5); front.lineTo(4, 7.5); front.lineTo(15.5, 7.5); front.lineTo(13.5, 13.5);
+             front.closeSubpath();
+             p.setBrush(kAmber.lighter(120)); p.drawPath(front);
+         }},
+        {QStringLiteral("save"), [](QPainter &p) {
+             QPainterPath disk;
+             disk.moveTo(2.5, 2.5); disk.lineTo(12, 2.5); disk.lineTo(13.5, 4); disk.lineTo(13.5, 13.5);
+             disk.lineTo(2.5, 13.5); disk.closeSubpath();
+             p.setPen(ink()); p.setBrush(kBlue); p.drawPath(disk);
+             p.setBrush(kPaper); p.drawRect(QRectF(4.5, 2.5, 7, 4.5));
+             p.setBrush(kInk.lighter(180)); p.drawRect(QRectF(5, 9.5, 6, 4));
+         }},
+        {QStringLiteral("cut"), [](QPainter &p) {
+             p.setPen(ink(1.2));
+             p.drawLine(QPointF(5, 1.5), QPointF(10, 10));
+             p.drawLine(QPointF(11, 1.5), QPointF(6, 10));
+             p.setPen(ink(1.3, kRed)); p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(4.8, 12), 2.3, 2.3);
+             p.drawEllipse(QPointF(11.2, 12), 2.3, 2.3);
+         }},
+        {QStringLiteral("copy"), [](QPainter &p) {
+             page(p, 1.5, 1.5, 8, 10);
+             page(p, 6.5, 4.5, 8, 10);
+             lines(p, 8.5, 9, 3, 4);
+         }},
+        {QStringLiteral("paste"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kAmber.darker(110));
+             p.drawRoundedRect(QRectF(2.5, 2.5, 9, 12), 1, 1);
+             p.setBrush(kInk.lighter(170)); p.drawRect(QRectF(5, 1.5, 4, 2.5));
+             page(p, 7.5, 6.5, 7, 8.5);
+             lines(p, 9, 10.5, 2, 4);
+         }},
+        {QStringLiteral("comment"), [](QPainter &p) {
+             page(p);
+             letter(p, QRectF(3, 2, 10, 13), QStringLiteral(";"), 9, kGreen);
+         }},
+        {QStringLiteral("find"), [](QPainter &p) {
+             p.setPen(ink(1.4)); p.setBrush(QColor(0xd6, 0xe8, 0xf7));
+             p.drawEllipse(QPointF(6.5, 6.5), 4.2, 4.2);
+             p.setPen(ink(2.4, kInk)); p.drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
+         }},
+        {QStringLiteral("undo"), [](QPainter &p) { curvedArrow(p, true); }},
+        {QStringLiteral("redo"), [](QPainter &p) { curvedArrow(p, false); }},
+        {QStringLiteral("back"), [](QPainter &p) { arrow(p, true, kGreen); }},
+        {QStringLiteral("next"), [](QPainter &p) { arrow(p, false, kGreen); }},
+        {QStringLiteral("orchestra"), [](QPainter &p) {
+             page(p);
+             QPainterPath wave;
+             wave.moveTo(4.5, 9.5);
+             wave.cubicTo(6, 5, 7, 5, 8, 9.5);
+             wave.cubicTo(9, 14, 10, 14, 11.5, 9.5);
+             p.setPen(ink(1.3, kViolet)); p.setBrush(Qt::NoBrush); p.drawPath(wave);
+         }},
+        {QStringLiteral("score"), [](QPainter &p) {
+             page(p);
+             lines(p, 5, 6, 4, 6, kInk.lighter(160));
+             p.setPen(Qt::NoPen); p.setBrush(kViolet);
+             p.drawEllipse(QPointF(7, 11), 1.4, 1.1);
+             p.setPen(ink(1, kViolet)); p.drawLine(QPointF(8.3, 11), QPointF(8.3, 5.5));
+         }},
+        {QStringLiteral("fontsize"), [](QPainter &p) {
+             letter(p, QRectF(0, 0, 11, 16), QStringLiteral("A"), 10, kInk);
+             letter(p, QRectF(9, 5, 7, 11), QStringLiteral("a"), 6, kBlue);
+         }},
+        {QStringLiteral("browse"), [](QPainter &p) {
+             p.setPen(ink());
+             p.drawLine(QPointF(4, 4), QPointF(4, 12.5));
+             p.drawLine(QPointF(4, 8), QPointF(8, 8));
+             p.drawLine(QPointF(4, 12.5), QPointF(8, 12.5));
+             p.setBrush(kBlue); p.drawRect(QRectF(2, 1.5, 4, 3));
+             p.setBrush(kGreen); p.drawRect(QRectF(8.5, 6.5, 6, 3));
+             p.setBrush(kAmber); p.drawRect(QRectF(8.5, 11, 6, 3));
+         }},
+        {QStringLiteral("related"), [](QPainter &p) {
+             page(p, 1.5, 1.5, 7, 9);
+             page(p, 7.5, 5.5, 7, 9);
+             p.setPen(ink(1.4, kRed)); p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(4, 8, 6, 6), 180 * 16, 90 * 16);
+         }},
+        {QStringLiteral("runcsound"), [](QPainter &p) {
+             p.setPen(ink(1, kGreen.darker(140))); p.setBrush(kGreen);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             QPainterPath tri;
+             tri.moveTo(6, 4.5); tri.lineTo(11.5, 8); tri.lineTo(6, 11.5); tri.closeSubpath();
+             p.setPen(Qt::NoPen); p.setBrush(Qt::white); p.drawPath(tri);
+         }},
+        {QStringLiteral("code"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kAmber.lighter(130));
+             p.drawRect(QRectF(1.5, 5.5, 13, 9));
+             p.setBrush(kAmber); p.drawRect(QRectF(1.5, 3.5, 13, 2.5));
+             letter(p, QRectF(1.5, 6, 13, 8.5), QStringLiteral("{}"), 6.5, kInk);
+         }},
+        {QStringLiteral("slider"), [](QPainter &p) {
+             p.setPen(ink(1.2, kInk.lighter(150)));
+             for (int i = 0; i < 3; ++i)
+                 p.drawLine(QPointF(3 + i * 5, 2), QPointF(3 + i * 5, 14));
+             p.setPen(ink()); p.setBrush(kBlue);
+             p.drawRect(QRectF(1.5, 9, 3, 2.5));
+             p.drawRect(QRectF(6.5, 4, 3, 2.5));
+             p.drawRect(QRectF(11.5, 7, 3, 2.5));
+         }},
+        {QStringLiteral("cshelp"), [](QPainter &p) {
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("?"), 8, Qt::white);
+         }},
+        {QStringLiteral("play"), [](QPainter &p) {
+             QPainterPath tri;
+             tri.moveTo(4, 2.5); tri.lineTo(13, 8); tri.lineTo(4, 13.5); tri.closeSubpath();
+             p.setPen(ink(1, kGreen.darker(140))); p.setBrush(kGreen); p.drawPath(tri);
+         }},
+        {QStringLiteral("pause"), [](QPainter &p) {
+             p.setPen(ink(1, kInk)); p.setBrush(kInk.lighter(150));
+             p.drawRect(QRectF(3.5, 3, 3, 10)); p.drawRect(QRectF(9.5, 3, 3, 10));
+         }},
+        {QStringLiteral("stop"), [](QPainter &p) {
+             p.setPen(ink(1, kRed.darker(130))); p.setBrush(kRed);
+             p.drawRect(QRectF(3.5, 3.5, 9, 9));
+         }},
+        {QStringLiteral("loop"), [](QPainter &p) {
+             p.setPen(ink(1.6, kBlue)); p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(2.5, 3.5, 11, 9), 30 * 16, 300 * 16);
+             QPainterPath head;
+             head.moveTo(15, 4); head.lineTo(13.5, 9); head.lineTo(9.5, 5.5); head.closeSubpath();
+             p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
+         }},
+    };
+    return table;
+}
+
+QPixmap render(const Painter &paint, int px)
+{
+    QPixmap pm(px, px);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(px / 16.0, px / 16.0);
+    paint(p);
+    return pm;
+}
+
+} // namespace
+
+QIcon Icon(const QString &key)
+{
+    static QHash<QString, QIcon> cache;
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    QIcon icon;
+    const auto paint = painters().constFind(key);
+    if (paint != painters().constEnd()) {
+        icon.addPixmap(render(*paint, 16));
+        icon.addPixmap(render(*paint, 32));
+    }
+    cache.insert(key, icon);
+    return icon;
+}
+
+QIcon Dimmed(const QString &key)
+{
+    const QIcon normal = Icon(key);
+    QIcon icon;
+    for (int px : {16, 32}) {
+        QPixmap pm(px, px);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setOpacity(0.4);
+        p.drawPixmap(0, 0, normal.pixmap(px, px));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace Icons

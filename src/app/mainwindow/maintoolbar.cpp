@@ -1,0 +1,185 @@
+#include "app/mainwindow/maintoolbar.h"
+
+#include "app/mainwindow/icons.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+struct ButtonDef
+{
+    const char *key;
+    const char *tag;
+    const char *tip;
+    bool separatorBefore;
+};
+constexpr ButtonDef kButtons[] = {
+    {"new", "New", "New", false},
+    {"open", "Open", "Open", false},
+    {"save", "Save", "Save", false},
+    {"cut", "Cut", "Cut", true},
+    {"copy", "Copy", "Copy", false},
+    {"paste", "Paste", "Paste", false},
+    {"comment", "Comment", "Comment (Hold CTRL to Uncomment)", true},
+    {"find", "Find", "Find (Hold CTRL to Replace)", false},
+    {"undo", "Undo", "Undo", true},
+    {"redo", "Redo", "Redo", false},
+    {"back", "Back", "", true},
+    {"next", "Next", "", false},
+    {"orchestra", "Orchestra", "Orchestra", true},
+    {"score", "Score", "Score", false},
+    {"fontsize", "Font size", "Increase Font Size (Hold CTRL to Decrease)", true},
+    {"browse", "Outline", "Code Outline", false},
+    {"related", "Related", "Related Files", false},
+    {"runcsound", "Csound", "Run Csound", true},
+    {"code", "Code", "Code Repository (Hold CTRL to Add selected text)", false},
+    {"slider", "i Gui", "i statement gui", false},
+    {"cshelp", "Help", "Csound Help", true},
+};
+} // namespace
+
+MainToolbar::MainToolbar(QWidget *parent)
+    : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("Toolbar1"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const ButtonDef &def : kButtons) {
+        if (def.separatorBefore)
+            addSeparator();
+        addButton(QString::fromLatin1(def.key), QString::fromLatin1(def.tag), QString::fromLatin1(def.tip));
+    }
+    for (const char *key : {"browse", "related"}) {
+        QToolButton *b = button(QString::fromLatin1(key));
+        b->setCheckable(true);
+        b->setChecked(true);
+    }
+    for (const char *key : {"back", "next"}) {
+        const QString k = QString::fromLatin1(key);
+        auto *menu = new QMenu(this);
+        m_menus.insert(k, menu);
+        QToolButton *b = button(k);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setEnabled(false);
+        connect(menu, &QMenu::triggered, this, [this, k, menu](QAction *item) {
+            Q_EMIT buttonMenuClicked(k, int(menu->actions().indexOf(item)) + 1);
+        });
+    }
+}
+
+QStringList MainToolbar::Keys()
+{
+    QStringList keys;
+    for (const ButtonDef &def : kButtons)
+        keys << QString::fromLatin1(def.key);
+    return keys;
+}
+
+void MainToolbar::addButton(const QString &key, const QString &tag, const QString &tip)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(key);
+    b->setIcon(Icons::Icon(key));
+    b->setText(tag);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->installEventFilter(this);
+    addWidget(b);
+    m_buttons.insert(key, b);
+    connect(b, &QToolButton::clicked, this, [this, key, b] {
+        // Two-state buttons follow their menu item, not the click.
+        if (b->isCheckable())
+            b->setChecked(!b->isChecked());
+        Q_EMIT buttonClicked(key, (m_shiftState & 2) != 0);
+    });
+}
+
+QToolButton *MainToolbar::button(const QString &key) const { return m_buttons.value(key); }
+
+void MainToolbar::setButtonEnabled(const QString &key, bool on)
+{
+    if (QToolButton *b = button(key))
+        b->setEnabled(on);
+}
+
+bool MainToolbar::isButtonEnabled(const QString &key) const
+{
+    QToolButton *b = button(key);
+    return b && b->isEnabled();
+}
+
+void MainToolbar::setButtonPressed(const QString &key, bool pressed)
+{
+    if (QToolButton *b = button(key))
+        b->setChecked(pressed);
+}
+
+bool MainToolbar::isButtonPressed(const QString &key) const
+{
+    QToolButton *b = button(key);
+    return b && b->isChecked();
+}
+
+void MainToolbar::setButtonToolTip(const QString &key, const QString &tip)
+{
+    if (QToolButton *b = button(key))
+        b->setToolTip(tip);
+}
+
+void MainToolbar::setLabels(bool on)
+{
+    m_labels = on;
+    const Qt::ToolButtonStyle style = on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;
+    setToolButtonStyle(style);
+    for (QToolButton *b : std::as_const(m_buttons))
+        b->setToolButtonStyle(style);
+}
+
+void MainToolbar::setSaveMixed(bool mixed)
+{
+    m_saveMixed = mixed;
+    if (QToolButton *b = button(QStringLiteral("save")))
+        b->setIcon(mixed ? Icons::Dimmed(QStringLiteral("save")) : Icons::Icon(QStringLiteral("save")));
+}
+
+void MainToolbar::setDropDownItems(const QString &key, const QStringList &captions)
+{
+    QMenu *menu = m_menus.value(key);
+    if (!menu)
+        return;
+    menu->clear();
+    for (const QString &caption : captions)
+        menu->addAction(caption);
+}
+
+QMenu *MainToolbar::dropDownMenu(const QString &key) const { return m_menus.value(key); }
+
+bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::RightButton) {
+            int mask = 0;
+            if (me->modifiers() & Qt::ShiftModifier)
+                mask |= 1;
+            if (me->modifiers() & Qt::ControlModifier)
+                mask |= 2;
+            if (me->modifiers() & Qt::AltModifier)
+                mask |= 4;
+            m_shiftState = mask;
+        }
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void MainToolbar::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT contextMenuRequested(event->globalPos());
+    event->accept();
+}

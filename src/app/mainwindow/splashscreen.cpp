@@ -1,0 +1,85 @@
+#include "app/mainwindow/splashscreen.h"
+
+#include "core/system/appinfo.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThread>
+
+namespace {
+constexpr int kPictureWidth = 420;
+constexpr int kPictureHeight = 220;
+}
+
+QPixmap FormSplash::Picture()
+{
+    QPixmap pm(kPictureWidth, kPictureHeight);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, kPictureWidth, kPictureHeight);
+    bg.setColorAt(0, QColor(0x1d, 0x2e, 0x4a));
+    bg.setColorAt(1, QColor(0x2f, 0x5d, 0x8a));
+    p.fillRect(pm.rect(), bg);
+    // A waveform under the title.
+    QPainterPath wave;
+    wave.moveTo(24, 150);
+    for (int x = 24; x <= kPictureWidth - 24; x += 2) {
+        const double t = (x - 24) / double(kPictureWidth - 48);
+        wave.lineTo(x, 150 - 28 * std::sin(t * 18.85) * std::exp(-2.2 * t));
+    }
+    p.setPen(QPen(QColor(0xf2, 0xc1, 0x4e), 3));
+    p.drawPath(wave);
+    QFont title(QStringLiteral("Sans Serif"), 34, QFont::Bold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(24, 30, kPictureWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::Title());
+    QFont sub(QStringLiteral("Sans Serif"), 11);
+    p.setFont(sub);
+    p.setPen(QColor(0xd8, 0xe2, 0xf0));
+    p.drawText(QRect(26, 86, kPictureWidth - 48, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Csound editing environment"));
+    return pm;
+}
+
+FormSplash::FormSplash(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    m_loaded.start();
+    const QPixmap pic = Picture();
+    setFixedSize(pic.width(), pic.height() + 48);
+    auto *picture = new QLabel(this);
+    picture->setPixmap(pic);
+    picture->setGeometry(0, 0, pic.width(), pic.height());
+    setStyleSheet(QStringLiteral("FormSplash { background: #1d2e4a; border: 1px solid #0e1726; }"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    const QFont tahoma(QStringLiteral("Tahoma"), 8);
+    auto makeLabel = [&](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setFont(tahoma);
+        l->setStyleSheet(QStringLiteral("color: #e8eef7; background: transparent;"));
+        l->adjustSize();
+        return l;
+    };
+    m_lblVersion = makeLabel(QStringLiteral("Version %1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
+    m_lblCopyRight = makeLabel(AppInfo::LegalCopyright());
+    m_lblWeb = makeLabel(AppInfo::WebPageAddress());
+    placeLabel(m_lblVersion, 64);
+    placeLabel(m_lblCopyRight, 40);
+    placeLabel(m_lblWeb, 16);
+}
+
+void FormSplash::placeLabel(QLabel *label, int bottomMargin)
+{
+    label->move(width() - 16 - label->width(), height() - bottomMargin - label->height());
+}
+
+void FormSplash::unloadMe()
+{
+    while (m_loaded.elapsed() < 2000)
+        QThread::msleep(500);
+    close();
+    deleteLater();
+}

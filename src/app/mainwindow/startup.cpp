@@ -1,0 +1,76 @@
+#include "app/mainwindow/startup.h"
+#include "app/mainwindow/desktopintegration.h"
+
+#include "core/system/messages.h"
+#include "app/mainwindow/singleinstance.h"
+#include "core/system/terminationwatcher.h"
+#include "core/system/appinfo.h"
+#include "core/system/commandline.h"
+#include "app/mainwindow/splashscreen.h"
+#include "app/mainwindow/mainwindow.h"
+#include "core/settings/settings.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace Module1 {
+
+namespace {
+QString g_commandLine;
+QPointer<FormSplash> g_splash;
+}
+
+const QString &CommandLineText() { return g_commandLine; }
+void SetCommandLineText(const QString &text) { g_commandLine = text; }
+FormSplash *Splash() { return g_splash.data(); }
+void SetSplash(FormSplash *splash) { g_splash = splash; }
+
+int Main(const QStringList &arguments)
+{
+    installDesktopIntegration();
+    const CommandLine cl = CommandLine::parse(arguments);
+    const QString options = QStringLiteral("Options");
+
+    switch (cl.mode) {
+    case CommandLine::QuickPreset:
+    case CommandLine::RunOnly:
+        // Both modes work on one file and end when their window closes; with
+        // no file they end at once.
+        if (cl.text.isEmpty())
+            return 0;
+        Platform::MsgBox(cl.mode == CommandLine::QuickPreset
+                             ? QStringLiteral("The quick preset runner is not available in this version.")
+                             : QStringLiteral("The Run Csound dialog is not available in this version."),
+                         Platform::vbExclamation);
+        return 1;
+    case CommandLine::Editor:
+    case CommandLine::NewInstance:
+        break;
+    }
+
+    SetCommandLineText(cl.text);
+
+    if (cl.mode == CommandLine::Editor
+        && GetSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
+        && SingleInstance::handOver(cl.text)) {
+        return 0; // the running editor has it
+    }
+
+    const bool splash = GetBoolSetting(options, QStringLiteral("Splash"), true);
+    if (splash) {
+        auto *s = new FormSplash;
+        SetSplash(s);
+        s->show();
+        s->repaint();
+    }
+
+    frmEditor main;
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
+    main.show();
+    main.repaint();
+    main.Init();
+    return QApplication::exec();
+}
+
+} // namespace Module1

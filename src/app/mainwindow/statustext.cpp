@@ -1,0 +1,76 @@
+#include "app/mainwindow/statustext.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace StatusText {
+
+namespace {
+QString oneDecimal(double value)
+{
+    // Round half to even on the first decimal.
+    const double scaled = value * 10.0;
+    double rounded = std::nearbyint(scaled);
+    if (std::fabs(scaled - std::trunc(scaled)) != 0.5)
+        rounded = std::round(scaled);
+    const double result = rounded / 10.0;
+    QString text = QLocale().toString(result, 'f', 1);
+    const QString zero = QLocale().decimalPoint() + QLatin1Char('0');
+    if (text.endsWith(zero))
+        text.chop(zero.size());
+    return text;
+}
+} // namespace
+
+QString SizeText(qint64 n)
+{
+    if (n < 1024)
+        return QString::number(n) + QStringLiteral(" bytes");
+    const bool mega = n >= 1048576;
+    const double value = double(n) / (mega ? 1048576.0 : 1024.0);
+    return oneDecimal(value) + (mega ? QStringLiteral("Mb (") : QStringLiteral("Kb (")) + QString::number(n)
+        + QStringLiteral(" bytes)");
+}
+
+QString DateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system)
+{
+    const QLocale locale;
+    QString when = locale.toString(lastModified.date(), QLocale::ShortFormat);
+    if (lastModified.time() != QTime(0, 0))
+    {
+        // The long time form without its time zone.
+        QString format = locale.timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+        when += QLatin1Char(' ') + locale.toString(lastModified.time(), format.trimmed());
+    }
+    QString text = QStringLiteral(": last saved ") + when;
+    if (readOnly)
+        text += QStringLiteral(" Read only");
+    if (hidden)
+        text += QStringLiteral(" Hidden");
+    if (system)
+        text += QStringLiteral(" System");
+    return text;
+}
+
+bool FileDateAttributes(const QString &path, QString &text)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    // A file is "system" when it is no regular file or folder (device, socket, pipe).
+    const bool system = !info.isFile() && !info.isDir();
+    text = DateAttributes(info.lastModified(), !info.isWritable(), info.isHidden(), system);
+    return true;
+}
+
+QString DocumentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
+                     const QString &platformName)
+{
+    return displayName + dateAttributes + QStringLiteral(" - ") + QString::number(lines) + QStringLiteral(" lines - ")
+        + SizeText(bytes) + QStringLiteral(" - ") + platformName;
+}
+
+} // namespace StatusText

@@ -1,0 +1,131 @@
+#include "app/outline/opcodebox.h"
+
+#include "core/csound/opcodelist.h"
+#include "core/system/runtimeerror.h"
+#include "editor/editorcontrol.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QString kLoading = QStringLiteral("loading opcodes list...");
+
+inline bool isSeparator(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+} // namespace
+
+OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent), m_editor(editor)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
+    // The list drops down as the user types, unfiltered, without choosing
+    // an entry; the text stays what was typed.
+    m_completer = new QCompleter(model(), this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setCaseSensitivity(Qt::CaseSensitive);
+    setCompleter(m_completer);
+    lineEdit()->installEventFilter(this);
+    m_completer->popup()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
+}
+
+void OpcodeBox::setStatusLabel(QLabel *label)
+{
+    m_status = label;
+}
+
+void OpcodeBox::setStatus(const QString &text)
+{
+    if (m_status)
+        m_status->setText(text);
+}
+
+QString OpcodeBox::status() const
+{
+    return m_status ? m_status->text() : QString();
+}
+
+void OpcodeBox::onTextEdited(const QString &text)
+{
+    Q_UNUSED(text);
+    if (count() == 0)
+        return;
+    m_completer->complete();
+    if (m_completer->popup())
+        m_completer->popup()->setCurrentIndex(QModelIndex());
+}
+
+bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            QAbstractItemView *popup = m_completer->popup();
+            if (watched == popup && popup->currentIndex().isValid())
+                setEditText(popup->currentIndex().data().toString());
+            if (popup->isVisible())
+                popup->hide();
+            insertCurrentText();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void OpcodeBox::insertCurrentText()
+{
+    if (!m_editor)
+        return;
+    const QString text = currentText();
+    const int s = m_editor->selStart();
+    m_editor->setSelText(text);
+    m_editor->setSel(s, s + int(text.size()));
+    m_editor->setFocus();
+}
+
+void OpcodeBox::FillOpcodeCombo()
+{
+    if (m_filling)
+        return;
+    m_filling = true;
+    QPointer<OpcodeBox> self(this);
+    setStatus(kLoading);
+    try {
+        const QString text = OpcodeList::ReadFile();
+        // Added in batches, yielding to the event loop between them: one
+        // insertion per name, or a yield per character, costs far more.
+        constexpr qsizetype kBatch = 256;
+        QStringList batch;
+        batch.reserve(kBatch);
+        const qsizetype n = text.size();
+        qsizetype begin = -1;
+        for (qsizetype p = 0; p <= n; ++p) {
+            const bool sep = p == n || isSeparator(text[p]);
+            if (sep && begin >= 0) {
+                batch << text.mid(begin, p - begin);
+                begin = -1;
+            } else if (!sep && begin < 0) {
+                begin = p;
+            }
+            if (batch.size() == kBatch || (p == n && !batch.isEmpty())) {
+                addItems(batch);
+                batch.clear();
+                QCoreApplication::processEvents();
+                if (!self)
+                    return;
+            }
+        }
+        if (status() == kLoading)
+            setStatus(QString());
+    } catch (const RunError &) {
+        setStatus(QStringLiteral("Error loading opcodes list."));
+    }
+    m_filling = false;
+}

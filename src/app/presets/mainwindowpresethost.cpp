@@ -1,0 +1,43 @@
+#include "app/presets/mainwindowpresethost.h"
+
+#include "core/document/documentstate.h"
+#include "core/presets/presethost.h"
+#include "editor/editorcontrol.h"
+#include "app/mainwindow/filedialogs.h"
+#include "app/mainwindow/mainwindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+void usePresetHostOf(frmEditor *window)
+{
+    PresetHost host = PresetHost::Desktop();
+    host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
+    host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,
+                         const QString &proposed) {
+        QString f = filter;
+        return Module1::OpenFileDialog(folder, f, title, index, proposed);
+    };
+    host.saveDialog = [](const QString &folder, const QString &proposed, const QString &title) {
+        QString filter;
+        qint32 flags = 0;
+        return Module1::SaveFileDialog(folder, proposed, title, filter, flags);
+    };
+    QPointer<frmEditor> w(window);
+    host.mainWindowActive = [w] { return w && w->isActiveWindow(); };
+    host.minimizeMainWindow = [w] {
+        if (w)
+            w->showMinimized();
+    };
+    host.saveDocument = [w] {
+        if (w)
+            w->SaveFile(Module1::CurrentFile);
+    };
+    host.setStatusText = [w](const QString &text) {
+        if (w)
+            w->SetStatusText(text);
+    };
+    host.selectedText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->selText() : QString(); };
+    host.wholeText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->text() : QString(); };
+    PresetSystem::SetHost(host);
+}

@@ -1,0 +1,214 @@
+#include "app/presets/presetsbar.h"
+
+#include "core/system/runtimeerror.h"
+#include "app/presets/presetimages.h"
+#include "core/presets/presetrecord.h"
+#include "core/presets/presetrunner.h"
+#include "app/presets/presetsmenu.h"
+#include "core/presets/presetstore.h"
+#include "core/system/errorreporter.h"
+#include "core/system/pathparts.h"
+
+#include <QGuiApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+QPointer<PresetsBar> g_activeBar;
+const char kTagProperty[] = "presetTag";
+} // namespace
+
+PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
+    : QToolBar(parent), m_menu(menu), m_generic(PresetImages::Generic())
+{
+    setObjectName(QStringLiteral("tbPresets"));
+    setWindowTitle(QStringLiteral("Presets"));
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    m_popup = new QMenu(this);
+    m_popupItems << m_popup->addAction(QStringLiteral("&Run\tClick"));
+    m_popupItems << m_popup->addAction(QStringLiteral("Run - &Confirm macros\tCtrl+Click"));
+    m_popupItems << m_popup->addSeparator();
+    m_popupItems << m_popup->addAction(QStringLiteral("&Edit...\tAlt+Click"));
+    m_popupItems.at(3)->setEnabled(false);
+    for (int index : {0, 1, 3})
+        connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
+
+    m_run = [](const QString &name, bool confirm, bool editOnly) { PresetSystem::RunPreset(name, confirm, editOnly); };
+    m_modifiers = [] {
+        Qt::KeyboardModifiers held;
+        if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+            held |= Qt::ControlModifier;
+        if (QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier))
+            held |= Qt::AltModifier;
+        return held;
+    };
+    connect(this, &QToolBar::actionTriggered, this, &PresetsBar::buttonClicked);
+    g_activeBar = this;
+}
+
+void PresetsBar::SetEditHandler(std::function<void(const QString &)> handler)
+{
+    m_edit = std::move(handler);
+    m_popupItems.at(3)->setEnabled(bool(m_edit));
+}
+
+void PresetsBar::SetLabelsVisible(bool visible)
+{
+    m_labels = visible;
+    setToolButtonStyle(visible ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+void PresetsBar::PresetsButtons()
+{
+    m_images.clear();
+    // The old buttons go once the event that caused the rebuild (possibly a
+    // click on one of them) has been handled.
+    const QList<QAction *> old = actions();
+    clear();
+    for (QAction *a : old) {
+        if (a->parent() == this)
+            a->deleteLater();
+    }
+    QStringList names;
+    try {
+        names = PresetStore::Names();
+        if (names.isEmpty()) {
+            if (m_menu)
+                m_menu->Rebuild(names);
+            return;
+        }
+        setUpdatesEnabled(false);
+        for (const QString &name : names)
+            AddPresetButton(name);
+        setUpdatesEnabled(true);
+    } catch (const RunError &err) {
+        setUpdatesEnabled(true);
+        Module1::ReportError(QString(), err);
+        return;
+    }
+    if (m_menu)
+        m_menu->Rebuild(names);
+}
+
+void PresetsBar::AddPresetButton(const QString &name)
+{
+    if (PresetRecord::IsNumericName(name)
+        || PresetRecord::Value(name, PresetRecord::KeyCreateButton, QStringLiteral("1")) == QLatin1String("0"))
+        return;
+    if (PresetRecord::TruthValue(PresetRecord::Value(name, PresetRecord::KeyNewGroup, QStringLiteral("0"))))
+        addSeparator();
+    QAction *button = addAction(QString());
+    button->setData(name);
+    const QString label = PresetRecord::ButtonLabel(PresetRecord::Value(name, PresetRecord::KeyName, name));
+    button->setProperty(kTagProperty, label);
+    button->setText(label);
+    button->setToolTip(PresetRecord::Value(name, PresetRecord::KeyTooltip, name));
+
+    QIcon icon;
+    try {
+        icon = PresetImages::ForPreset(PresetRecord::Value(name, PresetRecord::KeyImage),
+                                       PresetRecord::Value(name, PresetRecord::KeyCommand));
+    } catch (const RunError &) {
+        icon = QIcon(); // any failure of the picture leaves the generic one
+    }
+    if (!icon.isNull())
+        m_images.insert(name, icon);
+    button->setIcon(icon.isNull() ? m_generic : icon);
+}
+
+QStringList PresetsBar::ButtonKeys() const
+{
+    QStringList keys;
+    const auto list = actions();
+    for (QAction *a : list)
+        keys << (a->isSeparator() ? QString() : a->data().toString());
+    return keys;
+}
+
+QAction *PresetsBar::Button(const QString &name) const
+{
+    const auto list = actions();
+    for (QAction *a : list) {
+        if (!a->isSeparator() && a->data().toString() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+QString PresetsBar::ButtonTag(const QString &name) const
+{
+    QAction *button = Button(name);
+    return button ? button->property(kTagProperty).toString() : QString();
+}
+
+void PresetsBar::buttonClicked(QAction *button)
+{
+    if (!button || button->isSeparator() || m_popupItems.contains(button))
+        return;
+    const QString name = button->data().toString();
+    const Qt::KeyboardModifiers held = m_modifiers ? m_modifiers() : Qt::KeyboardModifiers();
+    const bool ctrl = held.testFlag(Qt::ControlModifier);
+    const bool alt = held.testFlag(Qt::AltModifier);
+    if (m_run)
+        m_run(name, ctrl, alt);
+}
+
+QMenu *PresetsBar::MenuForRightClick(int x)
+{
+    const auto list = actions();
+    for (QAction *a : list) {
+        QWidget *w = widgetForAction(a);
+        if (!w)
+            continue;
+        const QRect g = w->geometry();
+        if (g.left() < x && x < g.left() + g.width()) {
+            const QString key = a->isSeparator() ? QString() : a->data().toString();
+            if (key.isEmpty())
+                continue;
+            m_popupTag = key;
+            m_popupItems.at(0)->setText(key + QStringLiteral("\tClick"));
+            m_popupItems.at(1)->setText(key + QStringLiteral(" (Confirm macros)\tCtrl+Click"));
+            return m_popup;
+        }
+    }
+    return m_menu;
+}
+
+void PresetsBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    QMenu *menu = MenuForRightClick(event->pos().x());
+    if (menu)
+        menu->popup(event->globalPos());
+}
+
+void PresetsBar::popupItemChosen(int index)
+{
+    const QString name = m_popupTag;
+    m_popupTag.clear();
+    if (index == 3) {
+        if (m_run)
+            m_run(name, false, true);
+        return;
+    }
+    if (m_run)
+        m_run(name, index == 1, false);
+}
+
+namespace PresetSystem {
+
+PresetsBar *ActivePresetsBar()
+{
+    return g_activeBar.data();
+}
+
+void PresetsButtons()
+{
+    if (PresetsBar *bar = g_activeBar.data())
+        bar->PresetsButtons();
+}
+
+} // namespace PresetSystem

@@ -1,0 +1,517 @@
+#include "core/csound/colorizer.h"
+
+#include <QChar>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The text of a pass as characters of one type: char16_t for a QString, char
+// for text whose every character is one byte (Latin-1 or ASCII).
+template <typename Ch>
+struct Chars {
+    const Ch *d;
+    qsizetype n;
+
+    qsizetype size() const { return n; }
+    char16_t operator[](qsizetype i) const
+    {
+        if constexpr (sizeof(Ch) == 1)
+            return char16_t(uchar(d[i]));
+        else
+            return d[i];
+    }
+    // The first c in [from, to), or -1.
+    qsizetype indexOf(char16_t c, qsizetype from, qsizetype to) const
+    {
+        from = std::max<qsizetype>(from, 0);
+        to = std::min(to, n);
+        if (from >= to)
+            return -1;
+        if constexpr (sizeof(Ch) == 1) {
+            if (c > 0xFF)
+                return -1;
+            const void *hit = std::memchr(d + from, int(c), size_t(to - from));
+            return hit ? static_cast<const Ch *>(hit) - d : -1;
+        } else {
+            const qsizetype hit = QStringView(d + from, to - from).indexOf(QChar(c));
+            return hit < 0 ? -1 : from + hit;
+        }
+    }
+    qsizetype indexOf(char16_t c, qsizetype from) const { return indexOf(c, from, n); }
+    // The first occurrence of an ASCII needle at or after from, or -1.
+    qsizetype indexOf(QLatin1StringView needle, qsizetype from) const
+    {
+        const qsizetype m = needle.size();
+        if (m == 0)
+            return from <= n ? from : -1;
+        const char16_t first = char16_t(uchar(needle[0].toLatin1()));
+        for (qsizetype i = indexOf(first, from); i >= 0 && i + m <= n; i = indexOf(first, i + 1)) {
+            if (matchesAt(i, needle))
+                return i;
+        }
+        return -1;
+    }
+    bool matchesAt(qsizetype at, QLatin1StringView word) const
+    {
+        if (at < 0 || at + word.size() > n)
+            return false;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if ((*this)[at + i] != char16_t(uchar(word[i].toLatin1())))
+                return false;
+        }
+        return true;
+    }
+    std::basic_string_view<Ch> view(qsizetype from, qsizetype length) const
+    {
+        return std::basic_string_view<Ch>(d + from, size_t(length));
+    }
+};
+
+inline bool isLetter(char16_t u)
+{
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    return QChar(u).isLetter();
+}
+
+inline bool isLetterOrDigit(char16_t u)
+{
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+    return QChar(u).isLetterOrNumber();
+}
+
+// The first occurrence of the pair ab at or after from, or -1.
+template <typename Ch>
+qsizetype indexOfPair(const Chars<Ch> &text, char16_t a, char16_t b, qsizetype from)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = text.indexOf(a, from); i >= 0; i = text.indexOf(a, i + 1)) {
+        if (i + 1 >= n)
+            return -1;
+        if (text[i + 1] == b)
+            return i;
+    }
+    return -1;
+}
+
+inline void paint(QByteArray &styles, qsizetype from, qsizetype to, char style)
+{
+    from = std::max<qsizetype>(from, 0);
+    to = std::min(to, styles.size());
+    if (to > from)
+        std::fill(styles.data() + from, styles.data() + to, style);
+}
+
+// Whether the word [from, from + length) is one of the opcodes.
+template <typename Ch>
+bool isOpcode(const Chars<Ch> &text, qsizetype from, qsizetype length, const QSet<QStringView> &opcodes)
+{
+    if constexpr (sizeof(Ch) == 2) {
+        return opcodes.contains(QStringView(text.d + from, length));
+    } else {
+        char16_t buffer[64];
+        if (length <= qsizetype(std::size(buffer))) {
+            for (qsizetype i = 0; i < length; ++i)
+                buffer[i] = char16_t(uchar(text.d[from + i]));
+            return opcodes.contains(QStringView(buffer, length));
+        }
+        const QString word = QString::fromLatin1(text.d + from, length);
+        return opcodes.contains(QStringView(word));
+    }
+}
+
+// The opcode names that are all single-byte characters, for looking up
+// words of single-byte text without widening them: an open-addressing table
+// of offsets into one buffer of the names.
+class ByteWords
+{
+public:
+    explicit ByteWords(const QSet<QStringView> &names)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(names.size()) * 4)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Entry{});
+        for (QStringView name : names) {
+            if (name.isEmpty() || name.size() > 0xFFFF)
+                continue;
+            bool narrow = true;
+            for (QChar c : name)
+                narrow = narrow && c.unicode() <= 0xFF;
+            if (!narrow)
+                continue;
+            const quint32 offset = quint32(m_chars.size());
+            for (QChar c : name)
+                m_chars.push_back(char(uchar(c.unicode())));
+            const std::string_view word(m_chars.data() + offset, size_t(name.size()));
+            size_t i = hash(word) & m_mask;
+            while (m_slots[i].length != 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = Entry{offset, quint32(name.size())};
+        }
+    }
+
+    bool contains(std::string_view word) const
+    {
+        if (word.empty())
+            return false;
+        for (size_t i = hash(word) & m_mask; m_slots[i].length != 0; i = (i + 1) & m_mask) {
+            const Entry &e = m_slots[i];
+            if (e.length == word.size() && std::memcmp(m_chars.data() + e.offset, word.data(), word.size()) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        quint32 offset = 0;
+        quint32 length = 0; // 0: an empty slot
+    };
+    static size_t hash(std::string_view word)
+    {
+        quint64 h = 14695981039346656037ULL;
+        for (char c : word)
+            h = (h ^ uchar(c)) * 1099511628211ULL;
+        return size_t(h ^ (h >> 29));
+    }
+    std::vector<char> m_chars;
+    std::vector<Entry> m_slots;
+    size_t m_mask = 0;
+};
+
+// Below this many characters a pass looks words up in the opcode set itself
+// rather than building a table of single-byte names first.
+constexpr qsizetype kByteWordsFrom = 1 << 16;
+
+// Every closing tag "</name>" of a text by its name: for each "</" the name
+// runs to the first ">" after it. A closing tag "</name>" with a name free of
+// ">" is always found this way, so a lookup answers the search for the first
+// "</name>" at or after a position.
+template <typename Ch>
+class ClosingTagIndex
+{
+public:
+    explicit ClosingTagIndex(const Chars<Ch> &text)
+    {
+        qsizetype gt = -1; // the first ">" at or after the current name start
+        for (qsizetype r = indexOfPair(text, u'<', u'/', 0); r >= 0; r = indexOfPair(text, u'<', u'/', r + 1)) {
+            if (gt < r + 2)
+                gt = text.indexOf(u'>', r + 2);
+            if (gt < 0)
+                break;
+            m_tags[text.view(r + 2, gt - (r + 2))].push_back(int(r));
+            m_longest = std::max(m_longest, gt - (r + 2));
+        }
+    }
+
+    // The position of the first "</name>" at or after from, or -1.
+    int find(std::basic_string_view<Ch> name, int from) const
+    {
+        if (qsizetype(name.size()) > m_longest)
+            return -1; // no closing tag has a name that long
+        const auto it = m_tags.find(name);
+        if (it == m_tags.cend())
+            return -1;
+        const auto hit = std::lower_bound(it->second.begin(), it->second.end(), from);
+        return hit == it->second.end() ? -1 : *hit;
+    }
+
+private:
+    std::unordered_map<std::basic_string_view<Ch>, std::vector<int>> m_tags;
+    qsizetype m_longest = -1;
+};
+
+// Characters that can start a score token: ";", "/", "#", "$", a double quote
+// and anything outside ASCII (which needs the full letter rules).
+inline bool scoreSpecial(char16_t u)
+{
+    return u >= 128 || u == u';' || u == u'/' || u == u'#' || u == u'$' || u == u'"';
+}
+
+// The first position in [k, limit) holding a score token start, or limit.
+template <typename Ch>
+qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(Ch) == 1) {
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i hash = _mm_set1_epi8('#');
+        const __m128i dollar = _mm_set1_epi8('$');
+        const __m128i quote = _mm_set1_epi8('"');
+        while (k + 16 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T.d + k));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, slash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, hash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, dollar));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, quote));
+            // The sign bit of each byte marks the bytes at or above 128.
+            const int mask = _mm_movemask_epi8(_mm_or_si128(hit, v));
+            if (mask != 0)
+                return k + __builtin_ctz(unsigned(mask));
+            k += 16;
+        }
+    }
+#endif
+    while (k < limit && !scoreSpecial(T[k]))
+        ++k;
+    return k;
+}
+
+template <typename Ch>
+void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QByteArray &S,
+                      const QSet<QStringView> &opcodes)
+{
+    const qsizetype n = T.size();
+    std::optional<ByteWords> byteWords;
+    if constexpr (sizeof(Ch) == 1) {
+        if (orchestra && end - start >= kByteWordsFrom)
+            byteWords.emplace(opcodes);
+    }
+    const auto opcodeAt = [&](qsizetype from, qsizetype length) {
+        if constexpr (sizeof(Ch) == 1) {
+            if (byteWords)
+                return byteWords->contains(T.view(from, length));
+        }
+        return isOpcode(T, from, length, opcodes);
+    };
+    qsizetype k = start;
+    while (k + 1 < end) {
+        if (!orchestra) {
+            k = skipScorePlain(T, k, qsizetype(end) - 1);
+            if (k + 1 >= end)
+                return;
+        }
+        const char16_t u = T[k];
+        if (u == u';') {
+            const qsizetype q = T.indexOf(u'\n', k);
+            if (q < 0)
+                return;
+            paint(S, k, q + 1, Colorizer::Comment);
+            k = q + 1;
+        } else if (u == u'/' && T[k + 1] == u'*') {
+            const qsizetype q = indexOfPair(T, u'*', u'/', k);
+            if (q < 0)
+                return;
+            paint(S, k, q + 2, Colorizer::Comment);
+            k = q + 1;
+        } else if (orchestra && isLetter(u)) {
+            qsizetype j = k + 1;
+            while (j < end && T[j] >= 33)
+                ++j;
+            if (opcodeAt(k, j - k))
+                paint(S, k, j, Colorizer::Opcode);
+            k = j + 1;
+        } else if (u == u'#') {
+            if (T.matchesAt(k + 1, QLatin1StringView("define")) && k + 7 < n
+                && (T[k + 7] == u' ' || T[k + 7] == u'\t')) {
+                paint(S, k, k + 7, Colorizer::Macro);
+                k += 8;
+            } else if (T.matchesAt(k + 1, QLatin1StringView("include")) && k + 8 < n
+                       && (T[k + 8] == u' ' || T[k + 8] == u'\t')) {
+                paint(S, k, k + 8, Colorizer::Macro);
+                k += 9;
+            } else {
+                k += 1;
+            }
+        } else if (u == u'$') {
+            qsizetype j = k + 1;
+            while (j < end && isLetterOrDigit(T[j]))
+                ++j;
+            paint(S, k, j, Colorizer::Macro);
+            k = j + 1;
+        } else if (u == u'"') {
+            const qsizetype q = T.indexOf(u'"', k + 1, end);
+            if (q < 0) {
+                paint(S, k, end, Colorizer::Literal);
+                return;
+            }
+            paint(S, k, q + 1, Colorizer::Literal);
+            k = q + 1;
+        } else {
+            k += 1;
+        }
+    }
+}
+
+template <typename Ch>
+void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
+{
+    const ClosingTagIndex<Ch> closing(T);
+    qsizetype gt = -1; // the first ">" at or after k + 1, below end; end when none
+    qsizetype k = start;
+    while (k + 1 < end) {
+        k = T.indexOf(u'<', k);
+        if (k < 0 || k + 1 >= end)
+            return;
+        if (T[k + 1] != u'/') {
+            if (gt != end && gt < k + 1) {
+                gt = T.indexOf(u'>', k + 1, end);
+                if (gt < 0)
+                    gt = end;
+            }
+            const qsizetype q = gt;
+            const auto name = T.view(k + 1, q - (k + 1));
+            const int r = closing.find(name, int(q + 1));
+            if (r >= 0) {
+                paint(S, r, r + 3 + qsizetype(name.size()), Colorizer::Tag);
+                paint(S, k, q + 1, Colorizer::Tag);
+                k = q + 1;
+                continue;
+            }
+        }
+        k += 1;
+    }
+}
+
+template <typename Ch>
+void colorize(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
+              const QSet<QStringView> &opcodes)
+{
+    const int n = int(text.size());
+    if (styles.size() != n)
+        styles.resize(n, Colorizer::Untouched);
+    if (end == 0 || end > n)
+        end = n;
+    start = std::max(start, 0);
+    if (start >= end)
+        return;
+    paint(styles, start, end, Colorizer::Plain);
+    switch (mode) {
+    case Colorizer::Orchestra:
+        orchestraOrScore(text, start, end, true, styles, opcodes);
+        break;
+    case Colorizer::Score:
+        orchestraOrScore(text, start, end, false, styles, opcodes);
+        break;
+    case Colorizer::Tags:
+        tags(text, start, end, styles);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Ch>
+bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int &end)
+{
+    const QByteArray open = '<' + name.toString().toLatin1() + '>';
+    const QByteArray close = "</" + name.toString().toLatin1() + '>';
+    const qsizetype o = text.indexOf(QLatin1StringView(open), 0);
+    if (o < 0)
+        return false;
+    const qsizetype c = text.indexOf(QLatin1StringView(close), o);
+    if (c < 0)
+        return false;
+    start = int(o + open.size());
+    end = int(c);
+    return true;
+}
+
+template <typename Ch>
+QByteArray documentStyles(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes)
+{
+    QByteArray styles(text.size(), Colorizer::Untouched);
+    switch (type) {
+    case 0:
+        paint(styles, 0, styles.size(), Colorizer::Plain);
+        break;
+    case 1:
+    case 2:
+        colorize(text, 0, 0, type, styles, opcodes);
+        break;
+    case 3: {
+        colorize(text, 0, 0, Colorizer::Tags, styles, opcodes);
+        int s = 0, e = 0;
+        // An end of 0 would mean the end of the text; a section cannot end at 0.
+        if (sectionRange(text, QLatin1StringView("CsInstruments"), s, e) && e > 0)
+            colorize(text, s, e, Colorizer::Orchestra, styles, opcodes);
+        if (sectionRange(text, QLatin1StringView("CsScore"), s, e) && e > 0)
+            colorize(text, s, e, Colorizer::Score, styles, opcodes);
+        break;
+    }
+    default:
+        break;
+    }
+    return styles;
+}
+
+Chars<char16_t> chars(QStringView text)
+{
+    return {reinterpret_cast<const char16_t *>(text.utf16()), text.size()};
+}
+
+Chars<char> chars(QLatin1StringView text)
+{
+    return {text.data(), text.size()};
+}
+
+} // namespace
+
+void Colorizer::Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes)
+{
+    colorize(chars(text), start, end, mode, styles, opcodes);
+}
+
+void Colorizer::Colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+                         const QSet<QStringView> &opcodes)
+{
+    colorize(chars(text), start, end, mode, styles, opcodes);
+}
+
+bool Colorizer::SectionRange(QStringView text, QStringView name, int &start, int &end)
+{
+    const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
+    const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');
+    const qsizetype o = text.indexOf(open);
+    if (o < 0)
+        return false;
+    const qsizetype c = text.indexOf(close, o);
+    if (c < 0)
+        return false;
+    start = int(o + open.size());
+    end = int(c);
+    return true;
+}
+
+QByteArray Colorizer::DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes)
+{
+    return documentStyles(chars(text), type, opcodes);
+}
+
+QByteArray Colorizer::DocumentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes)
+{
+    return documentStyles(chars(text), type, opcodes);
+}
+
+QList<Colorizer::Run> Colorizer::Runs(const QByteArray &styles, bool skipPlain)
+{
+    QList<Run> runs;
+    const qsizetype n = styles.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char s = styles[i];
+        qsizetype j = i + 1;
+        while (j < n && styles[j] == s)
+            ++j;
+        if (s != Untouched && !(skipPlain && s == Plain))
+            runs.append(Run{int(i), int(j - i), int(s)});
+        i = j;
+    }
+    return runs;
+}

@@ -1,0 +1,127 @@
+#include "core/csound/opcodelist.h"
+
+#include "core/system/runtimeerror.h"
+#include "core/system/appinfo.h"
+#include "core/system/errorreporter.h"
+#include "core/system/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Module1 {
+
+QString OpcodeList = QStringLiteral(" ");
+
+void LoadOpcodeList()
+{
+    Module1::OpcodeList = QStringLiteral(" ");
+    ::OpcodeList::SetNames({});
+    try {
+        const QString text = ::OpcodeList::ReadFile();
+        ::OpcodeList::SetNames(::OpcodeList::SplitNames(text));
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    }
+}
+
+} // namespace Module1
+
+namespace {
+inline bool isSeparator(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n';
+}
+} // namespace
+
+QStringList OpcodeList::SplitNames(QStringView text)
+{
+    QStringList names;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    while (p < n) {
+        if (isSeparator(text[p])) {
+            ++p;
+            continue;
+        }
+        const qsizetype begin = p;
+        while (p < n && !isSeparator(text[p]))
+            ++p;
+        names.append(text.mid(begin, p - begin).toString());
+    }
+    return names;
+}
+
+QString &OpcodeList::pathOverride()
+{
+    static QString path;
+    return path;
+}
+
+void OpcodeList::SetFilePath(const QString &path)
+{
+    pathOverride() = path;
+}
+
+QString OpcodeList::FilePath()
+{
+    if (!pathOverride().isEmpty())
+        return pathOverride();
+    const QString found = AppInfo::DataFile(QStringLiteral("opcodes.txt"));
+    if (!found.isEmpty())
+        return found;
+    const QStringList folders = AppInfo::DataFolders();
+    return folders.isEmpty() ? QStringLiteral("opcodes.txt")
+                             : QDir(folders.first()).filePath(QStringLiteral("opcodes.txt"));
+}
+
+QString OpcodeList::ReadFile()
+{
+    const QString path = FilePath();
+    if (!QFileInfo(path).isFile())
+        throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
+    QByteArray bytes;
+    QString error;
+    if (!Module1::ReadFileBytes(path, bytes, &error))
+        throw RunError(RunError::PathFileAccessError,
+                       error.isEmpty() ? QStringLiteral("Path/File access error") : error);
+    return Module1::DecodeText(bytes);
+}
+
+QStringList &OpcodeList::storage()
+{
+    static QStringList names;
+    return names;
+}
+
+QSet<QStringView> &OpcodeList::set()
+{
+    static QSet<QStringView> words;
+    return words;
+}
+
+void OpcodeList::SetNames(const QStringList &names)
+{
+    set().clear();
+    storage() = names;
+    QString list = QStringLiteral(" ");
+    for (const QString &name : std::as_const(storage())) {
+        list += name;
+        list += QLatin1Char(' ');
+    }
+    Module1::OpcodeList = list;
+    set().reserve(storage().size());
+    // The views point into storage(), which stays unchanged until the next call.
+    for (const QString &name : std::as_const(storage()))
+        set().insert(QStringView(name));
+}
+
+bool OpcodeList::Contains(QStringView word)
+{
+    return set().contains(word);
+}
+
+const QSet<QStringView> &OpcodeList::Set()
+{
+    return set();
+}

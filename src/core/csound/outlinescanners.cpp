@@ -1,0 +1,700 @@
+#include "core/csound/outlinescanners.h"
+
+#include "core/text/editorpositions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+inline bool isWordUnit(char16_t u)
+{
+    return !QChar::isSurrogate(u) && EditorPositions::isWordChar(char32_t(u));
+}
+
+inline bool isBlankOrTab(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+inline bool isFieldSeparator(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+const QString kRootIns = QStringLiteral("rootins");
+
+template <typename Char>
+QString normalizeUnits(const Char *d, qsizetype len)
+{
+    QString out;
+    out.reserve(len);
+    bool pendingBlank = false;
+    for (qsizetype i = 0; i < len; ++i) {
+        const char16_t c = char16_t(std::make_unsigned_t<Char>(d[i]));
+        if (isFieldSeparator(c)) {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            out += QLatin1Char(' ');
+        pendingBlank = false;
+        out += QChar(c);
+    }
+    return out;
+}
+
+} // namespace
+
+#define SCANNERS_TEMPLATE template <typename Char>
+#define SCANNERS BasicOutlineScanners<Char>
+
+SCANNERS_TEMPLATE
+qsizetype SCANNERS::indexOfUnit(char16_t c, qsizetype from, qsizetype limit) const
+{
+    limit = std::min(limit, m_n);
+    if (from < 0)
+        from = 0;
+    if (from >= limit)
+        return -1;
+    if constexpr (std::is_same_v<Char, char>) {
+        if (c >= 0x100)
+            return -1;
+        const void *hit = std::memchr(m_d + from, int(c), size_t(limit - from));
+        return hit ? static_cast<const char *>(hit) - m_d : -1;
+    } else {
+        const qsizetype hit =
+            QStringView(m_d + from, limit - from).indexOf(QChar(c));
+        return hit < 0 ? -1 : hit + from;
+    }
+}
+
+SCANNERS_TEMPLATE
+qsizetype SCANNERS::indexOfPair(char16_t a, char16_t b, qsizetype from) const
+{
+    const qsizetype n = m_n;
+    for (qsizetype i = indexOfUnit(a, from, n); i >= 0; i = indexOfUnit(a, i + 1, n)) {
+        if (i + 1 >= n)
+            return -1;
+        if (at(i + 1) == b)
+            return i;
+    }
+    return -1;
+}
+
+SCANNERS_TEMPLATE
+QString SCANNERS::str(qsizetype from, qsizetype len) const
+{
+    if constexpr (std::is_same_v<Char, char>)
+        return QString::fromLatin1(m_d + from, len);
+    else
+        return QString(reinterpret_cast<const QChar *>(m_d + from), len);
+}
+
+SCANNERS_TEMPLATE
+SCANNERS::BasicOutlineScanners(View text, bool expand)
+    : m_d(reinterpret_cast<const Char *>(text.data())), m_n(text.size()), m_expand(expand)
+{
+    // Block comments: "/*" to just after the next "*/", searched from the "*"
+    // of the opening pair; the next search starts at the "*" of the closing one.
+    qsizetype p = 0;
+    while (true) {
+        const qsizetype s = indexOfPair(u'/', u'*', p);
+        if (s < 0)
+            break;
+        const qsizetype e = indexOfPair(u'*', u'/', s + 1);
+        if (e < 0)
+            break;
+        result.CommentStart.append(int(s));
+        result.CommentEnd.append(int(e + 2));
+        p = e;
+    }
+}
+
+SCANNERS_TEMPLATE
+bool SCANNERS::IsCommented(int pos) const
+{
+    if (pos <= 0 || pos > m_n)
+        return false;
+    // A recorded block comment with start < pos < end.
+    const auto &starts = result.CommentStart;
+    const auto it = std::lower_bound(starts.begin(), starts.end(), pos);
+    if (it != starts.begin()) {
+        const qsizetype idx = (it - starts.begin()) - 1;
+        if (pos < result.CommentEnd[idx])
+            return true;
+    }
+    // A ";" before pos on its line.
+    const qsizetype x = pos - 1;
+    const char16_t c = at(x);
+    if (c == u'\n' || c == u'\r')
+        return false;
+    if (x < m_lineStart || x >= m_lineEnd) {
+        // Another line than the one asked about last: find its bounds and
+        // its first ";".
+        qsizetype b = x;
+        while (b > 0 && at(b - 1) != u'\n' && at(b - 1) != u'\r')
+            --b;
+        m_lineStart = b;
+        m_lineSemicolon = INT_MAX;
+        qsizetype e = b;
+        for (; e < m_n; ++e) {
+            const char16_t u = at(e);
+            if (u == u'\n' || u == u'\r')
+                break;
+            if (u == u';' && m_lineSemicolon == INT_MAX)
+                m_lineSemicolon = e;
+        }
+        m_lineEnd = e;
+    }
+    return m_lineSemicolon <= x;
+}
+
+SCANNERS_TEMPLATE
+bool SCANNERS::isWholeWord(qsizetype pos, qsizetype len) const
+{
+    if (len <= 0)
+        return true;
+    if (pos > 0 && isWordUnit(at(pos)) && isWordUnit(at(pos - 1)))
+        return false;
+    const qsizetype last = pos + len - 1;
+    if (last + 1 < m_n && isWordUnit(at(last)) && isWordUnit(at(last + 1)))
+        return false;
+    return true;
+}
+
+SCANNERS_TEMPLATE
+int SCANNERS::find(QStringView token, int from, int to, int options) const
+{
+    const qsizetype n = m_n;
+    if (token.isEmpty() || from < 0 || from > n)
+        return -1;
+    const qsizetype limit = (to < 0 || to > n) ? n : to;
+    const qsizetype len = token.size();
+    if (from + len > limit)
+        return -1;
+    const View hay = View(m_d, limit);
+    const bool matchCase = (options & MatchCase) != 0;
+    const bool asciiToken = std::all_of(token.begin(), token.end(),
+                                        [](QChar c) { return c.unicode() < 0x80; });
+    auto fold = [](char16_t u) -> char16_t {
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    };
+    // The token as units of the text, for an exact search (ASCII only when
+    // the units are bytes).
+    std::basic_string<Char> exact;
+    if (matchCase && asciiToken && len > 1) {
+        exact.reserve(size_t(len));
+        for (QChar c : token)
+            exact.push_back(Char(c.unicode()));
+    }
+    qsizetype p = from;
+    while (true) {
+        qsizetype hit = -1;
+        if (matchCase && len == 1) {
+            hit = indexOfUnit(token[0].unicode(), p, limit);
+        } else if (matchCase && asciiToken && std::is_same_v<Char, char>) {
+            const size_t h = Key(m_d, size_t(limit)).find(Key(exact), size_t(p));
+            hit = h == Key::npos ? -1 : qsizetype(h);
+        } else if (matchCase || !asciiToken) {
+            const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            if constexpr (std::is_same_v<Char, char>) {
+                // Case folding of other characters can reach ASCII letters
+                // (the Kelvin sign is a "k"): fold as over UTF-16.
+                if (!matchCase)
+                    hit = QString(hay).indexOf(token, p, cs);
+                else
+                    hit = hay.indexOf(token, p, cs);
+            } else {
+                hit = hay.indexOf(token, p, cs);
+            }
+        } else {
+            // An ASCII token ignoring case matches ASCII letters of either
+            // case, as the editor's own search does.
+            const char16_t first = fold(token[0].unicode());
+            const char16_t other = first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
+            for (qsizetype i = p; i + len <= limit; ++i) {
+                // Jump to the next candidate for the first character.
+                const qsizetype a = indexOfUnit(first, i, limit - len + 1);
+                const qsizetype b = other == first ? -1 : indexOfUnit(other, i, a < 0 ? limit - len + 1 : a);
+                i = b >= 0 ? b : a;
+                if (i < 0)
+                    break;
+                qsizetype k = 1;
+                while (k < len && fold(at(i + k)) == fold(token[k].unicode()))
+                    ++k;
+                if (k == len) {
+                    hit = i;
+                    break;
+                }
+            }
+        }
+        if (hit < 0)
+            return -1;
+        if (!(options & WholeWord) || isWholeWord(hit, len))
+            return int(hit);
+        p = hit + 1;
+    }
+}
+
+SCANNERS_TEMPLATE
+int SCANNERS::GetLineEnd(int pos) const
+{
+    const qsizetype n = m_n;
+    for (qsizetype i = std::max(pos, 0); i < n; ++i) {
+        const char16_t c = at(i);
+        if (c == u'\r' || c == u'\n')
+            return int(i);
+    }
+    return int(n);
+}
+
+SCANNERS_TEMPLATE
+QString SCANNERS::NormalizeBlanks(View text)
+{
+    return normalizeUnits(reinterpret_cast<const Char *>(text.data()), text.size());
+}
+
+SCANNERS_TEMPLATE
+typename SCANNERS::View SCANNERS::CodePart(View line)
+{
+    const qsizetype semi = line.indexOf(QLatin1Char(';'));
+    return semi < 0 ? line : line.first(semi);
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::addNode(OutlineNode node)
+{
+    result.nodes.append(std::move(node));
+}
+
+// ---- Instruments and labels -------------------------------------------------
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchInstr(int start, int end)
+{
+    result.InstrStart.clear();
+    result.InstrEnd.clear();
+    result.instrumentsScanned = true;
+    QStringList names;
+    int p = start;
+    while (true) {
+        const int hit = find(u"instr", p, end, WholeWord);
+        if (hit < 0)
+            break;
+        if (IsCommented(hit)) {
+            p = hit + 1;
+            continue;
+        }
+        const int endin = find(u"endin", hit, end, WholeWord);
+        if (endin < 0)
+            break;
+        names.append(NormalizeBlanks(text().mid(hit + 5, GetLineEnd(hit + 5) - (hit + 5))));
+        result.InstrStart.append(hit);
+        result.InstrEnd.append(endin + 5);
+        p = endin + 1;
+    }
+    if (names.isEmpty())
+        return;
+    addNode({kRootIns, QString(), QStringLiteral("Instruments"), QStringLiteral("instr"), 0, false,
+             true, false, m_expand});
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString key = QStringLiteral("ins") + QString::number(i + 1);
+        addNode({key, kRootIns, names[i], QStringLiteral("instr"), int(i + 1), true, false, false,
+                 false});
+        SearchLabel(result.InstrStart[i], result.InstrEnd[i], key);
+    }
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchLabel(int start, int end, const QString &parentKey)
+{
+    int p = start;
+    int j = 0;
+    while (true) {
+        const int hit = find(u":", p, end, MatchCase);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        // Back over the label's own characters, then over blanks and TABs.
+        qsizetype b = hit - 1;
+        while (b >= 0 && at(b) != u' ' && at(b) != u'\t' && at(b) != u'\n')
+            --b;
+        if (b >= 0 && at(b) != u'\n') {
+            while (b >= 0 && isBlankOrTab(at(b)))
+                --b;
+            if (b >= 0 && at(b) != u'\n')
+                continue; // something else stands before it on its line
+        }
+        const qsizetype lineStart = b + 1;
+        const QString label = NormalizeBlanks(text().mid(lineStart, hit + 1 - lineStart));
+        if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(' ')))
+            continue;
+        ++j;
+        addNode({QStringLiteral("lbl") + QString::number(j) + parentKey, parentKey, label,
+                 QStringLiteral("label"), hit, true, false, false, false});
+    }
+}
+
+// ---- Macros ------------------------------------------------------------------
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchMacro()
+{
+    struct Macro {
+        QString head;
+        QString name;
+        int pos;
+    };
+    QList<Macro> macros;
+    const qsizetype n = m_n;
+    int p = 0;
+    while (true) {
+        const int hit = find(u"#define", p, -1, WholeWord);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        qsizetype h = hit + 8; // past the separator after "#define"
+        while (h < n && isBlankOrTab(at(h)))
+            ++h;
+        h = std::min(h, n);
+        qsizetype nameEnd = -1;
+        qsizetype s = h;
+        while (s < n && at(s) != u'#') {
+            if (nameEnd < 0 && (at(s) == u'(' || isBlankOrTab(at(s))))
+                nameEnd = s;
+            ++s;
+        }
+        if (nameEnd < 0)
+            nameEnd = s;
+        macros.append({NormalizeBlanks(text().mid(h, s - h)), text().mid(h, nameEnd - h).toString(),
+                       hit});
+    }
+    if (macros.isEmpty())
+        return;
+    const QString root = QStringLiteral("rootmac");
+    addNode({root, QString(), QStringLiteral("Macros"), QStringLiteral("macro"), 0, false, true,
+             false, m_expand});
+    for (qsizetype i = 0; i < macros.size(); ++i) {
+        const QString key = QStringLiteral("mac") + QString::number(i + 1);
+        addNode({key, root, macros[i].head, QStringLiteral("macro"), macros[i].pos, true, false,
+                 false, false});
+        SearchMacroCall(macros[i].name, macros[i].pos, key);
+    }
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::buildMacroUseIndex()
+{
+    m_macroUsesIndexed = true;
+    const qsizetype n = m_n;
+    for (qsizetype d = indexOfUnit(u'$', 0, m_n); d >= 0; d = indexOfUnit(u'$', d + 1, m_n)) {
+        qsizetype e = d + 1;
+        while (e < n && isWordUnit(at(e)))
+            ++e;
+        if (e > d + 1)
+            m_macroUses[keyAt(d + 1, e - d - 1)].push_back(int(d));
+    }
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchMacroCall(const QString &name, int start, const QString &parentKey)
+{
+    const qsizetype n = m_n;
+    const qsizetype len = name.size();
+    std::vector<int> hits;
+    const bool plainWord = !name.isEmpty()
+                           && std::all_of(name.cbegin(), name.cend(),
+                                          [](QChar c) { return isWordUnit(c.unicode()); });
+    if (plainWord) {
+        // "$" and a name of word characters, whole word: exactly the "$"
+        // whose following word is the name.
+        if (!m_macroUsesIndexed)
+            buildMacroUseIndex();
+        std::basic_string<Char> units;
+        for (QChar c : name)
+            units.push_back(Char(c.unicode()));
+        const auto it = m_macroUses.find(Key(units));
+        if (it != m_macroUses.end()) {
+            const auto from = std::lower_bound(it->second.begin(), it->second.end(), start);
+            hits.assign(from, it->second.end());
+        }
+    } else {
+        const QString token = QLatin1Char('$') + name;
+        for (int p = start; (p = find(token, p, -1, WholeWord | MatchCase)) >= 0; ++p)
+            hits.push_back(p);
+    }
+    int j = 0;
+    for (const int hit : hits) {
+        if (IsCommented(hit))
+            continue;
+        QString caption = name;
+        const qsizetype after = hit + 1 + len;
+        if (after < n && at(after) == u'(') {
+            const int lineEnd = GetLineEnd(int(after + 1));
+            const qsizetype close = indexOfUnit(u')', after + 1, lineEnd);
+            if (close >= 0)
+                caption = str(hit + 1, close + 1 - (hit + 1));
+        }
+        ++j;
+        addNode({QStringLiteral("cal") + QString::number(j) + parentKey, parentKey, caption,
+                 QStringLiteral("macrocall"), hit, true, false, false, false});
+    }
+}
+
+// ---- Score -------------------------------------------------------------------
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchNamedSection(int start, int end)
+{
+    QList<QPair<QString, int>> list;
+    int p = start;
+    while (true) {
+        const int hit = find(u"m", p, end, WholeWord | MatchCase);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        list.append({NormalizeBlanks(text().mid(hit + 1, GetLineEnd(hit) - (hit + 1))), hit});
+    }
+    if (list.isEmpty())
+        return;
+    const QString root = QStringLiteral("rootnse");
+    addNode({root, QString(), QStringLiteral("Named Sections"), QStringLiteral("namedsection"), 0,
+             false, true, false, m_expand});
+    for (qsizetype i = 0; i < list.size(); ++i)
+        addNode({QStringLiteral("nse") + QString::number(i + 1), root, list[i].first,
+                 QStringLiteral("namedsection"), list[i].second, true, false, false, false});
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchEndOFSection(int start, int end)
+{
+    QList<int> list{start};
+    int p = start;
+    while (true) {
+        const int hit = find(u"s", p, end, WholeWord | MatchCase);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        list.append(hit);
+    }
+    if (list.size() < 2)
+        return;
+    const QString root = QStringLiteral("rootsec");
+    addNode({root, QString(), QStringLiteral("Sections"), QStringLiteral("section"), 0, false, true,
+             false, m_expand});
+    for (qsizetype i = 0; i < list.size(); ++i)
+        addNode({QStringLiteral("sec") + QString::number(i), root,
+                 QStringLiteral("Section ") + QString::number(i + 1), QStringLiteral("section"),
+                 list[i], true, false, false, false});
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchFTables(int start, int end)
+{
+    const qsizetype n = m_n;
+    QList<QPair<QString, int>> list;
+    int p = start;
+    while (true) {
+        const int hit = find(u"f", p, end, MatchCase);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        if (hit > 0 && !isFieldSeparator(at(hit - 1)))
+            continue;
+        View fields[4];
+        int count = 0;
+        bool skip = false;
+        qsizetype i = hit + 1;
+        auto endsStatement = [&](qsizetype k) {
+            return k >= n || this->at(k) == u';'
+                   || (this->at(k) == u'/' && k + 1 < n && this->at(k + 1) == u'*');
+        };
+        while (count < 4) {
+            while (i < n && isFieldSeparator(at(i)))
+                ++i;
+            if (endsStatement(i))
+                break;
+            const qsizetype b = i;
+            while (i < n && !isFieldSeparator(at(i)) && !endsStatement(i))
+                ++i;
+            fields[count++] = text().mid(b, i - b);
+            if (count == 1 && fields[0] == QLatin1StringView("0")) {
+                skip = true;
+                break;
+            }
+        }
+        if (skip || count < 4)
+            continue;
+        list.append({fields[0].toString() + QStringLiteral(" GEN") + fields[3].toString()
+                         + QLatin1Char(' ') + fields[2].toString(),
+                     hit});
+    }
+    if (list.isEmpty())
+        return;
+    const QString root = QStringLiteral("rootftb");
+    addNode({root, QString(), QStringLiteral("Function Tables"), QStringLiteral("table"), 0, false,
+             true, false, m_expand});
+    for (qsizetype i = 0; i < list.size(); ++i)
+        addNode({QStringLiteral("ftb") + QString::number(i + 1), root, list[i].first,
+                 QStringLiteral("table"), list[i].second, true, false, false, false});
+}
+
+// ---- Includes ----------------------------------------------------------------
+
+SCANNERS_TEMPLATE
+void SCANNERS::SearchInclude()
+{
+    QList<QPair<QString, int>> list;
+    int p = 0;
+    while (true) {
+        const int hit = find(u"#include", p, -1, WholeWord);
+        if (hit < 0)
+            break;
+        p = hit + 1;
+        if (IsCommented(hit))
+            continue;
+        const int from = hit + 8;
+        const QString rest =
+            NormalizeBlanks(CodePart(text().mid(from, std::max(GetLineEnd(from) - from, 0))));
+        if (rest.size() > 2)
+            list.append({rest.mid(1, rest.size() - 2), hit});
+    }
+    if (list.isEmpty())
+        return;
+    const QString root = QStringLiteral("rootinc");
+    addNode({root, QString(), QStringLiteral("Include"), QStringLiteral("include"), 0, false, true,
+             false, m_expand});
+    for (qsizetype i = 0; i < list.size(); ++i)
+        addNode({QStringLiteral("inc") + QString::number(i + 1), root, list[i].first,
+                 QStringLiteral("include"), list[i].second, true, false, false, false});
+}
+
+// ---- Tags --------------------------------------------------------------------
+
+SCANNERS_TEMPLATE
+void SCANNERS::ListTags(int start, int end, const QString &parentKey)
+{
+    // Closing tags by name, for the search of an element's end.
+    std::unordered_map<Key, std::vector<int>> closing;
+    qsizetype longest = -1;
+    {
+        qsizetype gt = -1;
+        for (qsizetype r = indexOfPair(u'<', u'/', 0); r >= 0; r = indexOfPair(u'<', u'/', r + 1)) {
+            if (gt < r + 2)
+                gt = indexOfUnit(u'>', r + 2, m_n);
+            if (gt < 0)
+                break;
+            closing[keyAt(r + 2, gt - (r + 2))].push_back(int(r));
+            longest = std::max(longest, gt - (r + 2));
+        }
+    }
+    // An explicit stack in place of recursion, so that deep nesting cannot
+    // exhaust the call stack; nodes come out in the same order.
+    struct Level {
+        int start;
+        int end;
+        QString parent;
+    };
+    std::vector<Level> stack{{start, end, parentKey}};
+    while (!stack.empty()) {
+        Level &level = stack.back();
+        const qsizetype lt = indexOfUnit(u'<', level.start, m_n);
+        if (lt < 0 || lt >= level.end) {
+            stack.pop_back();
+            continue;
+        }
+        const qsizetype gt = indexOfUnit(u'>', lt, m_n);
+        if (gt < 0 || gt >= level.end) {
+            stack.pop_back();
+            continue;
+        }
+        const Key name = keyAt(lt + 1, gt - lt - 1);
+        int close = -1;
+        const auto it = qsizetype(name.size()) > longest ? closing.end() : closing.find(name);
+        if (it != closing.end()) {
+            const auto hit = std::lower_bound(it->second.begin(), it->second.end(), int(gt));
+            if (hit != it->second.end())
+                close = *hit;
+        }
+        if (close < 0 || close >= level.end) {
+            stack.pop_back();
+            continue;
+        }
+        const QString key = QStringLiteral("tag") + QString::number(result.nodes.size());
+        addNode({key, level.parent, str(lt + 1, gt - lt - 1), QStringLiteral("csd"), int(lt), true, false,
+                 IsCommented(int(lt)), m_expand});
+        level.start = close + 1;
+        stack.push_back({int(gt), close, key});
+    }
+}
+
+// ---- The whole outline -------------------------------------------------------
+
+SCANNERS_TEMPLATE
+OutlineResult SCANNERS::Build(View text, int type, bool expand)
+{
+    BasicOutlineScanners s(text, expand);
+    const int length = int(text.size());
+    auto tagRange = [&](QStringView name, int &from, int &to) {
+        const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
+        const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');
+        from = s.find(open, 0, -1, MatchCase);
+        to = s.find(close, 0, -1, MatchCase);
+        return from >= 0 && to >= 0;
+    };
+    switch (type) {
+    case 1:
+        s.SearchInstr(0, length);
+        break;
+    case 2:
+        s.SearchEndOFSection(0, length);
+        s.SearchNamedSection(0, length);
+        s.SearchFTables(0, length);
+        break;
+    case 3: {
+        s.addNode({QStringLiteral("rootags"), QString(), QStringLiteral("Tags"),
+                   QStringLiteral("csd"), 0, false, true, false, expand});
+        s.ListTags(0, length, QStringLiteral("rootags"));
+        int from = 0, to = 0;
+        if (tagRange(u"CsInstruments", from, to))
+            s.SearchInstr(from, to);
+        if (tagRange(u"CsScore", from, to)) {
+            s.SearchEndOFSection(from, to);
+            s.SearchNamedSection(from, to);
+            s.SearchFTables(from, to);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (type != 0) {
+        s.SearchMacro();
+        s.SearchInclude();
+        if (s.result.nodes.isEmpty()) {
+            OutlineNode none;
+            none.text = QStringLiteral("No elements found.");
+            none.grey = true;
+            s.addNode(none);
+        }
+    }
+    return std::move(s.result);
+}
+
+#undef SCANNERS
+#undef SCANNERS_TEMPLATE
+
+template class BasicOutlineScanners<char16_t>;
+template class BasicOutlineScanners<char>;

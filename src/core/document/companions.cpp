@@ -1,0 +1,250 @@
+#include "core/document/companions.h"
+
+#include "core/document/doctypes.h"
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/system/runtimeerror.h"
+#include "core/system/errorreporter.h"
+#include "core/system/pathparts.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <exception>
+
+namespace PresetSystem {
+
+namespace {
+
+CompanionDialog &dialogHook()
+{
+    static CompanionDialog hook;
+    return hook;
+}
+
+QString showDialog(const QString &folder, const QString &filter, const QString &title, int index)
+{
+    if (const CompanionDialog &hook = dialogHook())
+        return hook(folder, filter, title, index);
+    return QString();
+}
+
+// folder + "/" + name, without doubling a trailing "/" of the folder.
+QString joinPath(const QString &folder, const QString &name)
+{
+    QString f = folder;
+    while (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f + QLatin1Char('/') + name;
+}
+
+bool isOrdinaryFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isHidden();
+}
+
+// "*" any run of characters, "?" one character, everything else literal.
+QString wildcardToRegex(const QString &pattern)
+{
+    QString rx;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            rx += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return rx;
+}
+
+// One search's view of the folders it looks into: each folder's ordinary
+// files, listed once, in name order.
+class FolderCache
+{
+public:
+    const QStringList &files(const QString &folder)
+    {
+        auto it = m_files.find(folder);
+        if (it == m_files.end()) {
+            const QDir dir(folder);
+            QStringList names;
+            if (!folder.isEmpty() && dir.exists()) {
+                // QDir::Files follows links to files; without QDir::Hidden
+                // names starting with "." are left out.
+                names = dir.entryList(QDir::Files, QDir::Name);
+            }
+            it = m_files.insert(folder, names);
+        }
+        return *it;
+    }
+
+    // The path of the file "name" in folder: the exact name when it exists,
+    // else the first file whose name equals it in any letter case.
+    QString find(const QString &folder, const QString &name)
+    {
+        const QString exact = joinPath(folder, name);
+        if (isOrdinaryFile(exact))
+            return exact;
+        for (const QString &entry : files(folder)) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0 && isOrdinaryFile(joinPath(folder, entry)))
+                return joinPath(folder, entry);
+        }
+        return QString();
+    }
+
+    // The files of folder that match stem, "*", "." and extension in any
+    // letter case (the extension's own "*" and "?" are wildcards too).
+    QStringList matching(const QString &folder, const QString &stem, const QString &extension)
+    {
+        const QRegularExpression rx(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral(".*\\.")
+                                        + wildcardToRegex(extension) + QLatin1Char('$'),
+                                    QRegularExpression::CaseInsensitiveOption
+                                        | QRegularExpression::DotMatchesEverythingOption);
+        QStringList found;
+        for (const QString &entry : files(folder)) {
+            if (rx.match(entry).hasMatch() && isOrdinaryFile(joinPath(folder, entry)))
+                found.append(entry);
+        }
+        return found;
+    }
+
+private:
+    QHash<QString, QStringList> m_files;
+};
+
+QStringList searchFolders(quint8 type, const QString &documentFolder)
+{
+    QStringList folders{documentFolder};
+    if (type == TypeMidi || type == TypeSound) {
+        for (const char *var : {"SSDIR", "SFDIR"}) {
+            const QString value = qEnvironmentVariable(var);
+            if (!value.isEmpty())
+                folders.append(value);
+        }
+    }
+    return folders;
+}
+
+QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
+{
+    const QString base = GetFilePart(2, Module1::CurrentFile);
+    if (base.isEmpty())
+        return QString();
+
+    const quint8 current = Module1::CurrentType;
+    if (type == TypeOrchestra && (current == TypeOrchestra || current == TypeUnified))
+        return Module1::CurrentFile;
+    if (type == TypeScore && current == TypeScore)
+        return Module1::CurrentFile;
+    if (type == TypeScore && current == TypeUnified)
+        return QStringLiteral(" ");
+
+    const QString documentFolder = GetFilePart(1, Module1::CurrentFile);
+    const QStringList extensions = ExtensionList(type);
+    const QStringList folders = searchFolders(type, documentFolder);
+    FolderCache cache;
+
+    for (const QString &ext : extensions) {
+        for (const QString &folder : folders) {
+            const QString found = cache.find(folder, base + QLatin1Char('.') + ext);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+
+    bool similarExist = false;
+    if (acceptSimilar) {
+        for (int k = 0; k <= 3 && !similarExist; ++k) {
+            const QString stem = base.left(base.size() - k);
+            if (stem.isEmpty())
+                break;
+            for (const QString &ext : extensions) {
+                for (const QString &folder : folders) {
+                    const QStringList names = cache.matching(folder, stem, ext);
+                    if (names.isEmpty())
+                        continue;
+                    if (names.size() == 1 || silent)
+                        return joinPath(folder, names.first());
+                    similarExist = true;
+                    break;
+                }
+                if (similarExist)
+                    break;
+            }
+        }
+    }
+
+    if (silent)
+        return QString();
+
+    const QString dialogStem = base.left(qMax<qsizetype>(1, base.size() - 3));
+    const QString similarPattern = dialogStem + QLatin1Char('*');
+    if (!acceptSimilar) {
+        for (const QString &ext : extensions) {
+            if (!cache.matching(documentFolder, dialogStem, ext).isEmpty()) {
+                similarExist = true;
+                break;
+            }
+        }
+    }
+
+    const QString typeName = GetTypeName(type);
+    const QChar nul(0);
+    const QString filter = typeName + QStringLiteral(" Files") + nul + GetFilterPattern(type, QString()) + nul
+                         + typeName + QStringLiteral(" Files (similar names)") + nul
+                         + GetFilterPattern(type, similarPattern);
+    const QString title = QStringLiteral("Select ") + typeName + QStringLiteral(" file");
+    return showDialog(documentFolder, filter, title, similarExist ? 2 : 1);
+}
+
+} // namespace
+
+void SetCompanionDialog(CompanionDialog dialog)
+{
+    dialogHook() = std::move(dialog);
+}
+
+QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent)
+{
+    try {
+        return findCompanion(type, acceptSimilar, silent);
+    } catch (const std::exception &) {
+        Platform::MsgBox(QStringLiteral("An error has occurred while searching for ") + GetTypeName(type)
+                             + QStringLiteral(" file."),
+                         Platform::vbOKOnly | Platform::vbCritical);
+        return QString();
+    }
+}
+
+QString GetOutputFileName(const QString &extension)
+{
+    if (Module1::CurrentFile.isEmpty())
+        return QString();
+    const QString name = GetFilePart(0, Module1::CurrentFile) + QLatin1Char('.') + extension;
+    try {
+        const QString value = Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
+                                                  QStringLiteral("0"));
+        bool ok = false;
+        const bool prompt = Module1::CBool(value, &ok);
+        if (!ok)
+            throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
+        if (prompt && QFileInfo(name).isFile()) {
+            const int answer = Platform::MsgBox(
+                name + QStringLiteral(" already exists. Do you want to overwrite it?"),
+                Platform::vbYesNo | Platform::vbExclamation);
+            if (answer == Platform::vbNo)
+                return QString();
+        }
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    }
+    return name;
+}
+
+} // namespace PresetSystem

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The files that go with the current document: its orchestra, score,
+// unified, MIDI or sound file, and the names of output files beside it.
+namespace PresetSystem {
+
+// Asks the user for an existing file, as Module1::OpenFileDialog does: the
+// folder it opens in, a filter of description/pattern pairs separated by NUL
+// characters, the title and the 1-based pair shown first. Gives the chosen
+// path, or the empty text when the user cancels.
+using CompanionDialog = std::function<QString(const QString &initialFolder, const QString &filter,
+                                              const QString &title, int filterIndex)>;
+
+// The dialog that FindCompanionFile shows when it finds nothing: the program
+// installs its Open dialog, tests answer it themselves. Without one, nothing
+// is picked.
+void SetCompanionDialog(CompanionDialog dialog);
+
+// The file of the wanted type (1 orchestra, 2 score, 3 unified, 6 MIDI,
+// 7 sound) that belongs to the current document; " " for the score of a
+// unified document; the empty text when nothing was found or the user
+// cancelled.
+//
+// The document answers for itself: an orchestra or unified document is its
+// own orchestra, a score its own score. Otherwise the file named like the
+// document (its base name, read from the disk, so an untitled document or
+// one whose file is gone finds nothing) is looked for with each extension of
+// the type's list, in the document's folder, and for MIDI and sound files
+// then in $SSDIR and $SFDIR. With acceptSimilar, names that only begin like
+// the base name (less up to three of its last characters) are taken too when
+// exactly one matches, or the first when silent. Without silent, an Open
+// dialog lets the user pick the file when nothing was found.
+//
+// File names on disk: a candidate is first looked for by its exact name;
+// when that does not exist, the folder's files are searched for the same
+// name in any letter case, and so are the similar names (as file names on
+// the desktop this program comes from are matched). Hidden files (names
+// starting with ".") and folders never count. Where several files match,
+// the first in name order is taken.
+//
+// A failure during the search or the dialog shows "An error has occurred
+// while searching for <type name> file." and gives the empty text.
+QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent);
+
+// The document's path with its extension replaced by the given one (the
+// path and ".", extension when it has none); the empty text for an untitled
+// document. When the setting "OverwritePrompt" is on and such a file exists,
+// the user is asked whether to overwrite it; No gives the empty text.
+QString GetOutputFileName(const QString &extension);
+
+} // namespace PresetSystem

@@ -1,0 +1,152 @@
+#include "core/document/doctypes.h"
+
+#include "core/document/documentstate.h"
+#include "core/system/files.h"
+#include "core/system/pathparts.h"
+#include "core/settings/settings.h"
+
+namespace PresetSystem {
+
+namespace {
+
+const QString &optionsSection()
+{
+    static const QString s = QStringLiteral("Options");
+    return s;
+}
+
+QString defaultList(quint8 type)
+{
+    switch (type) {
+    case TypeOrchestra: return QStringLiteral("orc");
+    case TypeScore: return QStringLiteral("sco");
+    case TypeUnified: return QStringLiteral("csd");
+    case TypeMidi: return QStringLiteral("mid midi");
+    case TypeSound: return QStringLiteral("wav aif aiff");
+    default: return QString();
+    }
+}
+
+QStringList readList(quint8 type, const QString &def)
+{
+    const QString key = ExtensionListKey(type);
+    if (key.isEmpty())
+        return {};
+    return SplitExtensionList(Module1::GetSetting(optionsSection(), key, def));
+}
+
+} // namespace
+
+QString ExtensionListKey(quint8 type)
+{
+    switch (type) {
+    case TypeOrchestra: return QStringLiteral("OrchestraExtensions");
+    case TypeScore: return QStringLiteral("ScoreExtensions");
+    case TypeUnified: return QStringLiteral("UFFExtensions");
+    case TypeMidi: return QStringLiteral("MIDIExtensions");
+    case TypeSound: return QStringLiteral("SoundExtensions");
+    default: return QString();
+    }
+}
+
+QStringList ExtensionList(quint8 type)
+{
+    return readList(type, defaultList(type));
+}
+
+QStringList SplitExtensionList(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    return value.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+}
+
+bool ExtensionInList(const QStringList &list, const QString &extension)
+{
+    for (const QString &entry : list) {
+        if (entry.compare(extension, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void SetDocumentType()
+{
+    const QString ext = GetFilePart(4, Module1::CurrentFile);
+    quint8 type = TypeText;
+    for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
+        if (ExtensionInList(ExtensionList(t), ext)) {
+            type = t;
+            break;
+        }
+    }
+    Module1::CurrentType = type;
+}
+
+quint8 GetFileType(const QString &path)
+{
+    const QString ext = GetFilePart(4, path);
+    for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
+        if (ExtensionInList(ExtensionList(t), ext))
+            return t;
+    }
+    // Sound files are classified by the sound list with "wav" as its default.
+    if (ExtensionInList(readList(TypeSound, QStringLiteral("wav")), ext))
+        return TypeSound;
+    return TypeText;
+}
+
+QString GetTypeName(quint8 type)
+{
+    switch (type) {
+    case TypeText:
+        if (Module1::CurrentFile.isEmpty())
+            return QString();
+        return Module1::ShellTypeName(Module1::CurrentFile);
+    case TypeOrchestra: return QStringLiteral("Orchestra");
+    case TypeScore: return QStringLiteral("Score");
+    case TypeUnified: return QStringLiteral("Unified Format");
+    case TypeMidi: return QStringLiteral("MIDI");
+    case TypeSound: return QStringLiteral("Sound");
+    default: return QString();
+    }
+}
+
+QString GetFilterPattern(quint8 type, const QString &prefix)
+{
+    const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
+    QStringList entries;
+    if (type == TypeText) {
+        if (Module1::CurrentFile.isEmpty())
+            return QString();
+        entries = SplitExtensionList(GetFilePart(4, Module1::CurrentFile));
+    } else {
+        entries = ExtensionList(type);
+    }
+    QStringList patterns;
+    patterns.reserve(entries.size());
+    for (const QString &entry : entries)
+        patterns.append(lead + QLatin1Char('.') + entry);
+    return patterns.join(QLatin1Char(';'));
+}
+
+QString GetPrimaryExtension(quint8 type)
+{
+    if (type != TypeOrchestra && type != TypeScore && type != TypeUnified)
+        return QString();
+    const QStringList list = ExtensionList(type);
+    return list.isEmpty() ? QString() : list.first();
+}
+
+QString FileTypeKey(const QString &path)
+{
+    switch (GetFileType(path)) {
+    case TypeOrchestra: return QStringLiteral("orchestra");
+    case TypeScore: return QStringLiteral("score");
+    case TypeUnified: return QStringLiteral("csd");
+    case TypeSound: return QStringLiteral("sound");
+    default: return QString();
+    }
+}
+
+} // namespace PresetSystem

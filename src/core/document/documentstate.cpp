@@ -1,0 +1,9 @@
+#include "core/document/documentstate.h"
+
+namespace Module1 {
+QString CurrentFile;
+quint8 CurrentType = 0;
+int CurrentPlatform = 0;
+bool Modified = false;
+bool Busy = false;
+}

@@ -1,0 +1,149 @@
+#include "core/document/lineendings.h"
+
+#include <QStringView>
+
+#include <cstring>
+
+namespace Module1 {
+
+namespace {
+constexpr char16_t CR = u'\r';
+constexpr char16_t LF = u'\n';
+}
+
+QString PlatformName(int code)
+{
+    switch (code) {
+    case PlatformPC:
+        return QStringLiteral("PC");
+    case PlatformUnix:
+        return QStringLiteral("UNIX");
+    case PlatformMac:
+        return QStringLiteral("MAC");
+    default:
+        return QString();
+    }
+}
+
+int DetectPlatform(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (p[i] == LF)
+            return PlatformUnix;
+        if (p[i] == CR)
+            return p[i + 1] == LF ? PlatformPC : PlatformMac;
+    }
+    return PlatformPC;
+}
+
+namespace {
+
+// Copies count characters and returns the position after them.
+char16_t *copyRun(char16_t *out, const char16_t *in, qsizetype count)
+{
+    if (count > 0)
+        std::memcpy(out, in, size_t(count) * sizeof(char16_t));
+    return out + count;
+}
+
+} // namespace
+
+// The conversions jump from break to break with a vectorised search and copy
+// the runs between them whole: one pass, the result allocated once.
+
+QString ToPC(const QString &text)
+{
+    const QStringView view(text);
+    const qsizetype n = text.size();
+    const char16_t *in = view.utf16();
+    qsizetype missing = 0;
+    for (qsizetype j = view.indexOf(QChar(LF)); j >= 0; j = view.indexOf(QChar(LF), j + 1)) {
+        if (j == 0 || in[j - 1] != CR)
+            ++missing;
+    }
+    if (missing == 0)
+        return text;
+    QString out(n + missing, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    for (qsizetype j = view.indexOf(QChar(LF)); j >= 0; j = view.indexOf(QChar(LF), i)) {
+        o = copyRun(o, in + i, j - i);
+        if (j == 0 || in[j - 1] != CR)
+            *o++ = CR;
+        *o++ = LF;
+        i = j + 1;
+    }
+    copyRun(o, in + i, n - i);
+    return out;
+}
+
+QString ToUnix(const QString &text)
+{
+    // Every CR becomes LF, and the LF of a CR LF pair is skipped.
+    const QStringView view(text);
+    const qsizetype n = text.size();
+    const char16_t *in = view.utf16();
+    QString out(n, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    for (qsizetype j = view.indexOf(QChar(CR)); j >= 0; j = i < n ? view.indexOf(QChar(CR), i) : -1) {
+        o = copyRun(o, in + i, j - i);
+        *o++ = LF;
+        i = j + 1;
+        if (i < n && in[i] == LF)
+            ++i;
+    }
+    if (i < n)
+        o = copyRun(o, in + i, n - i);
+    out.truncate(o - reinterpret_cast<char16_t *>(out.data()));
+    return out;
+}
+
+QString ToMac(const QString &text)
+{
+    // Every LF becomes CR, except the LF of a CR LF pair, which is dropped.
+    const QStringView view(text);
+    const qsizetype n = text.size();
+    const char16_t *in = view.utf16();
+    QString out(n, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    for (qsizetype j = view.indexOf(QChar(LF)); j >= 0; j = i < n ? view.indexOf(QChar(LF), i) : -1) {
+        o = copyRun(o, in + i, j - i);
+        if (j == 0 || in[j - 1] != CR)
+            *o++ = CR;
+        i = j + 1;
+    }
+    if (i < n)
+        o = copyRun(o, in + i, n - i);
+    out.truncate(o - reinterpret_cast<char16_t *>(out.data()));
+    return out;
+}
+
+QString MacToUnix(QString text)
+{
+    // In place on the caller's moved-in copy: one pass, no second buffer.
+    char16_t *p = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        p[i] = c == CR ? LF : c;
+    }
+    return text;
+}
+
+QString LineBreak(int platform)
+{
+    switch (platform) {
+    case PlatformUnix:
+        return QStringLiteral("\n");
+    case PlatformMac:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\r\n");
+    }
+}
+
+} // namespace Module1

@@ -1,0 +1,20 @@
+#include "core/document/skeleton.h"
+
+namespace Module1 {
+
+QString UnifiedDocument()
+{
+    return QStringLiteral("<CsoundSynthesizer>\r\n"
+                          "<CsOptions>\r\n"
+                          "\r\n"
+                          "</CsOptions>\r\n"
+                          "<CsInstruments>\r\n"
+                          "\r\n"
+                          "</CsInstruments>\r\n"
+                          "<CsScore>\r\n"
+                          "\r\n"
+                          "</CsScore>\r\n"
+                          "</CsoundSynthesizer>");
+}
+
+} // namespace Module1

@@ -1,0 +1,348 @@
+#include "core/presets/macroexpander.h"
+
+#include "core/document/companions.h"
+#include "core/document/doctypes.h"
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/presets/presethost.h"
+#include "core/system/pathparts.h"
+#include "core/system/shellexec.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString kConfirmTitle = QStringLiteral(" - Confirm macro expansion");
+
+QString environmentValue(const PresetHost &host, const QString &name)
+{
+    if (host.environment)
+        return host.environment(name);
+    return qEnvironmentVariable(name.toLocal8Bit().constData());
+}
+
+quint8 companionType(const QString &name)
+{
+    if (name == QLatin1String("ORCHESTRA"))
+        return PresetSystem::TypeOrchestra;
+    if (name == QLatin1String("SCORE"))
+        return PresetSystem::TypeScore;
+    if (name == QLatin1String("SOUNDINPUT"))
+        return PresetSystem::TypeSound;
+    if (name == QLatin1String("MIDI"))
+        return PresetSystem::TypeMidi;
+    return 0;
+}
+
+QString outputExtension(const QString &name)
+{
+    if (name == QLatin1String("WAVE"))
+        return QStringLiteral("wav");
+    if (name == QLatin1String("AIFF"))
+        return QStringLiteral("aif");
+    if (name == QLatin1String("LOG"))
+        return QStringLiteral("log");
+    return QString();
+}
+
+
+} // namespace
+
+MacroExpander::MacroExpander(const PresetHost &host) : m_host(host) {}
+
+QStringList MacroExpander::MacroNames()
+{
+    return {QStringLiteral("CSOUND"),   QStringLiteral("CSOUND2"),  QStringLiteral("HELP"),
+            QStringLiteral("EDITOR"),   QStringLiteral("PLAYER"),   QStringLiteral("ORCHESTRA"),
+            QStringLiteral("SCORE"),    QStringLiteral("SOUNDINPUT"), QStringLiteral("MIDI"),
+            QStringLiteral("WAVE"),     QStringLiteral("AIFF"),     QStringLiteral("LOG"),
+            QStringLiteral("DOCUMENT"), QStringLiteral("NAME"),     QStringLiteral("BASENAME"),
+            QStringLiteral("DIR"),      QStringLiteral("EXT"),      QStringLiteral("SFDIR"),
+            QStringLiteral("SSDIR"),    QStringLiteral("SADIR"),    QStringLiteral("INCDIR"),
+            QStringLiteral("SEL"),      QStringLiteral("CLIP"),     QStringLiteral("ME"),
+            QStringLiteral("MEDIR")};
+}
+
+MacroExpander::Kind MacroExpander::KindOf(const QString &name)
+{
+    static const QStringList tools = {QStringLiteral("CSOUND"), QStringLiteral("CSOUND2"), QStringLiteral("HELP"),
+                                      QStringLiteral("EDITOR"), QStringLiteral("PLAYER")};
+    static const QStringList environment = {QStringLiteral("SFDIR"), QStringLiteral("SSDIR"),
+                                            QStringLiteral("SADIR"), QStringLiteral("INCDIR")};
+    static const QStringList files = {QStringLiteral("ORCHESTRA"), QStringLiteral("SCORE"),
+                                      QStringLiteral("SOUNDINPUT"), QStringLiteral("MIDI"),
+                                      QStringLiteral("WAVE"),      QStringLiteral("AIFF"),
+                                      QStringLiteral("LOG"),       QStringLiteral("DOCUMENT")};
+    static const QStringList others = {QStringLiteral("NAME"), QStringLiteral("BASENAME"), QStringLiteral("DIR"),
+                                       QStringLiteral("EXT"),  QStringLiteral("SEL"),      QStringLiteral("CLIP"),
+                                       QStringLiteral("ME"),   QStringLiteral("MEDIR")};
+    if (tools.contains(name))
+        return Tool;
+    if (environment.contains(name))
+        return Environment;
+    if (files.contains(name))
+        return File;
+    if (others.contains(name))
+        return Other;
+    return Unknown;
+}
+
+QString MacroExpander::EmptyMessage(const QString &name)
+{
+    return name + QStringLiteral(" macro returned empty string.");
+}
+
+bool MacroExpander::mainWindowActive() const
+{
+    return m_host.mainWindowActive && m_host.mainWindowActive();
+}
+
+QString MacroExpander::selectedText() const
+{
+    if (!mainWindowActive() || !m_host.selectedText)
+        return QString();
+    const QString sel = m_host.selectedText();
+    int end = sel.size();
+    for (int k = 0; k < sel.size(); ++k) {
+        if (sel.at(k) == QLatin1Char('\r') || sel.at(k) == QLatin1Char('\n')) {
+            end = k;
+            break;
+        }
+    }
+    return sel.left(end);
+}
+
+void MacroExpander::copyToClipboard()
+{
+    if (!mainWindowActive() || !m_host.setClipboardText)
+        return;
+    QString text = m_host.selectedText ? m_host.selectedText() : QString();
+    if (text.isEmpty() && m_host.wholeText)
+        text = m_host.wholeText();
+    m_host.setClipboardText(text);
+}
+
+QString MacroExpander::value(const QString &name)
+{
+    const bool shift = m_host.shiftHeld && m_host.shiftHeld();
+    if (name == QLatin1String("CSOUND"))
+        return shift ? Module1::Csound2Path : Module1::CsoundPath;
+    if (name == QLatin1String("CSOUND2"))
+        return shift ? Module1::CsoundPath : Module1::Csound2Path;
+    if (name == QLatin1String("HELP"))
+        return Module1::HelpPath;
+    if (name == QLatin1String("EDITOR"))
+        return Module1::EditorPath;
+    if (name == QLatin1String("PLAYER"))
+        return Module1::PlayerPath;
+    if (const quint8 type = companionType(name))
+        return PresetSystem::FindCompanionFile(type, false, false);
+    const QString extension = outputExtension(name);
+    if (!extension.isEmpty())
+        return PresetSystem::GetOutputFileName(extension);
+    const QString &doc = Module1::CurrentFile;
+    if (name == QLatin1String("DOCUMENT"))
+        return doc;
+    if (name == QLatin1String("NAME"))
+        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(0, doc);
+    if (name == QLatin1String("BASENAME"))
+        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(2, doc);
+    if (name == QLatin1String("DIR"))
+        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(1, doc);
+    if (name == QLatin1String("EXT"))
+        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(4, doc);
+    if (KindOf(name) == Environment)
+        return environmentValue(m_host, name);
+    if (name == QLatin1String("SEL"))
+        return selectedText();
+    if (name == QLatin1String("ME"))
+        return QCoreApplication::applicationFilePath();
+    if (name == QLatin1String("MEDIR"))
+        return QCoreApplication::applicationDirPath();
+    return QString(); // CLIP
+}
+
+QString MacroExpander::confirmMacro(const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const QString title = name + kConfirmTitle;
+    if (!outputExtension(name).isEmpty()) {
+        if (!m_host.saveDialog)
+            return QString();
+        return m_host.saveDialog(PresetSystem::GetFilePart(1, value), value, title);
+    }
+    const quint8 type = companionType(name);
+    if (type == 0)
+        return value;
+    if (Module1::CurrentType == PresetSystem::TypeUnified
+        && (type == PresetSystem::TypeOrchestra || type == PresetSystem::TypeScore))
+        return value;
+    if (!m_host.openDialog)
+        return QString();
+    const QString filter = PresetSystem::GetTypeName(type) + QStringLiteral(" Files") + QChar(0)
+                           + PresetSystem::GetFilterPattern(type, QString());
+    const QFileInfo info(value);
+    const QString proposed = info.exists() ? info.fileName() : QString();
+    return m_host.openDialog(value, filter, title, 1, proposed);
+}
+
+void MacroExpander::reportEmpty(const QString &name)
+{
+    const Kind kind = KindOf(name);
+    if (kind == Tool) {
+        const int answer = Platform::MsgBox(
+            name + QStringLiteral(" macro returned empty string. Do you want to open the Preferences dialog box now?"),
+            Platform::vbYesNo | Platform::vbExclamation);
+        if (answer == Platform::vbYes && m_host.showPreferences)
+            m_host.showPreferences();
+        return;
+    }
+    if (kind == Environment) {
+        const QString gap = QStringLiteral("\r\n\r\n");
+        Platform::MsgBox(EmptyMessage(name) + gap + name
+                             + QStringLiteral(" environment variable is not set. You should add the following "
+                                              "line to the Autoexec.bat:")
+                             + gap + QStringLiteral("SET ") + name + QStringLiteral("=Drive:\\Directory") + gap
+                             + QStringLiteral("And reboot your system."),
+                         Platform::vbOKOnly | Platform::vbExclamation);
+        return;
+    }
+    if (mainWindowActive() && m_host.setStatusText)
+        m_host.setStatusText(EmptyMessage(name));
+    else
+        Platform::MsgBox(EmptyMessage(name), Platform::vbOKOnly | Platform::vbExclamation);
+}
+
+bool MacroExpander::scan(QString &line, const Pass &pass)
+{
+    int i = 0;
+    while (i < line.size()) {
+        if (line.at(i) != QLatin1Char('$')) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < line.size() && line.at(j) != QLatin1Char('$'))
+            ++j;
+        if (j >= line.size()) {
+            ++i;
+            continue;
+        }
+        const QString name = line.mid(i + 1, j - i - 1).toUpper();
+        const Kind kind = KindOf(name);
+        if (kind == Unknown) {
+            ++i;
+            continue;
+        }
+        QString val;
+        if (pass.replay) {
+            const auto found = m_recorded.constFind(name);
+            if (found == m_recorded.constEnd()) {
+                ++i; // not met while the arguments were expanded: shown as written
+                continue;
+            }
+            val = found.value();
+        } else {
+            val = value(name);
+            if (name == QLatin1String("CLIP"))
+                copyToClipboard();
+            if (pass.confirm)
+                val = confirmMacro(name, val);
+            if (val.isEmpty() && name != QLatin1String("CLIP")) {
+                reportEmpty(name);
+                return false;
+            }
+            m_recorded.insert(name, val);
+        }
+        if (pass.quote && kind == File && val.trimmed().contains(QLatin1Char(' ')))
+            val = QLatin1Char('"') + val + QLatin1Char('"');
+        const int macroLength = j - i + 1;
+        if (line.size() - macroLength + val.size() > MaxLineLength) {
+            if (!pass.replay)
+                Platform::MsgBox(QStringLiteral("The command line grows past %1 characters while its macros are "
+                                                "expanded (a value holds its own macro). Nothing was started.")
+                                     .arg(MaxLineLength),
+                                 Platform::vbOKOnly | Platform::vbExclamation);
+            return false;
+        }
+        line.replace(i, macroLength, val);
+        ++i;
+    }
+    return true;
+}
+
+bool MacroExpander::Expand(QString &line, bool confirm)
+{
+    Pass pass;
+    pass.confirm = confirm;
+    return scan(line, pass);
+}
+
+bool MacroExpander::ExpandArguments(const QString &parameters, bool confirm, QStringList &arguments,
+                                    QString &display)
+{
+    arguments.clear();
+    m_recorded.clear();
+    const QStringList raw = Module1::SplitParameters(parameters);
+    Pass pass;
+    pass.confirm = confirm;
+    pass.quote = false;
+    for (const QString &argument : raw) {
+        QString expanded = argument;
+        if (!scan(expanded, pass))
+            return false;
+        if (expanded != argument && expanded.trimmed().isEmpty() && !argument.trimmed().isEmpty())
+            continue; // a macro that stands for nothing, such as a unified document's score
+        arguments << expanded;
+    }
+    display = parameters;
+    Pass show;
+    show.replay = true;
+    scan(display, show);
+    return true;
+}
+
+QString MacroExpander::ResolveCommandMacro(const QString &command)
+{
+    const QString upper = command.toUpper();
+    if (upper.size() < 3 || !upper.startsWith(QLatin1Char('$')) || !upper.endsWith(QLatin1Char('$')))
+        return command;
+    const QString name = upper.mid(1, upper.size() - 2);
+    QString value;
+    if (name == QLatin1String("CSOUND"))
+        value = Module1::CsoundPath;
+    else if (name == QLatin1String("CSOUND2"))
+        value = Module1::Csound2Path;
+    else if (name == QLatin1String("HELP"))
+        value = Module1::HelpPath;
+    else if (name == QLatin1String("EDITOR"))
+        value = Module1::EditorPath;
+    else if (name == QLatin1String("PLAYER"))
+        value = Module1::PlayerPath;
+    else if (name == QLatin1String("ME"))
+        value = QCoreApplication::applicationFilePath();
+    else if (name == QLatin1String("MEDIR"))
+        value = QCoreApplication::applicationDirPath();
+    else if (KindOf(name) == Environment)
+        value = qEnvironmentVariable(name.toLatin1().constData());
+    else
+        return command;
+    return value.isEmpty() ? command : value;
+}
+
+namespace PresetSystem {
+
+bool ExpandMacros(QString &line, bool confirm)
+{
+    MacroExpander expander(Host());
+    return expander.Expand(line, confirm);
+}
+
+QString ResolveCommandMacro(const QString &command)
+{
+    return MacroExpander::ResolveCommandMacro(command);
+}
+
+} // namespace PresetSystem

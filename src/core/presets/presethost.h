@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What running presets needs of the main window and of the desktop. The
+// program fills it from the main window; tests put their own functions in. A missing function means "not available": no main window is
+// active, nothing is selected, no dialog answers.
+struct PresetHost
+{
+    // The main window is the active window.
+    std::function<bool()> mainWindowActive;
+    std::function<void()> minimizeMainWindow;
+    // Saves the document to its own path.
+    std::function<void()> saveDocument;
+    std::function<void(const QString &)> setStatusText;
+    // The editor's selected text and its whole text.
+    std::function<QString()> selectedText;
+    std::function<QString()> wholeText;
+    std::function<void(const QString &)> setClipboardText;
+    // Shift held while a macro is expanded.
+    std::function<bool()> shiftHeld;
+    // A process environment variable (empty when it is not set).
+    std::function<QString(const QString &)> environment;
+    // The confirmation dialogs of file macros: the Open dialog (initial
+    // folder, filter pairs separated by NUL, title, 1-based filter index,
+    // proposed name) and the Save dialog (initial folder, proposed name,
+    // title). Both give the chosen path or the empty text.
+    std::function<QString(const QString &, const QString &, const QString &, int, const QString &)> openDialog;
+    std::function<QString(const QString &, const QString &, const QString &)> saveDialog;
+    // The Preferences dialog, shown modally; the preset editor opened on a
+    // preset. Either may be missing while those windows do not exist.
+    std::function<void()> showPreferences;
+    std::function<void(const QString &)> openPresetEditor;
+    // Hands a program or document with its argument list to the desktop
+    // (file, arguments, folder, window state); the result as
+    // Module1::ShellExec gives it.
+    std::function<int(const QString &, const QStringList &, const QString &, int)> shellExec;
+
+    // A host with the services that need no window (clipboard, environment,
+    // shell) and no main window.
+    static PresetHost Desktop();
+};
+
+namespace PresetSystem {
+// The host every run uses.
+PresetHost &Host();
+void SetHost(const PresetHost &host);
+} // namespace PresetSystem

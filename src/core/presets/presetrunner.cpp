@@ -1,0 +1,203 @@
+#include "core/presets/presetrunner.h"
+
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/system/runtimeerror.h"
+#include "core/presets/macroexpander.h"
+#include "core/presets/presethost.h"
+#include "core/presets/presetrecord.h"
+#include "core/system/errorreporter.h"
+#include "core/settings/settings.h"
+#include "core/system/shellexec.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+PresetRunner::PresetRunner(const PresetHost &host) : m_host(host) {}
+
+bool PresetRunner::mainWindowActive() const
+{
+    return m_host.mainWindowActive && m_host.mainWindowActive();
+}
+
+void PresetRunner::setStatus(const QString &text)
+{
+    if (m_host.setStatusText)
+        m_host.setStatusText(text);
+}
+
+QString PresetRunner::Unquoted(const QString &command)
+{
+    if (command.size() >= 2 && command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1Char('"')))
+        return command.mid(1, command.size() - 2);
+    return command;
+}
+
+QString PresetRunner::CommandFolder(const QString &command)
+{
+    const QString path = Unquoted(command);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
+{
+    if (name.isEmpty())
+        return;
+    if (PresetRecord::IsReservedName(name)) {
+        Platform::MsgBox(PresetRecord::ReservedNameMessage(name), Platform::vbOKOnly | Platform::vbExclamation);
+        return;
+    }
+    if (mainWindowActive()) {
+        if (Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
+            && m_host.minimizeMainWindow)
+            m_host.minimizeMainWindow();
+        if (PresetRecord::Value(name, PresetRecord::KeySaveFirst, QStringLiteral("0")) == QLatin1String("1")
+            && !Module1::CurrentFile.isEmpty() && Module1::Modified && m_host.saveDocument)
+            m_host.saveDocument();
+    }
+    if (editOnly) {
+        if (m_host.openPresetEditor)
+            m_host.openPresetEditor(name);
+        return;
+    }
+
+    Action a;
+    if (!expandAction(name, PresetRecord::KeyCommand, PresetRecord::KeyArgs, PresetRecord::KeyFolder,
+                      PresetRecord::KeyWindow, QStringLiteral(": "), confirm, a))
+        return;
+    QString &command = a.command;
+    QString &folder = a.folder;
+    const QStringList &arguments = a.arguments;
+    const QString &shownParameters = a.shownParameters;
+    const int window = a.window;
+    if (folder.isEmpty())
+        folder = CommandFolder(command);
+
+    if (Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
+        const QString gap = QStringLiteral("\r\n\r\n");
+        const int answer = Platform::MsgBox(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
+                                                + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
+                                            Platform::vbOKCancel, name);
+        if (answer != Platform::vbOK)
+            return;
+    }
+
+    const QString program = Unquoted(command);
+    const QString startFolder = Unquoted(folder);
+    if (PresetRecord::Value(name, PresetRecord::Key2ndCommand).isEmpty()) {
+        shellStart(name, program, arguments, startFolder, window);
+        return;
+    }
+    if (!startAndWait(program, arguments, startFolder, window)) {
+        reportCannotExecute(name);
+        return;
+    }
+    RunSecondAction(name, confirm);
+}
+
+bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
+                                int window)
+{
+    const Module1::ShellExecPlan plan = Module1::PlanShellExec(QString(), command, arguments, folder, window);
+    if (plan.action != Module1::ShellExecPlan::Action::StartProgram)
+        return false;
+
+    QProcess process;
+    // The program's output never stays in a pipe: a program in a terminal
+    // writes to the terminal, any other output goes to ours or, for a hidden
+    // program, nowhere.
+    auto start = [&](const QString &program, const QStringList &args) {
+        process.setProgram(program);
+        process.setArguments(args);
+        process.setWorkingDirectory(plan.workingFolder);
+        if (window == Module1::ShowHidden) {
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+        } else {
+            process.setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start();
+        return process.waitForStarted(-1);
+    };
+    if (!start(plan.program, plan.arguments)) {
+        if (!plan.inTerminal || !start(plan.target, arguments))
+            return false;
+    }
+    if (m_host.minimizeMainWindow)
+        m_host.minimizeMainWindow();
+    // The user interface waits with the program; it only repaints meanwhile.
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(50))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+void PresetRunner::RunSecondAction(const QString &name, bool confirm)
+{
+    Action a;
+    if (!expandAction(name, PresetRecord::Key2ndCommand, PresetRecord::Key2ndArgs, PresetRecord::Key2ndFolder,
+                      PresetRecord::Key2ndWindow, QStringLiteral(" 2nd action: "), confirm, a))
+        return;
+    shellStart(name, Unquoted(a.command), a.arguments, Unquoted(a.folder), a.window);
+}
+
+bool PresetRunner::expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
+                                const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
+                                bool confirm, Action &out)
+{
+    out.command = PresetRecord::Value(name, commandKey);
+    const QString parameters = PresetRecord::Value(name, argsKey);
+    out.folder = PresetRecord::Value(name, folderKey);
+    out.window = PresetRecord::WindowState(PresetRecord::Value(name, windowKey, QStringLiteral("1")));
+
+    MacroExpander expander(m_host);
+    if (!expander.Expand(out.command, confirm) || out.command.isEmpty())
+        return false;
+    if (!expander.ExpandArguments(parameters, confirm, out.arguments, out.shownParameters))
+        return false;
+    if (mainWindowActive())
+        setStatus(name + statusSeparator + out.command + QLatin1Char(' ') + out.shownParameters);
+    return expander.Expand(out.folder, confirm);
+}
+
+void PresetRunner::reportCannotExecute(const QString &name)
+{
+    Platform::MsgBox(QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.'),
+                     Platform::vbOKOnly | Platform::vbExclamation);
+}
+
+void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
+                              const QString &folder, int window)
+{
+    if (!m_host.shellExec)
+        return;
+    // A program or document that the desktop could not start is said so,
+    // rather than left to pass unnoticed.
+    if (m_host.shellExec(program, arguments, folder, window) <= 32)
+        reportCannotExecute(name);
+}
+
+namespace PresetSystem {
+
+void RunPreset(const QString &name, bool confirm, bool editOnly)
+{
+    try {
+        PresetRunner(Host()).RunPreset(name, confirm, editOnly);
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    }
+}
+
+void RunSecondAction(const QString &name, bool confirm)
+{
+    try {
+        PresetRunner(Host()).RunSecondAction(name, confirm);
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    }
+}
+
+} // namespace PresetSystem

@@ -1,0 +1,355 @@
+#include "core/system/files.h"
+
+#include "core/system/runtimeerror.h"
+#include "core/system/errorreporter.h"
+#include "core/system/exetype.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Module1 {
+
+namespace {
+
+RunError fileError(int number, const QString &what, const QString &path, const QString &reason = QString())
+{
+    QString text = what + QStringLiteral(": ") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + QLatin1Char(')');
+    return RunError(number, text);
+}
+
+QRegularExpression wildcardExpression(const QString &pattern)
+{
+    if (pattern == QLatin1String("*.*"))
+        return QRegularExpression(QStringLiteral("\\A.*\\z"), QRegularExpression::DotMatchesEverythingOption);
+    QString rx;
+    rx.reserve(pattern.size() * 2 + 4);
+    rx += QLatin1String("\\A");
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            rx += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*')) {
+            flush();
+            rx += QLatin1String(".*");
+        } else if (c == QLatin1Char('?')) {
+            flush();
+            rx += QLatin1Char('.');
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    rx += QLatin1String("\\z");
+    return QRegularExpression(rx, QRegularExpression::DotMatchesEverythingOption);
+}
+
+// Reads the whole file; failures raise RunError.
+QByteArray readBytes(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
+                        QStringLiteral("a folder, not a file"));
+    if (!info.exists()) {
+        if (!info.absoluteDir().exists())
+            throw fileError(RunError::PathNotFound, QStringLiteral("Path not found"), path);
+        throw fileError(RunError::FileNotFound, QStringLiteral("File not found"), path);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
+            throw fileError(RunError::PermissionDenied, QStringLiteral("Permission denied"), path);
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
+                        file.errorString());
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
+                        file.errorString());
+    return bytes;
+}
+
+// Replaces the file atomically; failures raise RunError and leave the old file.
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
+                        QStringLiteral("a folder, not a file"));
+    if (!info.absoluteDir().exists())
+        throw fileError(RunError::PathNotFound, QStringLiteral("Path not found"), path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (file.error() == QFileDevice::PermissionsError || (info.exists() && !info.isWritable()))
+            throw fileError(RunError::PermissionDenied, QStringLiteral("Permission denied"), path);
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
+                        file.errorString());
+    }
+    const bool written = file.write(bytes) == bytes.size();
+    if (!written || !file.commit()) {
+        const bool full = file.error() == QFileDevice::ResourceError;
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (full)
+            throw fileError(RunError::DiskFull, QStringLiteral("Disk full"), path, reason);
+        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path, reason);
+    }
+}
+
+QByteArray encodeOrThrow(const QString &text, TextEncoding encoding, const QString &path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!EncodeText(text, encoding, bytes, &error))
+        throw RunError(RunError::InvalidCall, error + QStringLiteral(": ") + path);
+    return bytes;
+}
+
+} // namespace
+
+QStringList MatchingEntries(const QString &folder, const QString &pattern, bool includeFolders)
+{
+    if (pattern.isEmpty())
+        return {};
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot;
+    if (includeFolders)
+        filters |= QDir::Dirs;
+    if (pattern.startsWith(QLatin1Char('.')))
+        filters |= QDir::Hidden;
+    const QStringList names = dir.entryList(filters, QDir::Name);
+    const QRegularExpression rx = wildcardExpression(pattern);
+    QStringList matching;
+    for (const QString &name : names)
+        if (rx.match(name).hasMatch())
+            matching.append(name);
+    return matching;
+}
+
+bool HasWildcards(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+bool ListFiles(QString &folder, const QString &pattern, QStringList &files)
+{
+    files = QStringList{QString()};
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // The listing of "" is the root's when the caller's folder was "/".
+    const QString searched = folder.isEmpty() && !pattern.isEmpty() ? QStringLiteral("/") : folder;
+    const QStringList entries = MatchingEntries(searched, pattern, true);
+    if (entries.isEmpty())
+        return false;
+    const QDir dir(searched);
+    QStringList found;
+    for (const QString &name : entries)
+        if (!QFileInfo(dir.filePath(name)).isDir())
+            found.append(folder + QLatin1Char('/') + name);
+    if (!found.isEmpty())
+        files = found;
+    return true;
+}
+
+bool FileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path))
+        return true;
+    const QFileInfo info(path);
+    if (!HasWildcards(info.fileName()))
+        return false;
+    return !MatchingEntries(info.path(), info.fileName(), true).isEmpty();
+}
+
+QString DecodeText(const QByteArray &bytes, TextEncoding *encoding)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (encoding)
+            *encoding = TextEncoding::Utf8;
+        return text;
+    }
+    if (encoding)
+        *encoding = TextEncoding::Latin1;
+    return QString::fromLatin1(bytes);
+}
+
+bool EncodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, QString *error)
+{
+    if (encoding == TextEncoding::Latin1) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                                   ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                   : text.at(i).unicode();
+            if (c > 0xFF) {
+                if (error)
+                    *error = QStringLiteral("The text holds the character U+%1, which the file's encoding "
+                                            "(Latin-1) cannot store")
+                                 .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+                return false;
+            }
+        }
+        bytes = text.toLatin1();
+        return true;
+    }
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    QByteArray out = utf8.encode(text);
+    if (utf8.hasError()) {
+        if (error)
+            *error = QStringLiteral("The text holds a broken character (a lone surrogate) that UTF-8 cannot store");
+        return false;
+    }
+    bytes = out;
+    return true;
+}
+
+bool IsBinaryData(const QByteArray &bytes)
+{
+    return bytes.contains('\0');
+}
+
+bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name was given");
+        return false;
+    }
+    try {
+        bytes = readBytes(path);
+        return true;
+    } catch (const RunError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name was given");
+        return false;
+    }
+    try {
+        writeBytes(path, bytes);
+        return true;
+    } catch (const RunError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+}
+
+QString ReadTextFile(const QString &path, TextEncoding *encoding)
+{
+    if (path.isEmpty())
+        return QString();
+    try {
+        return DecodeText(readBytes(path), encoding);
+    } catch (const RunError &e) {
+        ReportError(QString(), e);
+        return QString();
+    }
+}
+
+bool ReadTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error)
+{
+    QByteArray bytes;
+    if (!ReadFileBytes(path, bytes, error))
+        return false;
+    text = DecodeText(bytes, encoding);
+    return true;
+}
+
+bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding)
+{
+    if (path.isEmpty())
+        return false;
+    try {
+        writeBytes(path, encodeOrThrow(text, encoding, path));
+        return true;
+    } catch (const RunError &e) {
+        ReportError(QString(), e);
+        return false;
+    }
+}
+
+bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name was given");
+        return false;
+    }
+    try {
+        writeBytes(path, encodeOrThrow(text, encoding, path));
+        return true;
+    } catch (const RunError &e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+}
+
+QString TrimAtNul(const QString &text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QString ShellDisplayName(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(QDir::cleanPath(path));
+    if (!info.exists())
+        return QString();
+    const QString name = info.fileName();
+    return name.isEmpty() ? info.absoluteFilePath() : name;
+}
+
+QString ShellTypeName(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    static const QMimeDatabase mime;
+    return mime.mimeTypeForFile(path).comment();
+}
+
+QString ShellFileDescription(const QString &path)
+{
+    const QString name = ShellDisplayName(path);
+    if (name.isEmpty())
+        return QString();
+    QString text = name + QStringLiteral(": ") + ShellTypeName(path);
+    const QString kind = Code::GetExeType(path);
+    if (!kind.isEmpty())
+        text += QLatin1Char(' ') + kind;
+    return text;
+}
+
+bool IsExecutable(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace Module1

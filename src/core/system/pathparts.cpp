@@ -1,0 +1,88 @@
+#include "core/system/pathparts.h"
+
+#include "core/document/documentstate.h"
+#include "core/system/files.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Module1 {
+QString CsoundPath;
+QString Csound2Path;
+QString HelpPath;
+QString EditorPath;
+QString PlayerPath;
+} // namespace Module1
+
+namespace PresetSystem {
+
+namespace {
+
+// The name of the file the path names, as found on disk; empty when none.
+QString foundFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return info.fileName();
+    const QString name = info.fileName();
+    if (!Module1::HasWildcards(name))
+        return QString();
+    const QDir dir = info.dir();
+    for (const QString &entry : Module1::MatchingEntries(dir.path(), name, false))
+        if (QFileInfo(dir.filePath(entry)).isFile())
+            return entry;
+    return QString();
+}
+
+} // namespace
+
+QString GetFilePart(int mode, const QString &path)
+{
+    const QString p = path.isEmpty() ? Module1::CurrentFile : path;
+    if (p.isEmpty())
+        return QString();
+    const QChar slash = QLatin1Char('/');
+    const QChar dot = QLatin1Char('.');
+    switch (mode) {
+    case 0: {
+        for (qsizetype i = p.size() - 1; i >= 0; --i) {
+            if (p.at(i) == slash)
+                break;
+            if (p.at(i) == dot)
+                return p.left(i);
+        }
+        return p;
+    }
+    case 1: {
+        const qsizetype i = p.lastIndexOf(slash);
+        return i < 0 ? QString() : p.left(i);
+    }
+    case 2: {
+        const QString name = foundFileName(p);
+        const qsizetype i = name.lastIndexOf(dot);
+        return i < 0 ? name : name.left(i);
+    }
+    case 3:
+        return p.contains(QLatin1Char(' ')) ? QLatin1Char('"') + p + QLatin1Char('"') : p;
+    case 4: {
+        const QString name = foundFileName(p);
+        const qsizetype i = name.lastIndexOf(dot);
+        return i < 0 ? QString() : name.mid(i + 1);
+    }
+    default:
+        return QString();
+    }
+}
+
+void LoadToolPaths()
+{
+    const QString options = QStringLiteral("Options");
+    Module1::CsoundPath = Module1::GetSetting(options, QStringLiteral("Csound"), QString());
+    Module1::Csound2Path = Module1::GetSetting(options, QStringLiteral("Csound2"), QString());
+    Module1::HelpPath = Module1::GetSetting(options, QStringLiteral("Help"), QString());
+    Module1::EditorPath = Module1::GetSetting(options, QStringLiteral("Editor"), QString());
+    Module1::PlayerPath = Module1::GetSetting(options, QStringLiteral("Player"), QString());
+}
+
+} // namespace PresetSystem

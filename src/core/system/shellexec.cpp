@@ -1,0 +1,217 @@
+#include "core/system/shellexec.h"
+
+#include "core/system/desktop.h"
+#include "core/system/runtimeerror.h"
+#include "core/system/exetype.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace Module1 {
+
+namespace {
+
+bool isUrl(const QString &file)
+{
+    // A scheme of two or more letters, so a one-letter drive never counts.
+    static const QRegularExpression scheme(QStringLiteral("\\A[A-Za-z][A-Za-z0-9+.\\-]+:"));
+    return !file.startsWith(QLatin1Char('/')) && scheme.match(file).hasMatch();
+}
+
+// A file the system can run: an executable ELF program or "#!" script.
+bool isProgram(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    const QString kind = Code::GetExeType(path);
+    return kind.startsWith(QLatin1String("ELF")) || kind == QLatin1String("Script");
+}
+
+// The terminal emulator command for visible programs; empty when none is
+// configured or it cannot be found.
+QStringList terminalCommand()
+{
+    QString setting = QStringLiteral("x-terminal-emulator -e");
+    try {
+        setting = GetSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
+    } catch (const RunError &) {
+        // An unreadable store leaves the default.
+    }
+    QStringList words = SplitParameters(setting);
+    if (words.isEmpty())
+        return {};
+    const QString found = QStandardPaths::findExecutable(words.first());
+    if (found.isEmpty())
+        return {};
+    words.first() = found;
+    return words;
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    return process.startDetached();
+}
+
+ShellExecPlan failed(int result)
+{
+    ShellExecPlan plan;
+    plan.action = ShellExecPlan::Action::Fail;
+    plan.result = result;
+    return plan;
+}
+
+ShellExecPlan openUrl(const QUrl &url, const QString &target)
+{
+    ShellExecPlan plan;
+    plan.action = ShellExecPlan::Action::OpenUrl;
+    plan.url = url;
+    plan.target = target;
+    return plan;
+}
+
+} // namespace
+
+ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStringList &arguments,
+                            const QString &folder, int showCommand)
+{
+    const bool open = verb.isEmpty() || verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0;
+    const bool explore = verb.compare(QLatin1String("explore"), Qt::CaseInsensitive) == 0;
+    if (!open && !explore)
+        return failed(ShellExecNoAssociation);
+    if (file.isEmpty())
+        return failed(ShellExecFileNotFound);
+
+    // "name:rest" is a URL unless a file of that name exists.
+    const QString localCandidate = (folder.isEmpty() ? QDir::current() : QDir(folder)).absoluteFilePath(file);
+    if (isUrl(file) && !QFileInfo::exists(localCandidate)) {
+        if (!open)
+            return failed(ShellExecNoAssociation);
+        return openUrl(QUrl(file), file);
+    }
+
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        return failed(ShellExecPathNotFound);
+    // A path is taken relative to the working folder (or the current one).
+    // A bare name is looked for in the working folder when one is given,
+    // else in PATH, else in the current folder.
+    QString target;
+    if (file.contains(QLatin1Char('/'))) {
+        const QDir base = folder.isEmpty() ? QDir::current() : QDir(folder);
+        target = base.absoluteFilePath(file);
+        if (!QFileInfo::exists(target))
+            return failed(QFileInfo(target).absoluteDir().exists() ? ShellExecFileNotFound : ShellExecPathNotFound);
+    } else {
+        if (!folder.isEmpty() && QFileInfo::exists(QDir(folder).absoluteFilePath(file)))
+            target = QDir(folder).absoluteFilePath(file);
+        if (target.isEmpty())
+            target = QStandardPaths::findExecutable(file);
+        if (target.isEmpty() && QFileInfo::exists(QDir::current().absoluteFilePath(file)))
+            target = QDir::current().absoluteFilePath(file);
+        if (target.isEmpty())
+            return failed(ShellExecFileNotFound);
+    }
+    target = QDir::cleanPath(target);
+
+    if (explore) {
+        if (!QFileInfo(target).isDir())
+            return failed(ShellExecNoAssociation);
+        return openUrl(QUrl::fromLocalFile(target), target);
+    }
+    if (!isProgram(target))
+        return openUrl(QUrl::fromLocalFile(target), target);
+
+    ShellExecPlan plan;
+    plan.action = ShellExecPlan::Action::StartProgram;
+    plan.target = target;
+    plan.workingFolder = folder;
+    plan.program = target;
+    plan.arguments = arguments;
+    if (showCommand != ShowHidden) {
+        const QStringList terminal = terminalCommand();
+        if (!terminal.isEmpty()) {
+            plan.inTerminal = true;
+            plan.program = terminal.first();
+            plan.arguments = terminal.mid(1) + QStringList{target} + arguments;
+        }
+    }
+    return plan;
+}
+
+int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
+              const QString &folder, int showCommand)
+{
+    Q_UNUSED(owner);
+    const ShellExecPlan plan = PlanShellExec(verb, file, arguments, folder, showCommand);
+    switch (plan.action) {
+    case ShellExecPlan::Action::Fail:
+        return plan.result;
+    case ShellExecPlan::Action::OpenUrl:
+        return Platform::OpenUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
+    case ShellExecPlan::Action::StartProgram:
+        if (startDetached(plan.program, plan.arguments, plan.workingFolder))
+            return ShellExecStarted;
+        // A terminal that would not start: run the program on its own.
+        if (plan.inTerminal && startDetached(plan.target, arguments, plan.workingFolder))
+            return ShellExecStarted;
+        return QFileInfo::exists(plan.target) ? ShellExecAccessDenied : ShellExecFileNotFound;
+    }
+    return ShellExecNoAssociation;
+}
+
+int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
+              const QString &folder, int showCommand)
+{
+    return ShellExec(owner, verb, file, SplitParameters(parameters), folder, showCommand);
+}
+
+QStringList SplitParameters(const QString &parameters)
+{
+    QStringList arguments;
+    QString word;
+    bool inWord = false;  // also true for a word that is only quotes
+    bool inQuotes = false;
+    int quotes = 0;       // double quotes in a row not yet taken
+    for (qsizetype i = 0; i <= parameters.size(); ++i) {
+        const bool atEnd = i == parameters.size();
+        if (!atEnd && parameters.at(i) == QLatin1Char('"')) {
+            if (++quotes == 3) {
+                quotes = 0;
+                word += QLatin1Char('"');
+                inWord = true;
+            }
+            continue;
+        }
+        if (quotes > 0) {
+            if (quotes == 1)
+                inQuotes = !inQuotes;
+            quotes = 0;
+            inWord = true;
+        }
+        if (atEnd)
+            break;
+        const QChar c = parameters.at(i);
+        if (!inQuotes && c.isSpace()) {
+            if (inWord)
+                arguments.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        arguments.append(word);
+    return arguments;
+}
+
+} // namespace Module1

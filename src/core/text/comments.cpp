@@ -1,0 +1,111 @@
+#include "core/text/comments.h"
+
+QString Comments::Comment(const QString &text, bool cppStyle)
+{
+    const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
+    if (firstLf < 0 || firstLf == text.size() - 1)
+        return QLatin1Char(';') + text;
+    if (cppStyle)
+        return QLatin1String("/*") + text + QLatin1String("*/");
+    QString result;
+    result.reserve(text.size() + text.size() / 16 + 2);
+    result += QLatin1Char(';');
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QChar c = text.at(i);
+        result += c;
+        if (c == QLatin1Char('\n') && i != last)
+            result += QLatin1Char(';');
+    }
+    return result;
+}
+
+namespace {
+
+// Removes every occurrence of the two-character mark until none is left.
+// The mark's two characters differ, so the removals nest like brackets and
+// one pass with the output as a stack reaches the same end.
+QString removeMarkRepeatedly(const QString &text, QChar first, QChar second)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == second && !out.isEmpty() && out.back() == first)
+            out.chop(1);
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString Comments::Uncomment(const QString &text)
+{
+    QString noSemicolons;
+    noSemicolons.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != QLatin1Char(';'))
+            noSemicolons += c;
+    }
+    const QString noOpen = removeMarkRepeatedly(noSemicolons, QLatin1Char('/'), QLatin1Char('*'));
+    return removeMarkRepeatedly(noOpen, QLatin1Char('*'), QLatin1Char('/'));
+}
+
+QString Comments::RemoveComments(const QString &text)
+{
+    // Line comments. Everything before the current ";" is final, so what
+    // precedes it in the changing text is the output built so far.
+    QString lines;
+    lines.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        if (semi < 0) {
+            lines += QStringView(text).mid(i);
+            break;
+        }
+        lines += QStringView(text).mid(i, semi - i);
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'), semi);
+        const bool startsLine = lines.isEmpty() || lines.back() == QLatin1Char('\n');
+        if (lf < 0)
+            break;  // to the end of the text
+        if (startsLine) {
+            i = lf + 1;
+        } else {
+            qsizetype lineBreak = lf;
+            if (lineBreak - 1 > semi && text.at(lineBreak - 1) == QLatin1Char('\r'))
+                --lineBreak;
+            i = lineBreak;
+        }
+    }
+
+    // Block comments. A removal can join a "/" before it with a "*" behind
+    // it into a new "/*" that starts in the output already built.
+    QString out;
+    out.reserve(lines.size());
+    const qsizetype m = lines.size();
+    qsizetype j = 0;
+    while (j < m) {
+        if (!out.isEmpty() && out.back() == QLatin1Char('/') && lines.at(j) == QLatin1Char('*')) {
+            const qsizetype close = lines.indexOf(QLatin1String("*/"), j);
+            if (close < 0)
+                break;
+            out.chop(1);
+            j = close + 2;
+            continue;
+        }
+        const qsizetype open = lines.indexOf(QLatin1String("/*"), j);
+        if (open < 0)
+            break;
+        const qsizetype close = lines.indexOf(QLatin1String("*/"), open + 1);
+        if (close < 0)
+            break;
+        out += QStringView(lines).mid(j, open - j);
+        j = close + 2;
+    }
+    if (j < m)
+        out += QStringView(lines).mid(j);
+    return out;
+}

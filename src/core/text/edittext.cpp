@@ -1,0 +1,173 @@
+#include "core/text/edittext.h"
+
+#include "core/settings/settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isWordBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0 || u == 9 || u == 10 || u == 11 || u == 12 || u == 13 || u == 32;
+}
+
+} // namespace
+
+QString EditText::CodePart(const QString &line)
+{
+    const qsizetype semi = line.indexOf(QLatin1Char(';'));
+    return semi < 0 ? line : line.left(semi);
+}
+
+QString EditText::NormalizeBlanks(QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+        if (c == QLatin1Char(' ') && (out.isEmpty() || out.back() == QLatin1Char(' ')))
+            continue;
+        out += c;
+    }
+    if (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    text = out;
+    return out;
+}
+
+QString EditText::ChangeCase(const QString &text, int index)
+{
+    switch (index) {
+    case 0:
+        return text.toUpper();
+    case 1:
+        return text.toLower();
+    case 2: {
+        QString out = text.toLower();
+        bool wordStart = true;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const QChar c = out.at(i);
+            if (wordStart && c.isLetter()) {
+                const QString upper = QString(c).toUpper();
+                if (upper.size() == 1)
+                    out[i] = upper.at(0);
+            }
+            wordStart = isWordBreak(c);
+        }
+        return out;
+    }
+    default:
+        return text;
+    }
+}
+
+QByteArray EditText::ChangeCaseAscii(QByteArrayView text, int index)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *src = text.data();
+    const qsizetype n = text.size();
+    switch (index) {
+    case 0:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        }
+        break;
+    case 1:
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = src[i];
+            dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        break;
+    case 2: {
+        bool wordStart = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            char c = src[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+            if (wordStart && c >= 'a' && c <= 'z')
+                c = char(c - 32);
+            dst[i] = c;
+            wordStart = isWordBreak(QChar(uchar(c)));
+        }
+        break;
+    }
+    default:
+        return text.toByteArray();
+    }
+    return out;
+}
+
+void EditText::ChangedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
+                              qsizetype *suffix)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    const char *a = before.data();
+    const char *b = after.data();
+    qsizetype p = 0;
+    while (p < common && a[p] == b[p])
+        ++p;
+    // Back to the start of a character.
+    while (p > 0 && p < before.size() && (uchar(a[p]) & 0xC0) == 0x80)
+        --p;
+    qsizetype s = 0;
+    const qsizetype maxSuffix = common - p;
+    while (s < maxSuffix && a[before.size() - 1 - s] == b[after.size() - 1 - s])
+        ++s;
+    // The suffix starts a character.
+    while (s > 0 && (uchar(a[before.size() - s]) & 0xC0) == 0x80)
+        --s;
+    *prefix = p;
+    *suffix = s;
+}
+
+EditText::GoTo EditText::GoToTarget(const QString &answer, int current, int total, int *target)
+{
+    if (answer.isEmpty())
+        return GoTo::Nothing;
+    const double number = std::nearbyint(Module1::Val(answer));
+    if (number == 0)
+        return GoTo::Nothing;
+    const QChar first = answer.at(0);
+    double line = number;
+    if (first == QLatin1Char('+') || first == QLatin1Char('-'))
+        line = current + number;
+    if (line < 1 || line > total)
+        return GoTo::Invalid;
+    *target = int(line);
+    return GoTo::Line;
+}
+
+QString EditText::SeparatorText(const QString &style, int width, const QString &label)
+{
+    const QChar c = style.isEmpty() ? QLatin1Char(' ') : style.at(0);
+    if (label.isEmpty())
+        return QString(std::max(width, 0), c);
+    const QString framed = QLatin1Char(' ') + label + QLatin1Char(' ');
+    int k = 3;
+    if (framed.size() < width - 1)
+        k = int(std::nearbyint((width - framed.size()) / 2.0));
+    return QString(k, c) + framed + QString(k, c);
+}
+
+QString EditText::InsertedFileName(const QString &documentFolder, const QString &chosen)
+{
+    QString name = chosen;
+    if (!documentFolder.isEmpty()) {
+        const qsizetype slash = std::max(chosen.lastIndexOf(QLatin1Char('/')),
+                                         chosen.lastIndexOf(QLatin1Char('\\')));
+        const QString folder = slash < 0 ? QString() : chosen.left(slash);
+        const bool inside = folder.compare(documentFolder, Qt::CaseInsensitive) == 0
+                            || folder.startsWith(documentFolder + QLatin1Char('/'), Qt::CaseInsensitive)
+                            || folder.startsWith(documentFolder + QLatin1Char('\\'), Qt::CaseInsensitive);
+        if (inside)
+            name = chosen.mid(documentFolder.size() + 1);
+    }
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name;
+}
+

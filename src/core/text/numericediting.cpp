@@ -1,0 +1,87 @@
+#include "core/text/numericediting.h"
+
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+bool NumericEditing::IsNumberChar(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
+           || c == QLatin1Char('-');
+}
+
+void NumericEditing::NumberRun(const QString &text, int caret, int *start, int *end)
+{
+    const int n = int(text.size());
+    caret = std::clamp(caret, 0, n);
+    int e = caret;
+    while (e < n && IsNumberChar(text.at(e)))
+        ++e;
+    int s = caret;
+    while (s > 0 && IsNumberChar(text.at(s - 1)))
+        --s;
+    *start = s;
+    *end = e;
+}
+
+QString NumericEditing::FormatNumber(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? QStringLiteral("0") : QLocale::c().toString(value);
+    QString s = QLocale::c().toString(value, 'g', 15);
+    // Qt writes the exponent as e+20; the program writes E+20.
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+bool NumericEditing::Step(const QString &numberText, int operation, double random, QString *result)
+{
+    if (numberText.contains(QLatin1Char(',')))
+        return false;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(numberText.trimmed(), &ok);
+    if (!ok)
+        return false;
+    double next = value;
+    switch (operation) {
+    case PlusOne: next = value + 1.0; break;
+    case MinusOne: next = value - 1.0; break;
+    case PlusTenth: next = value + 0.1; break;
+    case MinusTenth: next = value - 0.1; break;
+    case PlusTen: next = value + 10.0; break;
+    case MinusTen: next = value - 10.0; break;
+    case RandomFraction: next = std::nearbyint(value * random * 1000.0) / 1000.0; break;
+    default: return false;
+    }
+    if (!std::isfinite(next))
+        return false;
+    *result = FormatNumber(next);
+    return true;
+}
+
+double NumericEditing::NextRandom()
+{
+    // A single-precision fraction; rounding may reach 1, which is out.
+    const float r = static_cast<float>(QRandomGenerator::global()->generateDouble());
+    return r >= 1.0f ? 0.0 : double(r);
+}
+
+bool NumericEditing::IsOverNumberAt(const QString &text, int n, int *caret)
+{
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (n <= 0 || n > text.size())
+        return false;
+    const QChar before = text.at(n - 1);
+    const bool over = isDigit(before)
+        || (before == QLatin1Char('.') && n < text.size() && isDigit(text.at(n)));
+    if (over && caret)
+        *caret = n;
+    return over;
+}

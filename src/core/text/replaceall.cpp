@@ -1,0 +1,187 @@
+#include "core/text/replaceall.h"
+
+#include "core/text/editorpositions.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool wordChar(QChar c)
+{
+    return !c.isNull() && EditorPositions::isWordChar(c.unicode());
+}
+
+} // namespace
+
+bool ReplaceAll::IsWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length)
+{
+    if (length <= 0)
+        return false;
+    const QChar first = text.at(pos);
+    const QChar last = text.at(pos + length - 1);
+    const QChar after = pos + length < text.size() ? text.at(pos + length) : QChar();
+    const bool startOk = !wordChar(first) || !wordChar(before);
+    const bool endOk = !wordChar(last) || !wordChar(after);
+    return startOk && endOk;
+}
+
+ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, const QString &replacement,
+                                   int flags, int start, int end)
+{
+    Result result;
+    const qsizetype n = text.size();
+    const qsizetype from = std::clamp<qsizetype>(start, 0, n);
+    const qsizetype to = std::clamp<qsizetype>(end, from, n);
+    const qsizetype len = find.size();
+    if (len == 0 || to - from < len) {
+        result.text = text;
+        return result;
+    }
+    const bool wholeWord = (flags & EditorPositions::FindWholeWord) != 0;
+    const Qt::CaseSensitivity cs = (flags & EditorPositions::FindMatchCase) ? Qt::CaseSensitive
+                                                                          : Qt::CaseInsensitive;
+    const QStringMatcher matcher(find, cs);
+
+    QString out;
+    out.reserve(n);
+    out += QStringView(text).left(from);
+    qsizetype i = from;   // next character of text not yet copied
+    qsizetype at = from;  // where the search goes on
+    while (true) {
+        const qsizetype pos = matcher.indexIn(text, at);
+        if (pos < 0 || pos + len > to)
+            break;
+        // The character in front of the match, as the text reads after the
+        // replacements so far.
+        QChar before;
+        if (pos > i)
+            before = text.at(pos - 1);
+        else if (!out.isEmpty())
+            before = out.back();
+        if (wholeWord && !IsWholeWord(before, text, pos, len)) {
+            at = pos + 1;
+            continue;
+        }
+        out += QStringView(text).mid(i, pos - i);
+        out += replacement;
+        if (result.firstStart < 0)
+            result.firstStart = int(pos);
+        result.lastOriginalEnd = int(pos + len);
+        ++result.count;
+        i = pos + len;
+        at = i;
+        result.lastEnd = int(out.size());
+    }
+    out += QStringView(text).mid(i);
+    result.text = out;
+    return result;
+}
+
+namespace {
+
+char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+} // namespace
+
+ReplaceAll::StretchResult ReplaceAll::RunAscii(QByteArrayView text, QByteArrayView find,
+                                               const QString &replacement, int flags, qsizetype start,
+                                               qsizetype end)
+{
+    StretchResult result;
+    const qsizetype n = text.size();
+    const qsizetype from = std::clamp<qsizetype>(start, 0, n);
+    const qsizetype to = std::clamp<qsizetype>(end, from, n);
+    const qsizetype len = find.size();
+    if (len == 0 || to - from < len)
+        return result;
+    const bool wholeWord = (flags & EditorPositions::FindWholeWord) != 0;
+    const bool matchCase = (flags & EditorPositions::FindMatchCase) != 0;
+    const QByteArray replacementUtf8 = replacement.toUtf8();
+    // The last character a replacement leaves, as the UTF-16 search sees it.
+    const QChar replacementLast = replacement.isEmpty() ? QChar() : replacement.back();
+
+    const char *data = text.data();
+    const char *const limit = data + to;
+    // Candidates by their first byte (memchr, both cases when folding),
+    // then the rest compared.
+    const char first = find[0];
+    const char firstOther = matchCase ? first
+                            : (first >= 'a' && first <= 'z') ? char(first - 32)
+                            : (first >= 'A' && first <= 'Z') ? char(first + 32)
+                                                             : first;
+    auto restMatches = [&](const char *p) {
+        if (matchCase)
+            return std::memcmp(p + 1, find.data() + 1, len - 1) == 0;
+        for (qsizetype k = 1; k < len; ++k) {
+            if (foldAscii(p[k]) != foldAscii(find[k]))
+                return false;
+        }
+        return true;
+    };
+    const char *const lastStart = limit - len; // the last place a match can begin
+    auto search = [&](qsizetype at) -> qsizetype {
+        const char *p = data + at;
+        while (p <= lastStart) {
+            const qsizetype span = lastStart - p + 1;
+            const char *hit = static_cast<const char *>(std::memchr(p, first, span));
+            if (firstOther != first) {
+                const char *other = static_cast<const char *>(
+                    std::memchr(p, firstOther, (hit ? hit : lastStart + 1) - p));
+                if (other)
+                    hit = other;
+            }
+            if (!hit)
+                return -1;
+            if (restMatches(hit))
+                return qsizetype(hit - data);
+            p = hit + 1;
+        }
+        return -1;
+    };
+
+    QByteArray &out = result.stretch;
+    QChar outBack = from > 0 ? QChar(uchar(data[from - 1])) : QChar(); // last character so far
+    qsizetype i = from;   // next byte of text not yet copied
+    qsizetype at = from;  // where the search goes on
+    while (true) {
+        const qsizetype pos = search(at);
+        if (pos < 0)
+            break;
+        const QChar before = pos > i ? QChar(uchar(data[pos - 1])) : outBack;
+        if (wholeWord) {
+            const QChar first{uchar(data[pos])};
+            const QChar last{uchar(data[pos + len - 1])};
+            const QChar after = pos + len < n ? QChar(uchar(data[pos + len])) : QChar();
+            const bool startOk = !wordChar(first) || !wordChar(before);
+            const bool endOk = !wordChar(last) || !wordChar(after);
+            if (!startOk || !endOk) {
+                at = pos + 1;
+                continue;
+            }
+        }
+        if (result.firstStart < 0) {
+            result.firstStart = pos;
+            out.reserve(to - pos + (to - pos) / 4);
+        } else {
+            out.append(data + i, pos - i);
+        }
+        if (pos > i)
+            outBack = QChar(uchar(data[pos - 1]));
+        out.append(replacementUtf8);
+        if (!replacement.isEmpty())
+            outBack = replacementLast;
+        result.lastOriginalEnd = pos + len;
+        ++result.count;
+        i = pos + len;
+        at = i;
+    }
+    if (result.count > 0)
+        result.lastEnd = result.firstStart + out.size();
+    return result;
+}

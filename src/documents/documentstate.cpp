@@ -1,9 +1,0 @@
-#include "documents/documentstate.h"
-
-namespace Module1 {
-QString CurrentFile;
-quint8 CurrentType = 0;
-int CurrentPlatform = 0;
-bool Modified = false;
-bool Busy = false;
-}

@@ -1,0 +1,851 @@
+#include "editor/editorcontrol.h"
+
+#include <cstring>
+
+#include "editor/editoraccessible.h"
+#include "core/text/editorpositions.h"
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
+
+// The modification notifications the editor asks the engine for. Leaving out
+// SC_MOD_INSERTTEXT and SC_MOD_DELETETEXT (and the SC_PERFORMED_* and
+// undo-step bits, which would let those notifications through again) keeps
+// QsciScintilla from turning every insert and delete into an accessibility
+// event whose position it finds by counting characters from the start of
+// the document.
+constexpr int kModEventMask =
+    QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+
+// The events after which the editor reports what they changed: input that
+// can edit the text or move the selection. (Not every event: after some, such
+// as a deferred delete, the widget is gone.)
+bool isInputEvent(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+long EditorControl::sci(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return SendScintilla(message, wParam, lParam);
+}
+
+EditorControl::EditorControl(QWidget *parent)
+    : QsciScintilla(parent)
+    , m_textColor(Qt::black)
+    , m_backColor(Qt::white)
+    , m_fontFamily(QStringLiteral("Monospace"))
+{
+    EditorAccessible::install();
+
+    setUtf8(true);
+    sci(SCI_SETMODEVENTMASK, kModEventMask);
+    SendScintilla(SCI_SETWORDCHARS, uintptr_t(0), EditorPositions::asciiWordChars().constData());
+    sci(SCI_SETSCROLLWIDTHTRACKING, 1L);
+    sci(SCI_SETSCROLLWIDTH, 1L);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    applyStyles();
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                onModified(position, type, text, length);
+            });
+    // Paints and selection claims tell of moves made outside any call or
+    // input event (a scroll-bar drag, a QsciScintilla method); report them
+    // from the event loop.
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        scheduleFlush();
+    });
+    connect(this, &QsciScintillaBase::QSCN_SELCHANGED, this, [this](bool) {
+        scheduleFlush();
+    });
+}
+
+EditorControl::~EditorControl() = default;
+
+// ---- Change and selection events -------------------------------------------
+
+namespace {
+// Whether UTF-8 bytes hold anything but ASCII; a word at a time.
+bool hasNonAscii(const char *data, qsizetype size)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) & 0x80)
+            return true;
+    return false;
+}
+}
+
+// The engine's UTF-16 line index costs as much as the load itself on a big
+// text, and pure ASCII text (nearly every Csound source) does not need it:
+// there a character is a byte. So the index exists only once text other
+// than ASCII has entered the document, and is built right after it has.
+void EditorControl::ensureCharacterIndex() const
+{
+    // The engine tells of an insert before it happens, without its text:
+    // the inserted bytes are looked at once they are in the document.
+    if (m_pendingInsertLength > 0 && !m_indexAllocated && !m_indexWanted) {
+        const long start = std::min<long>(m_pendingInsertStart, sci(SCI_GETLENGTH));
+        const long length = std::min<long>(m_pendingInsertLength, sci(SCI_GETLENGTH) - start);
+        const auto *bytes = reinterpret_cast<const char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+        m_indexWanted = !bytes || hasNonAscii(bytes, length);
+    }
+    m_pendingInsertLength = 0;
+    if (m_indexWanted && !m_indexAllocated) {
+        sci(SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
+        m_indexAllocated = true;
+        m_asciiKnown = false;
+    }
+    m_indexWanted = false;
+}
+
+void EditorControl::releaseCharacterIndex()
+{
+    if (m_indexAllocated)
+        sci(SCI_RELEASELINECHARACTERINDEX, kUtf16Index);
+    m_indexAllocated = false;
+    m_indexWanted = false;
+    m_pendingInsertLength = 0;
+    m_asciiKnown = false;
+}
+
+void EditorControl::onModified(int position, int modificationType, const char *text, int length)
+{
+    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    // An edit before the index of an earlier one was built: build it now,
+    // while the text is as the earlier edit left it.
+    ensureCharacterIndex();
+    if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
+        if (text) {
+            m_indexWanted = m_indexWanted || hasNonAscii(text, length);
+        } else {
+            m_pendingInsertStart = position;
+            m_pendingInsertLength = length;
+        }
+    }
+    if (EditorAccessible::eventsWanted()) {
+        completeAccessibleInsert();
+        AccessibleEdit edit;
+        edit.insert = (modificationType & SC_MOD_BEFOREINSERT) != 0;
+        edit.charPos = toCharPos(position);
+        edit.bytePos = position;
+        edit.byteLength = length;
+        if (!edit.insert) {
+            edit.text = QString::fromUtf8(bytesRange(position, position + length));
+            edit.complete = true;
+        }
+        m_accessibleEdits.append(edit);
+    }
+    // The text is about to change: whether it is ASCII is known again only
+    // after the change.
+    m_asciiKnown = false;
+    m_changePending = true;
+    scheduleFlush();
+}
+
+void EditorControl::scheduleFlush()
+{
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushQueued = false;
+            flushEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void EditorControl::flushEvents()
+{
+    ensureCharacterIndex();
+    if (m_changePending) {
+        m_changePending = false;
+        sendAccessibleEvents();
+        emit Change();
+    }
+    const long anchor = sci(SCI_GETANCHOR);
+    const long caret = sci(SCI_GETCURRENTPOS);
+    if (anchor != m_lastAnchor || caret != m_lastCaret) {
+        m_lastAnchor = anchor;
+        m_lastCaret = caret;
+        if (EditorAccessible::eventsWanted()) {
+            QAccessibleTextCursorEvent ev(this, toCharPos(caret));
+            EditorAccessible::send(&ev);
+            if (anchor != caret) {
+                int s = 0;
+                int e = 0;
+                getSel(s, e);
+                QAccessibleTextSelectionEvent sel(this, s, e);
+                EditorAccessible::send(&sel);
+            }
+        }
+        emit SelChange();
+    }
+}
+
+void EditorControl::completeAccessibleInsert()
+{
+    if (m_accessibleEdits.isEmpty())
+        return;
+    AccessibleEdit &last = m_accessibleEdits.last();
+    if (last.complete)
+        return;
+    last.text = QString::fromUtf8(bytesRange(last.bytePos, last.bytePos + last.byteLength));
+    last.complete = true;
+}
+
+void EditorControl::sendAccessibleEvents()
+{
+    completeAccessibleInsert();
+    const QList<AccessibleEdit> edits = std::exchange(m_accessibleEdits, {});
+    if (!EditorAccessible::eventsWanted())
+        return;
+    for (const AccessibleEdit &edit : edits) {
+        if (edit.insert) {
+            QAccessibleTextInsertEvent ev(this, edit.charPos, edit.text);
+            EditorAccessible::send(&ev);
+        } else {
+            QAccessibleTextRemoveEvent ev(this, edit.charPos, edit.text);
+            EditorAccessible::send(&ev);
+        }
+    }
+}
+
+bool EditorControl::event(QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    const bool result = QsciScintilla::event(e);
+    if (isInputEvent(type))
+        flushEvents();
+    return result;
+}
+
+bool EditorControl::viewportEvent(QEvent *e)
+{
+    const QEvent::Type type = e->type();
+    const bool result = QsciScintilla::viewportEvent(e);
+    if (isInputEvent(type))
+        flushEvents();
+    return result;
+}
+
+// ---- Positions ---------------------------------------------------------------
+
+long EditorControl::byteLength() const
+{
+    return sci(SCI_GETLENGTH);
+}
+
+long EditorControl::utf16Length() const
+{
+    // The index holds one entry past the last line: the length of the text.
+    return sci(SCI_INDEXPOSITIONFROMLINE, sci(SCI_GETLINECOUNT), kUtf16Index);
+}
+
+bool EditorControl::isAscii() const
+{
+    ensureCharacterIndex();
+    if (!m_indexAllocated)
+        return true;
+    if (!m_asciiKnown) {
+        // Every non-ASCII character takes more UTF-8 bytes than UTF-16 code
+        // units, so equal lengths mean every character is one byte.
+        m_ascii = utf16Length() == byteLength();
+        m_asciiKnown = true;
+    }
+    return m_ascii;
+}
+
+long EditorControl::toBytePos(int pos) const
+{
+    if (pos <= 0)
+        return 0;
+    const long bytes = byteLength();
+    if (isAscii())
+        return std::min<long>(pos, bytes);
+    if (pos >= utf16Length())
+        return bytes;
+    const long line = sci(SCI_LINEFROMINDEXPOSITION, pos, kUtf16Index);
+    const long lineStart = sci(SCI_POSITIONFROMLINE, line);
+    const long rest = pos - sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index);
+    if (rest <= 0)
+        return lineStart;
+    // A code unit takes at most three bytes (a pair of them four).
+    long lineEnd = sci(SCI_POSITIONFROMLINE, line + 1);
+    if (lineEnd < 0)
+        lineEnd = bytes;
+    const long fetchEnd = std::min(lineEnd, lineStart + 3 * rest + 1);
+    const QByteArray chunk = bytesRange(lineStart, fetchEnd);
+    return lineStart + EditorPositions::byteOffset(chunk.constData(), chunk.size(), rest);
+}
+
+int EditorControl::toCharPos(long bytePos) const
+{
+    if (bytePos <= 0)
+        return 0;
+    bytePos = std::min(bytePos, byteLength());
+    if (isAscii())
+        return int(bytePos);
+    const long line = sci(SCI_LINEFROMPOSITION, bytePos);
+    const long lineStart = sci(SCI_POSITIONFROMLINE, line);
+    return int(sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index)
+               + sci(SCI_COUNTCODEUNITS, lineStart, bytePos));
+}
+
+bool EditorControl::isWordChar(char32_t c)
+{
+    return EditorPositions::isWordChar(c);
+}
+
+QByteArray EditorControl::bytesRange(long start, long end) const
+{
+    if (end <= start)
+        return QByteArray();
+    QByteArray buffer(end - start + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, start, end, buffer.data());
+    buffer.resize(end - start);
+    return buffer;
+}
+
+// ---- Text --------------------------------------------------------------------
+
+QString EditorControl::text() const
+{
+    return QString::fromUtf8(rawText());
+}
+
+QByteArray EditorControl::rawText() const
+{
+    const long length = byteLength();
+    QByteArray buffer(length + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                  static_cast<void *>(buffer.data()));
+    buffer.resize(length);
+    return buffer;
+}
+
+void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
+{
+    const bool collecting = sci(SCI_GETUNDOCOLLECTION) != 0;
+    if (keepUndo) {
+        sci(SCI_BEGINUNDOACTION);
+    } else {
+        sci(SCI_SETUNDOCOLLECTION, 0L);
+    }
+    sci(SCI_CLEARALL);
+    releaseCharacterIndex();
+    if (!utf8.isEmpty())
+        SendScintilla(SCI_ADDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    if (keepUndo) {
+        sci(SCI_ENDUNDOACTION);
+    } else {
+        sci(SCI_EMPTYUNDOBUFFER);
+        sci(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
+    }
+    sci(SCI_SETEMPTYSELECTION, 0L);
+    sci(SCI_SCROLLCARET);
+    m_asciiKnown = false;
+    flushEvents();
+}
+
+void EditorControl::setText(const QString &text)
+{
+    replaceAll(text.toUtf8(), true);
+}
+
+void EditorControl::setRawText(const QByteArray &utf8)
+{
+    replaceAll(utf8, false);
+}
+
+int EditorControl::textLength() const
+{
+    return isAscii() ? int(byteLength()) : int(utf16Length());
+}
+
+QString EditorControl::textRange(int start, int end) const
+{
+    const long b0 = toBytePos(start);
+    const long b1 = toBytePos(end);
+    return QString::fromUtf8(bytesRange(b0, b1));
+}
+
+bool EditorControl::isPlainAscii() const
+{
+    return isAscii();
+}
+
+QByteArrayView EditorControl::rawTextView() const
+{
+    const long length = byteLength();
+    if (length <= 0)
+        return QByteArrayView();
+    const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(data, length);
+}
+
+void EditorControl::replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8)
+{
+    const long length = byteLength();
+    byteStart = std::clamp<long>(byteStart, 0, length);
+    byteEnd = std::clamp<long>(byteEnd, byteStart, length);
+    sci(SCI_BEGINUNDOACTION);
+    sci(SCI_SETTARGETRANGE, byteStart, byteEnd);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.isEmpty() ? "" : utf8.data());
+    sci(SCI_ENDUNDOACTION);
+    sci(SCI_GOTOPOS, sci(SCI_GETTARGETEND));
+    flushEvents();
+}
+
+// ---- Selection ---------------------------------------------------------------
+
+int EditorControl::selStart() const
+{
+    return toCharPos(sci(SCI_GETSELECTIONSTART));
+}
+
+int EditorControl::selLength() const
+{
+    const long b0 = sci(SCI_GETSELECTIONSTART);
+    const long b1 = sci(SCI_GETSELECTIONEND);
+    if (b0 == b1)
+        return 0;
+    return toCharPos(b1) - toCharPos(b0);
+}
+
+QString EditorControl::selText() const
+{
+    return QString::fromUtf8(bytesRange(sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND)));
+}
+
+void EditorControl::setSelText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sci(SCI_BEGINUNDOACTION);
+    sci(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    sci(SCI_ENDUNDOACTION);
+    sci(SCI_GOTOPOS, sci(SCI_GETTARGETEND));
+    flushEvents();
+}
+
+void EditorControl::setSel(int start, int end)
+{
+    const int length = textLength();
+    if (end < 0)
+        end = length;
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, 0, length);
+    sci(SCI_SETSEL, toBytePos(start), toBytePos(end));
+    flushEvents();
+}
+
+void EditorControl::getSel(int &start, int &end) const
+{
+    const long b0 = sci(SCI_GETSELECTIONSTART);
+    const long b1 = sci(SCI_GETSELECTIONEND);
+    start = toCharPos(b0);
+    end = (b1 == b0) ? start : toCharPos(b1);
+}
+
+int EditorControl::selectionType() const
+{
+    const int n = selLength();
+    if (n == 0)
+        return SelEmpty;
+    return n > 1 ? (SelText | SelMultiChar) : SelText;
+}
+
+// ---- Lines -------------------------------------------------------------------
+
+int EditorControl::lineFromChar(int pos) const
+{
+    if (pos < 0)
+        return int(sci(SCI_LINEFROMPOSITION, sci(SCI_GETSELECTIONSTART)));
+    if (isAscii())
+        return int(sci(SCI_LINEFROMPOSITION,
+                       static_cast<unsigned long>(std::min<long>(pos, byteLength()))));
+    return int(sci(SCI_LINEFROMINDEXPOSITION,
+                   static_cast<unsigned long>(std::min<long>(pos, utf16Length())), kUtf16Index));
+}
+
+int EditorControl::lineIndex(int line) const
+{
+    if (line < 0)
+        line = int(caretLine());
+    if (line >= lineCount())
+        return -1;
+    if (isAscii())
+        return int(sci(SCI_POSITIONFROMLINE, line));
+    return int(sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index));
+}
+
+int EditorControl::lineLength(int pos) const
+{
+    const long line = pos < 0 ? caretLine() : lineFromChar(pos);
+    const long start = sci(SCI_POSITIONFROMLINE, line);
+    const long end = sci(SCI_GETLINEENDPOSITION, line);
+    if (isAscii())
+        return int(end - start);
+    return int(sci(SCI_COUNTCODEUNITS, start, end));
+}
+
+long EditorControl::caretLine() const
+{
+    return sci(SCI_LINEFROMPOSITION, sci(SCI_GETCURRENTPOS));
+}
+
+int EditorControl::lineCount() const
+{
+    return int(sci(SCI_GETLINECOUNT));
+}
+
+int EditorControl::charFromPos(const QPoint &point) const
+{
+    const QPoint p = viewport()->mapFrom(this, point);
+    return toCharPos(sci(SCI_POSITIONFROMPOINT, p.x(), p.y()));
+}
+
+// ---- Formatting --------------------------------------------------------------
+
+void EditorControl::applyStyles()
+{
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, m_fontFamily.toUtf8().constData());
+    sci(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, qRound(m_fontSize * 100.0));
+    sci(SCI_STYLESETBOLD, STYLE_DEFAULT, m_fontBold ? 1L : 0L);
+    sci(SCI_STYLESETITALIC, STYLE_DEFAULT, m_fontItalic ? 1L : 0L);
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_textColor);
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_backColor);
+    // Copy the default style to every style, then put the defined styles'
+    // own colour and weight back on top.
+    sci(SCI_STYLECLEARALL);
+    for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it) {
+        SendScintilla(SCI_STYLESETFORE, it.key(), it->color);
+        sci(SCI_STYLESETBOLD, it.key(), it->bold ? 1L : 0L);
+    }
+    SendScintilla(SCI_SETCARETFORE, m_textColor);
+}
+
+void EditorControl::setDefaultTextColor(const QColor &color)
+{
+    m_textColor = color;
+    applyStyles();
+}
+
+void EditorControl::setBackgroundColor(const QColor &color)
+{
+    m_backColor = color;
+    applyStyles();
+}
+
+void EditorControl::setDefaultFont(const QString &family, double pointSize, bool bold, bool italic)
+{
+    if (!family.isEmpty())
+        m_fontFamily = family;
+    if (pointSize > 0)
+        m_fontSize = pointSize;
+    m_fontBold = bold;
+    m_fontItalic = italic;
+    applyStyles();
+}
+
+void EditorControl::setWordWrap(bool on)
+{
+    sci(SCI_SETWRAPMODE, on ? SC_WRAP_WORD : SC_WRAP_NONE);
+}
+
+bool EditorControl::wordWrap() const
+{
+    return sci(SCI_GETWRAPMODE) != SC_WRAP_NONE;
+}
+
+void EditorControl::defineStyle(int style, const QColor &color, bool bold)
+{
+    if (style < 1 || style > STYLE_MAX || (style >= STYLE_DEFAULT && style <= STYLE_LASTPREDEFINED))
+        return;
+    m_styles.insert(style, StyleDef{color, bold});
+    SendScintilla(SCI_STYLESETFORE, style, color);
+    sci(SCI_STYLESETBOLD, style, bold ? 1L : 0L);
+}
+
+void EditorControl::setStyleRun(int start, int length, int style)
+{
+    if (length <= 0 || style < 0 || style > STYLE_MAX)
+        return;
+    const long b0 = toBytePos(start);
+    const long b1 = toBytePos(start + length);
+    if (b1 <= b0)
+        return;
+    sci(SCI_STARTSTYLING, b0, 0L);
+    sci(SCI_SETSTYLING, b1 - b0, style);
+}
+
+// ---- Drag and drop -----------------------------------------------------------
+
+void EditorControl::setDragAndDrop(bool on)
+{
+    m_dragAndDrop = on;
+}
+
+bool EditorControl::acceptsDrag(const QMimeData *mime) const
+{
+    // Files are the main window's to open, never text for the editor.
+    return m_dragAndDrop && mime && !mime->hasUrls();
+}
+
+void EditorControl::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!acceptsDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(e);
+}
+
+void EditorControl::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!acceptsDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(e);
+}
+
+void EditorControl::dropEvent(QDropEvent *e)
+{
+    if (!acceptsDrag(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    QsciScintilla::dropEvent(e);
+}
+
+void EditorControl::mousePressEvent(QMouseEvent *e)
+{
+    // A press inside the selection would start dragging it. With dragging
+    // off, drop the selection first so the press is an ordinary click.
+    if (!m_dragAndDrop && e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)) {
+        const long b0 = sci(SCI_GETSELECTIONSTART);
+        const long b1 = sci(SCI_GETSELECTIONEND);
+        if (b0 != b1) {
+            const QPoint p = e->position().toPoint();
+            const long at = sci(SCI_POSITIONFROMPOINT, p.x(), p.y());
+            if (at >= b0 && at <= b1)
+                sci(SCI_SETEMPTYSELECTION, at);
+        }
+    }
+    QsciScintilla::mousePressEvent(e);
+}
+
+// ---- Undo --------------------------------------------------------------------
+
+void EditorControl::undo()
+{
+    sci(SCI_UNDO);
+    flushEvents();
+}
+
+void EditorControl::redo()
+{
+    sci(SCI_REDO);
+    flushEvents();
+}
+
+bool EditorControl::canUndo() const
+{
+    return sci(SCI_CANUNDO) != 0;
+}
+
+bool EditorControl::canRedo() const
+{
+    return sci(SCI_CANREDO) != 0;
+}
+
+void EditorControl::stopGroupTyping()
+{
+    // An empty undo group marks the current step as closed, so the next
+    // insertion starts a new step instead of being merged into it.
+    sci(SCI_BEGINUNDOACTION);
+    sci(SCI_ENDUNDOACTION);
+}
+
+void EditorControl::emptyUndoBuffer()
+{
+    sci(SCI_EMPTYUNDOBUFFER);
+}
+
+int EditorControl::undoType() const
+{
+    return canUndo() ? UndoTyping : UndoNone;
+}
+
+int EditorControl::redoType() const
+{
+    return canRedo() ? UndoTyping : UndoNone;
+}
+
+QString EditorControl::undoName() const
+{
+    return canUndo() ? QStringLiteral("Typing") : QString();
+}
+
+QString EditorControl::redoName() const
+{
+    return canRedo() ? QStringLiteral("Typing") : QString();
+}
+
+// ---- Find --------------------------------------------------------------------
+
+int EditorControl::find(const QString &text, int start, int flags)
+{
+    if (text.isEmpty())
+        return -1;
+    const int length = textLength();
+    if (start > length)
+        return -1;
+    const long from = toBytePos(std::max(start, 0));
+    const bool matchCase = (flags & FindMatchCase) != 0;
+    const bool wholeWord = (flags & FindWholeWord) != 0;
+    long foundEnd = -1;
+    long found = -1;
+    const bool asciiNeedle = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+    if (matchCase || asciiNeedle) {
+        // The engine folds the case of ASCII letters only, which is all an
+        // ASCII search text can match.
+        int searchFlags = 0;
+        if (wholeWord)
+            searchFlags |= SCFIND_WHOLEWORD;
+        if (matchCase)
+            searchFlags |= SCFIND_MATCHCASE;
+        const QByteArray needle = text.toUtf8();
+        sci(SCI_SETSEARCHFLAGS, searchFlags);
+        sci(SCI_SETTARGETRANGE, from, byteLength());
+        found = SendScintilla(SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
+                              needle.constData());
+        if (found >= 0)
+            foundEnd = sci(SCI_GETTARGETEND);
+    } else {
+        found = findFoldingCase(text, from, wholeWord, &foundEnd);
+    }
+    if (found < 0)
+        return -1;
+    sci(SCI_SETSEL, found, foundEnd);
+    flushEvents();
+    return toCharPos(found);
+}
+
+long EditorControl::findFoldingCase(const QString &text, long fromByte, bool wholeWord,
+                                    long *endByte) const
+{
+    const QString rest = QString::fromUtf8(bytesRange(fromByte, byteLength()));
+    const QStringView view(rest);
+    long byteAt = fromByte;
+    qsizetype counted = 0;
+    qsizetype at = 0;
+    while ((at = rest.indexOf(text, at, Qt::CaseInsensitive)) >= 0) {
+        byteAt += view.mid(counted, at - counted).toUtf8().size();
+        counted = at;
+        const long matchEnd = byteAt + view.mid(at, text.size()).toUtf8().size();
+        // Whole words by the engine's own rule, as the engine's search has it.
+        if (!wholeWord || sci(SCI_ISRANGEWORD, byteAt, matchEnd) != 0) {
+            *endByte = matchEnd;
+            return byteAt;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+// ---- Printing and redraw -----------------------------------------------------
+
+bool EditorControl::print(QPrinter *printer, bool selectionOnly)
+{
+    if (!printer)
+        return false;
+    long start = 0;
+    long end = byteLength();
+    if (selectionOnly) {
+        const long s0 = sci(SCI_GETSELECTIONSTART);
+        const long s1 = sci(SCI_GETSELECTIONEND);
+        if (s1 > s0) {
+            start = s0;
+            end = s1;
+        }
+    }
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    sci(SCI_SETPRINTWRAPMODE, SC_WRAP_WORD);
+    sci(SCI_SETPRINTCOLOURMODE, SC_PRINT_COLOURONWHITE);
+    const QRect area(0, 0, printer->width(), printer->height());
+    bool firstPage = true;
+    long pos = start;
+    while (pos < end) {
+        if (!firstPage && !printer->newPage())
+            break;
+        firstPage = false;
+        const long next = SendScintilla(SCI_FORMATRANGE, 1UL, &painter, area, pos, end);
+        if (next <= pos)
+            break; // nothing fitted on the page
+        pos = next;
+    }
+    painter.end();
+    return true;
+}
+
+void EditorControl::lockRedraw()
+{
+    if (m_redrawLocks++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void EditorControl::unlockRedraw()
+{
+    if (m_redrawLocks == 0)
+        return;
+    if (--m_redrawLocks == 0)
+        setUpdatesEnabled(true);
+}

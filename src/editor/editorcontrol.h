@@ -1,0 +1,280 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include "core/text/editorpositions.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QByteArrayView>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QMimeData;
+class QPrinter;
+
+// The document editor: a QsciScintilla with the operations the rest of the
+// program uses, in the program's own terms.
+//
+// Positions. Every position taken or given here is a 0-based character of
+// the text, where a character is one UTF-16 code unit of the QString that
+// text() returns (so positions are QString indices of text()), and a CR LF
+// line break counts as two. A position that falls between the two halves of
+// a surrogate pair is taken as the start of that character. Positions beyond
+// the text are clamped to it. The editing engine works in UTF-8 bytes; the
+// conversion happens in toBytePos()/toCharPos() and nowhere else. It is free
+// while the text is pure ASCII and costs O(log lines + line length)
+// otherwise, never O(document).
+//
+// Lines are the text's lines as its breaks (CR LF, LF or a lone CR) end them,
+// whether word wrap is on or not.
+//
+// Events. Change() is emitted once after every edit of the text, whoever made
+// it: typing, paste, drop, undo, redo or a call of this class. An edit here
+// is one user action or one call, so replacing a selection (delete + insert)
+// gives one Change(). SelChange() is emitted when the selection or the caret
+// moved (after Change() when both happened). Both are emitted synchronously
+// at the end of the call or input event that caused them; an edit made some
+// other way (a QsciScintilla method or a raw SendScintilla) is reported from
+// the event loop right after. Styling (setStyleRun) is not an edit.
+// QsciScintilla's own textChanged() signal is not emitted by this class: use
+// Change().
+//
+// Key and mouse events are the widget's ordinary ones: watch key presses with
+// an event filter on the editor (return true to keep a key from the editor)
+// and mouse releases with an event filter on viewport(), whose coordinates
+// are those of the text area.
+//
+// Undo. Scintilla keeps multi-level undo; consecutive typing is merged into
+// one step until stopGroupTyping() ends the group. Each program edit
+// (setText, setSelText) is a step of its own. The engine does not name its
+// steps, so every step is reported as typing (undoType()/undoName()).
+//
+// Tab stops are in characters: the inherited QsciScintilla::setTabWidth().
+class EditorControl : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    // Bits of selectionType().
+    enum SelectionTypeFlag { SelEmpty = 0, SelText = 1, SelMultiChar = 4 };
+    // Bits of find()'s flags.
+    enum FindFlag { FindWholeWord = EditorPositions::FindWholeWord, FindMatchCase = EditorPositions::FindMatchCase };
+    // Identifiers of undoType()/redoType().
+    enum UndoActionType { UndoNone = 0, UndoTyping = 1 };
+
+    explicit EditorControl(QWidget *parent = nullptr);
+    ~EditorControl() override;
+
+    // ---- Text ----------------------------------------------------------
+
+    // The whole text, line breaks as they are.
+    QString text() const;
+    // Replaces the whole text as one undoable step; the caret goes to 0.
+    void setText(const QString &text) override;
+    // Length of the text in positions (text().size()).
+    int textLength() const;
+    // The text as the engine holds it: UTF-8 bytes, no conversion.
+    QByteArray rawText() const;
+    // Loads UTF-8 bytes as the whole text without conversion, the fast path
+    // for opening files. The bytes must be valid UTF-8. This is a load, not
+    // an edit step: the undo buffer is emptied. The caret goes to 0.
+    void setRawText(const QByteArray &utf8);
+    // Text between two positions.
+    QString textRange(int start, int end) const;
+    // Whether the text is pure ASCII, so that a position is a byte offset.
+    bool isPlainAscii() const;
+    // The engine's own UTF-8 bytes, without a copy. Valid until the next
+    // edit of the text; never pass it back to an edit of this editor.
+    QByteArrayView rawTextView() const;
+    // Replaces the bytes [byteStart, byteEnd) by utf8 (valid UTF-8, not a
+    // view into this editor's text) as one undo step, the caret after the
+    // inserted bytes; offsets are clamped to the text. Emits Change() (when
+    // the text changed) and SelChange(), as setSelText() does.
+    void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
+
+    // ---- Selection -----------------------------------------------------
+
+    int selStart() const;
+    int selLength() const;
+    QString selText() const;
+    // Replaces the selection (or inserts at the caret) with text as one undo
+    // step; the caret ends after the inserted text. Emits Change() (when the
+    // text changed) and SelChange().
+    void setSelText(const QString &text);
+    // Selects from start to end, the caret at end. An end of -1 means the end
+    // of the text, so (0, -1) selects everything.
+    void setSel(int start, int end);
+    // The selection as start <= end.
+    void getSel(int &start, int &end) const;
+    // SelEmpty, SelText, or SelText | SelMultiChar for more than one character.
+    int selectionType() const;
+
+    // ---- Lines ---------------------------------------------------------
+
+    // Line (0-based) holding pos; -1 means the line of the selection start.
+    int lineFromChar(int pos) const;
+    // First position of a line; -1 means the caret's line. A line beyond the
+    // last gives -1.
+    int lineIndex(int line) const;
+    // Length of the line holding pos, without its line break; -1 means the
+    // caret's line.
+    int lineLength(int pos) const;
+    // Number of lines (an empty text, or a text ending in a break, has an
+    // empty last line).
+    int lineCount() const;
+    // Position nearest to a point given in this widget's pixels (a point of
+    // a viewport() mouse event maps with viewport()->mapTo(editor, pos)).
+    int charFromPos(const QPoint &point) const;
+
+    // ---- Formatting ----------------------------------------------------
+
+    // Colour of text in the default style (and of the caret).
+    void setDefaultTextColor(const QColor &color);
+    QColor defaultTextColor() const { return m_textColor; }
+    // Background of the whole text.
+    void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_backColor; }
+    // Font of the whole text; bold applies to the default style, styles
+    // defined with defineStyle() keep their own weight. Keeps the colours of
+    // defined styles.
+    void setDefaultFont(const QString &family, double pointSize, bool bold, bool italic);
+    QString defaultFontFamily() const { return m_fontFamily; }
+    double defaultFontSize() const { return m_fontSize; }
+    bool defaultFontBold() const { return m_fontBold; }
+    bool defaultFontItalic() const { return m_fontItalic; }
+    // Wraps long lines at the window's edge.
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+    // Defines style number `style` (1 to 31, or 40 to 255; 32 to 39 are the
+    // engine's own) for setStyleRun(): text colour and bold; font and
+    // background follow the defaults. Other numbers are ignored.
+    void defineStyle(int style, const QColor &color, bool bold);
+    // Gives the characters [start, start + length) the style `style` (0 is
+    // the default style). Not an edit: no Change(), no undo step.
+    void setStyleRun(int start, int length, int style);
+
+    // Whether text can be dragged within the editor and dropped on it from
+    // outside. Dropped files (URL drags) are never taken by the editor: they
+    // go on to the parent widgets, so the main window can open them.
+    void setDragAndDrop(bool on);
+    bool dragAndDrop() const { return m_dragAndDrop; }
+
+    // ---- Undo ----------------------------------------------------------
+
+    void undo() override;
+    void redo() override;
+    bool canUndo() const;
+    bool canRedo() const;
+    // Ends the current typing group: what is typed next is a new undo step.
+    void stopGroupTyping();
+    void emptyUndoBuffer();
+    // UndoTyping when something can be undone (redone), else UndoNone.
+    int undoType() const;
+    int redoType() const;
+    // "Typing" when something can be undone (redone), else the empty text.
+    QString undoName() const;
+    QString redoName() const;
+
+    // ---- Find ----------------------------------------------------------
+
+    // Searches forward from start for text, with FindWholeWord and/or
+    // FindMatchCase (other bits are ignored). Selects the match and returns
+    // its position, or -1 (selection unchanged) when there is none or text
+    // is empty. Ignoring case works for every letter, not only ASCII.
+    int find(const QString &text, int start, int flags);
+
+    // ---- Printing and redraw -------------------------------------------
+
+    // Prints the selection (when selectionOnly and something is selected) or
+    // the whole text, paginated, on printer. False when the printer cannot
+    // be opened.
+    bool print(QPrinter *printer, bool selectionOnly);
+    // Stops redrawing until the matching unlockRedraw(); locks nest.
+    void lockRedraw();
+    void unlockRedraw();
+
+    // ---- Positions -----------------------------------------------------
+
+    // Engine byte offset of a position, and back. For code that talks to the
+    // engine directly with SendScintilla.
+    long toBytePos(int pos) const;
+    int toCharPos(long bytePos) const;
+
+    // The word-character rule used by whole-word search.
+    static bool isWordChar(char32_t c);
+
+Q_SIGNALS:
+    void Change();
+    void SelChange();
+
+protected:
+    bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    friend class EditorAccessible;
+
+    struct StyleDef {
+        QColor color;
+        bool bold = false;
+    };
+    // A text change reported to assistive technology after the edit.
+    struct AccessibleEdit {
+        bool insert = false;
+        int charPos = 0;
+        long bytePos = 0;
+        long byteLength = 0;
+        bool complete = false;
+        QString text;
+    };
+
+    // A message to the engine with plain number arguments.
+    long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    void onModified(int position, int modificationType, const char *text, int length);
+    void ensureCharacterIndex() const;
+    void releaseCharacterIndex();
+    void scheduleFlush();
+    void flushEvents();
+    void completeAccessibleInsert();
+    void sendAccessibleEvents();
+    bool isAscii() const;
+    long byteLength() const;
+    long utf16Length() const;
+    long caretLine() const;
+    QByteArray bytesRange(long start, long end) const;
+    void replaceAll(const QByteArray &utf8, bool keepUndo);
+    void applyStyles();
+    bool acceptsDrag(const QMimeData *mime) const;
+    // Case-insensitive search for a text with non-ASCII letters, from a byte
+    // offset; the match's byte start (and *endByte its end), or -1.
+    long findFoldingCase(const QString &text, long fromByte, bool wholeWord, long *endByte) const;
+
+    QColor m_textColor;
+    QColor m_backColor;
+    QString m_fontFamily;
+    double m_fontSize = 10.0;
+    bool m_fontBold = false;
+    bool m_fontItalic = false;
+    QHash<int, StyleDef> m_styles;
+    bool m_dragAndDrop = true;
+    int m_redrawLocks = 0;
+
+    bool m_changePending = false;
+    bool m_flushQueued = false;
+    long m_lastAnchor = 0;
+    long m_lastCaret = 0;
+    QList<AccessibleEdit> m_accessibleEdits;
+
+    mutable bool m_asciiKnown = false;
+    mutable bool m_indexAllocated = false;
+    mutable bool m_indexWanted = false;
+    mutable long m_pendingInsertStart = 0;
+    mutable long m_pendingInsertLength = 0;
+    mutable bool m_ascii = true;
+};

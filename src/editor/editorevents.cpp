@@ -1,0 +1,63 @@
+#include "editor/editorevents.h"
+
+#include "core/document/documentstate.h"
+#include "editor/editorcontrol.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *parent)
+    : QObject(parent), m_editor(editor), m_callbacks(std::move(callbacks))
+{
+    connect(editor, &EditorControl::SelChange, this, &EditorEvents::TxtEdit_SelChange);
+}
+
+QString EditorEvents::LineColText(EditorControl *editor)
+{
+    const int start = editor->selStart();
+    const int line = editor->lineFromChar(start);
+    const int column = start - editor->lineIndex(line);
+    return QStringLiteral("Line %1 Col %2").arg(line + 1).arg(column + 1);
+}
+
+QString EditorEvents::SelectionSummary(EditorControl *editor)
+{
+    const int length = editor->selLength();
+    if (length <= 0)
+        return QString();
+    const int start = editor->selStart();
+    const int firstLine = editor->lineFromChar(start);
+    const int lastLine = editor->lineFromChar(start + length - 1);
+    if (lastLine == firstLine)
+        return QString::number(length) + QStringLiteral(" characters selected");
+    return QString::number(lastLine - firstLine + 1) + QStringLiteral(" lines selected");
+}
+
+void EditorEvents::TxtEdit_SelChange()
+{
+    if (Module1::Busy)
+        return;
+    if (m_callbacks.setLineLabel)
+        m_callbacks.setLineLabel(LineColText(m_editor));
+    const bool selected = m_editor->selLength() > 0;
+    if (m_actions.cut)
+        m_actions.cut->setEnabled(selected);
+    if (m_actions.copy)
+        m_actions.copy->setEnabled(selected);
+    if (m_actions.paste) {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        m_actions.paste->setEnabled(mime && mime->hasText());
+    }
+    if (m_actions.undo)
+        m_actions.undo->setEnabled(m_editor->canUndo());
+    if (m_actions.redo)
+        m_actions.redo->setEnabled(m_editor->canRedo());
+    if (!m_callbacks.setStatus)
+        return;
+    if (selected)
+        m_callbacks.setStatus(SelectionSummary(m_editor));
+    else if (!m_callbacks.statusText || !m_callbacks.statusText().isEmpty())
+        m_callbacks.setStatus(QString());
+}

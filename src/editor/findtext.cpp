@@ -1,0 +1,45 @@
+#include "editor/findtext.h"
+
+#include "core/system/messages.h"
+#include "editor/editorcontrol.h"
+#include "core/settings/settings.h"
+
+bool FindText::Run(EditorControl *editor, const QString &text, int options, bool wrap,
+                   const StatusFn &status)
+{
+    const int from = editor->selStart() + editor->selLength();
+    int found = editor->find(text, from, options);
+    QString message;
+    if (found >= 0) {
+        message = QStringLiteral("'") + text + QStringLiteral("' found at character ")
+                  + QString::number(found + 1);
+    } else if (wrap) {
+        found = editor->find(text, 0, options);
+        if (found >= 0) {
+            message = QStringLiteral("Restarting from the beginning of the document... '") + text
+                      + QStringLiteral("' found at character ") + QString::number(found + 1);
+        }
+    }
+    if (found < 0) {
+        Platform::MsgBox(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
+                         Platform::vbInformation);
+        return false;
+    }
+    if (status)
+        status(message);
+    return true;
+}
+
+void FindText::FindAgain(EditorControl *editor, const StatusFn &status)
+{
+    const QString options = QStringLiteral("Options");
+    int flags = 0;
+    if (Module1::GetIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
+        flags |= EditorControl::FindWholeWord;
+    if (Module1::GetIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
+        flags |= EditorControl::FindMatchCase;
+    const QString text = Module1::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
+    if (text.isEmpty())
+        return;
+    Run(editor, text, flags, false, status);
+}

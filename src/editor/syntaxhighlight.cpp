@@ -1,0 +1,167 @@
+#include "editor/syntaxhighlight.h"
+
+#include "core/csound/opcodelist.h"
+#include "editor/stylebuffer.h"
+#include "core/document/documentstate.h"
+#include "core/system/runtimeerror.h"
+#include "editor/colors.h"
+#include "editor/editorcontrol.h"
+#include "core/system/errorreporter.h"
+#include "core/settings/settings.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Editor style numbers of the formats; the plain format drawn in the
+// editor's own colour is style 0.
+constexpr int kFirstStyle = 20;
+
+struct State {
+    std::array<SyntaxHighlight::Format, 6> formats{};
+    bool built = false;
+    QPointer<QWidget> focusSink;
+    std::function<void(const QString &)> status;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+const QString kOptions = QStringLiteral("Options");
+
+} // namespace
+
+void SyntaxHighlight::SyntaxHighlightSettings()
+{
+    auto &f = state().formats;
+    const bool system = Module1::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    f[Colorizer::Plain] = {system ? QColor() : Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText),
+                           system, false};
+    f[Colorizer::Comment] = {Colors::Setting(QStringLiteral("CommentsColor"), 32768), false, false};
+    f[Colorizer::Opcode] = {Colors::Setting(QStringLiteral("OpcodeColor"), 16711680), false, true};
+    f[Colorizer::Macro] = {Colors::Setting(QStringLiteral("MacroColor"), 8388736), false, false};
+    f[Colorizer::Literal] = {Colors::Setting(QStringLiteral("LiteralColor"), 8421376), false, false};
+    f[Colorizer::Tag] = {Colors::Setting(QStringLiteral("TagColor"), 128), false, false};
+    state().built = true;
+}
+
+SyntaxHighlight::Format SyntaxHighlight::format(Colorizer::Style style)
+{
+    if (!state().built)
+        SyntaxHighlightSettings();
+    return state().formats[style];
+}
+
+int SyntaxHighlight::StyleNumber(Colorizer::Style style)
+{
+    if (style == Colorizer::Plain && format(Colorizer::Plain).automatic)
+        return 0;
+    return kFirstStyle + int(style);
+}
+
+void SyntaxHighlight::setFocusSink(QWidget *widget)
+{
+    state().focusSink = widget;
+}
+
+void SyntaxHighlight::setStatusHandler(std::function<void(const QString &)> handler)
+{
+    state().status = std::move(handler);
+}
+
+void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
+{
+    for (int s = Colorizer::Plain; s <= Colorizer::Tag; ++s) {
+        const Format f = format(Colorizer::Style(s));
+        if (!f.automatic)
+            editor->defineStyle(StyleNumber(Colorizer::Style(s)), f.color, f.bold);
+    }
+}
+
+void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
+                              const std::function<QByteArray(QLatin1StringView)> &narrow)
+{
+    using B = QsciScintillaBase;
+    definePlainAndStyles(editor);
+    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
+    Module1::Busy = true;
+    const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
+    const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
+    const bool wasHidden = editor->isHidden();
+    const bool hadFocus = editor->hasFocus();
+    editor->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (state().focusSink)
+        state().focusSink->setFocus();
+    editor->SendScintilla(B::SCI_HIDESELECTION, 1UL);
+    try {
+        std::array<int, 6> styleOf{};
+        for (int s = 0; s < 6; ++s)
+            styleOf[s] = StyleNumber(Colorizer::Style(s));
+        if (editor->isPlainAscii()) {
+            // A character is a byte: compute on the editor's own bytes and
+            // write the same buffer as byte styles.
+            const QByteArrayView bytes = editor->rawTextView();
+            QByteArray styles = narrow(QLatin1StringView(bytes.data(), bytes.size()));
+            StyleBuffer::ApplyBytes(editor, std::move(styles), Colorizer::Untouched, styleOf);
+        } else {
+            const QString text = editor->text();
+            const QByteArray styles = wide(text);
+            if (!StyleBuffer::ApplyUtf8(editor, editor->rawTextView(), styles, Colorizer::Untouched, styleOf))
+                StyleBuffer::Apply(editor, text, styles, Colorizer::Untouched, styleOf);
+        }
+    } catch (const RunError &err) {
+        Module1::ReportError(QString(), err);
+    } catch (const std::exception &ex) {
+        Module1::ReportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
+    }
+    editor->SendScintilla(B::SCI_SETSEL, (unsigned long)anchor, caret);
+    if (!wasHidden)
+        editor->show();
+    QApplication::restoreOverrideCursor();
+    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1UL);
+    editor->emptyUndoBuffer();
+    editor->SendScintilla(B::SCI_HIDESELECTION, 0UL);
+    if (!wasHidden || hadFocus)
+        editor->setFocus();
+    Module1::Busy = false;
+}
+
+void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quint8 mode)
+{
+    if (end == 0)
+        end = editor->textLength();
+    const int from = start;
+    const int to = end;
+    const auto pass = [&](auto text) {
+        QByteArray styles(text.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, from, to, mode, styles, OpcodeList::Set());
+        return styles;
+    };
+    runPass(editor, pass, pass);
+}
+
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
+{
+    if (Module1::GetBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
+        if (state().status)
+            state().status(QStringLiteral("Syntax highlight..."));
+        if (type == 0) {
+            definePlainAndStyles(editor);
+            editor->setStyleRun(0, editor->textLength(), StyleNumber(Colorizer::Plain));
+        } else if (type >= 1 && type <= 3) {
+            // The passes of the type (for a unified file: tags, orchestra
+            // section, score section) computed together and written at once.
+            const auto styles = [&](auto text) { return Colorizer::DocumentStyles(text, type, OpcodeList::Set()); };
+            runPass(editor, styles, styles);
+        }
+    }
+    editor->emptyUndoBuffer();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/csound/colorizer.h"
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class EditorControl;
+class QWidget;
+
+// Applies the syntax colouring to the document editor: the six character
+// formats built from the settings, the whole-document colouring by document
+// type and single passes over a range.
+class SyntaxHighlight
+{
+public:
+    struct Format {
+        QColor color;
+        bool automatic = false; // the editor's own text colour
+        bool bold = false;
+    };
+
+    // Builds the six formats from "SystemColors", "FontColor",
+    // "CommentsColor", "OpcodeColor", "MacroColor", "LiteralColor" and
+    // "TagColor" of section "Options". A value that cannot be read gives the
+    // key's default colour.
+    static void SyntaxHighlightSettings();
+    // The format of a style as last built.
+    static Format format(Colorizer::Style style);
+    // The editor style number a format is drawn with.
+    static int StyleNumber(Colorizer::Style style);
+
+    // Colours the whole document by its type (0 other text, 1 orchestra, 2
+    // score, 3 unified) when "SyntaxHighlight" is on, then empties the undo
+    // buffer (also when it is off).
+    static void performSyntaxHighlight(EditorControl *editor, int type);
+    // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
+    // end of 0 becomes the text's length, written back to end.
+    static void Colorize(EditorControl *editor, int &start, int &end, quint8 mode);
+
+    // Where the keyboard focus goes while the editor is hidden (the status bar).
+    static void setFocusSink(QWidget *widget);
+    // Writes the status label (the main window's lblStatus).
+    static void setStatusHandler(std::function<void(const QString &)> handler);
+
+private:
+    static void definePlainAndStyles(EditorControl *editor);
+    // Computes the styles of the editor's text with wide (on the text as a
+    // QString) or, for a pure ASCII text, narrow (on the editor's own bytes,
+    // without a copy) and writes them to the editor.
+    static void runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
+                        const std::function<QByteArray(QLatin1StringView)> &narrow);
+};

@@ -1,0 +1,332 @@
+#include "core/csound/colorizer.h"
+#include "app/outline/opcodebox.h"
+#include "core/csound/opcodelist.h"
+#include "app/outline/outlinetree.h"
+#include "editor/syntaxhighlight.h"
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/appinfo.h"
+#include "editor/editorcontrol.h"
+#include "core/settings/settings.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestAnalysisWidgets : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_boxes = 0;
+
+    QString opcodesPath() const
+    {
+        return m_dir.filePath(QStringLiteral("opcodes.txt"));
+    }
+    void writeOpcodes(const QByteArray &bytes)
+    {
+        QFile f(opcodesPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static int styleAt(EditorControl &e, int pos)
+    {
+        return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)e.toBytePos(pos)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OpcodeList::SetFilePath(opcodesPath());
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        Platform::setMsgBoxHandler([this](const QString &, int, const QString &) {
+            ++m_boxes;
+            return 2; // Cancel: no mail offer after the error report
+
+        });
+    }
+    void cleanupTestCase()
+    {
+        OpcodeList::SetFilePath(QString());
+        Platform::setMsgBoxHandler({});
+    }
+    void init()
+    {
+        m_boxes = 0;
+        QFile::remove(opcodesPath());
+    }
+
+    void splitNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addRow("empty") << "" << QStringList();
+        QTest::addRow("last name without line break") << "oscil\nout" << QStringList{"oscil", "out"};
+        QTest::addRow("runs of separators") << "\t a  \r\n\r\n\tb \n" << QStringList{"a", "b"};
+        QTest::addRow("comma joins, case and duplicates kept")
+            << "a,b A a" << QStringList{"a,b", "A", "a"};
+    }
+    void splitNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(OpcodeList::SplitNames(text), names);
+    }
+
+    void loadOpcodeList()
+    {
+        writeOpcodes("oscil\r\n reverb\tout");
+        Module1::LoadOpcodeList();
+        QCOMPARE(Module1::OpcodeList, QStringLiteral(" oscil reverb out "));
+        QVERIFY(OpcodeList::Contains(u"out"));
+        QVERIFY(!OpcodeList::Contains(u"Out"));
+        QCOMPARE(m_boxes, 0);
+    }
+    void loadOpcodeListMissing()
+    {
+        Module1::LoadOpcodeList();
+        QCOMPARE(Module1::OpcodeList, QStringLiteral(" "));
+        QVERIFY(OpcodeList::Set().isEmpty());
+        QCOMPARE(m_boxes, 1);
+    }
+
+    void performSyntaxHighlight()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil")});
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl e;
+        // A non-ASCII letter before the tokens checks the position mapping.
+        e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
+        e.setSel(3, 5);
+        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        QCOMPARE(styleAt(e, 0), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 2), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 6), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 7), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 8), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 12), SyntaxHighlight::StyleNumber(Colorizer::Macro));
+        QCOMPARE(styleAt(e, 16), SyntaxHighlight::StyleNumber(Colorizer::Literal));
+        QVERIFY(!e.canUndo());
+        QVERIFY(!Module1::Busy);
+        int s = 0, t = 0;
+        e.getSel(s, t);
+        QCOMPARE(s, 3);
+        QCOMPARE(t, 5);
+        // The formats of the defaults.
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Opcode).color, QColor(0, 0, 255));
+        QVERIFY(SyntaxHighlight::format(Colorizer::Opcode).bold);
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Comment).color, QColor(0, 128, 0));
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Macro).color, QColor(128, 0, 128));
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Literal).color, QColor(0, 128, 128));
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Tag).color, QColor(128, 0, 0));
+        QVERIFY(SyntaxHighlight::format(Colorizer::Plain).automatic);
+    }
+
+    void styleAppliedBeyondTheBasicPlane()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil")});
+        EditorControl e;
+        e.setText(QString::fromUtf8("\xF0\x9F\x98\x80 oscil \xC3\xA9 ;c\n"));
+        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        QCOMPARE(styleAt(e, 0), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 3), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 7), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+    }
+
+    // A pure ASCII document is coloured from the editor's bytes, any other
+    // through its text: both give each character the style of the computation.
+    void asciiAndWideDocumentsColourAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        const QString csd = QStringLiteral(
+            "<CsoundSynthesizer>\n<CsInstruments>\n#define X #1#\ninstr 1 ; one\n  a1 oscil $X, 440\n"
+            "  /* block\n  */ prints \"a;b\"\nendin\n</CsInstruments>\n<CsScore>\ni1 0 1 ; note\n"
+            "i1 1 1 $X \"s\"\ne\n</CsScore>\n</CsoundSynthesizer>\n");
+        QTest::addRow("unified") << csd << 3;
+        QTest::addRow("orchestra") << QStringLiteral("instr 1\n a1 oscil 1, 2 ; c\nendin\n") << 1;
+        QTest::addRow("score") << QStringLiteral("f1 0 1024 10 1\ni1 0 1 $M ; c\n") << 2;
+    }
+    void asciiAndWideDocumentsColourAlike()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        OpcodeList::SetNames({QStringLiteral("oscil"), QStringLiteral("prints")});
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl ascii;
+        ascii.setRawText(text.toUtf8());
+        EditorControl wide;
+        wide.setText(text + QStringLiteral("\u00e9"));
+        QVERIFY(ascii.isPlainAscii());
+        QVERIFY(!wide.isPlainAscii());
+        SyntaxHighlight::performSyntaxHighlight(&ascii, type);
+        SyntaxHighlight::performSyntaxHighlight(&wide, type);
+        const QByteArray expected = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+        for (int i = 0; i < text.size(); ++i) {
+            const int want = SyntaxHighlight::StyleNumber(Colorizer::Style(expected[i]));
+            QVERIFY2(styleAt(ascii, i) == want, qPrintable(QStringLiteral("ASCII, position %1").arg(i)));
+            QVERIFY2(styleAt(wide, i) == want, qPrintable(QStringLiteral("wide, position %1").arg(i)));
+        }
+    }
+
+    // A range pass over a text outside ASCII writes its range only, at the
+    // right bytes past characters of two, three and four bytes.
+    void colorizeRangeInWideText()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil")});
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl e;
+        e.setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 oscil ; c\n\xF0\x9F\x98\x80 oscil\n"));
+        int start = 5, end = 13;
+        SyntaxHighlight::Colorize(&e, start, end, 1);
+        QCOMPARE(styleAt(e, 4), 0);
+        QCOMPARE(styleAt(e, 5), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        // The comment reaches past the end of the range, to its line feed.
+        QCOMPARE(styleAt(e, 14), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 18), 0);
+    }
+
+    void syntaxHighlightOffOnlyEmptiesUndo()
+    {
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
+        EditorControl e;
+        e.setText(QStringLiteral("oscil ; c\n"));
+        e.setSelText(QStringLiteral("x"));
+        QVERIFY(e.canUndo());
+        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        QVERIFY(!e.canUndo());
+        QCOMPARE(styleAt(e, 8), 0);
+        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
+    }
+
+    void colorizeRangeAndPlainColour()
+    {
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
+        SyntaxHighlight::SyntaxHighlightSettings();
+        EditorControl e;
+        e.setText(QStringLiteral("; a\n; b\n"));
+        int start = 4, end = 0;
+        SyntaxHighlight::Colorize(&e, start, end, 1);
+        QCOMPARE(end, 8);
+        QCOMPARE(styleAt(e, 0), 0);
+        QCOMPARE(styleAt(e, 4), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
+        QVERIFY(!Module1::Busy);
+        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
+        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
+        SyntaxHighlight::SyntaxHighlightSettings();
+    }
+
+    void outlineTree()
+    {
+        OutlineTree tree;
+        tree.BuildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), 1);
+        QVERIFY(tree.OutlineValid);
+        QCOMPARE(tree.topLevelItemCount(), 2);
+        QTreeWidgetItem *ins = tree.findKey(QStringLiteral("ins1"));
+        QVERIFY(ins);
+        QCOMPARE(OutlineTree::valueOf(ins), 1);
+        QCOMPARE(ins->child(0)->text(0), QStringLiteral("l1:"));
+        QCOMPARE(OutlineTree::keyOf(tree.currentItem()), QStringLiteral("rootins"));
+        QVERIFY(tree.topLevelItem(0)->font(0).bold());
+        QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
+
+        // A score keeps the instrument spans of the former build.
+        tree.BuildOutline(QStringLiteral("i1 0 1\n"), 2);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("No elements found."));
+        QVERIFY(OutlineTree::keyOf(tree.topLevelItem(0)).isEmpty());
+        QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
+
+        tree.BuildOutline(QStringLiteral("instr 1\nendin"), 0);
+        QCOMPARE(tree.topLevelItemCount(), 0);
+    }
+
+    void outlineExpandSetting()
+    {
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
+        OutlineTree tree;
+        tree.BuildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
+        QVERIFY(tree.ExpandOutline);
+        QVERIFY(tree.topLevelItem(0)->isExpanded());
+        QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());
+        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
+    }
+
+    void opcodeBoxFill()
+    {
+        writeOpcodes("oscil out\noscil");
+        EditorControl e;
+        QLabel status;
+        OpcodeBox box(&e);
+        box.setStatusLabel(&status);
+        QCOMPARE(box.toolTip(), QStringLiteral("Opcodes (press Enter to insert)"));
+        box.FillOpcodeCombo();
+        QCOMPARE(box.count(), 3);
+        QCOMPARE(box.itemText(2), QStringLiteral("oscil"));
+        QCOMPARE(status.text(), QString());
+    }
+    void opcodeBoxMissingFile()
+    {
+        EditorControl e;
+        QLabel status;
+        OpcodeBox box(&e);
+        box.setStatusLabel(&status);
+        box.FillOpcodeCombo();
+        QCOMPARE(status.text(), QStringLiteral("Error loading opcodes list."));
+        QCOMPARE(m_boxes, 0);
+    }
+
+    void opcodeBoxEnter_data()
+    {
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("newEnd");
+        QTest::addRow("name inserted at the caret and selected")
+            << "oscil" << 10 << 10 << "0123456789oscilabc" << 15;
+        QTest::addRow("replaces the selection") << "out" << 2 << 5 << "01out56789abc" << 5;
+        QTest::addRow("empty text deletes the selection") << "" << 2 << 5 << "0156789abc" << 2;
+    }
+    void opcodeBoxEnter()
+    {
+        QFETCH(QString, boxText);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(QString, result);
+        QFETCH(int, newEnd);
+        QWidget window;
+        auto *e = new EditorControl(&window);
+        auto *box = new OpcodeBox(e, &window);
+        box->move(0, 200);
+        window.show();
+        e->setText(QStringLiteral("0123456789abc"));
+        e->setSel(selStart, selEnd);
+        box->setEditText(boxText);
+        box->lineEdit()->setFocus();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(e->text(), result);
+        int s = 0, t = 0;
+        e->getSel(s, t);
+        QCOMPARE(s, selStart);
+        QCOMPARE(t, newEnd);
+    }
+};
+
+QTEST_MAIN(TestAnalysisWidgets)
+#include "tst_analysiswidgets.moc"

@@ -1,0 +1,325 @@
+// The document's life in the main window: the save question, opening,
+// reloading and saving, with injected answers.
+#include "app/document/documentcontroller.h"
+#include "core/document/documentstate.h"
+#include "core/document/recentfiles.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "app/mainwindow/checkedfiledialog.h"
+#include "editor/editorcontrol.h"
+#include "app/mainwindow/mainwindow.h"
+#include "core/settings/settings.h"
+#include "app/mainwindow/startup.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Platform;
+
+class tst_document : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    QList<int> m_answers;
+    QString m_saveAsChoice; // empty: the Save As dialog is cancelled
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void typeInto(frmEditor &w, const QString &text)
+    {
+        w.TxtEdit()->setFocus();
+        QTest::keyClicks(w.TxtEdit(), text);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings%1.ini").arg(++n)));
+        m_boxes.clear();
+        m_answers.clear();
+        m_saveAsChoice.clear();
+        setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return m_answers.isEmpty() ? int(vbCancel) : m_answers.takeFirst();
+        });
+        CheckedFileDialog::setHandler([this](CheckedFileDialog &d) {
+            if (m_saveAsChoice.isEmpty()) {
+                d.reject();
+                return;
+            }
+            d.selectFile(m_saveAsChoice);
+            d.accept();
+        });
+        Module1::CurrentFile.clear();
+        Module1::CurrentType = 0;
+        Module1::CurrentPlatform = 0;
+        Module1::Modified = false;
+        Module1::SetCommandLineText(QStringLiteral("/i"));
+    }
+    void cleanup()
+    {
+        setMsgBoxHandler({});
+        CheckedFileDialog::setHandler({});
+        Document::askNewType = {};
+    }
+
+    // Every way the save question can end, for an untitled document and one
+    // with a file: the caller may go on only when nothing is lost.
+    void saveQuestion_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAsTo");  // for an untitled document
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("savedToDisk");
+
+        QTest::addRow("unmodified: no question") << false << true << -1 << QString() << true << false;
+        QTest::addRow("no discards") << true << true << int(vbNo) << QString() << true << false;
+        QTest::addRow("cancel keeps") << true << true << int(vbCancel) << QString() << false << false;
+        QTest::addRow("yes saves the file") << true << true << int(vbYes) << QString() << true << true;
+        QTest::addRow("yes on untitled, save as chosen") << true << false << int(vbYes) << "new.orc" << true << true;
+        QTest::addRow("yes on untitled, save as cancelled") << true << false << int(vbYes) << QString() << false << false;
+        QTest::addRow("yes on untitled, save fails") << true << false << int(vbYes) << "no/such/folder/x.orc" << false << false;
+    }
+    void saveQuestion()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, titled);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAsTo);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, savedToDisk);
+
+        frmEditor w;
+        w.show();
+        const QString path = write(QStringLiteral("q.orc"), "instr 1\nendin\n");
+        if (titled)
+            QVERIFY(w.OpenFile(path));
+        else
+            w.NewFile(QString(), 1);
+        if (modified)
+            typeInto(w, QStringLiteral("; edit"));
+        QCOMPARE(Module1::Modified, modified);
+        if (answer >= 0)
+            m_answers << answer;
+        if (!saveAsTo.isEmpty())
+            m_saveAsChoice = m_dir.filePath(saveAsTo);
+        const QString textBefore = w.TxtEdit()->text();
+
+        QCOMPARE(w.QuerySave(), goesOn);
+        QCOMPARE(m_boxes.isEmpty(), !modified);
+        if (modified)
+            QVERIFY(m_boxes.first().startsWith(QStringLiteral("Save changes to ")));
+        const QString target = titled ? path : m_saveAsChoice;
+        if (savedToDisk) {
+            QCOMPARE(QString::fromUtf8(read(target)), textBefore);
+            QVERIFY(!Module1::Modified);
+        } else if (titled) {
+            QCOMPARE(read(path), QByteArray("instr 1\nendin\n"));
+        }
+        QCOMPARE(w.TxtEdit()->text(), textBefore);
+        if (!goesOn)
+            QVERIFY(Module1::Modified);
+    }
+
+    // Opening a file that cannot be opened changes nothing of the document.
+    void failedOpenChangesNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addRow("missing") << "missing";
+        QTest::addRow("folder") << "folder";
+        QTest::addRow("binary") << "binary";
+    }
+    void failedOpenChangesNothing()
+    {
+        QFETCH(QString, what);
+        frmEditor w;
+        w.show();
+        const QString good = write(QStringLiteral("good.sco"), "i1 0 1\n");
+        QVERIFY(w.OpenFile(good));
+        typeInto(w, QStringLiteral("x"));
+        m_answers << vbNo; // discard the edit when asked
+        QString bad = m_dir.filePath(QStringLiteral("nothing-here.orc"));
+        if (what == QLatin1String("folder"))
+            bad = m_dir.path();
+        else if (what == QLatin1String("binary"))
+            bad = write(QStringLiteral("b.orc"), QByteArray("instr\0\1\2", 9));
+        const QString title = w.windowTitle();
+        const QString text = w.TxtEdit()->text();
+
+        QVERIFY(!w.OpenFile(bad));
+        QCOMPARE(Module1::CurrentFile, good);
+        QCOMPARE(Module1::CurrentType, quint8(2));
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.TxtEdit()->text(), text);
+        QVERIFY(Module1::Modified);
+        QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
+    }
+
+    // An unedited file saves back byte for byte, in its encoding and with
+    // its line breaks; a MAC file comes back with LF breaks.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<int>("platform");
+        QTest::addRow("PC UTF-8") << QByteArray("; caf\xc3\xa9\r\ninstr 1\r\nendin") << QByteArray() << 0;
+        QTest::addRow("UNIX UTF-8") << QByteArray("; caf\xc3\xa9\ninstr 1\nendin\n") << QByteArray() << 1;
+        QTest::addRow("PC Latin-1") << QByteArray("; caf\xe9\r\ninstr 1\r\n") << QByteArray() << 0;
+        QTest::addRow("UNIX Latin-1") << QByteArray("; \xfc\xe9\ninstr 1\n") << QByteArray() << 1;
+        QTest::addRow("MAC") << QByteArray("a\rb\rc") << QByteArray("a\nb\nc") << 2;
+    }
+    void roundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, platform);
+        frmEditor w;
+        w.show();
+        const QString path = write(QStringLiteral("rt.orc"), bytes);
+        QVERIFY(w.OpenFile(path));
+        QCOMPARE(Module1::CurrentPlatform, platform);
+        QVERIFY(w.SaveFile(path));
+        QCOMPARE(read(path), saved.isEmpty() ? bytes : saved);
+    }
+
+    // A Latin-1 document that gains a character Latin-1 cannot hold is saved
+    // as UTF-8 when the user agrees, and not at all otherwise.
+    void latin1GainsCharacter()
+    {
+        frmEditor w;
+        w.show();
+        const QString path = write(QStringLiteral("l1.orc"), "; caf\xe9\n");
+        QVERIFY(w.OpenFile(path));
+        w.TxtEdit()->setSel(w.TxtEdit()->textLength(), w.TxtEdit()->textLength());
+        w.TxtEdit()->setSelText(QStringLiteral("\u266b"));
+        m_answers << vbNo;
+        QVERIFY(!w.SaveFile(path));
+        QCOMPARE(read(path), QByteArray("; caf\xe9\n"));
+        m_answers << vbYes;
+        QVERIFY(w.SaveFile(path));
+        QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
+    }
+
+    void failedSaveChangesNothing()
+    {
+        frmEditor w;
+        w.show();
+        const QString path = write(QStringLiteral("keep.orc"), "instr 1\n");
+        QVERIFY(w.OpenFile(path));
+        typeInto(w, QStringLiteral("x"));
+        const QString title = w.windowTitle();
+        QVERIFY(!w.SaveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
+        QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
+        QCOMPARE(Module1::CurrentFile, path);
+        QCOMPARE(Module1::CurrentType, quint8(1));
+        QCOMPARE(w.windowTitle(), title);
+        QVERIFY(Module1::Modified);
+    }
+
+    void reloadQuestion_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reloaded");
+        QTest::addRow("unmodified reloads without a question") << false << -1 << true;
+        QTest::addRow("modified, no keeps the edits") << true << int(vbNo) << false;
+        QTest::addRow("modified, yes discards them") << true << int(vbYes) << true;
+    }
+    void reloadQuestion()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, reloaded);
+        frmEditor w;
+        w.show();
+        const QString path = write(QStringLiteral("r.sco"), "i1 0 1\n");
+        QVERIFY(w.OpenFile(path));
+        write(QStringLiteral("r.sco"), "i2 0 1\n");
+        if (modified)
+            typeInto(w, QStringLiteral("; x"));
+        if (answer >= 0)
+            m_answers << answer;
+        const QString edited = w.TxtEdit()->text();
+        w.OpenFile(QStringLiteral("\"\"") + path + QStringLiteral("\""));
+        QCOMPARE(m_boxes.size(), modified ? 1 : 0);
+        if (modified)
+            QCOMPARE(m_boxes.first(), QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"));
+        QCOMPARE(w.TxtEdit()->text(), reloaded ? QStringLiteral("i2 0 1\n") : edited);
+    }
+
+    void titleAndNewDocuments()
+    {
+        frmEditor w;
+        w.show();
+        w.NewFile(QString(), 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled ()"));
+        w.NewFile(QString(), 3);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled (Unified Format)"));
+        QVERIFY(w.TxtEdit()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\r\n<CsOptions>\r\n")));
+        QCOMPARE(w.TxtEdit()->text().count(QStringLiteral("\r\n")), 10);
+        QVERIFY(!w.TxtEdit()->canUndo());
+        typeInto(w, QStringLiteral("x"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled* (Unified Format)"));
+        // Cancel in the New Document dialog changes nothing.
+        Document::askNewType = [] { return quint8(255); };
+        const QString text = w.TxtEdit()->text();
+        w.document()->NewFile(QString(), 255);
+        QCOMPARE(w.TxtEdit()->text(), text);
+        QCOMPARE(Module1::CurrentType, quint8(3));
+    }
+
+    void openRecordsRecentFiles()
+    {
+        frmEditor w;
+        w.show();
+        const QString a = write(QStringLiteral("a b.orc"), "instr 1\n");
+        const QString b = write(QStringLiteral("B.sco"), "i1 0 1\n");
+        QVERIFY(w.OpenFile(QStringLiteral("\"") + a + QStringLiteral("\"")));
+        QVERIFY(w.OpenFile(b));
+        QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
+        QVERIFY(!Module1::Modified);
+        // The caret's place is shown once the file is in.
+        QCOMPARE(w.lblLine()->text(), QStringLiteral("Line 1 Col 1"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
+    }
+
+    // Second starts handed over quickly are opened one after the other.
+    void handoversOpenInOrder()
+    {
+        frmEditor w;
+        w.show();
+        const QString a = write(QStringLiteral("h1.orc"), "instr 1\n");
+        const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
+        w.receiveHandover(a);
+        w.receiveHandover(b);
+        QTRY_COMPARE(Module1::CurrentFile, b);
+        QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
+        QVERIFY(m_boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_document)
+#include "tst_document.moc"

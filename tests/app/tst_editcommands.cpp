@@ -1,0 +1,323 @@
+#include "core/document/documentstate.h"
+#include "app/edit/editcommands.h"
+#include "core/text/edittext.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+#include "core/settings/settings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_editcommands : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_messages << text;
+            return int(Platform::vbOK);
+        });
+    }
+    void init()
+    {
+        m_messages.clear();
+        try {
+            Module1::DeleteSetting(QStringLiteral("Options"));
+        } catch (...) {
+            // Nothing stored yet.
+        }
+    }
+
+    void codePartAndNormalizeBlanks()
+    {
+        QCOMPARE(EditText::CodePart(QStringLiteral(";all comment")), QString());
+        QCOMPARE(EditText::CodePart(QStringLiteral("a1 oscil 1 ; c")), QStringLiteral("a1 oscil 1 "));
+        QCOMPARE(EditText::CodePart(QStringLiteral("no comment")), QStringLiteral("no comment"));
+        QString text = QStringLiteral("\t  word\r\n ");
+        QCOMPARE(EditText::NormalizeBlanks(text), QStringLiteral("word"));
+        QCOMPARE(text, QStringLiteral("word"));
+        QString two = QStringLiteral("a\t   b");
+        QCOMPARE(EditText::NormalizeBlanks(two), QStringLiteral("a b"));
+    }
+
+    void changeCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("upper") << "aBc" << 0 << "ABC";
+        QTest::addRow("lower") << "aBc" << 1 << "abc";
+        QTest::addRow("capitalize mixed words") << "hELLO wORLD" << 2 << "Hello World";
+        QTest::addRow("word starting with a digit") << "2ND\tline" << 2 << "2nd\tLine";
+        QTest::addRow("after line break") << "a\nb" << 2 << "A\nB";
+        QTest::addRow("after NUL and VT") << QStringLiteral("a%1b\vc").arg(QChar(0)) << 2
+                                          << QStringLiteral("A%1B\vC").arg(QChar(0));
+        QTest::addRow("punctuation does not start a word") << "(ab) x-y" << 2 << "(ab) X-y";
+    }
+    void changeCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(QString, expected);
+        QCOMPARE(EditText::ChangeCase(text, index), expected);
+        QCOMPARE(QString::fromLatin1(EditText::ChangeCaseAscii(text.toLatin1(), index)), expected);
+    }
+
+    void changedStretch_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("prefix");
+        QTest::addColumn<int>("suffix");
+        QTest::addRow("equal") << "abc" << "abc" << 3 << 0;
+        QTest::addRow("middle") << "abXcd" << "abYYcd" << 2 << 2;
+        QTest::addRow("repeated letters do not overlap") << "aaa" << "aaaa" << 3 << 0;
+        // U+00E9 and U+00E8 share their first UTF-8 byte.
+        QTest::addRow("not inside a character") << "a\u00e9b" << "a\u00e8b" << 1 << 1;
+    }
+    void changedStretch()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        qsizetype prefix = -1;
+        qsizetype suffix = -1;
+        EditText::ChangedStretch(before.toUtf8(), after.toUtf8(), &prefix, &suffix);
+        QTEST(int(prefix), "prefix");
+        QTEST(int(suffix), "suffix");
+    }
+
+    void goToTarget_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("result");  // 0 nothing, 1 invalid, 2 line
+        QTest::addColumn<int>("target");
+        QTest::addRow("+3 on line 10") << "+3" << 2 << 13;
+        QTest::addRow("-3 on line 10") << "-3" << 2 << 7;
+        QTest::addRow("12abc") << "12abc" << 2 << 12;
+        QTest::addRow("2.5 rounds to even") << "2.5" << 2 << 2;
+        QTest::addRow("3.5 rounds to even") << "3.5" << 2 << 4;
+        QTest::addRow("0") << "0" << 0 << 0;
+        QTest::addRow("+0") << "+0" << 0 << 0;
+        QTest::addRow("letters") << "abc" << 0 << 0;
+        QTest::addRow("empty") << "" << 0 << 0;
+        QTest::addRow("above the count") << "21" << 1 << 0;
+        QTest::addRow("before line 1") << "-10" << 1 << 0;
+        QTest::addRow("blank before sign is absolute") << " -3" << 1 << 0;
+    }
+    void goToTarget()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, result);
+        int target = 0;
+        const EditText::GoTo got = EditText::GoToTarget(answer, 10, 20, &target);
+        QCOMPARE(int(got), result);
+        if (got == EditText::GoTo::Line)
+            QTEST(target, "target");
+    }
+
+    void separatorText_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("default") << "-" << 64 << "" << QString(64, QLatin1Char('-'));
+        QTest::addRow("empty style gives blanks") << "" << 4 << "" << "    ";
+        QTest::addRow("first character only") << "=+" << 3 << "" << "===";
+        QTest::addRow("labelled") << "-" << 64 << "Reverb"
+                                  << QString(28, QLatin1Char('-')) + " Reverb " + QString(28, QLatin1Char('-'));
+        QTest::addRow("long label") << "*" << 8 << "abcdef" << "*** abcdef ***";
+    }
+    void separatorText()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, width);
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        QCOMPARE(EditText::SeparatorText(style, width, label), expected);
+    }
+
+    void insertedFileName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("own folder") << "/w/p" << "/w/p/a.sco" << "a.sco";
+        QTest::addRow("subfolder") << "/w/p" << "/w/p/sub/a.sco" << "sub/a.sco";
+        QTest::addRow("letter case ignored") << "/w/P" << "/w/p/a.sco" << "a.sco";
+        QTest::addRow("sibling with same prefix") << "/w/p" << "/w/p2/a.sco" << "/w/p2/a.sco";
+        QTest::addRow("untitled") << "" << "C:\\x\\a.sco" << "C:/x/a.sco";
+    }
+    void insertedFileName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QCOMPARE(EditText::InsertedFileName(folder, chosen), expected);
+    }
+
+    void insertFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("inc.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("xyz");
+        file.close();
+        EditorControl editor;
+        editor.setText(QStringLiteral("a[sel]b"));
+        editor.setSel(1, 6);
+        QVERIFY(EditCommands::InsertFile(&editor, QLatin1Char('"') + path + QLatin1Char('"')));
+        QCOMPARE(editor.text(), QStringLiteral("axyzb"));
+        QCOMPARE(editor.selText(), QStringLiteral("xyz"));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void insertUnreadableFileKeepsSelection()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("a[sel]b"));
+        editor.setSel(1, 6);
+        const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+        QVERIFY(!EditCommands::InsertFile(&editor, missing));
+        QCOMPARE(editor.text(), QStringLiteral("a[sel]b"));
+        QCOMPARE(editor.selText(), QStringLiteral("[sel]"));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.at(0).startsWith(QStringLiteral("Cannot insert ") + missing + QStringLiteral(".\n\n")));
+    }
+
+    void commentCommands()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("abc"));
+        editor.setSel(1, 1);
+        EditCommands::Comment(&editor);
+        QCOMPARE(editor.text(), QStringLiteral("a;bc"));
+        QCOMPARE(editor.selStart(), 2);
+
+        editor.setText(QStringLiteral("a\nb\nc"));
+        editor.setSel(0, 4);
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
+        EditCommands::Comment(&editor);
+        QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
+        QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
+
+        EditCommands::Uncomment(&editor);
+        QCOMPARE(editor.text(), QStringLiteral("a\nb\nc"));
+        QCOMPARE(editor.selText(), QStringLiteral("a\nb\n"));
+    }
+
+    void removeCommentsWholeDocument()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("a ;x\n;y\nb /*z*/"));
+        editor.setSel(5, 5);
+        QString lastStatus = QStringLiteral("unset");
+        QStringList statuses;
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] {
+            ++changes;
+            QVERIFY(!Module1::Busy);
+        });
+        EditCommands::RemoveComments(&editor, [&](const QString &s) { statuses << s; });
+        QCOMPARE(editor.text(), QStringLiteral("a \nb "));
+        QCOMPARE(editor.selStart(), 0);
+        QCOMPARE(editor.selLength(), 0);
+        QCOMPARE(changes, 1);
+        QCOMPARE(statuses, QStringList({QStringLiteral("Removing comments..."), QString()}));
+    }
+
+    void changeCaseWithoutSelectionConvertsAll()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("ab\ncd"));
+        editor.setSel(2, 2);
+        EditCommands::ChangeCaseCommand(&editor, 0);
+        QCOMPARE(editor.text(), QStringLiteral("AB\nCD"));
+        QCOMPARE(editor.selText(), QStringLiteral("AB\nCD"));
+        editor.undo();
+        QCOMPARE(editor.text(), QStringLiteral("ab\ncd"));
+    }
+
+    void changeCaseOfSelectionBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ASCII") << "xx ab cd xx";
+        QTest::addRow("beyond ASCII") << "\u00e9x ab cd xx";
+    }
+    void changeCaseOfSelectionBeyondAscii()
+    {
+        QFETCH(QString, text);
+        EditorControl editor;
+        editor.setText(text);
+        editor.setSel(3, 8);
+        EditCommands::ChangeCaseCommand(&editor, 2);
+        QCOMPARE(editor.text(), QString(text).replace(QStringLiteral("ab cd"), QStringLiteral("Ab Cd")));
+        QCOMPARE(editor.selText(), QStringLiteral("Ab Cd"));
+        QCOMPARE(editor.selStart(), 3);
+        editor.undo();
+        QCOMPARE(editor.text(), text);
+    }
+
+    void separatorUsesTheDocumentsLineBreak_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("PC") << 0 << "a\r\nb" << "a\r\n;---\r\nb";
+        QTest::addRow("UNIX") << 1 << "a\nb" << "a\n;---\nb";
+        QTest::addRow("MAC") << 2 << "a\rb" << "a\r;---\rb";
+        QTest::addRow("last line without break") << 1 << "a" << "a;---\n";
+    }
+    void separatorUsesTheDocumentsLineBreak()
+    {
+        QFETCH(int, platform);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
+        EditorControl editor;
+        editor.setText(text);
+        editor.setSel(1, 1);
+        EditCommands::InsertSeparator(&editor, 0, false, platform);
+        QCOMPARE(editor.text(), expected);
+    }
+
+    void goToLineReportsInvalid()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("1\n2\n3"));
+        QString status;
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
+            return QStringLiteral("9");
+        });
+        EditCommands::GoToLine(&editor, [&](const QString &s) { status = s; });
+        QCOMPARE(status, QStringLiteral("Invalid line number."));
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
+            return QStringLiteral("3");
+        });
+        EditCommands::GoToLine(&editor, [&](const QString &s) { status = s; });
+        QCOMPARE(editor.selStart(), 4);
+        EditCommands::setInputHandler({});
+    }
+
+    void fontSizeKeepsModifiedFlag()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("abc"));
+        Module1::Modified = false;
+        const double before = editor.defaultFontSize();
+        EditCommands::FontSize(&editor, 0);
+        QVERIFY(editor.defaultFontSize() > before);
+        QVERIFY(!Module1::Modified);
+    }
+};
+
+QTEST_MAIN(tst_editcommands)
+#include "tst_editcommands.moc"

@@ -1,0 +1,141 @@
+#include "app/mainwindow/desktopintegration.h"
+#include "core/system/desktop.h"
+#include "core/system/messages.h"
+#include "core/system/runtimeerror.h"
+#include "core/system/appinfo.h"
+#include "core/system/errorreporter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace Platform;
+
+class tst_errorreporter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { installDesktopIntegration(); }
+
+    void cleanup()
+    {
+        setMsgBoxHandler({});
+        setOpenUrlHandler({});
+    }
+
+    // Whatever the error text holds, the link's subject and body come back
+    // exactly as they went in, and no other field appears.
+    void mailLinkKeepsFields_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::addRow("plain") << "Kantrel v1.0.0 bug report" << "Overflow (6); Error source: Kantrel";
+        QTest::addRow("ampersand and equals") << "a&b" << "x&cc=evil@example.org&bcc=y";
+        QTest::addRow("question mark and hash") << "what?" << "line #3? yes";
+        QTest::addRow("line breaks") << "s" << "first\r\nsecond\nthird";
+        QTest::addRow("percent and plus") << "100% + 1" << "%20 stays %20";
+        QTest::addRow("non-ASCII") << "Fehler \u00fc" << "caf\u00e9 \u266b";
+    }
+    void mailLinkKeepsFields()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        const QUrl url(Module1::MailLink(QStringLiteral("feedback@kantrel.example.org"), subject, body), QUrl::StrictMode);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(url.path(), QStringLiteral("feedback@kantrel.example.org"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItems().size(), 2);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject);
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+        QVERIFY(!url.hasFragment());
+    }
+
+    void mailLinkWithoutBody()
+    {
+        QCOMPARE(Module1::MailLink(QStringLiteral("a@b.example"), QStringLiteral("Kantrel v1.0.0"), QString()),
+                 QStringLiteral("mailto:a@b.example?subject=Kantrel%20v1.0.0"));
+    }
+
+    void reportText()
+    {
+        const RunError err(53, QStringLiteral("File not found"));
+        const QStringList lines = Module1::ErrorReportText(QString(), err).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found (53)",
+                                     "Error source: Kantrel", "", "Do you want to report this bug via email?"}));
+        const RunError other(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("settings"));
+        QVERIFY(Module1::ErrorReportText(QStringLiteral("while saving"), other)
+                    .contains(QStringLiteral("while saving\r\nInvalid procedure call or argument (5)\r\nError source: settings")));
+    }
+
+    // OK mails the report; Cancel does nothing more; OK without a mail
+    // program says so and leaves the address on the clipboard.
+    void reportAnswers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("mailWorks");
+        QTest::addColumn<int>("mailsTried");
+        QTest::addColumn<int>("boxes");
+        QTest::addRow("cancel") << int(vbCancel) << true << 0 << 1;
+        QTest::addRow("ok with mail") << int(vbOK) << true << 1 << 1;
+        QTest::addRow("ok without mail") << int(vbOK) << false << 1 << 2;
+    }
+    void reportAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, mailWorks);
+        QFETCH(int, mailsTried);
+        QFETCH(int, boxes);
+        QStringList texts;
+        QList<int> styles;
+        setMsgBoxHandler([&](const QString &text, int style, const QString &title) {
+            texts << text;
+            styles << style;
+            [&] { QCOMPARE(title, AppInfo::Title()); }();
+            return texts.size() == 1 ? answer : int(vbOK);
+        });
+        QList<QUrl> urls;
+        setOpenUrlHandler([&](const QUrl &url) {
+            urls << url;
+            return mailWorks;
+        });
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        Module1::ReportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
+
+        QCOMPARE(texts.size(), boxes);
+        QCOMPARE(styles.first(), int(vbCritical | vbOKCancel));
+        QCOMPARE(urls.size(), mailsTried);
+        if (mailsTried) {
+            const QUrlQuery q(urls.first());
+            QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                     Module1::VersionText() + QStringLiteral(" bug report"));
+            QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                     QStringLiteral("Overflow & more? (6); Error source: Kantrel"));
+        }
+        if (!mailWorks && answer == vbOK) {
+            QVERIFY(texts.last().startsWith(QStringLiteral("Cannot start Mail program.")));
+            QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::FeedbackAddress());
+        }
+    }
+
+    void webPageWithoutBrowser()
+    {
+        QString shown;
+        setMsgBoxHandler([&](const QString &text, int, const QString &) { shown = text; return int(vbOK); });
+        setOpenUrlHandler([](const QUrl &) { return false; });
+        Module1::OpenWebPage();
+        QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
+        QVERIFY(shown.contains(AppInfo::WebPageAddress()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::WebPageAddress());
+    }
+
+    void versionText()
+    {
+        QCOMPARE(Module1::VersionText(), QStringLiteral("Kantrel v%1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
+    }
+};
+
+QTEST_MAIN(tst_errorreporter)
+#include "tst_errorreporter.moc"

@@ -1,0 +1,197 @@
+#include "editor/findtext.h"
+#include "app/edit/finddialog.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+#include "core/settings/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_frmfind : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+    int m_settingsFile = 0;
+
+    struct Fixture {
+        QWidget window;
+        EditorControl *editor = new EditorControl(&window);
+        QString status;
+        QPointer<frmFind> dialog;
+        explicit Fixture(const QString &text, int start = 0, int end = 0)
+        {
+            editor->setText(text);
+            editor->setSel(start, end);
+            dialog = new frmFind(editor, [this](const QString &s) { status = s; }, &window);
+        }
+        ~Fixture()
+        {
+            if (dialog)
+                delete dialog.data();
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_messages << text;
+            return int(Platform::vbOK);
+        });
+    }
+    void init()
+    {
+        m_messages.clear();
+        // A fresh settings store for every test.
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++m_settingsFile)));
+    }
+
+    void replaceAll_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("selectionScope");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("count");
+        QTest::addRow("a by aa over aaa") << "aaa" << 0 << 0 << false << "a" << "aa" << "aaaaaa" << 3;
+        QTest::addRow("empty replacement") << "a-b-c" << 0 << 0 << false << "-" << "" << "abc" << 2;
+        QTest::addRow("selected text only, growing") << "ab ab ab ab" << 3 << 8 << true << "ab" << "xyz"
+                                                     << "ab xyz xyz ab" << 2;
+        QTest::addRow("nothing found") << "abc" << 0 << 0 << false << "q" << "z" << "abc" << 0;
+        QTest::addRow("text beyond ASCII") << "\u00e9a-b-" << 0 << 0 << false << "-" << "+" << "\u00e9a+b+" << 2;
+        QTest::addRow("replacement beyond ASCII") << "a-b-c" << 0 << 0 << false << "-" << "\u00e9" << "a\u00e9b\u00e9c"
+                                                  << 2;
+    }
+    void replaceAll()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(bool, selectionScope);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, count);
+        Fixture f(text, start, end);
+        f.dialog->SetFindMode(true);
+        f.dialog->txtFind()->setEditText(find);
+        f.dialog->txtReplace()->setText(replacement);
+        f.dialog->optScope(selectionScope ? 1 : 0)->setChecked(true);
+        int changes = 0;
+        connect(f.editor, &EditorControl::Change, this, [&] { ++changes; });
+        f.dialog->bReplaceAll_Click();
+        QTEST(f.editor->text(), "expected");
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
+        QCOMPARE(changes, count > 0 ? 1 : 0);
+        QCOMPARE(Module1::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
+        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
+        if (count > 0) {
+            // One undo step gives the text back.
+            f.editor->undo();
+            QCOMPARE(f.editor->text(), text);
+        }
+    }
+
+    void selectionScopeDisablesFindAndReplace()
+    {
+        Fixture f(QStringLiteral("abc"));
+        f.dialog->optScope(1)->setChecked(true);
+        QVERIFY(!f.dialog->bFind()->isEnabled());
+        QVERIFY(!f.dialog->bReplace()->isEnabled());
+        f.dialog->optScope(0)->setChecked(true);
+        QVERIFY(f.dialog->bFind()->isEnabled());
+    }
+
+    void loadingTakesTheSelectionsFirstLine()
+    {
+        Fixture f(QStringLiteral("two words\r\nmore"), 0, 14);
+        QCOMPARE(f.dialog->txtFind()->currentText(), QStringLiteral("two words"));
+        Fixture g(QStringLiteral("\nabc"), 0, 3);
+        QCOMPARE(g.dialog->txtFind()->currentText(), QString());
+    }
+
+    void findNextWrapsOnlyInFindLayout()
+    {
+        Fixture f(QStringLiteral("abc x abc"), 9, 9);
+        f.dialog->txtFind()->setEditText(QStringLiteral("abc"));
+        f.dialog->chkWrap()->setChecked(true);
+        f.dialog->bFind_Click();
+        QCOMPARE(f.editor->selStart(), 0);
+        QCOMPARE(f.status, QStringLiteral("Restarting from the beginning of the document... 'abc' found at character 1"));
+        QVERIFY(m_messages.isEmpty());
+
+        f.editor->setSel(9, 9);
+        f.dialog->SetFindMode(true);
+        f.dialog->bFind_Click();
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'abc'.")));
+    }
+
+    void replaceOnlyAnExactSelection()
+    {
+        Fixture f(QStringLiteral("ABC abc abc"), 0, 0);
+        f.dialog->SetFindMode(true);
+        f.dialog->txtFind()->setEditText(QStringLiteral("abc"));
+        f.dialog->txtReplace()->setText(QStringLiteral("x"));
+        f.editor->setSel(0, 3);  // ABC, found without match case
+        f.dialog->bReplace_Click();
+        QCOMPARE(f.editor->text(), QStringLiteral("ABC x abc"));
+        f.dialog->bReplace_Click();  // nothing selected that equals abc: searches on
+        QCOMPARE(f.editor->text(), QStringLiteral("ABC x x"));
+    }
+
+    void historyKeepsEightDistinctEntries()
+    {
+        Fixture f(QStringLiteral("text"));
+        for (int i = 1; i <= 9; ++i) {
+            f.dialog->txtFind()->setEditText(QStringLiteral("w%1").arg(i));
+            f.dialog->bFind_Click();
+        }
+        f.dialog->txtFind()->setEditText(QStringLiteral("w9"));
+        f.dialog->bFind_Click();
+        QCOMPARE(f.dialog->txtFind()->count(), 8);
+        QCOMPARE(f.dialog->txtFind()->itemText(0), QStringLiteral("w9"));
+        QCOMPARE(f.dialog->txtFind()->itemText(7), QStringLiteral("w2"));
+    }
+
+    void findAgainUsesStoredSearch()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("in ins in"));
+        QString status;
+        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        QCOMPARE(status, QString());  // no search made yet
+        Module1::SaveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
+        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
+        editor.setSel(1, 1);
+        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        QCOMPARE(editor.selStart(), 7);
+        QCOMPARE(status, QStringLiteral("'in' found at character 8"));
+        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'in'.")));
+    }
+
+    void closingStoresThePosition()
+    {
+        {
+            Fixture f(QStringLiteral("x"));
+            f.dialog->move(30, 40);
+            f.dialog->close();
+        }
+        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
+        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
+    }
+};
+
+QTEST_MAIN(tst_frmfind)
+#include "tst_frmfind.moc"

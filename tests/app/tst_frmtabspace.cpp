@@ -1,0 +1,137 @@
+#include "app/edit/formattingdialog.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class tst_frmtabspace : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_messages << text;
+            return int(Platform::vbOK);
+        });
+    }
+
+    void runsOnSelectionOrWholeText_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("whole text") << 0 << 0 << "a\tb\nc\td" << "a\tb\nc\td";
+        QTest::addRow("selection only") << 0 << 5 << "a\tb\nc  d" << "a\tb\n";
+    }
+    void runsOnSelectionOrWholeText()
+    {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b\nc  d"));
+        editor.setSel(start, end);
+        frmTabSpace dialog(&editor);
+        dialog.lstMode()->setCurrentRow(1);
+        QCOMPARE(dialog.lblDesc()->text(),
+                 QStringLiteral("Replace consecutive multiple spaces with a single tab character."));
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QTEST(editor.text(), "expected");
+        QTEST(editor.selText(), "selected");
+        QCOMPARE(changes, 1);
+        editor.undo();
+        QCOMPARE(editor.text(), QStringLiteral("a  b\nc  d"));
+    }
+
+    void runWritesTheResultSelected_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("whole ASCII text") << "x\ta\n\tb" << 0 << 0 << "x       a\n        b"
+                                          << "x       a\n        b";
+        QTest::addRow("whole text beyond ASCII") << "\u00e9\ta\n\tb" << 0 << 0
+                                                 << "\u00e9       a\n        b"
+                                                 << "\u00e9       a\n        b";
+        QTest::addRow("selection after text beyond ASCII") << "\u00e9\ta\n\tb" << 4 << 6
+                                                           << "\u00e9\ta\n        b" << "        b";
+    }
+    void runWritesTheResultSelected()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        EditorControl editor;
+        editor.setText(text);
+        editor.setSel(start, end);
+        QVERIFY(frmTabSpace::Run(&editor, TabSpace::TabToSpaces, 8));
+        QTEST(editor.text(), "expected");
+        QTEST(editor.selText(), "selected");
+        editor.undo();
+        QCOMPARE(editor.text(), text);
+    }
+
+    void unchangedTextIsStillWritten()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("ab"));
+        frmTabSpace dialog(&editor);
+        dialog.lstMode()->setCurrentRow(0);
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QCOMPARE(changes, 1);
+        QCOMPARE(editor.selText(), QStringLiteral("ab"));
+    }
+
+    void okWithoutChoiceAsks()
+    {
+        m_messages.clear();
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b"));
+        frmTabSpace dialog(&editor);
+        dialog.bOK_Click();
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Choose a formatting algorythm or press Cancel.")));
+        QCOMPARE(editor.text(), QStringLiteral("a  b"));
+    }
+
+    void cancelDuringRunLeavesTextUnchanged()
+    {
+        EditorControl editor;
+        const QString text = QString(2000000, QLatin1Char(' '));
+        editor.setText(text);
+        frmTabSpace dialog(&editor);
+        dialog.show();
+        dialog.lstMode()->setCurrentRow(0);
+        // Cancel from the event loop while the algorithm runs.
+        QTimer::singleShot(0, &dialog, [&] {
+            QVERIFY(dialog.isRunning());
+            dialog.bCancel_Click();
+        });
+        int changes = 0;
+        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
+        dialog.bOK_Click();
+        QCOMPARE(changes, 0);
+        QCOMPARE(editor.text(), text);
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_frmtabspace)
+#include "tst_frmtabspace.moc"

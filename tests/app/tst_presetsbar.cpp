@@ -1,0 +1,324 @@
+// The presets bar and the Presets menu rebuilt from the stored list: order,
+// separators, labels, tooltips, pictures, hints, clicks and right clicks;
+// and the built-in pictures.
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "app/presets/presetimages.h"
+#include "app/presets/presetsbar.h"
+#include "app/presets/presetsmenu.h"
+#include "core/settings/settings.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    QString name;
+    bool confirm;
+    bool editOnly;
+    bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
+};
+
+} // namespace
+
+class tst_presetsbar : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    QList<Run> m_runs;
+    Qt::KeyboardModifiers m_held;
+    PresetsMenu *m_menu = nullptr;
+    PresetsBar *m_bar = nullptr;
+    QWidget *m_window = nullptr;
+
+    void store(const QStringList &names)
+    {
+        QFile::remove(m_dir.filePath("Kantrel.ini"));
+        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        for (const QString &n : names)
+            Module1::SaveSetting("Presets", n, QString());
+    }
+
+    QStringList menuNames() const
+    {
+        QStringList names;
+        for (QAction *a : m_menu->PresetItems())
+            names << a->data().toString();
+        return names;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::vbCancel); // no error mail
+        });
+    }
+
+    void init()
+    {
+        m_boxes.clear();
+        m_runs.clear();
+        m_held = {};
+        m_window = new QWidget;
+        m_menu = new PresetsMenu(m_window);
+        m_bar = new PresetsBar(m_menu, m_window);
+        m_bar->resize(600, 30);
+        auto run = [this](const QString &n, bool c, bool e) { m_runs << Run{n, c, e}; };
+        m_bar->SetRunHandler(run);
+        m_menu->SetRunHandler(run);
+        m_bar->SetModifierSource([this] { return m_held; });
+        m_menu->SetCtrlSource([this] { return m_held.testFlag(Qt::ControlModifier); });
+    }
+
+    void cleanup() { delete m_window; }
+
+    void rebuildFollowsTheStoredOrder()
+    {
+        store({"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"});
+        Module1::SaveSetting("Hidden", "CreateButton", "0");
+        Module1::SaveSetting("Grouped", "NewGroup", "1");
+        Module1::SaveSetting("1.5", "NewGroup", "1");
+        Module1::SaveSetting("Alpha", "CreateButton", "false");
+        m_bar->PresetsButtons();
+        QCOMPARE(m_bar->ButtonKeys(), (QStringList{"Zeta", "Alpha", "", "Grouped"}));
+        QCOMPARE(menuNames(), (QStringList{"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"}));
+        QVERIFY(m_menu->Separator()->isVisible());
+        QCOMPARE(m_menu->PresetItems().at(2)->text(), QString("&12\tCtrl+3"));
+    }
+
+    void emptyStoreLeavesOnlyTheEditorItem()
+    {
+        store({"A", "B", "C", "D", "E"});
+        m_bar->PresetsButtons();
+        QCOMPARE(m_menu->PresetItems().size(), 5);
+        store({"B", "A"});
+        m_bar->PresetsButtons();
+        QCOMPARE(menuNames(), (QStringList{"B", "A"}));
+        store({});
+        m_bar->PresetsButtons();
+        QVERIFY(m_bar->ButtonKeys().isEmpty());
+        QVERIFY(m_menu->PresetItems().isEmpty());
+        QVERIFY(!m_menu->Separator()->isVisible());
+        QStringList visible;
+        for (QAction *a : m_menu->actions())
+            if (a->isVisible())
+                visible << a->text();
+        QCOMPARE(visible, QStringList{"Add/Remove &Presets..."});
+        QVERIFY(!m_menu->PresetsBoxItem()->isEnabled());
+    }
+
+    void shortcutHints()
+    {
+        QStringList names;
+        for (int k = 0; k < 25; ++k)
+            names << QString("P%1").arg(k);
+        store(names);
+        m_bar->PresetsButtons();
+        const QStringList hints = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6", "Ctrl+7",
+                                   "Ctrl+8", "Ctrl+9", "Ctrl+0", "Alt+1",  "Alt+2",  "Alt+3",  "Alt+4",
+                                   "Alt+5",  "Alt+6",  "Alt+7",  "Alt+8",  "Alt+9",  "Alt+0"};
+        const auto items = m_menu->PresetItems();
+        QCOMPARE(items.size(), 25);
+        for (int k = 0; k < 25; ++k)
+            QCOMPARE(items[k]->text(), k < 20 ? QString("&P%1\t%2").arg(k).arg(hints[k]) : QString("&P%1").arg(k));
+        QCOMPARE(m_menu->NameForDigit(false, 1), QString("P0"));
+        QCOMPARE(m_menu->NameForDigit(false, 0), QString("P9"));
+        QCOMPARE(m_menu->NameForDigit(true, 1), QString("P10"));
+        QCOMPARE(m_menu->NameForDigit(true, 0), QString("P19"));
+    }
+
+    void labelsAndTooltips_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");   // stored "Name" (empty: none)
+        QTest::addColumn<QString>("tooltip"); // stored "Tooltip" (empty: none)
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("shownTip");
+        QTest::addRow("defaults to the name") << "Render" << "" << "" << "Render" << "Render";
+        QTest::addRow("13 characters are cut") << "Thirteen char" << "" << "" << "Thirtee..." << "Thirteen char";
+        QTest::addRow("10 characters stay whole") << "Ten chars!" << "" << "" << "Ten chars!" << "Ten chars!";
+        QTest::addRow("own label and tooltip") << "P" << "Csound render" << "Render the piece" << "Csound ..."
+                                               << "Render the piece";
+    }
+
+    void labelsAndTooltips()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, tag);
+        QFETCH(QString, shownTip);
+        store({name});
+        if (!label.isEmpty())
+            Module1::SaveSetting(name, "Name", label);
+        if (!tooltip.isEmpty())
+            Module1::SaveSetting(name, "Tooltip", tooltip);
+        m_bar->PresetsButtons();
+        QCOMPARE(m_bar->ButtonTag(name), tag);
+        QCOMPARE(m_bar->Button(name)->toolTip(), shownTip);
+        QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        m_bar->SetLabelsVisible(true);
+        QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QCOMPARE(m_bar->Button(name)->text(), tag);
+    }
+
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("builtIn"); // 0: the generic picture, -1: a picture of its own
+        QTest::addRow("built-in 120") << "120" << "" << 120;
+        QTest::addRow("built-in 101") << "101" << "" << 101;
+        QTest::addRow("99 is no built-in") << "99" << "" << 0;
+        QTest::addRow("200 is no built-in") << "200" << "" << 0;
+        QTest::addRow("missing picture file, not the command's icon") << "/no/such.png" << "/bin/sh" << 0;
+        QTest::addRow("picture file") << "%D/pic.png" << "" << -1;
+        QTest::addRow("no image, command that does not exist") << "" << "/no/such/program" << 0;
+    }
+
+    void pictures()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, command);
+        QFETCH(int, builtIn);
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_dir.filePath("pic.png")));
+        store({"P"});
+        Module1::SaveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
+        if (!command.isEmpty())
+            Module1::SaveSetting("P", "Command", command);
+        m_bar->PresetsButtons();
+        QVERIFY(m_bar->Button("P"));
+        const QIcon own = m_bar->PresetImage("P");
+        if (builtIn == 0) {
+            QVERIFY(own.isNull());
+            QCOMPARE(m_bar->Button("P")->icon().pixmap(16, 16).toImage(),
+                     m_bar->GenericImage().pixmap(16, 16).toImage());
+        } else if (builtIn > 0) {
+            QCOMPARE(own.pixmap(16, 16).toImage(), PresetImages::BuiltIn(builtIn).pixmap(16, 16).toImage());
+        } else {
+            QCOMPARE(own.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        }
+    }
+
+    void badNewGroupStopsTheRebuild()
+    {
+        store({"A", "B", "C"});
+        Module1::SaveSetting("B", "NewGroup", "maybe");
+        m_bar->PresetsButtons();
+        QCOMPARE(m_bar->ButtonKeys(), QStringList{"A"});
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(m_boxes.first().contains("An error has occurred"));
+        QVERIFY(m_menu->PresetItems().isEmpty());
+    }
+
+    void clicks()
+    {
+        store({"A", "B"});
+        m_bar->PresetsButtons();
+        m_bar->Button("A")->trigger();
+        m_held = Qt::ControlModifier | Qt::AltModifier;
+        m_bar->Button("B")->trigger();
+        m_held = Qt::AltModifier;
+        m_bar->Button("A")->trigger();
+        m_held = Qt::ControlModifier;
+        m_menu->PresetItems().at(1)->trigger();
+        m_held = {};
+        m_menu->PresetItems().at(0)->trigger();
+        QCOMPARE(m_runs, (QList<Run>{{"A", false, false}, {"B", true, true}, {"A", false, true}, {"B", true, false},
+                                     {"A", false, false}}));
+    }
+
+    // The preset editor rebuilds the bar and the menu while the click that
+    // opened it is still being handled.
+    void rebuildFromInsideAClick()
+    {
+        store({"A", "B"});
+        m_bar->PresetsButtons();
+        auto rebuild = [this](const QString &n, bool c, bool e) {
+            m_runs << Run{n, c, e};
+            store({"C"});
+            m_bar->PresetsButtons();
+        };
+        m_bar->SetRunHandler(rebuild);
+        m_menu->SetRunHandler(rebuild);
+        m_bar->Button("B")->trigger();
+        QCOMPARE(m_bar->ButtonKeys(), QStringList{"C"});
+        store({"A", "B"});
+        m_bar->PresetsButtons();
+        m_menu->PresetItems().at(1)->trigger();
+        QCOMPARE(menuNames(), QStringList{"C"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_runs, (QList<Run>{{"B", false, false}, {"B", false, false}}));
+    }
+
+    void rightClicks()
+    {
+        store({"A", "B", "C"});
+        Module1::SaveSetting("C", "NewGroup", "1");
+        m_bar->PresetsButtons();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QWidget *b = m_bar->widgetForAction(m_bar->Button("B"));
+        QVERIFY(b);
+        QMenu *menu = m_bar->MenuForRightClick(b->geometry().center().x());
+        QCOMPARE(menu, m_bar->PresetPopup());
+        QCOMPARE(m_bar->PopupTag(), QString("B"));
+        QCOMPARE(m_bar->PopupItems().at(0)->text(), QString("B\tClick"));
+        QCOMPARE(m_bar->PopupItems().at(1)->text(), QString("B (Confirm macros)\tCtrl+Click"));
+        QCOMPARE(m_bar->PopupItems().at(3)->text(), QString("&Edit...\tAlt+Click"));
+        QVERIFY(!m_bar->PopupItems().at(3)->isEnabled());
+        // The left edge itself is no hit.
+        QWidget *separator = m_bar->widgetForAction(m_bar->actions().at(2));
+        QVERIFY(separator);
+        QCOMPARE(m_bar->MenuForRightClick(separator->geometry().center().x()), static_cast<QMenu *>(m_menu));
+        QCOMPARE(m_bar->MenuForRightClick(590), static_cast<QMenu *>(m_menu));
+
+        m_bar->MenuForRightClick(b->geometry().center().x());
+        m_bar->PopupItems().at(1)->trigger();
+        QCOMPARE(m_bar->PopupTag(), QString());
+        m_bar->MenuForRightClick(b->geometry().center().x());
+        m_bar->PopupItems().at(0)->trigger();
+        QCOMPARE(m_runs, (QList<Run>{{"B", true, false}, {"B", false, false}}));
+    }
+
+    void builtInPictures()
+    {
+        QSet<QByteArray> seen;
+        for (int id = PresetImages::FirstId; id <= PresetImages::LastId; ++id) {
+            for (int size : {16, 32}) {
+                const QImage drawn = PresetImages::DrawBuiltIn(id, size);
+                QCOMPARE(drawn.size(), QSize(size, size));
+                const QImage shown = PresetImages::BuiltIn(id).pixmap(size, size).toImage().convertToFormat(
+                    QImage::Format_ARGB32);
+                int ink = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        const bool mask = drawn.pixelColor(x, y) == PresetImages::MaskColor();
+                        QCOMPARE(qAlpha(shown.pixel(x, y)) == 0, mask);
+                        ink += mask ? 0 : 1;
+                    }
+                QVERIFY(ink > size);
+                if (size == 16)
+                    seen.insert(QByteArray(reinterpret_cast<const char *>(drawn.constBits()), drawn.sizeInBytes()));
+            }
+        }
+        QCOMPARE(seen.size(), 64);
+        QVERIFY(PresetImages::BuiltIn(100).isNull());
+        QVERIFY(PresetImages::BuiltIn(165).isNull());
+    }
+};
+
+QTEST_MAIN(tst_presetsbar)
+#include "tst_presetsbar.moc"

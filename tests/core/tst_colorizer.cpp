@@ -1,0 +1,222 @@
+#include "core/csound/colorizer.h"
+#include "core/csound/opcodelist.h"
+
+#include <QtTest>
+
+// Style runs written as "start+length:S" (C comment, O opcode, M macro,
+// L literal, T tag), plain runs left out.
+static QString describe(const QByteArray &styles)
+{
+    static const char letters[] = "PCOMLT";
+    QStringList parts;
+    for (const Colorizer::Run &r : Colorizer::Runs(styles, true))
+        parts << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(QLatin1Char(letters[r.style]));
+    return parts.join(QLatin1Char(' '));
+}
+
+class TestColorizer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        OpcodeList::SetNames({QStringLiteral("oscil"), QStringLiteral("out"), QStringLiteral("B")});
+    }
+
+    void pass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("runs");
+
+        QTest::addRow("line comment includes its line feed") << "a ; hi\nb" << 1 << "2+5:C";
+        QTest::addRow("line comment without line feed stays plain") << "out ;x" << 1 << "0+3:O";
+        QTest::addRow("unterminated block comment: earlier tokens kept") << "out /* x" << 1 << "0+3:O";
+        QTest::addRow("slash star slash is a whole comment") << "/*/ out" << 1 << "0+3:C 4+3:O";
+        QTest::addRow("closing slash reopens a comment") << "/**/*out*/" << 1 << "0+10:C";
+        QTest::addRow("two slashes are no comment") << "// out\n" << 1 << "3+3:O";
+        QTest::addRow("opcode at end of text") << "x oscil" << 1 << "2+5:O";
+        QTest::addRow("opcode with comma, other case: plain") << "oscil, Oscil out," << 1 << "";
+        QTest::addRow("word ends at any control character") << "out\tout\rout" << 1 << "0+3:O 4+3:O 8+3:O";
+        QTest::addRow("word inside literal and comment not tested")
+            << "\"out\" ; out\n" << 1 << "0+5:L 6+6:C";
+        QTest::addRow("#define with blank") << "#define X 1" << 1 << "0+7:M";
+        QTest::addRow("#define followed by line break: plain") << "#define\nX" << 1 << "";
+        QTest::addRow("#include with TAB, then literal") << "#include\t\"f\"" << 1 << "0+8:M 9+3:L";
+        QTest::addRow("other directive plain") << "#ifdef X" << 1 << "";
+        QTest::addRow("macro reference to end of text") << "a $NAME" << 1 << "2+5:M";
+        QTest::addRow("second joined reference skipped, name tested as word")
+            << "$A$B x" << 1 << "0+2:M 3+1:O";
+        QTest::addRow("lone dollar") << "$ out" << 1 << "0+1:M 2+3:O";
+        QTest::addRow("last character not examined") << "x $" << 1 << "";
+        QTest::addRow("unclosed literal colours the rest") << "\"abc out ;" << 1 << "0+10:L";
+        QTest::addRow("literal holds ; and spans lines") << "\"a;\nb\" out" << 1 << "0+6:L 7+3:O";
+        QTest::addRow("comment holds a quote") << "; \"x\nout" << 1 << "0+5:C 5+3:O";
+        QTest::addRow("score: no opcodes") << "oscil $M \"s\" ; c\n" << 2 << "6+2:M 9+3:L 13+4:C";
+        QTest::addRow("score: block comment") << "i1 /* c */ 0" << 2 << "3+7:C";
+        QTest::addRow("tags: pair coloured") << "<CsScore>\ni1\n</CsScore>" << 3 << "0+9:T 13+10:T";
+        QTest::addRow("tags: attribute leaves both plain") << "<a x=1>t</a>" << 3 << "";
+        QTest::addRow("tags: no closing partner") << "<CsScore>\ni1\n" << 3 << "";
+        QTest::addRow("tags: nested pairs") << "<a><b></b></a>" << 3 << "0+14:T";
+        QTest::addRow("tags: first closing after the opening") << "</a><a>x</a>" << 3 << "4+3:T 8+4:T";
+        QTest::addRow("tags: comparison without partner") << "a<b\n<x>\n</x>" << 3 << "4+3:T 8+4:T";
+        QTest::addRow("other mode colours nothing") << "out ; c\n" << 7 << "";
+        QTest::addRow("empty text") << "" << 1 << "";
+    }
+    void pass()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        QFETCH(QString, runs);
+        QByteArray styles(text.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, mode, styles, OpcodeList::Set());
+        QCOMPARE(describe(styles), runs);
+        // The whole range is written.
+        QVERIFY(!styles.contains(Colorizer::Untouched));
+    }
+
+    void range_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("runs");
+        QTest::addRow("a comment may reach past the end") << "out /* a\nb */ out" << 4 << 8 << "4+9:C";
+        QTest::addRow("a literal stops at the end") << "\"abc\" out" << 0 << 3 << "0+3:L";
+        QTest::addRow("words stop at the end") << "oscilx" << 0 << 5 << "0+5:O";
+    }
+    void range()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, runs);
+        QByteArray styles(text.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, start, end, Colorizer::Orchestra, styles, OpcodeList::Set());
+        QCOMPARE(describe(styles), runs);
+        QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
+    }
+
+    void documentStyles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("runs");
+        const QString csd = QStringLiteral(
+            "<CsInstruments>out ;c\n</CsInstruments><CsScore>out $M</CsScore>");
+        QTest::addRow("unified: tags, orchestra and score sections")
+            << csd << 3 << "0+15:T 15+3:O 19+3:C 22+25:T 51+2:M 53+10:T";
+        QTest::addRow("unified: missing closing score tag")
+            << "<CsInstruments>out</CsInstruments><CsScore>$M" << 3 << "0+15:T 15+3:O 18+16:T";
+        QTest::addRow("unified: orchestra section in plain comment tags")
+            << "<CsOptions>-odac out</CsOptions>" << 3 << "0+11:T 20+12:T";
+        QTest::addRow("plain text") << "out ; x\n" << 0 << "";
+        QTest::addRow("orchestra") << "out ; x\n" << 1 << "0+3:O 4+4:C";
+        QTest::addRow("score") << "out ; x\n" << 2 << "4+4:C";
+    }
+    void documentStyles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(QString, runs);
+        const QByteArray styles = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+        QCOMPARE(describe(styles), runs);
+        QVERIFY(!styles.contains(Colorizer::Untouched));
+    }
+
+    // The computation over single-byte characters gives the same styles as
+    // over the equal QString.
+    void passOnBytes_data() { pass_data(); }
+    void passOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, mode, wide, OpcodeList::Set());
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, mode, narrow, OpcodeList::Set());
+        QCOMPARE(narrow, wide);
+    }
+    void rangeOnBytes_data() { range_data(); }
+    void rangeOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray styles(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(QLatin1StringView(bytes), start, end, Colorizer::Orchestra, styles, OpcodeList::Set());
+        QCOMPARE(describe(styles), runs);
+        QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
+    }
+    void documentStylesOnBytes_data() { documentStyles_data(); }
+    void documentStylesOnBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QCOMPARE(describe(Colorizer::DocumentStyles(QLatin1StringView(bytes), type, OpcodeList::Set())), runs);
+    }
+
+    // Score tokens are found wherever they fall in a long stretch of plain
+    // characters, and a character outside ASCII among them changes nothing.
+    void scoreTokensInLongLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("runs");
+        const QString pad = QStringLiteral("i1 0 0.5 0.3 440 ");
+        for (int at : {0, 1, 14, 15, 16, 17, 31, 32, 33, 47}) {
+            const QString lead = (pad + pad + pad).left(at);
+            QTest::addRow("comment at %d", at) << lead + QStringLiteral("; c\n") << QStringLiteral("%1+4:C").arg(at);
+            QTest::addRow("macro at %d", at) << lead + QStringLiteral("$M ") << QStringLiteral("%1+2:M").arg(at);
+            QTest::addRow("literal at %d", at) << lead + QStringLiteral("\"s\" ") << QStringLiteral("%1+3:L").arg(at);
+            QTest::addRow("block comment at %d", at) << lead + QStringLiteral("/* */ ") << QStringLiteral("%1+5:C").arg(at);
+            QTest::addRow("#include at %d", at) << lead + QStringLiteral("#include \"f\"")
+                                                << QStringLiteral("%1+8:M %2+3:L").arg(at).arg(at + 9);
+        }
+        QTest::addRow("letter outside ASCII before a macro")
+            << pad + QString(QChar(0xE9)) + pad + QStringLiteral("$M ") << QStringLiteral("35+2:M");
+        QTest::addRow("token as the last character is not examined") << pad + pad + QStringLiteral(";")
+                                                                     << QString();
+    }
+    void scoreTokensInLongLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, runs);
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, Colorizer::Score, wide, OpcodeList::Set());
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::Set());
+        QCOMPARE(describe(wide), runs);
+        QCOMPARE(narrow, wide);
+    }
+
+    // A long orchestra over single-byte characters finds the same opcodes
+    // as over the QString: names with letters outside Latin-1 never match,
+    // Latin-1 letters do, case and length count.
+    void longOrchestraOnBytes()
+    {
+        const QStringList names = {QStringLiteral("oscil"), QStringLiteral("out"), QStringLiteral("B"),
+                                   QStringLiteral("caf\u00e9"), QStringLiteral("\u0109x")};
+        QSet<QStringView> set;
+        for (const QString &n : names)
+            set.insert(n);
+        QString text;
+        while (text.size() < 200000)
+            text += QStringLiteral("a1 oscil 1, 2\nOscil oscilx B b outs out caf\u00e9 cafe \u00e9x x ; out\n");
+        const QByteArray bytes = text.toLatin1();
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        QByteArray narrow(bytes.size(), Colorizer::Untouched);
+        Colorizer::Colorize(text, 0, 0, Colorizer::Orchestra, wide, set);
+        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Orchestra, narrow, set);
+        QCOMPARE(describe(narrow.left(69)), QStringLiteral("3+5:O 27+1:O 36+3:O 40+4:O 55+6:C 64+5:O"));
+        QCOMPARE(narrow, wide);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestColorizer)
+#include "tst_colorizer.moc"

@@ -1,0 +1,57 @@
+#include "core/system/commandline.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(CommandLine::Mode)
+
+class tst_commandline : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<CommandLine::Mode>("mode");
+        QTest::addColumn<QString>("text");
+
+        QTest::addRow("empty") << QStringList{} << CommandLine::Editor << QString();
+        QTest::addRow("one path") << QStringList{"/home/ana/piece.csd"} << CommandLine::Editor << "/home/ana/piece.csd";
+        QTest::addRow("path split by the shell is joined")
+            << QStringList{"/home/ana/my", "piece.csd"} << CommandLine::Editor << "/home/ana/my piece.csd";
+        QTest::addRow("path containing /p and a blank is a path")
+            << QStringList{"/home/ana/p 1.csd"} << CommandLine::Editor << "/home/ana/p 1.csd";
+        QTest::addRow("/p split into arguments inside a path is a path")
+            << QStringList{"/home/ana/p", "1.csd"} << CommandLine::Editor << "/home/ana/p 1.csd";
+        QTest::addRow("/r inside a path is a path")
+            << QStringList{"/tmp/x/r", "y.orc"} << CommandLine::Editor << "/tmp/x/r y.orc";
+        QTest::addRow("quick preset") << QStringList{"/p", "/tmp/a b.csd"} << CommandLine::QuickPreset << "/tmp/a b.csd";
+        QTest::addRow("quick preset, path in pieces")
+            << QStringList{"/p", "/tmp/a", "b.csd"} << CommandLine::QuickPreset << "/tmp/a b.csd";
+        QTest::addRow("quick preset, blanks trimmed")
+            << QStringList{"/p", "  /tmp/a.csd "} << CommandLine::QuickPreset << "/tmp/a.csd";
+        QTest::addRow("quick preset with an empty path") << QStringList{"/p", ""} << CommandLine::QuickPreset << QString();
+        QTest::addRow("run only") << QStringList{"/r", "/tmp/a.orc"} << CommandLine::RunOnly << "/tmp/a.orc";
+        QTest::addRow("switches are case-sensitive")
+            << QStringList{"/P", "x.csd"} << CommandLine::Editor << "/P x.csd";
+        QTest::addRow("/p alone is no switch") << QStringList{"/p"} << CommandLine::Editor << "/p";
+        QTest::addRow("/p not first is no switch")
+            << QStringList{"x", "/p", "y"} << CommandLine::Editor << "x /p y";
+        QTest::addRow("new instance") << QStringList{"/i"} << CommandLine::NewInstance << "/i";
+        QTest::addRow("/i followed by more is a path") << QStringList{"/i", "x"} << CommandLine::Editor << "/i x";
+        QTest::addRow("/I is a path") << QStringList{"/I"} << CommandLine::Editor << "/I";
+        QTest::addRow("two quoted paths stay one path")
+            << QStringList{"\"a.orc\"", "\"b.sco\""} << CommandLine::Editor << "\"a.orc\" \"b.sco\"";
+    }
+    void parse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(CommandLine::Mode, mode);
+        QFETCH(QString, text);
+        const CommandLine cl = CommandLine::parse(args);
+        QCOMPARE(cl.mode, mode);
+        QCOMPARE(cl.text, text);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_commandline)
+#include "tst_commandline.moc"

@@ -1,0 +1,520 @@
+#include "core/document/companions.h"
+#include "core/document/doctypes.h"
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/system/runtimeerror.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/files.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PresetSystem;
+
+namespace {
+
+struct BoxCall
+{
+    QString text;
+    int style;
+};
+
+} // namespace
+
+// Types by extension lists, and the companion files and output names found
+// beside a document, each in a temporary folder with its own settings.
+class tst_doctypes : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QList<BoxCall> m_boxes;
+    int m_yesNoAnswer = Platform::vbYes;
+
+    QString abs(const QString &rel) const
+    {
+        if (rel.isEmpty() || rel == QLatin1String(" "))
+            return rel;
+        return m_dir->path() + QLatin1Char('/') + rel;
+    }
+
+    // Names ending in "/" are folders; the others files with a line of text.
+    void makeFiles(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            if (name.endsWith('/')) {
+                QVERIFY(QDir().mkpath(abs(name)));
+                continue;
+            }
+            QVERIFY(QDir().mkpath(QFileInfo(abs(name)).path()));
+            QFile f(abs(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x\n");
+        }
+    }
+
+    // "Key=value" pairs of section "Options".
+    void applySettings(const QStringList &pairs)
+    {
+        for (const QString &pair : pairs) {
+            const qsizetype eq = pair.indexOf('=');
+            Module1::SaveSetting("Options", pair.left(eq), pair.mid(eq + 1));
+        }
+    }
+
+    void setDocument(const QString &rel, int type = 0)
+    {
+        Module1::CurrentFile = abs(rel);
+        Module1::CurrentType = quint8(type);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        SettingsStore::setInstancePath(m_dir->filePath("settings/Kantrel.ini"));
+        QVERIFY(QDir().mkpath(m_dir->filePath("settings")));
+        m_boxes.clear();
+        m_yesNoAnswer = Platform::vbYes;
+        Platform::setMsgBoxHandler([this](const QString &text, int style, const QString &) {
+            m_boxes.append({text, style});
+            return (style & 7) == Platform::vbYesNo ? m_yesNoAnswer : int(Platform::vbCancel);
+        });
+        qunsetenv("SSDIR");
+        qunsetenv("SFDIR");
+        Module1::CurrentFile.clear();
+        Module1::CurrentType = 0;
+    }
+    void cleanup()
+    {
+        SetCompanionDialog({});
+        Platform::setMsgBoxHandler({});
+        SettingsStore::setInstancePath(QString());
+        qunsetenv("SSDIR");
+        qunsetenv("SFDIR");
+        Module1::CurrentFile.clear();
+        Module1::CurrentType = 0;
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void getFileType_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("imageKey");
+        QTest::addRow("orchestra") << QStringList() << "a.orc" << 1 << "orchestra";
+        QTest::addRow("letter case of the extension ignored") << QStringList() << "a.ORC" << 1 << "orchestra";
+        QTest::addRow("score") << QStringList() << "a.sco" << 2 << "score";
+        QTest::addRow("unified") << QStringList() << "a.csd" << 3 << "csd";
+        QTest::addRow("wav is sound") << QStringList() << "a.wav" << 7 << "sound";
+        QTest::addRow("aif while the sound list was never saved") << QStringList() << "a.aif" << 0 << "";
+        QTest::addRow("aif once the sound list names it") << QStringList{"SoundExtensions=wav aif"} << "a.aif" << 7
+                                                          << "sound";
+        QTest::addRow("MIDI list not consulted") << QStringList() << "a.mid" << 0 << "";
+        QTest::addRow("text file") << QStringList() << "a.txt" << 0 << "";
+        QTest::addRow("further orchestra extension") << QStringList{"OrchestraExtensions=orc instr"} << "a.instr" << 1
+                                                     << "orchestra";
+        QTest::addRow("extension in orchestra and score lists") << QStringList{"ScoreExtensions=sco orc"} << "a.orc"
+                                                               << 1 << "orchestra";
+        QTest::addRow("extension in unified and sound lists") << QStringList{"SoundExtensions=csd wav"} << "a.csd"
+                                                             << 3 << "csd";
+        QTest::addRow("two blanks: empty entry matches no extension")
+            << QStringList{"OrchestraExtensions=orc  sco"} << "noext" << 1 << "orchestra";
+        QTest::addRow("leading dot in a list matches nothing") << QStringList{"SoundExtensions=.wav"} << "a.wav" << 0
+                                                              << "";
+        QTest::addRow("empty list value") << QStringList{"OrchestraExtensions="} << "a.orc" << 0 << "";
+        QTest::addRow("last dot decides") << QStringList() << "a.orc.bak" << 0 << "";
+    }
+    void getFileType()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, file);
+        QFETCH(int, type);
+        QFETCH(QString, imageKey);
+        applySettings(settings);
+        makeFiles({file});
+        QCOMPARE(int(GetFileType(abs(file))), type);
+        QCOMPARE(FileTypeKey(abs(file)), imageKey);
+    }
+
+    // The extension is read from the disk: what does not exist, or is no
+    // file, has none.
+    void getFileTypeNeedsAFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("missing file") << "gone.orc";
+        QTest::addRow("folder named like an orchestra") << "dir.orc/";
+    }
+    void getFileTypeNeedsAFile()
+    {
+        QFETCH(QString, path);
+        if (path.endsWith('/'))
+            makeFiles({path});
+        QCOMPARE(int(GetFileType(abs(path))), 0);
+    }
+
+    void setDocumentType_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("fileType");
+        QTest::addRow("orchestra") << "a.orc" << true << 1 << 1;
+        QTest::addRow("score") << "a.sco" << true << 2 << 2;
+        QTest::addRow("unified") << "a.CSD" << true << 3 << 3;
+        QTest::addRow("sound file opened as a document") << "a.wav" << true << 0 << 7;
+        QTest::addRow("text") << "a.txt" << true << 0 << 0;
+        QTest::addRow("file not on disk") << "a.orc" << false << 0 << 0;
+        QTest::addRow("untitled") << "" << false << 0 << 0;
+    }
+    void setDocumentType()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, exists);
+        QFETCH(int, type);
+        QFETCH(int, fileType);
+        if (exists)
+            makeFiles({document});
+        setDocument(document, 2);
+        PresetSystem::SetDocumentType();
+        QCOMPARE(int(Module1::CurrentType), type);
+        // An empty path stands for the current document.
+        QCOMPARE(int(GetFileType(QString())), fileType);
+    }
+
+    void getTypeName_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("1") << 1 << "Orchestra";
+        QTest::addRow("2") << 2 << "Score";
+        QTest::addRow("3") << 3 << "Unified Format";
+        QTest::addRow("6") << 6 << "MIDI";
+        QTest::addRow("7") << 7 << "Sound";
+        QTest::addRow("4") << 4 << "";
+        QTest::addRow("5") << 5 << "";
+        QTest::addRow("255") << 255 << "";
+        QTest::addRow("0 untitled") << 0 << "";
+    }
+    void getTypeName()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QCOMPARE(GetTypeName(quint8(type)), name);
+    }
+
+    void getTypeNameOfTextDocument()
+    {
+        makeFiles({"notes.txt"});
+        setDocument("notes.txt");
+        const QString name = GetTypeName(0);
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(name, Module1::ShellTypeName(abs("notes.txt")));
+    }
+
+    void getFilterPattern_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("patterns");
+        QTest::addRow("MIDI") << QStringList() << "" << 6 << "" << "*.mid;*.midi";
+        QTest::addRow("sound with a prefix") << QStringList() << "" << 7 << "take*"
+                                            << "take*.wav;take*.aif;take*.aiff";
+        QTest::addRow("orchestra list") << QStringList{"OrchestraExtensions=orc ORC instr"} << "" << 1 << ""
+                                       << "*.orc;*.ORC;*.instr";
+        QTest::addRow("text document") << QStringList() << "notes.txt" << 0 << "" << "*.txt";
+        QTest::addRow("untitled text document") << QStringList() << "" << 0 << "" << "";
+        QTest::addRow("document without extension") << QStringList() << "README" << 0 << "" << "";
+        QTest::addRow("leading dot kept") << QStringList{"SoundExtensions=.wav"} << "" << 7 << "" << "*..wav";
+        QTest::addRow("empty list") << QStringList{"ScoreExtensions="} << "" << 2 << "" << "";
+        QTest::addRow("two blanks give an empty entry") << QStringList{"UFFExtensions=csd  unf"} << "" << 3 << ""
+                                                       << "*.csd;*.;*.unf";
+    }
+    void getFilterPattern()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, document);
+        QFETCH(int, type);
+        QFETCH(QString, prefix);
+        QFETCH(QString, patterns);
+        applySettings(settings);
+        if (!document.isEmpty())
+            makeFiles({document});
+        setDocument(document);
+        QCOMPARE(GetFilterPattern(quint8(type), prefix), patterns);
+    }
+
+    void getPrimaryExtension_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("extension");
+        QTest::addRow("orchestra") << QStringList() << 1 << "orc";
+        QTest::addRow("score") << QStringList() << 2 << "sco";
+        QTest::addRow("unified") << QStringList() << 3 << "csd";
+        QTest::addRow("first entry as typed") << QStringList{"OrchestraExtensions=ORC orc"} << 1 << "ORC";
+        QTest::addRow("empty list") << QStringList{"OrchestraExtensions="} << 1 << "";
+        QTest::addRow("leading blank gives an empty first entry") << QStringList{"ScoreExtensions= sco"} << 2 << "";
+        QTest::addRow("sound has none") << QStringList() << 7 << "";
+        QTest::addRow("text has none") << QStringList() << 0 << "";
+    }
+    void getPrimaryExtension()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(int, type);
+        QFETCH(QString, extension);
+        applySettings(settings);
+        QCOMPARE(GetPrimaryExtension(quint8(type)), extension);
+    }
+
+    // Lists are read at every call: a change applies at once.
+    void listsNotCached()
+    {
+        makeFiles({"a.orch"});
+        QCOMPARE(int(GetFileType(abs("a.orch"))), 0);
+        Module1::SaveSetting("Options", "OrchestraExtensions", "orch");
+        QCOMPARE(int(GetFileType(abs("a.orch"))), 1);
+    }
+
+    void findCompanionFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("docType");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<bool>("similar");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("dialogIndex"); // 0: no dialog
+
+        const QStringList none;
+        QTest::addRow("untitled: nothing, no dialog") << none << "" << 0 << 2 << false << false << none << "x"
+                                                     << "" << 0;
+        QTest::addRow("document deleted: nothing, no dialog") << QStringList{"song.sco"} << "song.orc" << 1 << 2
+                                                             << false << false << none << "x" << "" << 0;
+        QTest::addRow("unified is its own orchestra") << QStringList{"song.csd", "song.orc"} << "song.csd" << 3 << 1
+                                                     << false << false << none << "" << "song.csd" << 0;
+        QTest::addRow("unified holds its score") << QStringList{"song.csd", "song.sco"} << "song.csd" << 3 << 2
+                                                << false << false << none << "" << " " << 0;
+        QTest::addRow("unified finds itself by name") << QStringList{"song.csd"} << "song.csd" << 3 << 3 << false
+                                                     << true << none << "" << "song.csd" << 0;
+        QTest::addRow("orchestra is its own orchestra") << QStringList{"song.orc"} << "song.orc" << 1 << 1 << false
+                                                       << true << none << "" << "song.orc" << 0;
+        QTest::addRow("score is its own score") << QStringList{"song.sco"} << "song.sco" << 2 << 2 << false << true
+                                               << none << "" << "song.sco" << 0;
+        QTest::addRow("score beside an orchestra") << QStringList{"song.orc", "song.sco"} << "song.orc" << 1 << 2
+                                                  << false << false << none << "" << "song.sco" << 0;
+        QTest::addRow("orchestra beside a score") << QStringList{"song.orc", "song.sco"} << "song.sco" << 2 << 1
+                                                 << false << false << none << "" << "song.orc" << 0;
+        QTest::addRow("other letter case found") << QStringList{"song.orc", "Song.SCO"} << "song.orc" << 1 << 2
+                                                << false << true << none << "" << "Song.SCO" << 0;
+        QTest::addRow("exact name before other letter case")
+            << QStringList{"song.orc", "Song.sco", "song.sco"} << "song.orc" << 1 << 2 << false << true << none << ""
+            << "song.sco" << 0;
+        QTest::addRow("hidden file not found") << QStringList{".x.orc", ".x.sco"} << ".x.orc" << 1 << 2 << false
+                                              << true << none << "" << "" << 0;
+        QTest::addRow("folder not found") << QStringList{"song.orc", "song.sco/"} << "song.orc" << 1 << 2 << false
+                                         << true << none << "" << "" << 0;
+        QTest::addRow("MIDI by its second extension") << QStringList{"song.orc", "song.midi"} << "song.orc" << 1 << 6
+                                                     << false << true << none << "" << "song.midi" << 0;
+        QTest::addRow("sound: each extension in every folder before the next")
+            << QStringList{"doc/song.orc", "doc/song.aiff", "sf/song.aif"} << "doc/song.orc" << 1 << 7 << false
+            << true << QStringList{"SFDIR=sf"} << "" << "sf/song.aif" << 0;
+        QTest::addRow("sound: SSDIR before SFDIR")
+            << QStringList{"doc/song.orc", "ss/song.wav", "sf/song.wav"} << "doc/song.orc" << 1 << 7 << false << true
+            << QStringList{"SSDIR=ss", "SFDIR=sf"} << "" << "ss/song.wav" << 0;
+        QTest::addRow("sound: document folder first")
+            << QStringList{"doc/song.orc", "doc/song.wav", "ss/song.wav"} << "doc/song.orc" << 1 << 7 << false << true
+            << QStringList{"SSDIR=ss"} << "" << "doc/song.wav" << 0;
+        QTest::addRow("orchestra not searched in sound folders")
+            << QStringList{"doc/song.sco", "sf/song.orc"} << "doc/song.sco" << 2 << 1 << false << true
+            << QStringList{"SFDIR=sf"} << "" << "" << 0;
+        QTest::addRow("similar: one longer name") << QStringList{"song.orc", "song_v2.sco"} << "song.orc" << 1 << 2
+                                                 << true << false << none << "" << "song_v2.sco" << 0;
+        QTest::addRow("similar: shorter stem") << QStringList{"song.orc", "so-b.sco"} << "song.orc" << 1 << 2 << true
+                                              << false << none << "" << "so-b.sco" << 0;
+        QTest::addRow("similar: other letter case") << QStringList{"song.orc", "SONG2.SCO"} << "song.orc" << 1 << 2
+                                                   << true << false << none << "" << "SONG2.SCO" << 0;
+        QTest::addRow("similar: more than three characters off is too far")
+            << QStringList{"drums.orc", "d.sco"} << "drums.orc" << 1 << 2 << true << true << none << "" << "" << 0;
+        QTest::addRow("similar, silent: first of two by name")
+            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << 1 << 2 << true << true << none << ""
+            << "song1.sco" << 0;
+        QTest::addRow("similar, not silent: two names open the dialog on similar names")
+            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << 1 << 2 << true << false << none
+            << "song2.sco" << "song2.sco" << 2;
+        QTest::addRow("similar: hidden names do not count")
+            << QStringList{".x.orc", ".x2.sco"} << ".x.orc" << 1 << 2 << true << true << none << "" << "" << 0;
+        QTest::addRow("one-character name: stem is the name only")
+            << QStringList{"a.orc", "ab.sco"} << "a.orc" << 1 << 2 << true << true << none << "" << "ab.sco" << 0;
+        QTest::addRow("not accepting similar: similar name marked in the dialog")
+            << QStringList{"song.orc", "songA.sco"} << "song.orc" << 1 << 2 << false << false << none << "" << "" << 2;
+        QTest::addRow("nothing found: dialog on the type's files")
+            << QStringList{"song.orc"} << "song.orc" << 1 << 2 << false << false << none << "picked.sco"
+            << "picked.sco" << 1;
+        QTest::addRow("nothing found, silent: empty") << QStringList{"song.orc"} << "song.orc" << 1 << 2 << true
+                                                     << true << none << "x" << "" << 0;
+    }
+    void findCompanionFile()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, document);
+        QFETCH(int, docType);
+        QFETCH(int, wanted);
+        QFETCH(bool, similar);
+        QFETCH(bool, silent);
+        QFETCH(QStringList, env);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        QFETCH(int, dialogIndex);
+
+        makeFiles(files);
+        for (const QString &pair : env) {
+            const qsizetype eq = pair.indexOf('=');
+            qputenv(pair.left(eq).toLocal8Bit(), abs(pair.mid(eq + 1)).toLocal8Bit());
+        }
+        setDocument(document, docType);
+        int shownIndex = 0;
+        QString shownFolder;
+        SetCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
+            shownIndex = index;
+            shownFolder = folder;
+            return abs(answer);
+        });
+
+        QCOMPARE(FindCompanionFile(quint8(wanted), similar, silent), abs(expected));
+        QCOMPARE(shownIndex, dialogIndex);
+        if (dialogIndex)
+            QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The dialog's title and filters name the type and its similar names.
+    void companionDialogOffers_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        const QChar nul(0);
+        QTest::addRow("score for song")
+            << "song.orc" << 2 << "Select Score file"
+            << QString("Score Files") + nul + "*.sco" + nul + "Score Files (similar names)" + nul + "s*.sco";
+        QTest::addRow("sound for drums")
+            << "drums.orc" << 7 << "Select Sound file"
+            << QString("Sound Files") + nul + "*.wav;*.aif;*.aiff" + nul + "Sound Files (similar names)" + nul
+                   + "dr*.wav;dr*.aif;dr*.aiff";
+    }
+    void companionDialogOffers()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, wanted);
+        QFETCH(QString, title);
+        QFETCH(QString, filter);
+        makeFiles({document});
+        setDocument(document, 1);
+        QString shownTitle, shownFilter;
+        SetCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
+            shownTitle = t;
+            shownFilter = f;
+            return QString();
+        });
+        QCOMPARE(FindCompanionFile(quint8(wanted), false, false), QString());
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownFilter, filter);
+    }
+
+    // A failure during the search is reported and gives nothing.
+    void companionSearchFailure()
+    {
+        makeFiles({"song.orc"});
+        setDocument("song.orc", 1);
+        SetCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
+            throw RunError(RunError::PathNotFound, "Path not found");
+        });
+        QCOMPARE(FindCompanionFile(2, false, false), QString());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
+        QCOMPARE(m_boxes.first().style, Platform::vbOKOnly | Platform::vbCritical);
+    }
+
+    void getOutputFileName_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("prompt"); // "<missing>": key not stored
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("reported");
+
+        const QString missing = "<missing>";
+        const int yes = Platform::vbYes, no = Platform::vbNo;
+        QTest::addRow("untitled") << "" << QStringList() << "1" << yes << "" << false << false;
+        QTest::addRow("extension replaced") << "song.orc" << QStringList() << missing << yes << "song.wav" << false
+                                           << false;
+        QTest::addRow("document need not exist") << "gone.sco" << QStringList() << missing << yes << "gone.wav"
+                                                << false << false;
+        QTest::addRow("dot only in a folder name") << "drafts.old/song" << QStringList() << missing << yes
+                                                  << "drafts.old/song.wav" << false << false;
+        QTest::addRow("prompt missing, file exists") << "song.orc" << QStringList{"song.wav"} << missing << no
+                                                    << "song.wav" << false << false;
+        QTest::addRow("prompt off, file exists") << "song.orc" << QStringList{"song.wav"} << "0" << no << "song.wav"
+                                                << false << false;
+        QTest::addRow("prompt on, file exists, Yes") << "song.orc" << QStringList{"song.wav"} << "1" << yes
+                                                    << "song.wav" << true << false;
+        QTest::addRow("prompt on, file exists, No") << "song.orc" << QStringList{"song.wav"} << "-1" << no << ""
+                                                   << true << false;
+        QTest::addRow("prompt as a word") << "song.orc" << QStringList{"song.wav"} << "True" << no << "" << true
+                                         << false;
+        QTest::addRow("prompt on, no such file") << "song.orc" << QStringList() << "1" << no << "song.wav" << false
+                                                << false;
+        QTest::addRow("prompt on, a folder of that name") << "song.orc" << QStringList{"song.wav/"} << "1" << no
+                                                         << "song.wav" << false << false;
+        QTest::addRow("prompt unreadable: reported, name kept")
+            << "song.orc" << QStringList{"song.wav"} << "maybe" << no << "song.wav" << false << true;
+    }
+    void getOutputFileName()
+    {
+        QFETCH(QString, document);
+        QFETCH(QStringList, files);
+        QFETCH(QString, prompt);
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        QFETCH(bool, asked);
+        QFETCH(bool, reported);
+
+        makeFiles(files);
+        if (prompt != "<missing>")
+            Module1::SaveSetting("Options", "OverwritePrompt", prompt);
+        setDocument(document, 1);
+        m_yesNoAnswer = answer;
+
+        QCOMPARE(GetOutputFileName("wav"), abs(expected));
+        bool sawQuestion = false, sawReport = false;
+        for (const BoxCall &box : m_boxes) {
+            if ((box.style & 7) == Platform::vbYesNo) {
+                sawQuestion = true;
+                QCOMPARE(box.text, abs("song.wav") + " already exists. Do you want to overwrite it?");
+                QCOMPARE(box.style, Platform::vbYesNo | Platform::vbExclamation);
+            } else {
+                sawReport = true;
+            }
+        }
+        QCOMPARE(sawQuestion, asked);
+        QCOMPARE(sawReport, reported);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_doctypes)
+#include "tst_doctypes.moc"

@@ -1,0 +1,342 @@
+#include "core/document/documentio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Module1;
+
+Q_DECLARE_METATYPE(TextEncoding)
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+} // namespace
+
+class tst_documentio : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        // Give back permissions a row took away, so the folder can be removed.
+        for (const QString &name : QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            ::chmod(QFile::encodeName(path(name)).constData(), 0755);
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // Opening and saving an unedited file gives back the same bytes.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("PC, UTF-8") << QByteArray("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n") << TextEncoding::Utf8 << 0
+                                  << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
+        QTest::addRow("UNIX, UTF-8") << QByteArray("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n") << TextEncoding::Utf8 << 1
+                                    << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
+        QTest::addRow("PC, Latin-1") << QByteArray("i1 0 1 ; caf\xE9\r\ni2 1 1\r\n") << TextEncoding::Latin1 << 0
+                                    << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
+        QTest::addRow("UNIX, Latin-1") << QByteArray("i1 0 1 ; caf\xE9\ni2 1 1\n") << TextEncoding::Latin1 << 1
+                                      << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
+        QTest::addRow("ASCII is UTF-8") << QByteArray("f1 0 8192 10 1\ne\n") << TextEncoding::Utf8 << 1
+                                       << QString("f1 0 8192 10 1\ne\n");
+        QTest::addRow("empty file") << QByteArray() << TextEncoding::Utf8 << 0 << QString();
+        QTest::addRow("no final line break") << QByteArray("a\r\nb") << TextEncoding::Utf8 << 0 << QString("a\r\nb");
+        QTest::addRow("mixed breaks kept as loaded") << QByteArray("a\r\nb\nc\r\n") << TextEncoding::Utf8 << 0
+                                                    << QString("a\r\nb\nc\r\n");
+        QTest::addRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBFi1\ne") << TextEncoding::Utf8 << 1
+                                             << (QChar(0xFEFF) + QString("i1\ne"));
+        QTest::addRow("character beyond the BMP") << QByteArray("; \xF0\x9D\x84\x9E\ne") << TextEncoding::Utf8 << 1
+                                                 << QString::fromUtf8("; \xF0\x9D\x84\x9E\ne");
+        QTest::addRow("Latin-1 control range 80-9F") << QByteArray("\x80\x85\x9F\xFF\n") << TextEncoding::Latin1 << 0
+                                                    << QString::fromLatin1("\x80\x85\x9F\xFF\n");
+        QTest::addRow("UTF-8 cut in the middle is Latin-1") << QByteArray("ab\xE2\x82") << TextEncoding::Latin1 << 0
+                                                          << QString::fromLatin1("ab\xE2\x82");
+        QTest::addRow("encoded surrogate is Latin-1") << QByteArray("\xED\xA0\x80\n") << TextEncoding::Latin1 << 0
+                                                     << QString::fromLatin1("\xED\xA0\x80\n");
+        // Larger files are decoded in chunks of 1 MiB.
+        const QByteArray wide = QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\n").repeated(120000);
+        QTest::addRow("multi-byte characters across chunk boundaries") << wide << TextEncoding::Utf8 << 1
+                                                                      << QString::fromUtf8(wide);
+        const QByteArray lateLatin1 = QByteArray("i1 0 1\n").repeated(200000) + "; caf\xE9\n";
+        QTest::addRow("Latin-1 byte only after the first MiB") << lateLatin1 << TextEncoding::Latin1 << 1
+                                                              << QString::fromLatin1(lateLatin1);
+        QTest::addRow("overlong form is Latin-1") << QByteArray("\xC0\xAF\n") << TextEncoding::Latin1 << 0
+                                                 << QString::fromLatin1("\xC0\xAF\n");
+    }
+    void roundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(int, platform);
+        QFETCH(QString, text);
+
+        const QString file = path("score.sco");
+        QVERIFY(writeBytes(file, bytes));
+        LoadedText loaded;
+        QString error;
+        QVERIFY2(LoadDocumentFile(file, loaded, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(loaded.text, text);
+        QCOMPARE(loaded.encoding, encoding);
+        QCOMPARE(loaded.platform, platform);
+
+        // Saved over itself and under another name: the same bytes.
+        QVERIFY2(SaveDocumentFile(file, loaded.text, loaded.encoding, error), qPrintable(error));
+        QCOMPARE(readBytes(file), bytes);
+        const QString copy = path("copy.sco");
+        QVERIFY2(SaveDocumentFile(copy, loaded.text, loaded.encoding, error), qPrintable(error));
+        QCOMPARE(readBytes(copy), bytes);
+    }
+
+    // A MAC text has its CRs turned into LF on load, so saving it writes LFs.
+    void macText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addRow("UTF-8") << QByteArray("i1\ri2 ; \xC3\xA9\r") << QString::fromUtf8("i1\ni2 ; \xC3\xA9\n")
+                              << QByteArray("i1\ni2 ; \xC3\xA9\n");
+        QTest::addRow("Latin-1") << QByteArray("i1\ri2 ; \xE9\r") << QString::fromUtf8("i1\ni2 ; \xC3\xA9\n")
+                                << QByteArray("i1\ni2 ; \xE9\n");
+        QTest::addRow("later CR LF gives two LFs") << QByteArray("a\rb\r\nc") << QString("a\nb\n\nc")
+                                                  << QByteArray("a\nb\n\nc");
+    }
+    void macText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, saved);
+        const QString file = path("mac.orc");
+        QVERIFY(writeBytes(file, bytes));
+        LoadedText loaded;
+        QString error;
+        QVERIFY2(LoadDocumentFile(file, loaded, error), qPrintable(error));
+        QCOMPARE(loaded.platform, 2);
+        QCOMPARE(loaded.text, text);
+        QVERIFY(SaveDocumentFile(file, loaded.text, loaded.encoding, error));
+        QCOMPARE(readBytes(file), saved);
+    }
+
+    // A file that cannot be opened gives an error text and leaves the
+    // caller's text alone.
+    void failedOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("missing file") << "missing" << "The file does not exist.";
+        QTest::addRow("folder") << "folder" << "The path is a folder, not a file.";
+        QTest::addRow("binary file") << "binary" << "The file is not a text file.";
+        QTest::addRow("pipe") << "fifo" << "The path is not a regular file.";
+        QTest::addRow("empty path") << "empty" << "No file name was given.";
+        QTest::addRow("unreadable file") << "unreadable" << "The file cannot be read (";
+    }
+    void failedOpen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+
+        QString file = path("doc.orc");
+        if (kind == "folder") {
+            QVERIFY(QDir(m_dir->path()).mkdir("doc.orc"));
+        } else if (kind == "binary") {
+            QVERIFY(writeBytes(file, QByteArray("instr 1\n\0\x01\x02", 11)));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        } else if (kind == "empty") {
+            file.clear();
+        } else if (kind == "unreadable") {
+            if (runningAsRoot())
+                QSKIP("root reads every file");
+            QVERIFY(writeBytes(file, "instr 1\n"));
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0), 0);
+        }
+
+        LoadedText loaded;
+        loaded.text = "previous text";
+        loaded.encoding = TextEncoding::Latin1;
+        loaded.platform = 2;
+        QString message;
+        QVERIFY(!LoadDocumentFile(file, loaded, message));
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+        QCOMPARE(loaded.text, QString("previous text"));
+        QCOMPARE(loaded.encoding, TextEncoding::Latin1);
+        QCOMPARE(loaded.platform, 2);
+    }
+
+    // A save that fails says why and leaves the file on disk as it was.
+    void failedSave_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("missing folder") << "missingFolder" << "The folder ";
+        QTest::addRow("folder part is a file") << "underFile" << "The path ";
+        QTest::addRow("path is a folder") << "folder" << "The path is a folder, not a file.";
+        QTest::addRow("path is a pipe") << "fifo" << "The path is not a regular file.";
+        QTest::addRow("empty path") << "empty" << "No file name was given.";
+        QTest::addRow("read-only file") << "readOnlyFile" << "The file cannot be written (";
+        QTest::addRow("read-only folder, writable file") << "readOnlyFolder" << "The folder ";
+        QTest::addRow("character Latin-1 cannot hold") << "unencodable"
+                                                      << QString::fromUtf8("The character '\xE2\x99\xAB' (U+266B) on line 2 "
+                                                                           "cannot be saved in the Latin-1 encoding.");
+    }
+    void failedSave()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+
+        const QByteArray original("old contents\n");
+        const QString existing = path("doc.orc");
+        QVERIFY(writeBytes(existing, original));
+        QString target = existing;
+        QString text = "new contents\n";
+        TextEncoding enc = TextEncoding::Utf8;
+        if (kind == "missingFolder") {
+            target = path("nowhere/doc.orc");
+        } else if (kind == "underFile") {
+            target = existing + "/x.orc";
+        } else if (kind == "folder") {
+            QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+            target = path("sub");
+        } else if (kind == "fifo") {
+            target = path("pipe");
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        } else if (kind == "empty") {
+            target.clear();
+        } else if (kind.startsWith("readOnly")) {
+            if (runningAsRoot())
+                QSKIP("root writes every file");
+            QVERIFY(QDir(m_dir->path()).mkdir("ro"));
+            target = path("ro/doc.orc");
+            QVERIFY(writeBytes(target, original));
+            const bool fileReadOnly = kind == "readOnlyFile";
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), fileReadOnly ? 0444 : 0666), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path("ro")).constData(), fileReadOnly ? 0755 : 0555), 0);
+        } else if (kind == "unencodable") {
+            text = QString::fromUtf8("i1 0 1\r\n; \xE2\x99\xAB and \xCE\xA9\n");
+            enc = TextEncoding::Latin1;
+        }
+
+        QString message;
+        QVERIFY(!SaveDocumentFile(target, text, enc, message));
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+        QCOMPARE(readBytes(existing), original);
+        if (kind.startsWith("readOnly")) {
+            QCOMPARE(readBytes(target), original);
+            QCOMPARE(QDir(path("ro")).entryList(QDir::Files).size(), 1);
+        }
+        // No temporary file is left behind.
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void firstUnencodable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<int>("index");
+        QTest::addRow("Latin-1 holds U+00FF") << QString::fromUtf8("a\xC3\xBF") << TextEncoding::Latin1 << -1;
+        QTest::addRow("Latin-1 cannot hold U+0100") << QString::fromUtf8("ab\xC4\x80") << TextEncoding::Latin1 << 2;
+        QTest::addRow("Latin-1 cannot hold a pair") << QString::fromUtf8("\xF0\x9D\x84\x9E") << TextEncoding::Latin1 << 0;
+        QTest::addRow("UTF-8 holds a pair") << QString::fromUtf8("x\xF0\x9D\x84\x9E") << TextEncoding::Utf8 << -1;
+        QTest::addRow("UTF-8 cannot hold a lone high half") << (QString("ab") + QChar(0xD834)) << TextEncoding::Utf8 << 2;
+        QTest::addRow("UTF-8 cannot hold a lone low half") << (QString("a") + QChar(0xDD1E) + "b") << TextEncoding::Utf8
+                                                          << 1;
+        const QString pad(63, QLatin1Char('a'));
+        const QString pair = QString::fromUtf8("\xF0\x9D\x84\x9E");
+        QTest::addRow("long text, pair across a block boundary") << (pad + pair + pad + pad) << TextEncoding::Utf8
+                                                                << -1;
+        QTest::addRow("long text, lone half far in") << (pad + pair + pad + QChar(0xDD1E) + pad)
+                                                    << TextEncoding::Utf8 << 128;
+        QTest::addRow("long text, Latin-1 miss far in") << (pad + pad + pad + QChar(0x100) + pad)
+                                                       << TextEncoding::Latin1 << 189;
+    }
+    void firstUnencodable()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(int, index);
+        QCOMPARE(FirstUnencodable(text, encoding), qsizetype(index));
+    }
+
+    // A lone surrogate is refused for UTF-8 too rather than written as "?".
+    void loneSurrogateNotSaved()
+    {
+        const QString file = path("doc.orc");
+        QVERIFY(writeBytes(file, "old\n"));
+        QString message;
+        QVERIFY(!SaveDocumentFile(file, QString("a\nb") + QChar(0xD834), TextEncoding::Utf8, message));
+        QCOMPARE(message, QString("The character U+D834 on line 2 cannot be saved in the UTF-8 encoding."));
+        QCOMPARE(readBytes(file), QByteArray("old\n"));
+    }
+
+    void lineOfIndex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("line");
+        QTest::addRow("start") << "abc" << 0 << 1;
+        QTest::addRow("after CR LF") << "a\r\nb" << 3 << 2;
+        QTest::addRow("between CR and LF") << "a\r\nb" << 2 << 2;
+        QTest::addRow("lone CR and LF") << "a\rb\nc" << 4 << 3;
+    }
+    void lineOfIndex()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(int, line);
+        QCOMPARE(LineOfIndex(text, index), qsizetype(line));
+    }
+
+    // Saving keeps what the file was besides its contents.
+    void saveKeepsPermissionsAndLinks()
+    {
+        const QString file = path("run.sh");
+        QVERIFY(writeBytes(file, "old\n"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0750), 0);
+        const QString link = path("link.sh");
+        QVERIFY(QFile::link(file, link));
+
+        QString error;
+        QVERIFY2(SaveDocumentFile(link, "new\n", TextEncoding::Utf8, error), qPrintable(error));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readBytes(file), QByteArray("new\n"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0750));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_documentio)
+#include "tst_documentio.moc"

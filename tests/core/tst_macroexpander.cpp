@@ -1,0 +1,377 @@
+// Macro expansion of preset command lines: the scanner's rules, values by
+// kind, quoting, confirmation, empty values, the length limit, and cutting a
+// parameter line into arguments before values go in.
+#include "core/document/companions.h"
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "core/presets/macroexpander.h"
+#include "core/presets/presethost.h"
+#include "core/system/pathparts.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_macroexpander : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PresetHost m_host;
+    // What the seams saw.
+    QString m_status;
+    QStringList m_boxes;
+    QString m_clipboard;
+    bool m_clipboardSet = false;
+    QStringList m_dialogTitles;
+    // How the seams answer.
+    bool m_active = true;
+    bool m_shift = false;
+    QString m_selection;
+    QString m_wholeText;
+    QString m_dialogAnswer;
+    QHash<QString, QString> m_env;
+
+    QString folder() const { return m_dir.filePath("my dir"); }
+
+    void touch(const QString &path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    // Sets the document: "untitled", "orc" (an orchestra in a folder with a
+    // blank, with a score beside it), "sco" (the score), "csd" (a unified
+    // document in a folder with a blank).
+    void setDocument(const QString &kind)
+    {
+        if (kind == QLatin1String("untitled")) {
+            Module1::CurrentFile.clear();
+            Module1::CurrentType = 0;
+        } else if (kind == QLatin1String("orc")) {
+            Module1::CurrentFile = folder() + "/piece.orc";
+            Module1::CurrentType = 1;
+        } else if (kind == QLatin1String("sco")) {
+            Module1::CurrentFile = folder() + "/piece.sco";
+            Module1::CurrentType = 2;
+        } else {
+            Module1::CurrentFile = folder() + "/song.csd";
+            Module1::CurrentType = 3;
+        }
+    }
+
+    QString fill(QString text) const
+    {
+        text.replace("%D", folder());
+        return text;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        QVERIFY(QDir(m_dir.path()).mkdir("my dir"));
+        touch(folder() + "/piece.orc");
+        touch(folder() + "/piece.sco");
+        touch(folder() + "/song.csd");
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::vbNo);
+        });
+        PresetSystem::SetCompanionDialog(
+            [](const QString &, const QString &, const QString &, int) { return QString(); });
+
+        m_host.mainWindowActive = [this] { return m_active; };
+        m_host.setStatusText = [this](const QString &t) { m_status = t; };
+        m_host.selectedText = [this] { return m_selection; };
+        m_host.wholeText = [this] { return m_wholeText; };
+        m_host.setClipboardText = [this](const QString &t) {
+            m_clipboard = t;
+            m_clipboardSet = true;
+        };
+        m_host.shiftHeld = [this] { return m_shift; };
+        m_host.environment = [this](const QString &name) { return m_env.value(name); };
+        m_host.openDialog = [this](const QString &, const QString &, const QString &title, int, const QString &) {
+            m_dialogTitles << title;
+            return m_dialogAnswer;
+        };
+        m_host.saveDialog = [this](const QString &, const QString &, const QString &title) {
+            m_dialogTitles << title;
+            return m_dialogAnswer;
+        };
+    }
+
+    void init()
+    {
+        Module1::CsoundPath = "/opt/cs1/csound";
+        Module1::Csound2Path = "/opt/cs2/csound";
+        Module1::HelpPath.clear();
+        Module1::EditorPath = "/usr/bin/audacity";
+        Module1::PlayerPath.clear();
+        m_status.clear();
+        m_boxes.clear();
+        m_clipboard.clear();
+        m_clipboardSet = false;
+        m_dialogTitles.clear();
+        m_active = true;
+        m_shift = false;
+        m_selection.clear();
+        m_wholeText = "whole text";
+        m_dialogAnswer.clear();
+        m_env.clear();
+    }
+
+    void expand_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("dialogAnswer");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("status");  // expected status line ("" none)
+        QTest::addColumn<QString>("box");     // start of the expected message box ("" none)
+        QTest::addColumn<int>("dialogs");     // confirmation dialogs shown
+
+        const QString e;
+        QTest::addRow("empty line") << "orc" << "" << false << e << false << true << e << "" << true << e << e << 0;
+        QTest::addRow("lower case name") << "orc" << "$csound$ -W" << false << e << false << true << e
+                                         << "/opt/cs1/csound -W" << true << e << e << 0;
+        QTest::addRow("mixed case name") << "orc" << "$CSound2$" << false << e << false << true << e
+                                         << "/opt/cs2/csound" << true << e << e << 0;
+        QTest::addRow("shift swaps the csound paths") << "orc" << "$CSOUND$ $csound2$" << false << e << true << true
+                                                      << e << "/opt/cs2/csound /opt/cs1/csound" << true << e << e
+                                                      << 0;
+        QTest::addRow("two dollars stay") << "orc" << "a$$b" << false << e << false << true << e << "a$$b" << true
+                                          << e << e << 0;
+        QTest::addRow("dollar before a macro") << "orc" << "$$CSOUND$" << false << e << false << true << e
+                                               << "$/opt/cs1/csound" << true << e << e << 0;
+        QTest::addRow("blank inside the name") << "orc" << "$ CSOUND$" << false << e << false << true << e
+                                               << "$ CSOUND$" << true << e << e << 0;
+        QTest::addRow("unknown name lends its closing dollar")
+            << "orc" << "$FOO$CSOUND$" << false << e << false << true << e << "$FOO/opt/cs1/csound" << true << e
+            << e << 0;
+        QTest::addRow("no closing dollar") << "orc" << "x $CSOUND" << false << e << false << true << e
+                                           << "x $CSOUND" << true << e << e << 0;
+        QTest::addRow("output file with a blank is quoted")
+            << "orc" << "-o $WAVE$" << false << e << false << true << e << "-o \"%D/piece.wav\"" << true << e << e
+            << 0;
+        QTest::addRow("path part is never quoted") << "orc" << "$NAME$.wav" << false << e << false << true << e
+                                                   << "%D/piece.wav" << true << e << e << 0;
+        QTest::addRow("document parts") << "orc" << "$DIR$|$BASENAME$|$EXT$" << false << e << false << true << e
+                                        << "%D|piece|orc" << true << e << e << 0;
+        QTest::addRow("unified document, confirmed: no dialog")
+            << "csd" << "$CSOUND$ $ORCHESTRA$ $SCORE$" << true << e << false << true << e
+            << "/opt/cs1/csound \"%D/song.csd\"  " << true << e << e << 0;
+        QTest::addRow("clip expands to nothing and swallows the next character")
+            << "orc" << "$CLIP$DOCUMENT$" << false << "picked" << false << true << e << "DOCUMENT$" << true << e << e
+            << 0;
+        QTest::addRow("selection is rescanned") << "orc" << "$SEL$" << false << "a$DIR$\nrest" << false << true << e
+                                                << "a%D" << true << e << e << 0;
+        QTest::addRow("selection starting with a line break")
+            << "orc" << "x $SEL$ $CSOUND$" << false << "\nrest" << false << true << e << "x $SEL$ $CSOUND$" << false
+            << "SEL macro returned empty string." << e << 0;
+        QTest::addRow("selection when the main window is not active")
+            << "orc" << "$SEL$" << false << "text" << false << false << e << "$SEL$" << false << e
+            << "SEL macro returned empty string." << 0;
+        QTest::addRow("untitled document, main window active")
+            << "untitled" << "$CSOUND$ $DOCUMENT$" << false << e << false << true << e << "/opt/cs1/csound $DOCUMENT$"
+            << false << "DOCUMENT macro returned empty string." << e << 0;
+        QTest::addRow("untitled document, another window active")
+            << "untitled" << "$NAME$" << false << e << false << false << e << "$NAME$" << false << e
+            << "NAME macro returned empty string." << 0;
+        QTest::addRow("unset environment folder")
+            << "orc" << "$SFDIR$" << false << e << false << true << e << "$SFDIR$" << false << e
+            << "SFDIR macro returned empty string.\r\n\r\nSFDIR environment variable is not set. You should add the "
+               "following line to the Autoexec.bat:\r\n\r\nSET SFDIR=Drive:\\Directory\r\n\r\nAnd reboot your system."
+            << 0;
+        QTest::addRow("empty tool path offers Preferences")
+            << "orc" << "$HELP$" << false << e << false << true << e << "$HELP$" << false << e
+            << "HELP macro returned empty string. Do you want to open the Preferences dialog box now?" << 0;
+        QTest::addRow("confirmed orchestra, dialog cancelled")
+            << "sco" << "$ORCHESTRA$" << true << e << false << true << e << "$ORCHESTRA$" << false
+            << "ORCHESTRA macro returned empty string." << e << 1;
+        QTest::addRow("confirmed output file takes the chosen path")
+            << "orc" << "-o $WAVE$" << true << e << false << true << "/tmp/out.wav" << "-o /tmp/out.wav" << true << e
+            << e << 1;
+        QTest::addRow("document is never confirmed") << "orc" << "$DOCUMENT$" << true << e << false << true << e
+                                                     << "\"%D/piece.orc\"" << true << e << e << 0;
+    }
+
+    void expand()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, line);
+        QFETCH(bool, confirm);
+        QFETCH(QString, selection);
+        QFETCH(bool, shift);
+        QFETCH(bool, active);
+        QFETCH(QString, dialogAnswer);
+        QFETCH(QString, expected);
+        QFETCH(bool, ok);
+        QFETCH(QString, status);
+        QFETCH(QString, box);
+        QFETCH(int, dialogs);
+
+        setDocument(document);
+        m_selection = selection;
+        m_shift = shift;
+        m_active = active;
+        m_dialogAnswer = dialogAnswer;
+        MacroExpander expander(m_host);
+        QString text = line;
+        QCOMPARE(expander.Expand(text, confirm), ok);
+        QCOMPARE(text, fill(expected));
+        QCOMPARE(m_status, status);
+        if (box.isEmpty())
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        else {
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.first(), box);
+        }
+        QCOMPARE(m_dialogTitles.size(), dialogs);
+        for (const QString &title : std::as_const(m_dialogTitles))
+            QVERIFY(title.endsWith(" - Confirm macro expansion"));
+    }
+
+    void clipCopiesSelectionOrWholeText()
+    {
+        setDocument("orc");
+        MacroExpander expander(m_host);
+        QString line = "$CLIP$";
+        m_selection = "sel";
+        QVERIFY(expander.Expand(line, false));
+        QCOMPARE(m_clipboard, QString("sel"));
+        m_selection.clear();
+        line = "$clip$";
+        QVERIFY(expander.Expand(line, false));
+        QCOMPARE(m_clipboard, QString("whole text"));
+        m_active = false;
+        m_clipboardSet = false;
+        line = "$CLIP$";
+        QVERIFY(expander.Expand(line, false));
+        QVERIFY(!m_clipboardSet);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void selfGrowingValueStopsAtTheLimit()
+    {
+        setDocument("orc");
+        m_selection = "a$SEL$";
+        MacroExpander expander(m_host);
+        QString line = "$SEL$";
+        QVERIFY(!expander.Expand(line, false));
+        QVERIFY(line.size() <= MacroExpander::MaxLineLength);
+        QCOMPARE(m_boxes.size(), 1);
+    }
+
+    void environmentFolderExpands()
+    {
+        setDocument("untitled");
+        m_env.insert("SSDIR", "/data/samples");
+        MacroExpander expander(m_host);
+        QString line = "--ssdir=$ssdir$";
+        QVERIFY(expander.Expand(line, false));
+        QCOMPARE(line, QString("--ssdir=/data/samples"));
+    }
+
+    void resolveCommandMacro_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("lower case csound") << "$csound$" << "/opt/cs1/csound";
+        QTest::addRow("macro with parameters") << "$CSOUND$ -W" << "$CSOUND$ -W";
+        QTest::addRow("file macro") << "$ORCHESTRA$" << "$ORCHESTRA$";
+        QTest::addRow("empty help path") << "$HELP$" << "$HELP$";
+        QTest::addRow("not trimmed") << " $CSOUND$" << " $CSOUND$";
+    }
+
+    void resolveCommandMacro()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, expected);
+        m_shift = true; // never read
+        QCOMPARE(MacroExpander::ResolveCommandMacro(command), expected);
+    }
+
+    // Values go into exactly the argument they were written in.
+    void argumentsKeepValuesWhole_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display");
+
+        QTest::addRow("path with blanks and a suffix")
+            << "orc" << "" << "-W -o $NAME$.wav" << QStringList{"-W", "-o", "%D/piece.wav"} << "-W -o %D/piece.wav";
+        QTest::addRow("quoted output file is one argument, shown quoted")
+            << "orc" << "" << "-o $WAVE$ $DOCUMENT$" << QStringList{"-o", "%D/piece.wav", "%D/piece.orc"}
+            << "-o \"%D/piece.wav\" \"%D/piece.orc\"";
+        QTest::addRow("hostile selection: quotes, blanks, semicolons, substitution")
+            << "orc" << "x\" ; rm -rf / $(touch y) `id`" << "--text=$SEL$ end"
+            << QStringList{"--text=x\" ; rm -rf / $(touch y) `id`", "end"}
+            << "--text=x\" ; rm -rf / $(touch y) `id` end";
+        QTest::addRow("selection that looks like options stays one argument")
+            << "orc" << "-o /etc/passwd --flag" << "$SEL$" << QStringList{"-o /etc/passwd --flag"}
+            << "-o /etc/passwd --flag";
+        QTest::addRow("user quotes around a macro") << "orc" << "" << "\"$DOCUMENT$\""
+                                                    << QStringList{"%D/piece.orc"} << "\"\"%D/piece.orc\"\"";
+        QTest::addRow("empty quoted argument is kept") << "orc" << "" << "a \"\" b" << QStringList{"a", "", "b"}
+                                                       << "a \"\" b";
+        QTest::addRow("unified score stands for nothing")
+            << "csd" << "" << "$ORCHESTRA$ $SCORE$" << QStringList{"%D/song.csd"} << "\"%D/song.csd\"  ";
+    }
+
+    void argumentsKeepValuesWhole()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, selection);
+        QFETCH(QString, parameters);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        setDocument(document);
+        m_selection = selection;
+        MacroExpander expander(m_host);
+        QStringList got;
+        QString shown;
+        QVERIFY(expander.ExpandArguments(parameters, false, got, shown));
+        for (QString &a : arguments)
+            a = fill(a);
+        QCOMPARE(got, arguments);
+        QCOMPARE(shown, fill(display));
+    }
+
+    void argumentsAskEachConfirmationOnce()
+    {
+        setDocument("orc");
+        m_dialogAnswer = "/tmp/chosen file.wav";
+        MacroExpander expander(m_host);
+        QStringList got;
+        QString shown;
+        QVERIFY(expander.ExpandArguments("-o $WAVE$", true, got, shown));
+        QCOMPARE(got, (QStringList{"-o", "/tmp/chosen file.wav"}));
+        QCOMPARE(shown, QString("-o \"/tmp/chosen file.wav\""));
+        QCOMPARE(m_dialogTitles, QStringList{"WAVE - Confirm macro expansion"});
+    }
+
+    void argumentsStopOnEmptyValue()
+    {
+        setDocument("untitled");
+        MacroExpander expander(m_host);
+        QStringList got;
+        QString shown;
+        QVERIFY(!expander.ExpandArguments("-o $WAVE$", false, got, shown));
+        QCOMPARE(m_status, QString("WAVE macro returned empty string."));
+    }
+};
+
+QTEST_MAIN(tst_macroexpander)
+#include "tst_macroexpander.moc"

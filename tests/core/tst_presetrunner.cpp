@@ -1,0 +1,358 @@
+// Running presets: what is started with which arguments and folder, the
+// status line, the questions, saving first, refused names, second actions
+// that wait for the first program, and a real Csound render.
+#include "core/document/documentstate.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "core/presets/presethost.h"
+#include "core/presets/presetrunner.h"
+#include "core/system/pathparts.h"
+#include "core/settings/settings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Started
+{
+    QString file;
+    QStringList arguments;
+    QString folder;
+    int window = -1;
+    bool firstMarkerExisted = false;
+};
+
+bool appears(const QString &path, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return QFileInfo::exists(path);
+}
+
+void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
+{
+    Module1::SaveSetting("Presets", name, QString());
+    for (const auto &k : keys)
+        Module1::SaveSetting(name, k.first, k.second);
+}
+
+} // namespace
+
+class tst_presetrunner : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PresetHost m_host;
+    QList<Started> m_started;
+    QStringList m_boxes;
+    QStringList m_boxTitles;
+    int m_boxAnswer = Platform::vbOK;
+    QString m_status;
+    int m_minimized = 0;
+    int m_shellResult = 42;
+    int m_saved = 0;
+    QStringList m_edited;
+    bool m_active = true;
+    QString m_marker; // a file whose existence is noted when something is started
+
+    QString folder() const { return m_dir.filePath("my dir"); }
+
+    void resetSettings()
+    {
+        QFile::remove(m_dir.filePath("Kantrel.ini"));
+        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        Module1::SaveSetting("Options", "Terminal", "");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir("my dir"));
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &title) {
+            m_boxes << text;
+            m_boxTitles << title;
+            if (text.contains("An error has occurred"))
+                return int(Platform::vbCancel); // no error mail
+            return m_boxAnswer;
+        });
+        m_host = PresetHost::Desktop();
+        m_host.mainWindowActive = [this] { return m_active; };
+        m_host.minimizeMainWindow = [this] { ++m_minimized; };
+        m_host.saveDocument = [this] {
+            ++m_saved;
+            Module1::Modified = false;
+        };
+        m_host.setStatusText = [this](const QString &t) { m_status = t; };
+        m_host.openPresetEditor = [this](const QString &name) { m_edited << name; };
+        m_host.shiftHeld = [] { return false; };
+        m_host.shellExec = [this](const QString &file, const QStringList &args, const QString &dir, int window) {
+            Started s{file, args, dir, window, !m_marker.isEmpty() && QFileInfo::exists(m_marker)};
+            m_started << s;
+            return m_shellResult;
+        };
+        PresetSystem::SetHost(m_host);
+    }
+
+    void init()
+    {
+        resetSettings();
+        m_started.clear();
+        m_boxes.clear();
+        m_boxTitles.clear();
+        m_boxAnswer = Platform::vbOK;
+        m_status.clear();
+        m_minimized = 0;
+        m_saved = 0;
+        m_edited.clear();
+        m_active = true;
+        m_marker.clear();
+        m_shellResult = 42;
+        Module1::CsoundPath = "/usr/bin/csound";
+        Module1::Csound2Path.clear();
+        Module1::CurrentFile = folder() + "/piece one.csd";
+        Module1::CurrentType = 3;
+        Module1::Modified = false;
+        QFile f(Module1::CurrentFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void startsWithArgumentListAndShowsTheLine()
+    {
+        writePreset("Render", {{"Command", "$CSOUND$"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "3"}});
+        PresetSystem::RunPreset("Render", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].file, QString("/usr/bin/csound"));
+        QCOMPARE(m_started[0].arguments,
+                 (QStringList{"-W", "-o", folder() + "/piece one.wav", folder() + "/piece one.csd"}));
+        QCOMPARE(m_started[0].folder, QString("/usr/bin"));
+        QCOMPARE(m_started[0].window, 3);
+        QCOMPARE(m_status, "Render: /usr/bin/csound -W -o \"" + folder() + "/piece one.wav\" \"" + folder()
+                               + "/piece one.csd\"");
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void quotedCommandIsStartedUnquoted()
+    {
+        writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Folder", "$DIR$"}});
+        PresetSystem::RunPreset("Open", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].file, folder() + "/piece one.csd");
+        QCOMPARE(m_started[0].folder, folder());
+        QCOMPARE(m_started[0].window, 1);
+    }
+
+    void bareProgramStartsInTheCurrentFolder()
+    {
+        writePreset("Ls", {{"Command", "ls"}});
+        PresetSystem::RunPreset("Ls", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].folder, QString());
+        QCOMPARE(m_status, QString("Ls: ls "));
+    }
+
+    void nothingToRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("boxes");
+        QTest::addRow("empty name") << "" << "ls" << 0;
+        QTest::addRow("no command, even with ConfirmPresets") << "Empty" << "" << 0;
+        QTest::addRow("command that expands to nothing") << "Clip" << "$CLIP$" << 0;
+        QTest::addRow("reserved name, any case") << "options" << "ls" << 1;
+        QTest::addRow("reserved list name") << "Recent File List" << "ls" << 1;
+    }
+
+    void nothingToRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(int, boxes);
+        Module1::SaveSetting("Options", "ConfirmPresets", "1");
+        if (!name.isEmpty() && !command.isEmpty())
+            Module1::SaveSetting(name, "Command", command);
+        PresetSystem::RunPreset(name, false, false);
+        QVERIFY(m_started.isEmpty());
+        QCOMPARE(m_boxes.size(), boxes);
+        if (boxes)
+            QVERIFY(m_boxes.first().contains(name));
+    }
+
+    void confirmPresetsShowsExpandedLine_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("starts");
+        QTest::addRow("OK starts") << int(Platform::vbOK) << 1;
+        QTest::addRow("Cancel starts nothing") << int(Platform::vbCancel) << 0;
+    }
+
+    void confirmPresetsShowsExpandedLine()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, starts);
+        Module1::SaveSetting("Options", "ConfirmPresets", "-1");
+        writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
+        m_boxAnswer = answer;
+        PresetSystem::RunPreset("Play", false, false);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxTitles.first(), QString("Play"));
+        QCOMPARE(m_boxes.first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
+                                      + "/piece one.csd\"\r\n\r\nInitial Folder: /usr/bin");
+        QCOMPARE(m_started.size(), starts);
+    }
+
+    void saveFirstAndMinimize_data()
+    {
+        QTest::addColumn<QString>("saveFirst");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("editOnly");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("minimizes");
+        QTest::addRow("1 saves a modified document") << "1" << true << true << false << 1 << 1;
+        QTest::addRow("-1 does not save") << "-1" << true << true << false << 0 << 1;
+        QTest::addRow("true does not save") << "true" << true << true << false << 0 << 1;
+        QTest::addRow("unmodified is not saved") << "1" << false << true << false << 0 << 1;
+        QTest::addRow("edit only saves and minimizes too") << "1" << true << true << true << 1 << 1;
+        QTest::addRow("main window not active: neither") << "1" << true << false << false << 0 << 0;
+    }
+
+    void saveFirstAndMinimize()
+    {
+        QFETCH(QString, saveFirst);
+        QFETCH(bool, modified);
+        QFETCH(bool, active);
+        QFETCH(bool, editOnly);
+        QFETCH(int, saves);
+        QFETCH(int, minimizes);
+        Module1::SaveSetting("Options", "MinimizeOnPresets", "1");
+        writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
+        Module1::Modified = modified;
+        m_active = active;
+        PresetSystem::RunPreset("Ls", false, editOnly);
+        QCOMPARE(m_saved, saves);
+        QCOMPARE(m_minimized, minimizes);
+        QCOMPARE(m_started.size(), editOnly ? 0 : 1);
+        QCOMPARE(m_edited, editOnly ? QStringList{"Ls"} : QStringList());
+        QCOMPARE(m_status.isEmpty(), !active || editOnly);
+    }
+
+    void badWindowStateIsReported()
+    {
+        writePreset("Bad", {{"Command", "ls"}, {"Window", "normal"}});
+        PresetSystem::RunPreset("Bad", false, false);
+        QVERIFY(m_started.isEmpty());
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(m_boxes.first().contains("An error has occurred"));
+    }
+
+    void failedStartsAreReported_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addRow("first action") << "";
+        QTest::addRow("second action") << "/usr/bin/touch";
+    }
+
+    void failedStartsAreReported()
+    {
+        QFETCH(QString, second);
+        writePreset("Gone", {{"Command", second.isEmpty() ? "/no/such/program" : "/bin/true"},
+                             {"2ndCommand", second}, {"Window", "0"}});
+        m_shellResult = 2;
+        PresetSystem::RunPreset("Gone", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone."});
+    }
+
+    void secondActionThatCannotStart()
+    {
+        writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
+        PresetSystem::RunPreset("Broken", false, false);
+        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken."});
+        QVERIFY(m_started.isEmpty());
+        QCOMPARE(m_minimized, 0);
+    }
+
+    // The first program is a script in a folder with a blank, reached through
+    // a quoted macro value; the second action is handed over only after the
+    // script has ended (its marker exists by then).
+    void secondActionWaitsForTheFirst()
+    {
+        const QString script = folder() + "/slow step.sh";
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nsleep 0.4\necho done > \"$1\"\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        Module1::CurrentFile = script;
+        Module1::CurrentType = 0;
+        m_marker = folder() + "/first done";
+        writePreset("Chain", {{"Command", "$DOCUMENT$"},
+                              {"Args", "\"$DIR$/first done\""},
+                              {"Window", "0"},
+                              {"2ndCommand", "/usr/bin/touch"},
+                              {"2ndArgs", "$NAME$.second"},
+                              {"2ndWindow", "2"}});
+        PresetSystem::RunPreset("Chain", false, false);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(m_minimized, 1);
+        QCOMPARE(m_started.size(), 1);
+        QVERIFY(m_started[0].firstMarkerExisted);
+        QCOMPARE(m_started[0].file, QString("/usr/bin/touch"));
+        QCOMPARE(m_started[0].arguments, QStringList{folder() + "/slow step.second"});
+        QCOMPARE(m_started[0].folder, QString()); // not the command's folder
+        QCOMPARE(m_started[0].window, 2);
+        QCOMPARE(m_status, "Chain 2nd action: /usr/bin/touch " + folder() + "/slow step.second");
+    }
+
+    // A real render: csound writes the sound file beside the unified document
+    // and the second action (touch, through the desktop) runs after it.
+    void rendersWithRealCsound()
+    {
+        if (!QFileInfo::exists("/usr/bin/csound"))
+            QSKIP("csound is not installed");
+        const QString csd = folder() + "/sine tone.csd";
+        QFile::remove(csd);
+        QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR) + "/tests/fixtures/presets/sine.csd", csd));
+        Module1::CurrentFile = csd;
+        Module1::CurrentType = 3;
+        const QString wav = folder() + "/sine tone.wav";
+        const QString marker = folder() + "/rendered.marker";
+        QFile::remove(wav);
+        QFile::remove(marker);
+        writePreset("Csound", {{"Command", "$CSOUND$"},
+                               {"Args", "-W -o $WAVE$ $ORCHESTRA$ $SCORE$"},
+                               {"Window", "0"},
+                               {"2ndCommand", "/usr/bin/touch"},
+                               {"2ndArgs", "$DIR$/rendered.marker"},
+                               {"2ndWindow", "0"}});
+        PresetHost real = m_host;
+        real.shellExec = PresetHost::Desktop().shellExec;
+        PresetSystem::SetHost(real);
+        PresetSystem::RunPreset("Csound", false, false);
+        PresetSystem::SetHost(m_host);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        // The sound file is complete as soon as the run returns.
+        QFile sound(wav);
+        QVERIFY(sound.open(QIODevice::ReadOnly));
+        const QByteArray head = sound.read(12);
+        QVERIFY(head.startsWith("RIFF"));
+        const quint32 riffSize = quint8(head[4]) | quint8(head[5]) << 8 | quint8(head[6]) << 16
+                                 | quint32(quint8(head[7])) << 24;
+        QCOMPARE(qint64(riffSize) + 8, sound.size());
+        QVERIFY(sound.size() > 44 + 2 * 8000); // 0.2 s at 44.1 kHz
+        QVERIFY(appears(marker));
+        QVERIFY(QFileInfo(marker).lastModified() >= QFileInfo(wav).lastModified());
+    }
+};
+
+QTEST_MAIN(tst_presetrunner)
+#include "tst_presetrunner.moc"

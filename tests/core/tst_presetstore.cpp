@@ -1,0 +1,65 @@
+// The stored preset list: its order, and names that would collide with the
+// program's own settings sections.
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "core/presets/presetrecord.h"
+#include "core/presets/presetstore.h"
+#include "core/settings/settings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_presetstore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::vbOK);
+        });
+    }
+
+    void writesTheListInOrder()
+    {
+        QVERIFY(PresetStore::WriteNames({"Zeta", "alpha", "12"}));
+        QCOMPARE(PresetStore::Names(), (QStringList{"Zeta", "alpha", "12"}));
+        QVERIFY(PresetStore::Contains("ALPHA"));
+        QVERIFY(PresetStore::WriteNames({"12", "Zeta"}));
+        QCOMPARE(PresetStore::Names(), (QStringList{"12", "Zeta"}));
+    }
+
+    void reservedNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("options") << "options";
+        QTest::addRow("PRESETS") << "PRESETS";
+        QTest::addRow("recent file list") << "recent file list";
+        QTest::addRow("Recent Find Strings") << "Recent Find Strings";
+        QTest::addRow("Recent Command Lines") << "Recent Command Lines";
+    }
+
+    void reservedNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        m_boxes.clear();
+        Module1::SaveSetting("Options", "Csound", "/usr/bin/csound");
+        QVERIFY(PresetStore::WriteNames({"Keep"}));
+        QVERIFY(!PresetStore::WriteNames({"Keep", name}));
+        QCOMPARE(PresetStore::Names(), QStringList{"Keep"});
+        QCOMPARE(m_boxes, QStringList{PresetRecord::ReservedNameMessage(name)});
+        QVERIFY(m_boxes.first().contains(name));
+        QCOMPARE(Module1::GetSetting("Options", "Csound"), QString("/usr/bin/csound"));
+        QVERIFY(!PresetRecord::IsReservedName(name + " 2"));
+    }
+};
+
+QTEST_MAIN(tst_presetstore)
+#include "tst_presetstore.moc"

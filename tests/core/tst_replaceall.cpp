@@ -1,0 +1,75 @@
+#include "core/text/replaceall.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+class tst_replaceall : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void run_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("count");
+        QTest::addRow("replacement holding the text") << "aaa" << "a" << "aa" << 0 << 0 << 3 << "aaaaaa" << 3;
+        QTest::addRow("empty replacement deletes") << "a-b-c" << "-" << "" << 0 << 0 << 5 << "abc" << 2;
+        QTest::addRow("case ignored") << "abc ABC" << "abc" << "x" << 0 << 0 << 7 << "x x" << 2;
+        QTest::addRow("match case") << "abc ABC" << "abc" << "x" << 4 << 0 << 7 << "x ABC" << 1;
+        QTest::addRow("case ignored beyond ASCII") << "Ärger ärger" << "ärger" << "x" << 0 << 0 << 11
+                                                   << "x x" << 2;
+        QTest::addRow("whole words") << "in ins in_x (in)" << "in" << "out" << 2 << 0 << 16
+                                     << "out ins in_x (out)" << 2;
+        QTest::addRow("whole word of punctuation") << "a+b" << "+" << "-" << 2 << 0 << 3 << "a-b" << 1;
+        QTest::addRow("whole word reads the replaced text before")
+            << "a+a+" << "a+" << "y" << 2 << 0 << 4 << "ya+" << 1;
+        QTest::addRow("selection only") << "a a a a" << "a" << "b" << 0 << 2 << 5 << "a b b a" << 2;
+        QTest::addRow("match crossing the scope end") << "abab" << "ab" << "x" << 0 << 0 << 3 << "xab" << 1;
+        QTest::addRow("nothing found") << "abc" << "z" << "y" << 0 << 0 << 3 << "abc" << 0;
+        QTest::addRow("empty search text") << "abc" << "" << "y" << 0 << 0 << 3 << "abc" << 0;
+        QTest::addRow("replacement beyond ASCII") << "a-b-" << "-" << "\u00e9" << 0 << 0 << 4
+                                                  << "a\u00e9b\u00e9" << 2;
+        QTest::addRow("whole word after a replacement ending in a word character")
+            << "x+x+" << "x+" << "a" << 2 << 0 << 4 << "ax+" << 1;
+        QTest::addRow("case ignored, letter first in either case")
+            << "Xy xY xy" << "XY" << "z" << 0 << 0 << 8 << "z z z" << 3;
+    }
+    void run()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, flags);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, expected);
+        QFETCH(int, count);
+        const ReplaceAll::Result result = ReplaceAll::Run(text, find, replacement, flags, start, end);
+        QCOMPARE(result.text, expected);
+        QCOMPARE(result.count, count);
+
+        // The byte form gives the same text wherever it applies.
+        const auto ascii = [](const QString &s) {
+            return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        };
+        if (ascii(text) && ascii(find)) {
+            const QByteArray bytes = text.toLatin1();
+            const ReplaceAll::StretchResult r =
+                ReplaceAll::RunAscii(bytes, find.toLatin1(), replacement, flags, start, end);
+            QCOMPARE(r.count, count);
+            const QByteArray whole = r.count == 0 ? bytes
+                                                  : bytes.left(r.firstStart) + r.stretch
+                                                        + bytes.mid(r.lastOriginalEnd);
+            QCOMPARE(QString::fromUtf8(whole), expected);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_replaceall)
+#include "tst_replaceall.moc"

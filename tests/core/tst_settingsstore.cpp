@@ -1,0 +1,647 @@
+// The settings store: reads, writes and deletes, the Module1 wrappers and the
+// readings of text as Booleans and numbers, files that cannot be parsed,
+// changes made by other writers, and several processes writing one file.
+//
+// The executable also serves as the other processes of those tests: started
+// with "--child" it does one job and exits, before any test runs.
+#include "core/settings/inifile.h"
+#include "core/system/runtimeerror.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/settingsstorecounters.h"
+#include "core/settings/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QString Section = QStringLiteral("Options");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+template <typename F>
+std::optional<RunError> errorOf(F f)
+{
+    try {
+        f();
+    } catch (const RunError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+QProcess *startChild(const QStringList &args)
+{
+    auto *child = new QProcess;
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    return child;
+}
+
+// ---- the jobs of the child processes ----
+
+// Writes count keys prefix0.. into section "Race", each read back at once.
+int childWriteKeys(const QString &path, const QString &prefix, int count)
+{
+    SettingsStore store(path);
+    for (int i = 0; i < count; ++i) {
+        const QString key = prefix + QString::number(i);
+        store.write(QStringLiteral("Race"), key, QString::number(i));
+        if (store.read(QStringLiteral("Race"), key) != QString::number(i)) {
+            std::fprintf(stderr, "%s read back wrong\n", qPrintable(key));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Reads the file as another program would until it holds Done=1, counting
+// the reads that found it missing, partly written or without its guard key.
+int childWatchFile(const QString &path)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int bad = 0;
+    for (int reads = 0; reads < 1000000; ++reads) {
+        IniFile ini;
+        const bool parsed = QFile::exists(path) && ini.parse(fileBytes(path));
+        if (!parsed || ini.read(QStringLiteral("Guard"), QStringLiteral("Sentinel")) != QLatin1String("1"))
+            ++bad;
+        if (ini.read(QStringLiteral("Guard"), QStringLiteral("Done")) == QLatin1String("1"))
+            return qMin(bad, 100);
+    }
+    return 101;
+}
+
+// Takes the lock and dies in the middle of replacing the file, leaving the
+// lock and the half-written temporary file behind.
+int childCrashMidWrite(const QString &path)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(5000))
+        return 1;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    file.write("[Guard]\nSentinel=half");
+    file.flush();
+    ::_exit(3);
+}
+
+int runChild(const QStringList &args)
+{
+    const QString job = args.value(0);
+    if (job == QLatin1String("write-keys") && args.size() == 4)
+        return childWriteKeys(args[1], args[2], args[3].toInt());
+    if (job == QLatin1String("watch-file") && args.size() == 2)
+        return childWatchFile(args[1]);
+    if (job == QLatin1String("crash-mid-write") && args.size() == 2)
+        return childCrashMidWrite(args[1]);
+    std::fprintf(stderr, "unknown child job\n");
+    return 99;
+}
+
+} // namespace
+
+class tst_settingsstore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultPath_data();
+    void defaultPath();
+    void readWriteDelete();
+    void module1Wrappers();
+    void CBool_data();
+    void CBool();
+    void CDbl_data();
+    void CDbl();
+    void Val_data();
+    void Val();
+    void typedSettings_data();
+    void typedSettings();
+    void unparseableFileLeftAlone_data();
+    void unparseableFileLeftAlone();
+    void otherWritersSeen_data();
+    void otherWritersSeen();
+    void unchangedFileNotTouchedByReads();
+    void storeOffTheMainThreadChecksEveryRead();
+    void twoProcessesKeepEachOthersWrites();
+    void fileReplacedNeverRewrittenInPlace();
+    void crashedWriterLeavesFileWhole();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_settingsstore::defaultPath_data()
+{
+    QTest::addColumn<QByteArray>("settingsVariable");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("XDG config folder") << QByteArray() << "/tmp/xdg-config/Kantrel/Kantrel.ini";
+    QTest::addRow("KANTREL_SETTINGS overrides") << QByteArray("/tmp/elsewhere/my.ini") << "/tmp/elsewhere/my.ini";
+}
+
+void tst_settingsstore::defaultPath()
+{
+    QFETCH(QByteArray, settingsVariable);
+    QFETCH(QString, expected);
+
+    const QByteArray oldSettings = qgetenv("KANTREL_SETTINGS");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadSettings = qEnvironmentVariableIsSet("KANTREL_SETTINGS");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/xdg-config");
+    if (settingsVariable.isEmpty())
+        qunsetenv("KANTREL_SETTINGS");
+    else
+        qputenv("KANTREL_SETTINGS", settingsVariable);
+    const QString path = SettingsStore::defaultPath();
+    hadSettings ? qputenv("KANTREL_SETTINGS", oldSettings) : qunsetenv("KANTREL_SETTINGS");
+    hadConfig ? qputenv("XDG_CONFIG_HOME", oldConfig) : qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(path, expected);
+}
+
+void tst_settingsstore::readWriteDelete()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("rwd/Kantrel"));
+    const QString path = folder + QStringLiteral("/Kantrel.ini");
+    SettingsStore store(path);
+    QCOMPARE(store.filePath(), path);
+
+    // A fresh store: defaults, and nothing is created by reading or by a failed delete.
+    QCOMPARE(store.read(Section, QStringLiteral("Csound"), QStringLiteral("csound")), QStringLiteral("csound"));
+    QVERIFY(store.read(Section, QStringLiteral("Csound")).isEmpty());
+    QVERIFY(!store.contains(Section, QStringLiteral("Csound")));
+    QVERIFY(store.readAll(Section).isEmpty());
+    QVERIFY(store.parseError().isEmpty());
+    auto missing = errorOf([&] { store.remove(Section, QStringLiteral("Open")); });
+    QVERIFY(missing);
+    QCOMPARE(missing->number(), 5);
+    QCOMPARE(missing->description(), QStringLiteral("Invalid procedure call or argument"));
+    QVERIFY(!QFileInfo::exists(folder));
+
+    // The first write creates the folder and the file.
+    store.write(Section, QStringLiteral("HeaderkR"), QStringLiteral("4410"));
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(store.read(QStringLiteral("OPTIONS"), QStringLiteral("HeaderKR")), QStringLiteral("4410"));
+    QVERIFY(store.contains(QStringLiteral("options"), QStringLiteral("headerkr")));
+    store.write(Section, QStringLiteral("HEADERKR"), QStringLiteral("441"));
+    store.write(Section, QStringLiteral("Csound"), QStringLiteral("/usr/bin/csound -o out.wav ; x=1"));
+    store.write(Section, QStringLiteral("Startup"), QString());
+    const QList<QPair<QString, QString>> expected{
+        {QStringLiteral("HeaderkR"), QStringLiteral("441")},
+        {QStringLiteral("Csound"), QStringLiteral("/usr/bin/csound -o out.wav ; x=1")},
+        {QStringLiteral("Startup"), QString()}};
+    QCOMPARE(store.readAll(QStringLiteral("options")), expected);
+    QVERIFY(store.contains(Section, QStringLiteral("Startup")));
+    QCOMPARE(store.read(Section, QStringLiteral("Startup"), QStringLiteral("default")), QString());
+
+    // What was written is what another store (another run) reads.
+    QCOMPARE(SettingsStore(path).readAll(Section), expected);
+
+    store.remove(QStringLiteral("options"), QStringLiteral("csound"));
+    QVERIFY(!store.contains(Section, QStringLiteral("Csound")));
+    missing = errorOf([&] { store.remove(Section, QStringLiteral("Csound")); });
+    QVERIFY(missing);
+    QCOMPARE(missing->number(), 5);
+    QCOMPARE(SettingsStore(path).readAll(Section).size(), 2);
+
+    // Presets: the order of the keys is the order of creation.
+    store.write(QStringLiteral("Presets"), QStringLiteral("Render"), QString());
+    store.write(QStringLiteral("Presets"), QStringLiteral("Play"), QString());
+    store.write(QStringLiteral("Presets"), QStringLiteral("Edit = wave"), QString());
+    store.write(QStringLiteral("Render"), QStringLiteral("Command"), QStringLiteral("$CSOUND$ $ORCHESTRA$"));
+    QCOMPARE(store.readAll(QStringLiteral("presets")),
+             (QList<QPair<QString, QString>>{{QStringLiteral("Render"), QString()},
+                                             {QStringLiteral("Play"), QString()},
+                                             {QStringLiteral("Edit = wave"), QString()}}));
+    store.removeSection(QStringLiteral("RENDER"));
+    QVERIFY(store.readAll(QStringLiteral("Render")).isEmpty());
+    missing = errorOf([&] { store.removeSection(QStringLiteral("Render")); });
+    QVERIFY(missing);
+    QCOMPARE(missing->number(), 5);
+    QCOMPARE(SettingsStore(path).readAll(QStringLiteral("Presets")).size(), 3);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+void tst_settingsstore::module1Wrappers()
+{
+    const QString first = m_dir.filePath(QStringLiteral("wrappers/first.ini"));
+    const QString second = m_dir.filePath(QStringLiteral("wrappers/second.ini"));
+    SettingsStore::setInstancePath(first);
+    SettingsStore &store = SettingsStore::instance();
+    QCOMPARE(store.filePath(), first);
+
+    Module1::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
+    Module1::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
+    QCOMPARE(Module1::GetSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
+    QCOMPARE(Module1::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
+             QStringLiteral("none"));
+    QCOMPARE(Module1::GetAllSettings(QStringLiteral("Recent File List")).size(), 2);
+    Module1::DeleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
+    auto missing = errorOf([] { Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
+    QVERIFY(missing);
+    QCOMPARE(missing->number(), 5);
+    Module1::DeleteSetting(QStringLiteral("Recent File List"));
+    QVERIFY(Module1::GetAllSettings(QStringLiteral("Recent File List")).isEmpty());
+    QVERIFY(errorOf([] { Module1::DeleteSetting(QStringLiteral("Recent File List")); }));
+
+    // Pointing the instance elsewhere keeps the same object usable.
+    Module1::SaveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    SettingsStore::setInstancePath(second);
+    QCOMPARE(&SettingsStore::instance(), &store);
+    QCOMPARE(store.filePath(), second);
+    QCOMPARE(Module1::GetSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
+    SettingsStore::setInstancePath(first);
+    QCOMPARE(Module1::GetSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+
+    const QByteArray old = qgetenv("KANTREL_SETTINGS");
+    qputenv("KANTREL_SETTINGS", QFile::encodeName(second));
+    SettingsStore::setInstancePath(QString());
+    QCOMPARE(store.filePath(), second);
+    old.isEmpty() ? qunsetenv("KANTREL_SETTINGS") : qputenv("KANTREL_SETTINGS", old);
+}
+
+void tst_settingsstore::CBool_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("value");
+
+    QTest::addRow("0") << "0" << true << false;
+    QTest::addRow("1") << "1" << true << true;
+    QTest::addRow("-1") << "-1" << true << true;
+    QTest::addRow("other number") << "42" << true << true;
+    QTest::addRow("zero as a real number") << "0.0" << true << false;
+    QTest::addRow("fraction") << "0.5" << true << true;
+    QTest::addRow("blanks around") << " -1 " << true << true;
+    QTest::addRow("True") << "True" << true << true;
+    QTest::addRow("FALSE") << "FALSE" << true << false;
+    QTest::addRow("true with blanks") << "\ttrue " << true << true;
+    QTest::addRow("empty") << "" << false << false;
+    QTest::addRow("yes") << "yes" << false << false;
+    QTest::addRow("on") << "on" << false << false;
+    QTest::addRow("Truely") << "Truely" << false << false;
+    QTest::addRow("number with text") << "1x" << false << false;
+}
+
+void tst_settingsstore::CBool()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(bool, value);
+
+    bool read = !ok;
+    QCOMPARE(Module1::CBool(text, &read), value);
+    QCOMPARE(read, ok);
+}
+
+void tst_settingsstore::CDbl_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+
+    QTest::addRow("integer") << "44100" << true << 44100.0;
+    QTest::addRow("negative") << "-1" << true << -1.0;
+    QTest::addRow("plus sign") << "+2.5" << true << 2.5;
+    QTest::addRow("point first") << ".5" << true << 0.5;
+    QTest::addRow("point last") << "5." << true << 5.0;
+    QTest::addRow("exponent") << "1.5e3" << true << 1500.0;
+    QTest::addRow("negative exponent") << "25E-2" << true << 0.25;
+    QTest::addRow("blanks around") << "  12 \t" << true << 12.0;
+    QTest::addRow("empty") << "" << false << 0.0;
+    QTest::addRow("blanks only") << "  " << false << 0.0;
+    QTest::addRow("sign only") << "-" << false << 0.0;
+    QTest::addRow("point only") << "." << false << 0.0;
+    QTest::addRow("trailing text") << "12pt" << false << 0.0;
+    QTest::addRow("exponent without digits") << "1e" << false << 0.0;
+    QTest::addRow("comma as decimal point") << "1,5" << false << 0.0;
+    QTest::addRow("blank inside") << "1 2" << false << 0.0;
+    QTest::addRow("word") << "True" << false << 0.0;
+    QTest::addRow("infinity word") << "inf" << false << 0.0;
+    QTest::addRow("too large") << "1e400" << false << 0.0;
+    QTest::addRow("hexadecimal") << "0x10" << false << 0.0;
+}
+
+void tst_settingsstore::CDbl()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+
+    bool read = !ok;
+    QCOMPARE(Module1::CDbl(text, &read), value);
+    QCOMPARE(read, ok);
+}
+
+void tst_settingsstore::Val_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::addRow("number with unit") << "12.5pt" << 12.5;
+    QTest::addRow("no number") << "pt" << 0.0;
+    QTest::addRow("empty") << "" << 0.0;
+    QTest::addRow("leading blanks") << "  \t-3 apples" << -3.0;
+    QTest::addRow("exponent") << "2e2x" << 200.0;
+    QTest::addRow("e that starts no exponent") << "2easy" << 2.0;
+    QTest::addRow("second point ends the number") << "1.2.3" << 1.2;
+    QTest::addRow("comma ends the number") << "1,5" << 1.0;
+}
+
+void tst_settingsstore::Val()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(Module1::Val(text), value);
+}
+
+void tst_settingsstore::typedSettings_data()
+{
+    QTest::addColumn<QString>("stored"); // a null text: no such key
+    QTest::addColumn<bool>("asBool");
+    QTest::addColumn<qint64>("asInt");
+    QTest::addColumn<double>("asNumber");
+
+    // Defaults: true, 7, 2.5.
+    QTest::addRow("missing") << QString() << true << qint64(7) << 2.5;
+    QTest::addRow("0") << "0" << false << qint64(0) << 0.0;
+    QTest::addRow("-1") << "-1" << true << qint64(-1) << -1.0;
+    QTest::addRow("True") << "True" << true << qint64(7) << 2.5;
+    QTest::addRow("False") << "False" << false << qint64(7) << 2.5;
+    QTest::addRow("real number") << "1234.75" << true << qint64(1235) << 1234.75;
+    QTest::addRow("half rounds to even") << "2.5" << true << qint64(2) << 2.5;
+    QTest::addRow("junk") << "junk" << true << qint64(7) << 2.5;
+    QTest::addRow("empty") << "" << true << qint64(7) << 2.5;
+    QTest::addRow("beyond a whole number") << "1e30" << true << qint64(7) << 1e30;
+}
+
+void tst_settingsstore::typedSettings()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, asBool);
+    QFETCH(qint64, asInt);
+    QFETCH(double, asNumber);
+
+    SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("typed.ini")));
+    const QString key = QStringLiteral("Value");
+    if (SettingsStore::instance().contains(Section, key))
+        Module1::DeleteSetting(Section, key);
+    if (!stored.isNull())
+        Module1::SaveSetting(Section, key, stored);
+    QCOMPARE(Module1::GetBoolSetting(Section, key, true), asBool);
+    QCOMPARE(Module1::GetIntSetting(Section, key, 7), asInt);
+    QCOMPARE(Module1::GetNumberSetting(Section, key, 2.5), asNumber);
+}
+
+void tst_settingsstore::unparseableFileLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+
+    QTest::addRow("hand edit gone wrong") << QByteArray("[Options]\nFont=Courier\nSplash 1\n") << 3;
+    QTest::addRow("not a text file") << QByteArray("\x7F" "ELF\x02\x01\x01\x00", 8) << 1;
+    QTest::addRow("Latin-1 text") << QByteArray("[Options]\nAuthor=J\xF6rg\n") << 2;
+}
+
+void tst_settingsstore::unparseableFileLeftAlone()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    QVERIFY(writeBytes(path, file));
+    SettingsStore store(path);
+
+    const QString error = store.parseError();
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("line %1").arg(line)), qPrintable(error));
+    QCOMPARE(store.read(Section, QStringLiteral("Font"), QStringLiteral("default")), QStringLiteral("default"));
+    QVERIFY(store.readAll(Section).isEmpty());
+
+    const auto writeError = errorOf([&] { store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono")); });
+    QVERIFY(writeError);
+    QCOMPARE(writeError->description(), error);
+    QVERIFY(errorOf([&] { store.remove(Section, QStringLiteral("Font")); }));
+    QVERIFY(errorOf([&] { store.removeSection(Section); }));
+    QCOMPARE(fileBytes(path), file);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kantrel.ini")});
+
+    // Once the file is corrected the store uses it again.
+    QVERIFY(writeBytes(path, "[Options]\nFont=Courier\n"));
+    QTRY_VERIFY(store.parseError().isEmpty());
+    QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono"));
+    QCOMPARE(fileBytes(path), QByteArray("[Options]\nFont=Mono\n"));
+}
+
+void tst_settingsstore::otherWritersSeen_data()
+{
+    QTest::addColumn<bool>("fileAtStart");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("expected");
+
+    enum { Replace, EditInPlace, Remove };
+    QTest::addRow("file replaced by another writer") << true << int(Replace) << "other";
+    QTest::addRow("file edited in place") << true << int(EditInPlace) << "edited";
+    QTest::addRow("file removed") << true << int(Remove) << "default";
+    QTest::addRow("file and folder created by another writer") << false << int(Replace) << "other";
+}
+
+void tst_settingsstore::otherWritersSeen()
+{
+    QFETCH(bool, fileAtStart);
+    QFETCH(int, change);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel/Kantrel.ini"));
+    if (fileAtStart)
+        SettingsStore(path).write(Section, QStringLiteral("Font"), QStringLiteral("mine"));
+    SettingsStore store(path);
+    QCOMPARE(store.read(Section, QStringLiteral("Font"), QStringLiteral("default")),
+             fileAtStart ? QStringLiteral("mine") : QStringLiteral("default"));
+
+    switch (change) {
+    case 0: {
+        SettingsStore other(path);
+        other.write(Section, QStringLiteral("Font"), QStringLiteral("other"));
+        break;
+    }
+    case 1:
+        QVERIFY(writeBytes(path, "[Options]\nFont=edited\n"));
+        break;
+    default:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+    QTRY_COMPARE(store.read(Section, QStringLiteral("Font"), QStringLiteral("default")), expected);
+}
+
+void tst_settingsstore::unchangedFileNotTouchedByReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore store(path);
+    store.write(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    // Let the watcher report our own write, and the store take note once.
+    QTest::qWait(100);
+    QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+
+    const quint64 checks = SettingsStoreCounters::fileChecks();
+    const quint64 reads = SettingsStoreCounters::fileReads();
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    QCOMPARE(SettingsStoreCounters::fileChecks(), checks);
+    QCOMPARE(SettingsStoreCounters::fileReads(), reads);
+
+    QVERIFY(writeBytes(path, "[Options]\nFont=Mono\n"));
+    QTRY_COMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Mono"));
+    QVERIFY(SettingsStoreCounters::fileReads() > reads);
+}
+
+void tst_settingsstore::storeOffTheMainThreadChecksEveryRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    QStringList seen;
+    std::thread worker([&] {
+        SettingsStore store(path);
+        SettingsStore other(path);
+        other.write(Section, QStringLiteral("Font"), QStringLiteral("one"));
+        seen << store.read(Section, QStringLiteral("Font"));
+        other.write(Section, QStringLiteral("Font"), QStringLiteral("two"));
+        seen << store.read(Section, QStringLiteral("Font"));
+    });
+    worker.join();
+    QCOMPARE(seen, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+void tst_settingsstore::twoProcessesKeepEachOthersWrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore(path).write(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    constexpr int Count = 200;
+    std::unique_ptr<QProcess> a(startChild({QStringLiteral("write-keys"), path, QStringLiteral("a"), QString::number(Count)}));
+    std::unique_ptr<QProcess> b(startChild({QStringLiteral("write-keys"), path, QStringLiteral("b"), QString::number(Count)}));
+    QVERIFY(a->waitForFinished(300000));
+    QVERIFY(b->waitForFinished(300000));
+    QCOMPARE(a->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(a->exitCode(), 0);
+    QCOMPARE(b->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(b->exitCode(), 0);
+
+    SettingsStore store(path);
+    QVERIFY(store.parseError().isEmpty());
+    QCOMPARE(store.readAll(QStringLiteral("Race")).size(), 2 * Count);
+    for (int i = 0; i < Count; ++i) {
+        QCOMPARE(store.read(QStringLiteral("Race"), QStringLiteral("a%1").arg(i)), QString::number(i));
+        QCOMPARE(store.read(QStringLiteral("Race"), QStringLiteral("b%1").arg(i)), QString::number(i));
+    }
+    QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+void tst_settingsstore::fileReplacedNeverRewrittenInPlace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore store(path);
+    store.write(QStringLiteral("Guard"), QStringLiteral("Sentinel"), QStringLiteral("1"));
+
+    // A write replaces the file; writing the value it holds leaves it alone.
+    const ino_t before = inodeOf(path);
+    store.write(QStringLiteral("guard"), QStringLiteral("sentinel"), QStringLiteral("1"));
+    QCOMPARE(inodeOf(path), before);
+    store.write(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    QVERIFY(inodeOf(path) != before);
+
+    // Another process reading all the while never sees a partial file.
+    std::unique_ptr<QProcess> reader(startChild({QStringLiteral("watch-file"), path}));
+    QVERIFY(reader->waitForReadyRead(60000));
+    const QString big(4000, QLatin1Char('x'));
+    for (int i = 0; i < 200; ++i)
+        store.write(QStringLiteral("Bulk"), QStringLiteral("Key%1").arg(i % 20), big + QString::number(i));
+    store.write(QStringLiteral("Guard"), QStringLiteral("Done"), QStringLiteral("1"));
+    QVERIFY(reader->waitForFinished(120000));
+    QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reader->exitCode(), 0);
+}
+
+void tst_settingsstore::crashedWriterLeavesFileWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore store(path);
+    store.write(QStringLiteral("Guard"), QStringLiteral("Sentinel"), QStringLiteral("1"));
+    const QByteArray whole = fileBytes(path);
+
+    std::unique_ptr<QProcess> writer(startChild({QStringLiteral("crash-mid-write"), path}));
+    QVERIFY(writer->waitForFinished(60000));
+    QCOMPARE(writer->exitCode(), 3);
+    QVERIFY(QFileInfo::exists(path + QStringLiteral(".lock")));
+    QCOMPARE(fileBytes(path), whole);
+    QCOMPARE(SettingsStore(path).read(QStringLiteral("Guard"), QStringLiteral("Sentinel")), QStringLiteral("1"));
+
+    // The dead writer's lock does not block the next write.
+    QElapsedTimer timer;
+    timer.start();
+    store.write(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    SettingsStore fresh(path);
+    QCOMPARE(fresh.read(QStringLiteral("Guard"), QStringLiteral("Sentinel")), QStringLiteral("1"));
+    QCOMPARE(fresh.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        try {
+            return runChild(args);
+        } catch (const RunError &e) {
+            std::fprintf(stderr, "RunError %d: %s\n", e.number(), e.what());
+            return 98;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    tst_settingsstore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"

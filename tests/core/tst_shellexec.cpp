@@ -1,0 +1,245 @@
+// Opening documents and starting programs: what is started with which
+// arguments, and real starts.
+#include "core/system/desktop.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/settings.h"
+#include "core/system/shellexec.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Module1::ShellExecPlan;
+
+namespace {
+
+bool appears(const QString &path)
+{
+    QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return QFileInfo::exists(path);
+}
+
+} // namespace
+
+class tst_shellexec : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_touch;
+    QList<QUrl> m_opened;
+    bool m_desktopWorks = true;
+
+    void setTerminal(const QString &value) { Module1::SaveSetting("Options", "Terminal", value); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_touch = QStandardPaths::findExecutable("touch");
+        QVERIFY(!m_touch.isEmpty());
+        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        Platform::setOpenUrlHandler([this](const QUrl &url) {
+            m_opened.append(url);
+            return m_desktopWorks;
+        });
+        QFile text(m_dir.filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QFile fake(m_dir.filePath("fake-program"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("not really a program\n");
+        fake.setPermissions(fake.permissions() | QFile::ExeOwner);
+        QVERIFY(QDir(m_dir.path()).mkdir("sub dir"));
+    }
+
+    void cleanupTestCase()
+    {
+        Platform::setOpenUrlHandler({});
+        SettingsStore::setInstancePath(QString());
+    }
+
+    void init()
+    {
+        m_opened.clear();
+        m_desktopWorks = true;
+        setTerminal("");
+    }
+
+    void argumentsSplit_data()
+    {
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addRow("none") << "" << QStringList{};
+        QTest::addRow("runs of blanks") << "  -d   -o  out.wav " << QStringList{"-d", "-o", "out.wav"};
+        QTest::addRow("quoted path with blanks") << "-o \"/my music/out file.wav\" piece.csd"
+                                                 << QStringList{"-o", "/my music/out file.wav", "piece.csd"};
+        QTest::addRow("empty quoted argument keeps its place") << "-o \"\" piece.csd" << QStringList{"-o", "", "piece.csd"};
+        QTest::addRow("only an empty quoted argument") << "\"\"" << QStringList{""};
+        QTest::addRow("quotes inside a word join it") << "a\"b c\"d e" << QStringList{"ab cd", "e"};
+        QTest::addRow("unclosed quote runs to the end") << "a \"b c" << QStringList{"a", "b c"};
+        QTest::addRow("tabs separate") << "a\tb" << QStringList{"a", "b"};
+        QTest::addRow("triple quote is a literal quote") << "say \"\"\"hi\"\"\"" << QStringList{"say", "\"hi\""};
+        QTest::addRow("shell characters stay text") << "$(rm -rf ~); echo `id` | cat > x &"
+                                                    << QStringList{"$(rm", "-rf", "~);", "echo", "`id`", "|", "cat",
+                                                                   ">", "x", "&"};
+    }
+
+    void argumentsSplit()
+    {
+        QFETCH(QString, parameters);
+        QFETCH(QStringList, arguments);
+        const ShellExecPlan plan =
+            Module1::PlanShellExec("open", "touch", Module1::SplitParameters(parameters), QString(), Module1::ShowHidden);
+        QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
+        QCOMPARE(plan.program, m_touch);
+        QCOMPARE(plan.arguments, arguments);
+        QVERIFY(!plan.inTerminal);
+    }
+
+    void windowStates_data()
+    {
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<int>("show");
+        QTest::addColumn<QString>("program");   // looked up in PATH; "touch": the program itself
+        QTest::addColumn<QStringList>("before"); // arguments before the program's own
+        QTest::addRow("hidden never uses the terminal") << "env -e" << 0 << "touch" << QStringList{};
+        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e", m_touch};
+        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e", m_touch};
+        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e", m_touch};
+        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << QStringList{m_touch};
+        QTest::addRow("missing terminal: started on its own") << "no-such-terminal-xyz -e" << 1 << "touch"
+                                                              << QStringList{};
+        QTest::addRow("no terminal set: started on its own") << "" << 1 << "touch" << QStringList{};
+    }
+
+    void windowStates()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(int, show);
+        QFETCH(QString, program);
+        QFETCH(QStringList, before);
+        setTerminal(terminal);
+        const QStringList own{"a b", "c"};
+        const ShellExecPlan plan = Module1::PlanShellExec("", "touch", own, m_dir.path(), show);
+        QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
+        QCOMPARE(plan.program, QStandardPaths::findExecutable(program));
+        QCOMPARE(plan.arguments, before + own);
+        QCOMPARE(plan.inTerminal, program != "touch");
+        QCOMPARE(plan.workingFolder, m_dir.path());
+    }
+
+    void defaultTerminal()
+    {
+        Module1::DeleteSetting("Options", "Terminal");
+        const ShellExecPlan plan = Module1::PlanShellExec("open", "touch", {"x"}, QString(), Module1::ShowNormal);
+        const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
+        QCOMPARE(plan.inTerminal, !terminal.isEmpty());
+        QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
+        const QStringList expected = terminal.isEmpty() ? QStringList{"x"} : QStringList{"-e", m_touch, "x"};
+        QCOMPARE(plan.arguments, expected);
+    }
+
+    void targets_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("result"); // for Fail
+        QTest::addColumn<QString>("url");
+        const int fail = int(ShellExecPlan::Action::Fail);
+        const int start = int(ShellExecPlan::Action::StartProgram);
+        const int open = int(ShellExecPlan::Action::OpenUrl);
+        const QString dir = m_dir.path();
+
+        QTest::addRow("web page") << "open" << "http://example.org/a?b=c" << "" << open << 0
+                                  << "http://example.org/a?b=c";
+        QTest::addRow("mail link") << "open" << "mailto:someone@example.org?subject=hi" << "" << open << 0
+                                   << "mailto:someone@example.org?subject=hi";
+        QTest::addRow("document goes to the desktop") << "open" << dir + "/notes.txt" << "" << open << 0
+                                                      << QUrl::fromLocalFile(dir + "/notes.txt").toString();
+        QTest::addRow("document relative to the folder") << "" << "notes.txt" << dir << open << 0
+                                                         << QUrl::fromLocalFile(dir + "/notes.txt").toString();
+        QTest::addRow("executable that is no program is a document")
+            << "open" << dir + "/fake-program" << "" << open << 0
+            << QUrl::fromLocalFile(dir + "/fake-program").toString();
+        QTest::addRow("folder opens in the file manager") << "open" << dir + "/sub dir" << "" << open << 0
+                                                          << QUrl::fromLocalFile(dir + "/sub dir").toString();
+        QTest::addRow("explore a folder") << "explore" << dir + "/sub dir" << "" << open << 0
+                                          << QUrl::fromLocalFile(dir + "/sub dir").toString();
+        QTest::addRow("program by full path") << "open" << m_touch << "" << start << 0 << "";
+        QTest::addRow("program found in PATH") << "open" << "touch" << "" << start << 0 << "";
+        QTest::addRow("missing program") << "open" << "no-such-program-xyz" << "" << fail << 2 << "";
+        QTest::addRow("missing file") << "open" << dir + "/none.txt" << "" << fail << 2 << "";
+        QTest::addRow("missing folder of the file") << "open" << dir + "/none/none.txt" << "" << fail << 3 << "";
+        QTest::addRow("missing working folder") << "open" << "touch" << dir + "/none" << fail << 3 << "";
+        QTest::addRow("empty file") << "open" << "" << "" << fail << 2 << "";
+        QTest::addRow("verb nothing handles") << "print" << dir + "/notes.txt" << "" << fail << 31 << "";
+        QTest::addRow("explore a file") << "explore" << dir + "/notes.txt" << "" << fail << 31 << "";
+    }
+
+    void targets()
+    {
+        QFETCH(QString, verb);
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QFETCH(int, action);
+        QFETCH(int, result);
+        QFETCH(QString, url);
+        const ShellExecPlan plan = Module1::PlanShellExec(verb, file, {}, folder, Module1::ShowHidden);
+        QCOMPARE(int(plan.action), action);
+        if (plan.action == ShellExecPlan::Action::Fail) {
+            QCOMPARE(plan.result, result);
+            QCOMPARE(Module1::ShellExec(nullptr, verb, file, QString(), folder, Module1::ShowHidden), result);
+        }
+        if (plan.action == ShellExecPlan::Action::OpenUrl) {
+            QCOMPARE(plan.url.toString(), url);
+            QVERIFY(Module1::ShellExec(nullptr, verb, file, QString("ignored"), folder, Module1::ShowNormal) > 32);
+            QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
+        }
+    }
+
+    void desktopWithoutHandler()
+    {
+        m_desktopWorks = false;
+        QVERIFY(Module1::ShellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
+        QCOMPARE(m_opened.size(), 1);
+    }
+
+    void startsRealProgram()
+    {
+        const QString target = m_dir.filePath("made by touch.txt");
+        const int result = Module1::ShellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
+                                              Module1::ShowHidden);
+        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QVERIFY(appears(target));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("made")));
+    }
+
+    void startsThroughTerminalInWorkingFolder()
+    {
+        // env stands in for a terminal emulator: it runs the command it is given.
+        setTerminal("env");
+        const int result = Module1::ShellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
+                                              m_dir.filePath("sub dir"), Module1::ShowNormal);
+        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
+    }
+
+    void missingProgramFails()
+    {
+        QVERIFY(Module1::ShellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
+        QVERIFY(Module1::ShellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
+                <= 32);
+        QVERIFY(m_opened.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_shellexec)
+#include "tst_shellexec.moc"

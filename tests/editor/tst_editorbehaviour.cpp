@@ -1,0 +1,350 @@
+// The editor's own behaviour: word-by-word undo, Tab and block indenting,
+// plain-text clipboard, line breaks of the document's convention, tab stops
+// and the line queries on the editor.
+#include "core/document/documentstate.h"
+#include "editor/editorbehaviour.h"
+#include "core/text/editorlines.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+#include "core/settings/settings.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Types keys into the editor: '\n' is Enter, '\b' Backspace, '\t' Tab; any
+// other character is typed as itself.
+void typeKeys(QWidget *w, const QString &keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(w, Qt::Key_Return);
+        else if (c == QLatin1Char('\b'))
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c == QLatin1Char('\t'))
+            QTest::keyClick(w, Qt::Key_Tab);
+        else
+            QTest::keyClicks(w, QString(c));
+    }
+}
+
+// The toolbar states announced, "key=1" or "key=0" each.
+QStringList announced(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString() + (args.at(1).toBool() ? "=1" : "=0");
+    return out;
+}
+
+} // namespace
+
+class tst_editorbehaviour : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QStringList m_boxes;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        SettingsStore::setInstancePath(m_dir->filePath("Kantrel.ini"));
+        m_boxes.clear();
+        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::vbCancel);
+        });
+        Module1::CurrentPlatform = 0;
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup()
+    {
+        QCOMPARE(m_boxes, QStringList()); // no test expects an error box
+        Platform::setMsgBoxHandler({});
+        SettingsStore::setInstancePath(QString());
+        delete m_dir;
+        m_dir = nullptr;
+        Module1::CurrentPlatform = 0;
+    }
+
+    void undoByWords_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("afterEachUndo");
+        QTest::addRow("word, blank, word: the last word goes first")
+            << "one two" << "one two" << QStringList{"one ", "one", ""};
+        QTest::addRow("Enter ends a word")
+            << "ab\ncd" << "ab\r\ncd" << QStringList{"ab\r\n", "ab", ""};
+        QTest::addRow("each Backspace is a step of its own")
+            << "abc\b\bd" << "ad" << QStringList{"a", "ab", "abc", ""};
+        QTest::addRow("Tab ends a word")
+            << "ab\tcd" << "ab\tcd" << QStringList{"ab\t", "ab", ""};
+    }
+    void undoByWords()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, afterEachUndo);
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        typeKeys(&ed, keys);
+        QCOMPARE(ed.text(), typed);
+        for (const QString &expected : afterEachUndo) {
+            QVERIFY(ed.canUndo());
+            ed.undo();
+            QCOMPARE(ed.text(), expected);
+        }
+        QVERIFY(!ed.canUndo());
+    }
+
+    void enterBreak_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("PC") << 0 << "a\r\nb";
+        QTest::addRow("UNIX stays LF-only") << 1 << "a\nb";
+        QTest::addRow("MAC, held with LF") << 2 << "a\nb";
+    }
+    void enterBreak()
+    {
+        QFETCH(int, platform);
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        Module1::CurrentPlatform = platform;
+        typeKeys(&ed, "a\nb");
+        QTEST(ed.text(), "typed");
+    }
+
+    void tab_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("spaces"); // "TabSpaces" with "TabInsertSpaces" on; empty: off
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("resultStart");
+        QTest::addColumn<int>("resultEnd");
+
+        const int tab = Qt::Key_Tab;
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const QString four = "l1\nl2\nl3\nl4";
+        QTest::addRow("three lines up to the third's break are indented")
+            << four << 0 << 8 << "" << tab << none << "\tl1\n\tl2\n\tl3\nl4" << 0 << 11;
+        QTest::addRow("Shift+Tab unindents them")
+            << "\tl1\n\tl2\n\tl3\nl4" << 0 << 11 << "" << tab << shift << four << 0 << 8;
+        QTest::addRow("Backtab as the keyboard sends it")
+            << "\tl1\n\tl2\nl3" << 0 << 7 << "" << int(Qt::Key_Backtab) << shift << "l1\nl2\nl3" << 0 << 5;
+        QTest::addRow("ending at the fourth line's start takes it in")
+            << four << 0 << 9 << "" << tab << none << "\tl1\n\tl2\n\tl3\n\tl4" << 0 << 15;
+        QTest::addRow("a selection inside lines is widened to them")
+            << four << 1 << 4 << "" << tab << none << "\tl1\n\tl2\nl3\nl4" << 0 << 7;
+        QTest::addRow("a block ending with the text's last break")
+            << "a\nb\n" << 0 << 4 << "" << tab << none << "\ta\n\tb\n" << 0 << 6;
+        QTest::addRow("CR LF block")
+            << "a\r\nb\r\nc" << 2 << 5 << "" << tab << none << "\ta\r\n\tb\r\nc" << 0 << 6;
+        QTest::addRow("blank unit of TabSpaces")
+            << "ab\ncd" << 1 << 4 << "4" << tab << none << "    ab\n    cd" << 0 << 13;
+        QTest::addRow("blank unindent removes whole units only")
+            << "      a\n   b\n\tc\n    d" << 0 << 21 << "4" << tab << shift << "  a\n   b\n\tc\nd" << 0 << 13;
+        QTest::addRow("one whole line with its break is no block: a TAB replaces it")
+            << "l1\nl2\n" << 0 << 3 << "" << tab << none << "\tl2\n" << 1 << 1;
+        QTest::addRow("Shift+Tab on one line is a plain Tab")
+            << "ab" << 1 << 1 << "" << tab << shift << "a\tb" << 2 << 2;
+        QTest::addRow("blanks at column 1") << "" << 0 << 0 << "8" << tab << none << "        " << 8 << 8;
+        QTest::addRow("blanks at column 3") << "ab" << 2 << 2 << "8" << tab << none << "ab      " << 8 << 8;
+        QTest::addRow("blanks at column 8") << "1234567" << 7 << 7 << "8" << tab << none << "1234567 " << 8 << 8;
+        QTest::addRow("blanks at column 9") << "x\n12345678" << 10 << 10 << "8" << tab << none
+                                           << "x\n12345678        " << 18 << 18;
+        QTest::addRow("blanks replace the selection, counted from its start")
+            << "abcdef" << 1 << 4 << "4" << tab << none << "a   ef" << 4 << 4;
+        QTest::addRow("TabSpaces 0 is read as 8") << "x" << 1 << 1 << "0" << tab << none << "x       " << 8 << 8;
+    }
+    void tab()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        QFETCH(QString, spaces);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        if (!spaces.isEmpty()) {
+            Module1::SaveSetting("Options", "TabInsertSpaces", "1");
+            Module1::SaveSetting("Options", "TabSpaces", spaces);
+        }
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        ed.setText(text);
+        ed.setSel(selStart, selEnd);
+        QTest::keyClick(&ed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTEST(ed.text(), "result");
+        int start = 0;
+        int end = 0;
+        ed.getSel(start, end);
+        QTEST(start, "resultStart");
+        QTEST(end, "resultEnd");
+        // One Tab is one undo step.
+        ed.undo();
+        QCOMPARE(ed.text(), text);
+    }
+
+    void indentMenu()
+    {
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        QObject owner;
+        const QList<QAction *> actions = behaviour.IndentActions(&owner);
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("&Increase indent\tTab"));
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("Decrease i&ndent\tShift+Tab"));
+        // The menu indents the caret's line even without a selection.
+        ed.setText("ab\ncd");
+        ed.setSel(4, 4);
+        actions.at(0)->trigger();
+        QCOMPARE(ed.text(), QStringLiteral("ab\n\tcd"));
+        QCOMPARE(ed.selStart(), 3);
+        QCOMPARE(ed.selLength(), 3);
+        actions.at(1)->trigger();
+        QCOMPARE(ed.text(), QStringLiteral("ab\ncd"));
+    }
+
+    void copyAndCut_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addRow("copy") << false << 5 << "hello" << "hello world" << QStringList{"paste=1"};
+        QTest::addRow("cut") << true << 5 << "hello" << " world" << QStringList();
+        QTest::addRow("copy without a selection") << false << 0 << "kept" << "hello world" << QStringList();
+        QTest::addRow("cut without a selection") << true << 0 << "kept" << "hello world" << QStringList();
+    }
+    void copyAndCut()
+    {
+        QFETCH(bool, cut);
+        QFETCH(int, selEnd);
+        QGuiApplication::clipboard()->setText("kept");
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        QSignalSpy buttons(&behaviour, &EditorBehaviour::ButtonEnabled);
+        ed.setText("hello world");
+        // Coloured text still leaves as plain text.
+        ed.defineStyle(1, Qt::red, true);
+        ed.setStyleRun(0, 5, 1);
+        ed.setSel(0, selEnd);
+        QTest::keyClick(&ed, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime);
+        QCOMPARE(mime->formats(), QStringList{"text/plain"});
+        QTEST(mime->text(), "clipboard");
+        QTEST(ed.text(), "text");
+        QTEST(announced(buttons), "buttons");
+    }
+
+    void paste_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("replaces the selection") << 0 << "XY" << 1 << 3 << "aXYd";
+        QTest::addRow("inserts at the caret") << 0 << "XY" << 2 << 2 << "abXYcd";
+        QTest::addRow("breaks become the UNIX document's") << 1 << "1\r\n2\r3" << 0 << 0 << "1\n2\n3abcd";
+        QTest::addRow("breaks become the PC document's") << 0 << "1\n2" << 0 << 0 << "1\r\n2abcd";
+        QTest::addRow("no text on the clipboard changes nothing") << 0 << "" << 1 << 3 << "abcd";
+    }
+    void paste()
+    {
+        QFETCH(int, platform);
+        QFETCH(QString, clipboard);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        Module1::CurrentPlatform = platform;
+        auto *mime = new QMimeData;
+        if (!clipboard.isEmpty()) {
+            mime->setText(clipboard);
+            mime->setHtml("<b>rich</b>");
+        }
+        QGuiApplication::clipboard()->setMimeData(mime);
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        ed.setText("abcd");
+        ed.setSel(selStart, selEnd);
+        QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
+        QTEST(ed.text(), "text");
+    }
+
+    void emptyUndoBuffer()
+    {
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        QSignalSpy buttons(&behaviour, &EditorBehaviour::ButtonEnabled);
+        typeKeys(&ed, "ab");
+        QVERIFY(ed.canUndo());
+        behaviour.EmptyUndoBuffer();
+        QVERIFY(!ed.canUndo());
+        QCOMPARE(announced(buttons), (QStringList{"undo=0", "redo=0"}));
+    }
+
+    void setTabWidth_data()
+    {
+        QTest::addColumn<QString>("tabSize"); // empty: missing
+        QTest::addColumn<int>("width");
+        QTest::addRow("missing keeps the editor's") << "" << 8;
+        QTest::addRow("0 keeps the editor's") << "0" << 8;
+        QTest::addRow("48 dialog units") << "48" << 12;
+        QTest::addRow("16 dialog units") << "16" << 4;
+    }
+    void setTabWidth()
+    {
+        QFETCH(QString, tabSize);
+        if (!tabSize.isEmpty())
+            Module1::SaveSetting("Options", "TabSize", tabSize);
+        EditorControl ed;
+        ed.setTabWidth(8);
+        EditorBehaviour::SetTabWidth(&ed);
+        QTEST(ed.tabWidth(), "width");
+    }
+
+    // The editor's line queries agree with the text's at every position,
+    // with word wrap on or off.
+    void lineQueries_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addRow("no wrap") << false;
+        QTest::addRow("word wrap") << true;
+    }
+    void lineQueries()
+    {
+        QFETCH(bool, wrap);
+        const QString text = "first line\r\nsecond\n\nthird\rlast words of a rather long line to wrap é";
+        EditorControl ed;
+        ed.resize(80, 200);
+        ed.setWordWrap(wrap);
+        ed.setText(text);
+        for (int pos = -2; pos <= text.size() + 2; ++pos) {
+            QCOMPARE(EditorBehaviour::GetLineStart(&ed, pos), Module1::GetLineStart(text, pos));
+            QCOMPARE(EditorBehaviour::GetLineEnd(&ed, pos), Module1::GetLineEnd(text, pos));
+            QCOMPARE(EditorBehaviour::GetColumn(&ed, pos), Module1::GetColumn(text, pos));
+        }
+        QCOMPARE(EditorBehaviour::GetLineEnd(&ed, text.size() - 1), int(text.size()));
+    }
+};
+
+QTEST_MAIN(tst_editorbehaviour)
+#include "tst_editorbehaviour.moc"
