@@ -91,7 +91,7 @@ void measure(const char *label, const QString &text, const QString &path)
         step.start();
         LoadedText loaded;
         QString error;
-        Module1::LoadDocumentFile(path, loaded, error);
+        DocumentIo::LoadDocumentFile(path, loaded, error);
         load = step.nsecsElapsed() / 1e6;
         step.restart();
         EditorControl e;

@@ -60,7 +60,7 @@ void benchCase(const QTemporaryDir &dir, const char *name, const QByteArray &byt
     LoadedText loaded;
     QString error;
     const double load = bestMs([&] {
-        if (!Module1::LoadDocumentFile(path, loaded, error))
+        if (!DocumentIo::LoadDocumentFile(path, loaded, error))
             std::printf("load failed: %s\n", qPrintable(error));
     });
     QString plainText;
@@ -72,7 +72,7 @@ void benchCase(const QTemporaryDir &dir, const char *name, const QByteArray &byt
 
     const QString out = dir.filePath(QStringLiteral("saved.sco"));
     const double save = bestMs([&] {
-        if (!Module1::SaveDocumentFile(out, loaded.text, loaded.encoding, error))
+        if (!DocumentIo::SaveDocumentFile(out, loaded.text, loaded.encoding, error))
             std::printf("save failed: %s\n", qPrintable(error));
     });
     const QString plainOut = dir.filePath(QStringLiteral("plain.sco"));
@@ -112,10 +112,10 @@ int main()
     const QString text = QString::fromUtf8(makeScore(size, "\r\n", false));
     QString result;
     std::printf("conversions of a %.1f MB PC text:", text.size() / 1048576.0);
-    std::printf("  ToUnix %.2f ms", bestMs([&] { result = Module1::ToUnix(text); }));
-    std::printf("  ToMac %.2f ms", bestMs([&] { result = Module1::ToMac(text); }));
-    const QString unixText = Module1::ToUnix(text);
-    std::printf("  ToPC (from UNIX) %.2f ms", bestMs([&] { result = Module1::ToPC(unixText); }));
-    std::printf("  DetectPlatform %.4f ms\n", bestMs([&] { (void)Module1::DetectPlatform(text); }));
+    std::printf("  ToUnix %.2f ms", bestMs([&] { result = LineEndings::ToUnix(text); }));
+    std::printf("  ToMac %.2f ms", bestMs([&] { result = LineEndings::ToMac(text); }));
+    const QString unixText = LineEndings::ToUnix(text);
+    std::printf("  ToPC (from UNIX) %.2f ms", bestMs([&] { result = LineEndings::ToPC(unixText); }));
+    std::printf("  DetectPlatform %.4f ms\n", bestMs([&] { (void)LineEndings::DetectPlatform(text); }));
     return 0;
 }

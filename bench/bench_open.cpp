@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             t.start();
             LoadedText loaded;
             QString error;
-            Module1::LoadDocumentFile(path, loaded, error);
+            DocumentIo::LoadDocumentFile(path, loaded, error);
             if (!loaded.utf8.isEmpty())
                 editor.setRawText(loaded.utf8);
             else
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
             const QString out = dir.filePath(QStringLiteral("out.sco"));
             t.restart();
-            Module1::SaveDocumentBytes(out, editor.rawText(), error);
+            DocumentIo::SaveDocumentBytes(out, editor.rawText(), error);
             save.push_back(t.nsecsElapsed() / 1e6);
         }
         {

@@ -82,12 +82,12 @@ int main(int argc, char **argv)
                 [&] { return store.read(Options, QStringLiteral("Missing"), QStringLiteral("d")).size(); });
 
         SettingsStore::setInstancePath(path);
-        Module1::GetSetting(Options, QStringLiteral("FontSize"));
+        Settings::GetSetting(Options, QStringLiteral("FontSize"));
         QCoreApplication::processEvents();
-        measure("Module1::GetSetting, file watched and unchanged", 5000000,
-                [&] { return Module1::GetSetting(Options, QStringLiteral("FontSize")).size(); });
-        measure("Module1::GetBoolSetting, file watched and unchanged", 5000000,
-                [&] { return qsizetype(Module1::GetBoolSetting(Options, QStringLiteral("Splash"), false)); });
+        measure("Settings::GetSetting, file watched and unchanged", 5000000,
+                [&] { return Settings::GetSetting(Options, QStringLiteral("FontSize")).size(); });
+        measure("Settings::GetBoolSetting, file watched and unchanged", 5000000,
+                [&] { return qsizetype(Settings::GetBoolSetting(Options, QStringLiteral("Splash"), false)); });
 
         // Writes: lock, re-read, replace.
         constexpr int Writes = 200;

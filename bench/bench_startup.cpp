@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("Kantrel.ini")));
-    Module1::SetCommandLineText(QString());
+    Startup::SetCommandLineText(QString());
 
     std::vector<double> minimal, kantrel, kantrelInit;
     for (int round = 0; round < 15; ++round) {

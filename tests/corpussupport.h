@@ -16,9 +16,9 @@ inline QString readText(const QString &path)
 {
     QByteArray bytes;
     QString error;
-    if (!Module1::ReadFileBytes(path, bytes, &error))
+    if (!Files::ReadFileBytes(path, bytes, &error))
         return QString();
-    return Module1::DecodeText(bytes);
+    return Files::DecodeText(bytes);
 }
 
 } // namespace CorpusSupport

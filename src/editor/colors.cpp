@@ -43,7 +43,7 @@ qint64 ToValue(const QColor &color)
 
 QColor Setting(const QString &key, qint64 defaultValue)
 {
-    const QColor c = FromValue(Module1::GetIntSetting(QStringLiteral("Options"), key, defaultValue));
+    const QColor c = FromValue(Settings::GetIntSetting(QStringLiteral("Options"), key, defaultValue));
     return c.isValid() ? c : FromValue(defaultValue);
 }
 

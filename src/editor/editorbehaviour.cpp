@@ -58,9 +58,9 @@ void EditorBehaviour::Paste()
         // Nothing to paste leaves the selection alone rather than deleting it.
         if (text.isEmpty())
             return;
-        m_editor->setSelText(Module1::WithLineBreaks(text, Module1::EditorLineBreak(Module1::CurrentPlatform)));
+        m_editor->setSelText(EditorLines::WithLineBreaks(text, EditorLines::EditorLineBreak(CurrentDocument::CurrentPlatform)));
     } catch (const RunError &e) {
-        Module1::ReportError(QString(), e);
+        ErrorReporter::ReportError(QString(), e);
     }
 }
 
@@ -76,23 +76,23 @@ void EditorBehaviour::EmptyUndoBuffer()
 void EditorBehaviour::Tab(bool shift)
 {
     try {
-        if (Module1::IsLineBlock(m_editor->selText())) {
-            Module1::IndentLines(m_editor, shift);
+        if (EditorLines::IsLineBlock(m_editor->selText())) {
+            Indentation::IndentLines(m_editor, shift);
             return;
         }
-        if (Module1::TabInsertSpaces()) {
-            Module1::InsertTabSpaces(m_editor);
+        if (EditorLines::TabInsertSpaces()) {
+            Indentation::InsertTabSpaces(m_editor);
             return;
         }
         m_editor->setSelText(QStringLiteral("\t"));
     } catch (const RunError &e) {
-        Module1::ReportError(QString(), e);
+        ErrorReporter::ReportError(QString(), e);
     }
 }
 
 void EditorBehaviour::mnuIndent_Click(int index)
 {
-    Module1::IndentLines(m_editor, index != 0);
+    Indentation::IndentLines(m_editor, index != 0);
 }
 
 QList<QAction *> EditorBehaviour::IndentActions(QObject *parent)
@@ -127,7 +127,7 @@ int EditorBehaviour::GetColumn(const EditorControl *editor, int pos)
 
 void EditorBehaviour::SetTabWidth(EditorControl *editor)
 {
-    const int chars = Module1::TabStopChars(Module1::TabSize());
+    const int chars = EditorLines::TabStopChars(EditorLines::TabSize());
     if (chars > 0)
         editor->setTabWidth(chars);
 }
@@ -154,7 +154,7 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
 
 void EditorBehaviour::selectBreakConvention()
 {
-    const bool lf = Module1::EditorLineBreak(Module1::CurrentPlatform) == QLatin1String("\n");
+    const bool lf = EditorLines::EditorLineBreak(CurrentDocument::CurrentPlatform) == QLatin1String("\n");
     m_editor->setEolMode(lf ? QsciScintilla::EolUnix : QsciScintilla::EolWindows);
 }
 
@@ -206,7 +206,7 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
 
 // ---- Module1 -----------------------------------------------------------------
 
-namespace Module1 {
+namespace Indentation {
 
 void IndentLines(EditorControl *editor, bool unindent)
 {
@@ -217,19 +217,19 @@ void IndentLines(EditorControl *editor, bool unindent)
         const int start = EditorBehaviour::GetLineStart(editor, selStart);
         const int end = EditorBehaviour::GetLineEnd(editor, selEnd);
         editor->setSel(start, end);
-        const QString unit = IndentUnit();
+        const QString unit = EditorLines::IndentUnit();
         const QString text = editor->selText();
-        editor->setSelText(unindent ? UnindentBlock(text, unit) : IndentBlock(text, unit));
+        editor->setSelText(unindent ? EditorLines::UnindentBlock(text, unit) : EditorLines::IndentBlock(text, unit));
         editor->setSel(start, editor->selStart());
     } catch (const RunError &e) {
-        ReportError(QString(), e);
+        ErrorReporter::ReportError(QString(), e);
     }
 }
 
 void InsertTabSpaces(EditorControl *editor)
 {
     const int column0 = EditorBehaviour::GetColumn(editor, editor->selStart()) - 1;
-    editor->setSelText(QString(TabBlankCount(column0, TabSpaces()), QLatin1Char(' ')));
+    editor->setSelText(QString(EditorLines::TabBlankCount(column0, EditorLines::TabSpaces()), QLatin1Char(' ')));
 }
 
-} // namespace Module1
+} // namespace Indentation

@@ -78,7 +78,7 @@ private:
     bool m_stopPending = false;
 };
 
-namespace Module1 {
+namespace Indentation {
 
 // Widens the selection to whole lines, then indents (or unindents) each of
 // them by one unit, as one undo step, leaving the changed block selected.
@@ -88,4 +88,4 @@ void IndentLines(EditorControl *editor, bool unindent);
 // "TabSpaces" past the selection start's column.
 void InsertTabSpaces(EditorControl *editor);
 
-} // namespace Module1
+} // namespace Indentation

@@ -37,7 +37,7 @@ QString EditorEvents::SelectionSummary(EditorControl *editor)
 
 void EditorEvents::TxtEdit_SelChange()
 {
-    if (Module1::Busy)
+    if (CurrentDocument::Busy)
         return;
     if (m_callbacks.setLineLabel)
         m_callbacks.setLineLabel(LineColText(m_editor));

@@ -10,7 +10,7 @@ class QAction;
 
 // Keeps the caret position label, the selection summary in the status line
 // and the enabled state of the editing commands in step with the editor's
-// selection. Does nothing while Module1::Busy is set.
+// selection. Does nothing while CurrentDocument::Busy is set.
 class EditorEvents : public QObject
 {
     Q_OBJECT

@@ -34,11 +34,11 @@ void FindText::FindAgain(EditorControl *editor, const StatusFn &status)
 {
     const QString options = QStringLiteral("Options");
     int flags = 0;
-    if (Module1::GetIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
+    if (Settings::GetIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
         flags |= EditorControl::FindWholeWord;
-    if (Module1::GetIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
+    if (Settings::GetIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
         flags |= EditorControl::FindMatchCase;
-    const QString text = Module1::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
+    const QString text = Settings::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
     if (text.isEmpty())
         return;
     Run(editor, text, flags, false, status);

@@ -41,7 +41,7 @@ const QString kOptions = QStringLiteral("Options");
 void SyntaxHighlight::SyntaxHighlightSettings()
 {
     auto &f = state().formats;
-    const bool system = Module1::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    const bool system = Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
     f[Colorizer::Plain] = {system ? QColor() : Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText),
                            system, false};
     f[Colorizer::Comment] = {Colors::Setting(QStringLiteral("CommentsColor"), 32768), false, false};
@@ -91,7 +91,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
     editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
-    Module1::Busy = true;
+    CurrentDocument::Busy = true;
     const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
     const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
     const bool wasHidden = editor->isHidden();
@@ -118,9 +118,9 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
                 StyleBuffer::Apply(editor, text, styles, Colorizer::Untouched, styleOf);
         }
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     } catch (const std::exception &ex) {
-        Module1::ReportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
+        ErrorReporter::ReportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
     }
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)anchor, caret);
     if (!wasHidden)
@@ -131,7 +131,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     editor->SendScintilla(B::SCI_HIDESELECTION, 0UL);
     if (!wasHidden || hadFocus)
         editor->setFocus();
-    Module1::Busy = false;
+    CurrentDocument::Busy = false;
 }
 
 void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quint8 mode)
@@ -150,7 +150,7 @@ void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quin
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
 {
-    if (Module1::GetBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
+    if (Settings::GetBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
         if (state().status)
             state().status(QStringLiteral("Syntax highlight..."));
         if (type == 0) {

@@ -84,16 +84,16 @@ private slots:
     void loadOpcodeList()
     {
         writeOpcodes("oscil\r\n reverb\tout");
-        Module1::LoadOpcodeList();
-        QCOMPARE(Module1::OpcodeList, QStringLiteral(" oscil reverb out "));
+        Opcodes::LoadOpcodeList();
+        QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" oscil reverb out "));
         QVERIFY(OpcodeList::Contains(u"out"));
         QVERIFY(!OpcodeList::Contains(u"Out"));
         QCOMPARE(m_boxes, 0);
     }
     void loadOpcodeListMissing()
     {
-        Module1::LoadOpcodeList();
-        QCOMPARE(Module1::OpcodeList, QStringLiteral(" "));
+        Opcodes::LoadOpcodeList();
+        QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" "));
         QVERIFY(OpcodeList::Set().isEmpty());
         QCOMPARE(m_boxes, 1);
     }
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(styleAt(e, 12), SyntaxHighlight::StyleNumber(Colorizer::Macro));
         QCOMPARE(styleAt(e, 16), SyntaxHighlight::StyleNumber(Colorizer::Literal));
         QVERIFY(!e.canUndo());
-        QVERIFY(!Module1::Busy);
+        QVERIFY(!CurrentDocument::Busy);
         int s = 0, t = 0;
         e.getSel(s, t);
         QCOMPARE(s, 3);
@@ -201,7 +201,7 @@ private slots:
 
     void syntaxHighlightOffOnlyEmptiesUndo()
     {
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
         e.setText(QStringLiteral("oscil ; c\n"));
         e.setSelText(QStringLiteral("x"));
@@ -209,13 +209,13 @@ private slots:
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
         QVERIFY(!e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
-        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
+        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
     }
 
     void colorizeRangeAndPlainColour()
     {
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
         SyntaxHighlight::SyntaxHighlightSettings();
         EditorControl e;
         e.setText(QStringLiteral("; a\n; b\n"));
@@ -225,9 +225,9 @@ private slots:
         QCOMPARE(styleAt(e, 0), 0);
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::StyleNumber(Colorizer::Comment));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
-        QVERIFY(!Module1::Busy);
-        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
-        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
+        QVERIFY(!CurrentDocument::Busy);
+        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
+        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
         SyntaxHighlight::SyntaxHighlightSettings();
     }
 
@@ -258,13 +258,13 @@ private slots:
 
     void outlineExpandSetting()
     {
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         OutlineTree tree;
         tree.BuildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
         QVERIFY(tree.ExpandOutline);
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());
-        Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
+        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
     }
 
     void opcodeBoxFill()

@@ -71,11 +71,11 @@ private Q_SLOTS:
             d.selectFile(m_saveAsChoice);
             d.accept();
         });
-        Module1::CurrentFile.clear();
-        Module1::CurrentType = 0;
-        Module1::CurrentPlatform = 0;
-        Module1::Modified = false;
-        Module1::SetCommandLineText(QStringLiteral("/i"));
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::CurrentType = 0;
+        CurrentDocument::CurrentPlatform = 0;
+        CurrentDocument::Modified = false;
+        Startup::SetCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
@@ -121,7 +121,7 @@ private Q_SLOTS:
             w.NewFile(QString(), 1);
         if (modified)
             typeInto(w, QStringLiteral("; edit"));
-        QCOMPARE(Module1::Modified, modified);
+        QCOMPARE(CurrentDocument::Modified, modified);
         if (answer >= 0)
             m_answers << answer;
         if (!saveAsTo.isEmpty())
@@ -135,13 +135,13 @@ private Q_SLOTS:
         const QString target = titled ? path : m_saveAsChoice;
         if (savedToDisk) {
             QCOMPARE(QString::fromUtf8(read(target)), textBefore);
-            QVERIFY(!Module1::Modified);
+            QVERIFY(!CurrentDocument::Modified);
         } else if (titled) {
             QCOMPARE(read(path), QByteArray("instr 1\nendin\n"));
         }
         QCOMPARE(w.TxtEdit()->text(), textBefore);
         if (!goesOn)
-            QVERIFY(Module1::Modified);
+            QVERIFY(CurrentDocument::Modified);
     }
 
     // Opening a file that cannot be opened changes nothing of the document.
@@ -170,11 +170,11 @@ private Q_SLOTS:
         const QString text = w.TxtEdit()->text();
 
         QVERIFY(!w.OpenFile(bad));
-        QCOMPARE(Module1::CurrentFile, good);
-        QCOMPARE(Module1::CurrentType, quint8(2));
+        QCOMPARE(CurrentDocument::CurrentFile, good);
+        QCOMPARE(CurrentDocument::CurrentType, quint8(2));
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.TxtEdit()->text(), text);
-        QVERIFY(Module1::Modified);
+        QVERIFY(CurrentDocument::Modified);
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
     }
 
@@ -200,7 +200,7 @@ private Q_SLOTS:
         w.show();
         const QString path = write(QStringLiteral("rt.orc"), bytes);
         QVERIFY(w.OpenFile(path));
-        QCOMPARE(Module1::CurrentPlatform, platform);
+        QCOMPARE(CurrentDocument::CurrentPlatform, platform);
         QVERIFY(w.SaveFile(path));
         QCOMPARE(read(path), saved.isEmpty() ? bytes : saved);
     }
@@ -233,10 +233,10 @@ private Q_SLOTS:
         const QString title = w.windowTitle();
         QVERIFY(!w.SaveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
-        QCOMPARE(Module1::CurrentFile, path);
-        QCOMPARE(Module1::CurrentType, quint8(1));
+        QCOMPARE(CurrentDocument::CurrentFile, path);
+        QCOMPARE(CurrentDocument::CurrentType, quint8(1));
         QCOMPARE(w.windowTitle(), title);
-        QVERIFY(Module1::Modified);
+        QVERIFY(CurrentDocument::Modified);
     }
 
     void reloadQuestion_data()
@@ -288,7 +288,7 @@ private Q_SLOTS:
         const QString text = w.TxtEdit()->text();
         w.document()->NewFile(QString(), 255);
         QCOMPARE(w.TxtEdit()->text(), text);
-        QCOMPARE(Module1::CurrentType, quint8(3));
+        QCOMPARE(CurrentDocument::CurrentType, quint8(3));
     }
 
     void openRecordsRecentFiles()
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(w.OpenFile(QStringLiteral("\"") + a + QStringLiteral("\"")));
         QVERIFY(w.OpenFile(b));
         QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
-        QVERIFY(!Module1::Modified);
+        QVERIFY(!CurrentDocument::Modified);
         // The caret's place is shown once the file is in.
         QCOMPARE(w.lblLine()->text(), QStringLiteral("Line 1 Col 1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
         w.receiveHandover(a);
         w.receiveHandover(b);
-        QTRY_COMPARE(Module1::CurrentFile, b);
+        QTRY_COMPARE(CurrentDocument::CurrentFile, b);
         QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
         QVERIFY(m_boxes.isEmpty());
     }

@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         m_messages.clear();
         try {
-            Module1::DeleteSetting(QStringLiteral("Options"));
+            Settings::DeleteSetting(QStringLiteral("Options"));
         } catch (...) {
             // Nothing stored yet.
         }
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
         editor.setText(QStringLiteral("a\nb\nc"));
         editor.setSel(0, 4);
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
         EditCommands::Comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
         QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
@@ -224,7 +224,7 @@ private Q_SLOTS:
         int changes = 0;
         connect(&editor, &EditorControl::Change, this, [&] {
             ++changes;
-            QVERIFY(!Module1::Busy);
+            QVERIFY(!CurrentDocument::Busy);
         });
         EditCommands::RemoveComments(&editor, [&](const QString &s) { statuses << s; });
         QCOMPARE(editor.text(), QStringLiteral("a \nb "));
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
         EditorControl editor;
         editor.setText(text);
         editor.setSel(1, 1);
@@ -311,11 +311,11 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("abc"));
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
         const double before = editor.defaultFontSize();
         EditCommands::FontSize(&editor, 0);
         QVERIFY(editor.defaultFontSize() > before);
-        QVERIFY(!Module1::Modified);
+        QVERIFY(!CurrentDocument::Modified);
     }
 };
 

@@ -31,7 +31,7 @@ private:
     };
 
 private Q_SLOTS:
-    void init() { Module1::Busy = false; }
+    void init() { CurrentDocument::Busy = false; }
 
     void labels_data()
     {
@@ -81,9 +81,9 @@ private Q_SLOTS:
         f.editor->setText(QStringLiteral("abc\ndef"));
         f.line = QStringLiteral("old");
         f.status = QStringLiteral("msg");
-        Module1::Busy = true;
+        CurrentDocument::Busy = true;
         f.editor->setSel(5, 6);
-        Module1::Busy = false;
+        CurrentDocument::Busy = false;
         QCOMPARE(f.line, QStringLiteral("old"));
         QCOMPARE(f.status, QStringLiteral("msg"));
     }

@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, subject);
         QFETCH(QString, body);
-        const QUrl url(Module1::MailLink(QStringLiteral("feedback@kantrel.example.org"), subject, body), QUrl::StrictMode);
+        const QUrl url(ErrorReporter::MailLink(QStringLiteral("feedback@kantrel.example.org"), subject, body), QUrl::StrictMode);
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.path(), QStringLiteral("feedback@kantrel.example.org"));
@@ -54,18 +54,18 @@ private Q_SLOTS:
 
     void mailLinkWithoutBody()
     {
-        QCOMPARE(Module1::MailLink(QStringLiteral("a@b.example"), QStringLiteral("Kantrel v1.0.0"), QString()),
+        QCOMPARE(ErrorReporter::MailLink(QStringLiteral("a@b.example"), QStringLiteral("Kantrel v1.0.0"), QString()),
                  QStringLiteral("mailto:a@b.example?subject=Kantrel%20v1.0.0"));
     }
 
     void reportText()
     {
         const RunError err(53, QStringLiteral("File not found"));
-        const QStringList lines = Module1::ErrorReportText(QString(), err).split(QStringLiteral("\r\n"));
+        const QStringList lines = ErrorReporter::ErrorReportText(QString(), err).split(QStringLiteral("\r\n"));
         QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found (53)",
                                      "Error source: Kantrel", "", "Do you want to report this bug via email?"}));
         const RunError other(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("settings"));
-        QVERIFY(Module1::ErrorReportText(QStringLiteral("while saving"), other)
+        QVERIFY(ErrorReporter::ErrorReportText(QStringLiteral("while saving"), other)
                     .contains(QStringLiteral("while saving\r\nInvalid procedure call or argument (5)\r\nError source: settings")));
     }
 
@@ -102,7 +102,7 @@ private Q_SLOTS:
         });
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        Module1::ReportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
+        ErrorReporter::ReportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
 
         QCOMPARE(texts.size(), boxes);
         QCOMPARE(styles.first(), int(vbCritical | vbOKCancel));
@@ -110,7 +110,7 @@ private Q_SLOTS:
         if (mailsTried) {
             const QUrlQuery q(urls.first());
             QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-                     Module1::VersionText() + QStringLiteral(" bug report"));
+                     ErrorReporter::VersionText() + QStringLiteral(" bug report"));
             QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
                      QStringLiteral("Overflow & more? (6); Error source: Kantrel"));
         }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QString shown;
         setMsgBoxHandler([&](const QString &text, int, const QString &) { shown = text; return int(vbOK); });
         setOpenUrlHandler([](const QUrl &) { return false; });
-        Module1::OpenWebPage();
+        ErrorReporter::OpenWebPage();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
         QVERIFY(shown.contains(AppInfo::WebPageAddress()));
         QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::WebPageAddress());
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void versionText()
     {
-        QCOMPARE(Module1::VersionText(), QStringLiteral("Kantrel v%1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
+        QCOMPARE(ErrorReporter::VersionText(), QStringLiteral("Kantrel v%1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
     }
 };
 

@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, expected);
-        QCOMPARE(Module1::FileDialogNameFilters(nul(filter)), expected);
+        QCOMPARE(FileDialogs::FileDialogNameFilters(nul(filter)), expected);
     }
 
     void defaultExtension_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, proposed);
         QFETCH(QString, expected);
-        QCOMPARE(Module1::DefaultExtension(proposed), expected);
+        QCOMPARE(FileDialogs::DefaultExtension(proposed), expected);
     }
 
     void openChoosesFilterByIndex_data()
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         QString filter = nul(QStringLiteral("Orchestra files|*.orc|Score files|*.sco"));
         answerWith(QStringLiteral("piece.sco"));
-        const QString chosen = Module1::OpenFileDialog(m_dir.path(), filter, QStringLiteral("Pick"), index, QString());
+        const QString chosen = FileDialogs::OpenFileDialog(m_dir.path(), filter, QStringLiteral("Pick"), index, QString());
 
         QCOMPARE(chosen, path(QStringLiteral("piece.sco")));
         QCOMPARE(filter, nul(QStringLiteral("Orchestra files|*.orc|Score files|*.sco|All Files|*|")));
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QStringLiteral("piece.orc"));
-        QCOMPARE(Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("piece.orc")));
+        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("piece.orc")));
         QCOMPARE(m_seen.nameFilters, QStringList{QStringLiteral("All Files (*)")});
         QCOMPARE(filter, nul(QStringLiteral("All Files|*|")));
     }
@@ -189,8 +189,8 @@ private Q_SLOTS:
     {
         QString filter = nul(QStringLiteral("Text|*.txt"));
         answerWith(QString());
-        Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
-        Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
+        FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
+        FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
         QCOMPARE(m_seen.nameFilters, (QStringList{"Text (*.txt)", "All Files (*)", "All Files (*)"}));
     }
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
         QString filter;
         answerWith(QString());
-        Module1::OpenFileDialog(path(initial), filter, QString(), 0, QString());
+        FileDialogs::OpenFileDialog(path(initial), filter, QString(), 0, QString());
         QCOMPARE(m_seen.directory, QDir::cleanPath(path(expected)));
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QString());
-        Module1::OpenFileDialog(QString(), filter, QString(), 0, path(QStringLiteral("piece.orc")));
+        FileDialogs::OpenFileDialog(QString(), filter, QString(), 0, path(QStringLiteral("piece.orc")));
         QCOMPARE(m_seen.directory, m_dir.path());
         QCOMPARE(m_seen.selected, QStringList{path(QStringLiteral("piece.orc"))});
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QStringLiteral("missing.orc"));
-        QCOMPARE(Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), QString());
+        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), QString());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().contains(QStringLiteral("missing.orc")));
     }
@@ -238,8 +238,8 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QString());
-        QCOMPARE(Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QStringLiteral("piece.orc")), QString());
-        QCOMPARE(Module1::SaveFileDialog(m_dir.path(), QStringLiteral("piece.orc"), QString(), filter, flags), QString());
+        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QStringLiteral("piece.orc")), QString());
+        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QStringLiteral("piece.orc"), QString(), filter, flags), QString());
         QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), m_dir.path()), QString());
         QCOMPARE(m_seen.shown, 3);
     }
@@ -249,11 +249,11 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QStringLiteral("new.orc  "));
-        QCOMPARE(Module1::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("new.orc")));
+        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("new.orc")));
 
         // A file whose name really ends in a blank is still the one chosen.
         answerWith(QStringLiteral("trailing "));
-        QCOMPARE(Module1::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("trailing ")));
+        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("trailing ")));
     }
 
     void saveFlags_data()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = given;
         answerWith(QString());
-        Module1::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
+        FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
         QCOMPARE(flags, returned);
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QString filter = nul(QStringLiteral("Orchestra Files|*.orc"));
         qint32 flags = 0;
         answerWith(typed);
-        const QString chosen = Module1::SaveFileDialog(m_dir.path(), proposed, QStringLiteral("Save Orchestra"), filter, flags);
+        const QString chosen = FileDialogs::SaveFileDialog(m_dir.path(), proposed, QStringLiteral("Save Orchestra"), filter, flags);
         QCOMPARE(chosen, path(expected));
         QCOMPARE(m_seen.title, QStringLiteral("Save Orchestra"));
         QCOMPARE(m_seen.nameFilters, (QStringList{"Orchestra Files (*.orc)", "All Files (*)"}));
@@ -327,7 +327,7 @@ private Q_SLOTS:
         m_answer = answer;
         QString filter;
         answerWith(QStringLiteral("piece.orc"));
-        const QString result = Module1::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
+        const QString result = FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
         QCOMPARE(result, chosen ? path(QStringLiteral("piece.orc")) : QString());
         QCOMPARE(m_boxes.size(), asked ? 1 : 0);
         if (asked)
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QStringLiteral("brand new.orc"));
-        QCOMPARE(Module1::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("brand new.orc")));
+        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("brand new.orc")));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(path(QStringLiteral("nowhere/new.orc")));
-        QCOMPARE(Module1::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), QString());
+        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), QString());
         QCOMPARE(m_boxes.size(), 1);
     }
 

@@ -42,7 +42,7 @@ struct KeySpy : QObject
     }
 };
 const QString kOptions = QStringLiteral("Options");
-QString opt(const char *key) { return Module1::GetSetting(kOptions, QLatin1String(key)); }
+QString opt(const char *key) { return Settings::GetSetting(kOptions, QLatin1String(key)); }
 } // namespace
 
 class tst_frame : public QObject
@@ -78,12 +78,12 @@ private Q_SLOTS:
             m_boxes << text;
             return m_answer;
         });
-        Module1::SetCommandLineText(QStringLiteral("/i"));
-        Module1::CurrentFile.clear();
-        Module1::CurrentType = 0;
-        Module1::CurrentPlatform = 0;
-        Module1::Modified = false;
-        Module1::Busy = false;
+        Startup::SetCommandLineText(QStringLiteral("/i"));
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::CurrentType = 0;
+        CurrentDocument::CurrentPlatform = 0;
+        CurrentDocument::Modified = false;
+        CurrentDocument::Busy = false;
     }
     void cleanup() { Platform::setMsgBoxHandler({}); }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
     {
         frmEditor w;
         w.show();
-        Module1::Modified = true;
+        CurrentDocument::Modified = true;
         m_answer = Platform::vbCancel;
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
@@ -194,8 +194,8 @@ private Q_SLOTS:
 
     void placementOffEveryScreenComesBack()
     {
-        Module1::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
-        Module1::SaveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
+        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
+        Settings::SaveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
         frmEditor w;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
@@ -203,8 +203,8 @@ private Q_SLOTS:
 
     void maximisedStateRestoredAndStored()
     {
-        Module1::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
-        Module1::SaveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
+        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        Settings::SaveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
         frmEditor w;
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         w.show();
@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     void minimisedCloseKeepsThePlacement()
     {
-        Module1::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
         frmEditor w;
         QStringList ran;
         for (const char *name : {"CloseSound", "UnloadFind"})
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(w.cc3Panel()->isHidden());
         w.mnuRelated_Click();
         QVERIFY(!w.cc3Panel()->isHidden());
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
         w.close();
     }
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(commands.size(), 11);
         for (const QString &name : commands)
             w.setCommand(name, [] {});
-        Module1::CurrentType = quint8(type);
+        CurrentDocument::CurrentType = quint8(type);
         w.TypeEnable();
         for (const QString &name : commands)
             QVERIFY2(w.commandAction(name)->isEnabled() == on.contains(name), qPrintable(name));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(w.commandAction(QStringLiteral("mnuPMapping"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuHeader"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
-        Module1::CurrentType = 9;
+        CurrentDocument::CurrentType = 9;
         w.TypeEnable();
         QVERIFY(w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
         QVERIFY(w.commandAction(QStringLiteral("mnuNewInclude"))->isEnabled());
@@ -427,7 +427,7 @@ private Q_SLOTS:
 
         w.Toolbar1_ButtonClick(QStringLiteral("back"), false);
         w.Toolbar1_ButtonMenuClick(QStringLiteral("back"), 1);
-        QCOMPARE(Module1::CurrentFile, a);
+        QCOMPARE(CurrentDocument::CurrentFile, a);
         QCOMPARE(w.TxtEdit()->selStart(), 3);
         QCOMPARE(w.TxtEdit()->selLength(), 5);
         QCOMPARE(RecentFiles::Entries(), recentBefore);
@@ -441,9 +441,9 @@ private Q_SLOTS:
 
         // The second item of the next list goes two entries ahead.
         next.at(1)->trigger();
-        QCOMPARE(Module1::CurrentFile, c);
+        QCOMPARE(CurrentDocument::CurrentFile, c);
         w.Toolbar1_ButtonMenuClick(QStringLiteral("back"), 1);
-        QCOMPARE(Module1::CurrentFile, b);
+        QCOMPARE(CurrentDocument::CurrentFile, b);
         QCOMPARE(w.TxtEdit()->selStart(), 2);
         QCOMPARE(w.TxtEdit()->selLength(), 2);
 
@@ -462,10 +462,10 @@ private Q_SLOTS:
         frmEditor w;
         QVERIFY(w.OpenFile(a));
         QVERIFY(w.OpenFile(b));
-        Module1::Modified = true;
+        CurrentDocument::Modified = true;
         m_answer = Platform::vbCancel;
         QVERIFY(w.History().go(-1));
-        QCOMPARE(Module1::CurrentFile, b);
+        QCOMPARE(CurrentDocument::CurrentFile, b);
         QVERIFY(w.historyLocked());
         QCOMPARE(w.History().position, 1);
         // The next completed open records nothing and clears the lock.
@@ -499,7 +499,7 @@ private Q_SLOTS:
         QStringList ran;
         for (const QString &name : {plain, withCtrl})
             w.setCommand(name, [&ran, name] { ran << name; });
-        Module1::CurrentType = 3;
+        CurrentDocument::CurrentType = 3;
         w.TypeEnable();
         QToolButton *button = w.Toolbar1()->button(key);
         QVERIFY(button && button->isEnabled());
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(ran, command.isEmpty() ? QStringList{} : QStringList{command});
         // A swallowed key is kept from the editor.
         QCOMPARE(spy.presses, swallowed ? 0 : 1);
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
         w.close();
     }
 
@@ -589,7 +589,7 @@ private Q_SLOTS:
         QVERIFY(w.TxtEdit()->text().isEmpty());
         QTest::keyClick(w.TxtEdit(), Qt::Key_5);
         QCOMPARE(w.TxtEdit()->text(), QStringLiteral("5"));
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
         w.close();
     }
 
@@ -665,7 +665,7 @@ private Q_SLOTS:
         QVERIFY(w.Toolbar1()->isButtonEnabled(QStringLiteral("save")));
         w.TxtEdit()->setSelText(QStringLiteral("x"));
         QVERIFY(!w.Toolbar1()->saveMixed());
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
     }
 
     void statusBarMenus()
@@ -772,19 +772,19 @@ private Q_SLOTS:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
-        QCOMPARE(Module1::CurrentFile, first);
+        QCOMPARE(CurrentDocument::CurrentFile, first);
         w.NewFile(QString(), 0);
         w.DropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        QCOMPARE(Module1::CurrentFile, first);
-        QCOMPARE(Module1::CurrentType, quint8(2));
+        QCOMPARE(CurrentDocument::CurrentFile, first);
+        QCOMPARE(CurrentDocument::CurrentType, quint8(2));
 
         // A modified document asks first; Cancel ignores the drop.
-        Module1::Modified = true;
+        CurrentDocument::Modified = true;
         m_answer = Platform::vbCancel;
         w.DropFiles({QUrl::fromLocalFile(second)});
-        QCOMPARE(Module1::CurrentFile, first);
+        QCOMPARE(CurrentDocument::CurrentFile, first);
         QCOMPARE(m_boxes.size(), 1);
-        Module1::Modified = false;
+        CurrentDocument::Modified = false;
     }
 
     void secondStartHandsItsFileOver()
@@ -804,10 +804,10 @@ private Q_SLOTS:
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(KANTREL_PROGRAM), {file});
         QVERIFY(second.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(Module1::CurrentFile, file, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentDocument::CurrentFile, file, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(Module1::CurrentType, quint8(1));
+        QCOMPARE(CurrentDocument::CurrentType, quint8(1));
     }
 };
 

@@ -94,8 +94,8 @@ private Q_SLOTS:
         QTEST(f.editor->text(), "expected");
         QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
         QCOMPARE(changes, count > 0 ? 1 : 0);
-        QCOMPARE(Module1::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
-        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
         if (count > 0) {
             // One undo step gives the text back.
             f.editor->undo();
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QString status;
         FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(status, QString());  // no search made yet
-        Module1::SaveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
+        Settings::SaveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
         editor.setSel(1, 1);
         FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(editor.selStart(), 7);
@@ -188,8 +188,8 @@ private Q_SLOTS:
             f.dialog->move(30, 40);
             f.dialog->close();
         }
-        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
-        QCOMPARE(Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
     }
 };
 

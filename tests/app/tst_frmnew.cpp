@@ -16,7 +16,7 @@ private:
     enum Action { Enter, Escape, CloseWindow, ClickOK, ClickCancel, DoubleClick };
 
 private Q_SLOTS:
-    void init() { Module1::CurrentType = 2; }
+    void init() { CurrentDocument::CurrentType = 2; }
 
     void layout()
     {
@@ -93,7 +93,7 @@ private Q_SLOTS:
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(int(dialog.chosenType()), type);
-        QCOMPARE(int(Module1::CurrentType), type);
+        QCOMPARE(int(CurrentDocument::CurrentType), type);
         QCOMPARE(dialog.result(), type == 255 ? int(QDialog::Rejected) : int(QDialog::Accepted));
     }
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.cmdOK()->isEnabled());
         dialog.cmdOK_Click();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(int(Module1::CurrentType), 2);
+        QCOMPARE(int(CurrentDocument::CurrentType), 2);
         dialog.lvwNew()->setCurrentRow(3);
         QVERIFY(dialog.cmdOK()->isEnabled());
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         });
         QCOMPARE(int(frmNew::Ask(nullptr)), type);
         QVERIFY(seen);
-        QCOMPARE(int(Module1::CurrentType), type);
+        QCOMPARE(int(CurrentDocument::CurrentType), type);
     }
 };
 

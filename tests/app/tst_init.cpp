@@ -35,14 +35,14 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::vbCancel);
         });
-        Module1::SetCommandLineText(QStringLiteral("/i"));
+        Startup::SetCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
         frmEditor::initStepHook = {};
         Platform::setMsgBoxHandler({});
-        delete Module1::Splash();
-        Module1::SetSplash(nullptr);
+        delete Startup::Splash();
+        Startup::SetSplash(nullptr);
     }
 
     void stepsRunInOrder()
@@ -50,7 +50,7 @@ private Q_SLOTS:
         QList<int> steps;
         frmEditor::initStepHook = [&](int n) { steps << n; };
         auto *splash = new FormSplash;
-        Module1::SetSplash(splash);
+        Startup::SetSplash(splash);
         QPointer<FormSplash> watch(splash);
         frmEditor w;
         w.show();
@@ -66,10 +66,10 @@ private Q_SLOTS:
         QVERIFY(steps.indexOf(18) < steps.indexOf(21));
         QCOMPARE(steps.last(), 26);
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!Module1::Busy);
-        QVERIFY(!Module1::Modified);
+        QVERIFY(!CurrentDocument::Busy);
+        QVERIFY(!CurrentDocument::Modified);
         QVERIFY(w.isListeningForSecondStarts());
-        QVERIFY(Module1::Splash() == nullptr);
+        QVERIFY(Startup::Splash() == nullptr);
         QTRY_VERIFY(watch.isNull());
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
                 throw RunError(RunError::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
         };
         auto *splash = new FormSplash;
-        Module1::SetSplash(splash);
+        Startup::SetSplash(splash);
         frmEditor w;
         w.show();
         w.Init();
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(steps.last(), failAt);
         QVERIFY(w.initStepsDone() < failAt);
         QVERIFY(!w.isListeningForSecondStarts());
-        QVERIFY(Module1::Splash() != nullptr); // left up, as far as Init got
+        QVERIFY(Startup::Splash() != nullptr); // left up, as far as Init got
     }
 
     // Text where a Boolean, number or colour is read falls back to the
@@ -122,9 +122,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        Module1::SaveSetting(QStringLiteral("Options"), key, value);
+        Settings::SaveSetting(QStringLiteral("Options"), key, value);
         if (key == QLatin1String("FontColor"))
-            Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+            Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
         frmEditor w;
         w.show();
         w.Init();
@@ -136,9 +136,9 @@ private Q_SLOTS:
 
     void wordWrapSettingRunsTheCommand()
     {
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
         frmEditor w;
         w.show();
         w.Init();

@@ -43,7 +43,7 @@ class tst_presetsbar : public QObject
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
         for (const QString &n : names)
-            Module1::SaveSetting("Presets", n, QString());
+            Settings::SaveSetting("Presets", n, QString());
     }
 
     QStringList menuNames() const
@@ -85,10 +85,10 @@ private Q_SLOTS:
     void rebuildFollowsTheStoredOrder()
     {
         store({"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"});
-        Module1::SaveSetting("Hidden", "CreateButton", "0");
-        Module1::SaveSetting("Grouped", "NewGroup", "1");
-        Module1::SaveSetting("1.5", "NewGroup", "1");
-        Module1::SaveSetting("Alpha", "CreateButton", "false");
+        Settings::SaveSetting("Hidden", "CreateButton", "0");
+        Settings::SaveSetting("Grouped", "NewGroup", "1");
+        Settings::SaveSetting("1.5", "NewGroup", "1");
+        Settings::SaveSetting("Alpha", "CreateButton", "false");
         m_bar->PresetsButtons();
         QCOMPARE(m_bar->ButtonKeys(), (QStringList{"Zeta", "Alpha", "", "Grouped"}));
         QCOMPARE(menuNames(), (QStringList{"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"}));
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QFETCH(QString, shownTip);
         store({name});
         if (!label.isEmpty())
-            Module1::SaveSetting(name, "Name", label);
+            Settings::SaveSetting(name, "Name", label);
         if (!tooltip.isEmpty())
-            Module1::SaveSetting(name, "Tooltip", tooltip);
+            Settings::SaveSetting(name, "Tooltip", tooltip);
         m_bar->PresetsButtons();
         QCOMPARE(m_bar->ButtonTag(name), tag);
         QCOMPARE(m_bar->Button(name)->toolTip(), shownTip);
@@ -195,9 +195,9 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_dir.filePath("pic.png")));
         store({"P"});
-        Module1::SaveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
+        Settings::SaveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
         if (!command.isEmpty())
-            Module1::SaveSetting("P", "Command", command);
+            Settings::SaveSetting("P", "Command", command);
         m_bar->PresetsButtons();
         QVERIFY(m_bar->Button("P"));
         const QIcon own = m_bar->PresetImage("P");
@@ -215,7 +215,7 @@ private Q_SLOTS:
     void badNewGroupStopsTheRebuild()
     {
         store({"A", "B", "C"});
-        Module1::SaveSetting("B", "NewGroup", "maybe");
+        Settings::SaveSetting("B", "NewGroup", "maybe");
         m_bar->PresetsButtons();
         QCOMPARE(m_bar->ButtonKeys(), QStringList{"A"});
         QCOMPARE(m_boxes.size(), 1);
@@ -266,7 +266,7 @@ private Q_SLOTS:
     void rightClicks()
     {
         store({"A", "B", "C"});
-        Module1::SaveSetting("C", "NewGroup", "1");
+        Settings::SaveSetting("C", "NewGroup", "1");
         m_bar->PresetsButtons();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

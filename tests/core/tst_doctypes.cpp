@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace PresetSystem;
+using namespace DocTypes;
 
 namespace {
 
@@ -61,14 +61,14 @@ private:
     {
         for (const QString &pair : pairs) {
             const qsizetype eq = pair.indexOf('=');
-            Module1::SaveSetting("Options", pair.left(eq), pair.mid(eq + 1));
+            Settings::SaveSetting("Options", pair.left(eq), pair.mid(eq + 1));
         }
     }
 
     void setDocument(const QString &rel, int type = 0)
     {
-        Module1::CurrentFile = abs(rel);
-        Module1::CurrentType = quint8(type);
+        CurrentDocument::CurrentFile = abs(rel);
+        CurrentDocument::CurrentType = quint8(type);
     }
 
 private Q_SLOTS:
@@ -86,18 +86,18 @@ private Q_SLOTS:
         });
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
-        Module1::CurrentFile.clear();
-        Module1::CurrentType = 0;
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::CurrentType = 0;
     }
     void cleanup()
     {
-        SetCompanionDialog({});
+        Companions::SetCompanionDialog({});
         Platform::setMsgBoxHandler({});
         SettingsStore::setInstancePath(QString());
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
-        Module1::CurrentFile.clear();
-        Module1::CurrentType = 0;
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::CurrentType = 0;
         delete m_dir;
         m_dir = nullptr;
     }
@@ -182,8 +182,8 @@ private Q_SLOTS:
         if (exists)
             makeFiles({document});
         setDocument(document, 2);
-        PresetSystem::SetDocumentType();
-        QCOMPARE(int(Module1::CurrentType), type);
+        DocTypes::SetDocumentType();
+        QCOMPARE(int(CurrentDocument::CurrentType), type);
         // An empty path stands for the current document.
         QCOMPARE(int(GetFileType(QString())), fileType);
     }
@@ -215,7 +215,7 @@ private Q_SLOTS:
         setDocument("notes.txt");
         const QString name = GetTypeName(0);
         QVERIFY(!name.isEmpty());
-        QCOMPARE(name, Module1::ShellTypeName(abs("notes.txt")));
+        QCOMPARE(name, Files::ShellTypeName(abs("notes.txt")));
     }
 
     void getFilterPattern_data()
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         makeFiles({"a.orch"});
         QCOMPARE(int(GetFileType(abs("a.orch"))), 0);
-        Module1::SaveSetting("Options", "OrchestraExtensions", "orch");
+        Settings::SaveSetting("Options", "OrchestraExtensions", "orch");
         QCOMPARE(int(GetFileType(abs("a.orch"))), 1);
     }
 
@@ -386,13 +386,13 @@ private Q_SLOTS:
         setDocument(document, docType);
         int shownIndex = 0;
         QString shownFolder;
-        SetCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
+        Companions::SetCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
             shownIndex = index;
             shownFolder = folder;
             return abs(answer);
         });
 
-        QCOMPARE(FindCompanionFile(quint8(wanted), similar, silent), abs(expected));
+        QCOMPARE(Companions::FindCompanionFile(quint8(wanted), similar, silent), abs(expected));
         QCOMPARE(shownIndex, dialogIndex);
         if (dialogIndex)
             QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
@@ -424,12 +424,12 @@ private Q_SLOTS:
         makeFiles({document});
         setDocument(document, 1);
         QString shownTitle, shownFilter;
-        SetCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
+        Companions::SetCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
             shownTitle = t;
             shownFilter = f;
             return QString();
         });
-        QCOMPARE(FindCompanionFile(quint8(wanted), false, false), QString());
+        QCOMPARE(Companions::FindCompanionFile(quint8(wanted), false, false), QString());
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownFilter, filter);
     }
@@ -439,10 +439,10 @@ private Q_SLOTS:
     {
         makeFiles({"song.orc"});
         setDocument("song.orc", 1);
-        SetCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
+        Companions::SetCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
             throw RunError(RunError::PathNotFound, "Path not found");
         });
-        QCOMPARE(FindCompanionFile(2, false, false), QString());
+        QCOMPARE(Companions::FindCompanionFile(2, false, false), QString());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
         QCOMPARE(m_boxes.first().style, Platform::vbOKOnly | Platform::vbCritical);
@@ -496,11 +496,11 @@ private Q_SLOTS:
 
         makeFiles(files);
         if (prompt != "<missing>")
-            Module1::SaveSetting("Options", "OverwritePrompt", prompt);
+            Settings::SaveSetting("Options", "OverwritePrompt", prompt);
         setDocument(document, 1);
         m_yesNoAnswer = answer;
 
-        QCOMPARE(GetOutputFileName("wav"), abs(expected));
+        QCOMPARE(Companions::GetOutputFileName("wav"), abs(expected));
         bool sawQuestion = false, sawReport = false;
         for (const BoxCall &box : m_boxes) {
             if ((box.style & 7) == Platform::vbYesNo) {

@@ -1,4 +1,5 @@
 #include "core/document/documentio.h"
+#include "core/document/lineendings.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Module1;
+using namespace DocumentIo;
+using namespace LineEndings;
 
 Q_DECLARE_METATYPE(TextEncoding)
 

@@ -55,11 +55,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, pos);
         QFETCH(int, start);
-        QCOMPARE(Module1::GetLineStart(text, pos), start);
+        QCOMPARE(EditorLines::GetLineStart(text, pos), start);
         QFETCH(int, end);
-        QCOMPARE(Module1::GetLineEnd(text, pos), end);
+        QCOMPARE(EditorLines::GetLineEnd(text, pos), end);
         QFETCH(int, column);
-        QCOMPARE(Module1::GetColumn(text, pos), column);
+        QCOMPARE(EditorLines::GetColumn(text, pos), column);
     }
 
     void isLineBlock_data()
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, selText);
         QFETCH(bool, block);
-        QCOMPARE(Module1::IsLineBlock(selText), block);
+        QCOMPARE(EditorLines::IsLineBlock(selText), block);
     }
 
     void indentBlock_data()
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, unit);
         QFETCH(QString, indented);
-        QCOMPARE(Module1::IndentBlock(text, unit), indented);
+        QCOMPARE(EditorLines::IndentBlock(text, unit), indented);
     }
 
     void unindentBlock_data()
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, unit);
         QFETCH(QString, unindented);
-        QCOMPARE(Module1::UnindentBlock(text, unit), unindented);
+        QCOMPARE(EditorLines::UnindentBlock(text, unit), unindented);
     }
 
     void tabBlankCount_data()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(int, n);
         QFETCH(int, blanks);
-        QCOMPARE(Module1::TabBlankCount(column - 1, n), blanks);
+        QCOMPARE(EditorLines::TabBlankCount(column - 1, n), blanks);
     }
 
     void tabSettings_data()
@@ -173,9 +173,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         if (!value.isEmpty())
-            Module1::SaveSetting("Options", key, value);
+            Settings::SaveSetting("Options", key, value);
         QFETCH(int, read);
-        QCOMPARE(key == "TabSpaces" ? Module1::TabSpaces() : Module1::TabSize(), read);
+        QCOMPARE(key == "TabSpaces" ? EditorLines::TabSpaces() : EditorLines::TabSize(), read);
     }
 
     void indentUnit_data()
@@ -193,11 +193,11 @@ private Q_SLOTS:
         QFETCH(QString, insertSpaces);
         QFETCH(QString, spaces);
         if (!insertSpaces.isEmpty())
-            Module1::SaveSetting("Options", "TabInsertSpaces", insertSpaces);
+            Settings::SaveSetting("Options", "TabInsertSpaces", insertSpaces);
         if (!spaces.isEmpty())
-            Module1::SaveSetting("Options", "TabSpaces", spaces);
+            Settings::SaveSetting("Options", "TabSpaces", spaces);
         QFETCH(QString, unit);
-        QCOMPARE(Module1::IndentUnit(), unit);
+        QCOMPARE(EditorLines::IndentUnit(), unit);
     }
 
     void tabStopChars_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(int, dialogUnits);
         QFETCH(int, chars);
-        QCOMPARE(Module1::TabStopChars(dialogUnits), chars);
+        QCOMPARE(EditorLines::TabStopChars(dialogUnits), chars);
     }
 
     void lineBreaks_data()
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, converted);
-        QCOMPARE(Module1::WithLineBreaks(text, Module1::EditorLineBreak(platform)), converted);
+        QCOMPARE(EditorLines::WithLineBreaks(text, EditorLines::EditorLineBreak(platform)), converted);
     }
 };
 

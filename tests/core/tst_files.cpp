@@ -122,7 +122,7 @@ private Q_SLOTS:
         const QString base = m_dir->path();
         QString folder = trailingSlash ? base + "/" : base;
         QStringList files{"stale"};
-        QCOMPARE(Module1::ListFiles(folder, pattern, files), result);
+        QCOMPARE(Files::ListFiles(folder, pattern, files), result);
         QCOMPARE(folder, base);
         QStringList expected;
         for (const QString &n : names)
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         QString folder = path("missing/");
         QStringList files;
-        QVERIFY(!Module1::ListFiles(folder, "*", files));
+        QVERIFY(!Files::ListFiles(folder, "*", files));
         QCOMPARE(files, QStringList{QString()});
         QCOMPARE(folder, path("missing"));
         QVERIFY(m_boxes.isEmpty());
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QFETCH(bool, exists);
         writeRaw(path("a b.orc"), "x");
         QVERIFY(QDir(m_dir->path()).mkdir("sub"));
-        QCOMPARE(Module1::FileExists(path(name)), exists);
-        QVERIFY(!Module1::FileExists(QString()));
+        QCOMPARE(Files::FileExists(path(name)), exists);
+        QVERIFY(!Files::FileExists(QString()));
     }
 
     void roundTrip_data()
@@ -190,10 +190,10 @@ private Q_SLOTS:
         QFETCH(TextEncoding, encoding);
         QFETCH(QByteArray, bytes);
         const QString file = path("piece.csd");
-        QVERIFY(Module1::WriteTextFile(file, text, encoding));
+        QVERIFY(Files::WriteTextFile(file, text, encoding));
         QCOMPARE(readRaw(file), bytes);
         TextEncoding read = encoding == TextEncoding::Utf8 ? TextEncoding::Latin1 : TextEncoding::Utf8;
-        QCOMPARE(Module1::ReadTextFile(file, &read), text);
+        QCOMPARE(Files::ReadTextFile(file, &read), text);
         QCOMPARE(read, encoding);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -220,20 +220,20 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(TextEncoding, encoding);
         TextEncoding found;
-        QCOMPARE(Module1::DecodeText(bytes, &found), text);
+        QCOMPARE(Files::DecodeText(bytes, &found), text);
         QCOMPARE(found, encoding);
         // Written back in the same encoding, the bytes are the same.
         QByteArray again;
-        QVERIFY(Module1::EncodeText(text, found, again, nullptr));
+        QVERIFY(Files::EncodeText(text, found, again, nullptr));
         QCOMPARE(again, bytes);
     }
 
     void binaryData()
     {
-        QVERIFY(Module1::IsBinaryData(QByteArray("RIFF\0\0\0\0WAVE", 12)));
-        QVERIFY(Module1::IsBinaryData(QByteArray("\xFF\xFEi\0", 4))); // UTF-16
-        QVERIFY(!Module1::IsBinaryData(QByteArray("instr 1\r\nendin\r\n")));
-        QVERIFY(!Module1::IsBinaryData(QByteArray()));
+        QVERIFY(Files::IsBinaryData(QByteArray("RIFF\0\0\0\0WAVE", 12)));
+        QVERIFY(Files::IsBinaryData(QByteArray("\xFF\xFEi\0", 4))); // UTF-16
+        QVERIFY(!Files::IsBinaryData(QByteArray("instr 1\r\nendin\r\n")));
+        QVERIFY(!Files::IsBinaryData(QByteArray()));
     }
 
     void failedWrites_data()
@@ -262,7 +262,7 @@ private Q_SLOTS:
         const QString file = path(target);
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        QVERIFY(!Module1::WriteTextFile(file, text, encoding));
+        QVERIFY(!Files::WriteTextFile(file, text, encoding));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
         QCOMPARE(readRaw(path("old.orc")), QByteArray("old text"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         // Without the box the caller gets the same description.
         QString error;
-        QVERIFY(!Module1::WriteTextFile(file, text, encoding, &error));
+        QVERIFY(!Files::WriteTextFile(file, text, encoding, &error));
         QCOMPARE(error + " (" + message.section(" (", -1), message.arg(file));
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         const QString file = path("locked.orc");
         writeRaw(file, "kept");
         QFile::setPermissions(file, QFile::ReadOwner);
-        QVERIFY(!Module1::WriteTextFile(file, "new"));
+        QVERIFY(!Files::WriteTextFile(file, "new"));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains("Permission denied: " + file + " (70)"), qPrintable(m_boxes.first()));
         QCOMPARE(readRaw(file), QByteArray("kept"));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QString file = path("tool.sh");
         writeRaw(file, "#!/bin/true\n");
         makeExecutable(file);
-        QVERIFY(Module1::WriteTextFile(file, "#!/bin/false\n"));
+        QVERIFY(Files::WriteTextFile(file, "#!/bin/false\n"));
         QVERIFY(QFileInfo(file).isExecutable());
     }
 
@@ -313,24 +313,24 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
         const QString file = path(target);
-        QCOMPARE(Module1::ReadTextFile(file), QString());
+        QCOMPARE(Files::ReadTextFile(file), QString());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
 
         QString text = "untouched";
         QString error;
-        QVERIFY(!Module1::ReadTextFile(file, text, nullptr, &error));
+        QVERIFY(!Files::ReadTextFile(file, text, nullptr, &error));
         QCOMPARE(text, QString("untouched"));
         QVERIFY2(message.arg(file).startsWith(error + " ("), qPrintable(error));
         QByteArray bytes;
-        QVERIFY(!Module1::ReadFileBytes(file, bytes, &error));
+        QVERIFY(!Files::ReadFileBytes(file, bytes, &error));
         QCOMPARE(m_boxes.size(), 1);
     }
 
     void emptyPathDoesNothing()
     {
-        QCOMPARE(Module1::ReadTextFile(QString()), QString());
-        QVERIFY(!Module1::WriteTextFile(QString(), "x"));
+        QCOMPARE(Files::ReadTextFile(QString()), QString());
+        QVERIFY(!Files::WriteTextFile(QString(), "x"));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
     {
         writeRaw(path("empty.orc"), QByteArray());
         TextEncoding encoding = TextEncoding::Latin1;
-        QCOMPARE(Module1::ReadTextFile(path("empty.orc"), &encoding), QString(""));
+        QCOMPARE(Files::ReadTextFile(path("empty.orc"), &encoding), QString(""));
         QCOMPARE(encoding, TextEncoding::Utf8);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -356,31 +356,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
-        QCOMPARE(Module1::TrimAtNul(text), trimmed);
+        QCOMPARE(Files::TrimAtNul(text), trimmed);
     }
 
     void shellInformation()
     {
         const QString text = path("notes file.txt");
         writeRaw(text, "hello\n");
-        QCOMPARE(Module1::ShellDisplayName(text), QString("notes file.txt"));
-        const QString type = Module1::ShellTypeName(text);
+        QCOMPARE(Files::ShellDisplayName(text), QString("notes file.txt"));
+        const QString type = Files::ShellTypeName(text);
         QVERIFY(!type.isEmpty());
-        QCOMPARE(Module1::ShellFileDescription(text), "notes file.txt: " + type);
-        QVERIFY(!Module1::IsExecutable(text));
+        QCOMPARE(Files::ShellFileDescription(text), "notes file.txt: " + type);
+        QVERIFY(!Files::IsExecutable(text));
 
         const QString missing = path("missing.txt");
-        QCOMPARE(Module1::ShellDisplayName(missing), QString());
-        QCOMPARE(Module1::ShellTypeName(missing), QString());
-        QCOMPARE(Module1::ShellFileDescription(missing), QString());
-        QVERIFY(!Module1::IsExecutable(missing));
+        QCOMPARE(Files::ShellDisplayName(missing), QString());
+        QCOMPARE(Files::ShellTypeName(missing), QString());
+        QCOMPARE(Files::ShellFileDescription(missing), QString());
+        QVERIFY(!Files::IsExecutable(missing));
 
         const QString script = path("run.sh");
         writeRaw(script, "#!/bin/sh\nexit 0\n");
         makeExecutable(script);
-        QVERIFY(Module1::IsExecutable(script));
-        QVERIFY(Module1::ShellFileDescription(script).endsWith(" Script"));
-        QVERIFY(!Module1::IsExecutable(m_dir->path()));
+        QVERIFY(Files::IsExecutable(script));
+        QVERIFY(Files::ShellFileDescription(script).endsWith(" Script"));
+        QVERIFY(!Files::IsExecutable(m_dir->path()));
     }
 
     void exeType_data()

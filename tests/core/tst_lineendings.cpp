@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-using namespace Module1;
+using namespace LineEndings;
 
 class tst_lineendings : public QObject
 {

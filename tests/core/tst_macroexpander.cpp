@@ -49,17 +49,17 @@ class tst_macroexpander : public QObject
     void setDocument(const QString &kind)
     {
         if (kind == QLatin1String("untitled")) {
-            Module1::CurrentFile.clear();
-            Module1::CurrentType = 0;
+            CurrentDocument::CurrentFile.clear();
+            CurrentDocument::CurrentType = 0;
         } else if (kind == QLatin1String("orc")) {
-            Module1::CurrentFile = folder() + "/piece.orc";
-            Module1::CurrentType = 1;
+            CurrentDocument::CurrentFile = folder() + "/piece.orc";
+            CurrentDocument::CurrentType = 1;
         } else if (kind == QLatin1String("sco")) {
-            Module1::CurrentFile = folder() + "/piece.sco";
-            Module1::CurrentType = 2;
+            CurrentDocument::CurrentFile = folder() + "/piece.sco";
+            CurrentDocument::CurrentType = 2;
         } else {
-            Module1::CurrentFile = folder() + "/song.csd";
-            Module1::CurrentType = 3;
+            CurrentDocument::CurrentFile = folder() + "/song.csd";
+            CurrentDocument::CurrentType = 3;
         }
     }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::vbNo);
         });
-        PresetSystem::SetCompanionDialog(
+        Companions::SetCompanionDialog(
             [](const QString &, const QString &, const QString &, int) { return QString(); });
 
         m_host.mainWindowActive = [this] { return m_active; };
@@ -107,11 +107,11 @@ private Q_SLOTS:
 
     void init()
     {
-        Module1::CsoundPath = "/opt/cs1/csound";
-        Module1::Csound2Path = "/opt/cs2/csound";
-        Module1::HelpPath.clear();
-        Module1::EditorPath = "/usr/bin/audacity";
-        Module1::PlayerPath.clear();
+        PathParts::CsoundPath = "/opt/cs1/csound";
+        PathParts::Csound2Path = "/opt/cs2/csound";
+        PathParts::HelpPath.clear();
+        PathParts::EditorPath = "/usr/bin/audacity";
+        PathParts::PlayerPath.clear();
         m_status.clear();
         m_boxes.clear();
         m_clipboard.clear();

@@ -37,7 +37,7 @@ private Q_SLOTS:
     {
         Platform::setMsgBoxHandler({});
         SettingsStore::setInstancePath(QString());
-        Module1::CurrentFile.clear();
+        CurrentDocument::CurrentFile.clear();
     }
 
     void getFilePart_data()
@@ -100,9 +100,9 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, currentFile);
         QFETCH(QString, result);
-        Module1::CurrentFile = QString(currentFile).replace("@", m_dir.path());
+        CurrentDocument::CurrentFile = QString(currentFile).replace("@", m_dir.path());
         const QString arg = QString(path).replace("@", m_dir.path());
-        QCOMPARE(PresetSystem::GetFilePart(mode, arg), QString(result).replace("@", m_dir.path()));
+        QCOMPARE(PathParts::GetFilePart(mode, arg), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }
 
@@ -110,26 +110,26 @@ private Q_SLOTS:
     {
         const QStringList keys{"Csound", "Csound2", "Help", "Editor", "Player"};
         auto loaded = [] {
-            return QStringList{Module1::CsoundPath, Module1::Csound2Path, Module1::HelpPath, Module1::EditorPath,
-                               Module1::PlayerPath};
+            return QStringList{PathParts::CsoundPath, PathParts::Csound2Path, PathParts::HelpPath, PathParts::EditorPath,
+                               PathParts::PlayerPath};
         };
 
-        Module1::CsoundPath = "stale";
-        PresetSystem::LoadToolPaths();
+        PathParts::CsoundPath = "stale";
+        PathParts::LoadToolPaths();
         QCOMPARE(loaded(), QStringList(5, QString()));
 
         QStringList values;
         for (const QString &key : keys)
             values.append("/opt/tools/" + key.toLower() + " v1");
         for (int i = 0; i < keys.size(); ++i)
-            Module1::SaveSetting("Options", keys[i], values[i]);
-        PresetSystem::LoadToolPaths();
+            Settings::SaveSetting("Options", keys[i], values[i]);
+        PathParts::LoadToolPaths();
         QCOMPARE(loaded(), values);
 
         // A changed path is seen on the next load, without a restart.
-        Module1::SaveSetting("Options", "Csound", "/usr/bin/csound");
-        PresetSystem::LoadToolPaths();
-        QCOMPARE(Module1::CsoundPath, QString("/usr/bin/csound"));
+        Settings::SaveSetting("Options", "Csound", "/usr/bin/csound");
+        PathParts::LoadToolPaths();
+        QCOMPARE(PathParts::CsoundPath, QString("/usr/bin/csound"));
     }
 };
 

@@ -37,9 +37,9 @@ bool appears(const QString &path, int ms = 10000)
 
 void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
 {
-    Module1::SaveSetting("Presets", name, QString());
+    Settings::SaveSetting("Presets", name, QString());
     for (const auto &k : keys)
-        Module1::SaveSetting(name, k.first, k.second);
+        Settings::SaveSetting(name, k.first, k.second);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ class tst_presetrunner : public QObject
     {
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Module1::SaveSetting("Options", "Terminal", "");
+        Settings::SaveSetting("Options", "Terminal", "");
     }
 
 private Q_SLOTS:
@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_host.minimizeMainWindow = [this] { ++m_minimized; };
         m_host.saveDocument = [this] {
             ++m_saved;
-            Module1::Modified = false;
+            CurrentDocument::Modified = false;
         };
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
         m_host.openPresetEditor = [this](const QString &name) { m_edited << name; };
@@ -98,7 +98,7 @@ private Q_SLOTS:
             m_started << s;
             return m_shellResult;
         };
-        PresetSystem::SetHost(m_host);
+        Presets::SetHost(m_host);
     }
 
     void init()
@@ -115,19 +115,19 @@ private Q_SLOTS:
         m_active = true;
         m_marker.clear();
         m_shellResult = 42;
-        Module1::CsoundPath = "/usr/bin/csound";
-        Module1::Csound2Path.clear();
-        Module1::CurrentFile = folder() + "/piece one.csd";
-        Module1::CurrentType = 3;
-        Module1::Modified = false;
-        QFile f(Module1::CurrentFile);
+        PathParts::CsoundPath = "/usr/bin/csound";
+        PathParts::Csound2Path.clear();
+        CurrentDocument::CurrentFile = folder() + "/piece one.csd";
+        CurrentDocument::CurrentType = 3;
+        CurrentDocument::Modified = false;
+        QFile f(CurrentDocument::CurrentFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
 
     void startsWithArgumentListAndShowsTheLine()
     {
         writePreset("Render", {{"Command", "$CSOUND$"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "3"}});
-        PresetSystem::RunPreset("Render", false, false);
+        Presets::RunPreset("Render", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, QString("/usr/bin/csound"));
         QCOMPARE(m_started[0].arguments,
@@ -142,7 +142,7 @@ private Q_SLOTS:
     void quotedCommandIsStartedUnquoted()
     {
         writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Folder", "$DIR$"}});
-        PresetSystem::RunPreset("Open", false, false);
+        Presets::RunPreset("Open", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, folder() + "/piece one.csd");
         QCOMPARE(m_started[0].folder, folder());
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void bareProgramStartsInTheCurrentFolder()
     {
         writePreset("Ls", {{"Command", "ls"}});
-        PresetSystem::RunPreset("Ls", false, false);
+        Presets::RunPreset("Ls", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].folder, QString());
         QCOMPARE(m_status, QString("Ls: ls "));
@@ -175,10 +175,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, command);
         QFETCH(int, boxes);
-        Module1::SaveSetting("Options", "ConfirmPresets", "1");
+        Settings::SaveSetting("Options", "ConfirmPresets", "1");
         if (!name.isEmpty() && !command.isEmpty())
-            Module1::SaveSetting(name, "Command", command);
-        PresetSystem::RunPreset(name, false, false);
+            Settings::SaveSetting(name, "Command", command);
+        Presets::RunPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), boxes);
         if (boxes)
@@ -197,10 +197,10 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(int, starts);
-        Module1::SaveSetting("Options", "ConfirmPresets", "-1");
+        Settings::SaveSetting("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
         m_boxAnswer = answer;
-        PresetSystem::RunPreset("Play", false, false);
+        Presets::RunPreset("Play", false, false);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxTitles.first(), QString("Play"));
         QCOMPARE(m_boxes.first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
@@ -232,11 +232,11 @@ private Q_SLOTS:
         QFETCH(bool, editOnly);
         QFETCH(int, saves);
         QFETCH(int, minimizes);
-        Module1::SaveSetting("Options", "MinimizeOnPresets", "1");
+        Settings::SaveSetting("Options", "MinimizeOnPresets", "1");
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
-        Module1::Modified = modified;
+        CurrentDocument::Modified = modified;
         m_active = active;
-        PresetSystem::RunPreset("Ls", false, editOnly);
+        Presets::RunPreset("Ls", false, editOnly);
         QCOMPARE(m_saved, saves);
         QCOMPARE(m_minimized, minimizes);
         QCOMPARE(m_started.size(), editOnly ? 0 : 1);
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void badWindowStateIsReported()
     {
         writePreset("Bad", {{"Command", "ls"}, {"Window", "normal"}});
-        PresetSystem::RunPreset("Bad", false, false);
+        Presets::RunPreset("Bad", false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().contains("An error has occurred"));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         writePreset("Gone", {{"Command", second.isEmpty() ? "/no/such/program" : "/bin/true"},
                              {"2ndCommand", second}, {"Window", "0"}});
         m_shellResult = 2;
-        PresetSystem::RunPreset("Gone", false, false);
+        Presets::RunPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone."});
     }
@@ -274,7 +274,7 @@ private Q_SLOTS:
     void secondActionThatCannotStart()
     {
         writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
-        PresetSystem::RunPreset("Broken", false, false);
+        Presets::RunPreset("Broken", false, false);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken."});
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_minimized, 0);
@@ -292,8 +292,8 @@ private Q_SLOTS:
             f.write("#!/bin/sh\nsleep 0.4\necho done > \"$1\"\n");
             f.setPermissions(f.permissions() | QFile::ExeOwner);
         }
-        Module1::CurrentFile = script;
-        Module1::CurrentType = 0;
+        CurrentDocument::CurrentFile = script;
+        CurrentDocument::CurrentType = 0;
         m_marker = folder() + "/first done";
         writePreset("Chain", {{"Command", "$DOCUMENT$"},
                               {"Args", "\"$DIR$/first done\""},
@@ -301,7 +301,7 @@ private Q_SLOTS:
                               {"2ndCommand", "/usr/bin/touch"},
                               {"2ndArgs", "$NAME$.second"},
                               {"2ndWindow", "2"}});
-        PresetSystem::RunPreset("Chain", false, false);
+        Presets::RunPreset("Chain", false, false);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_minimized, 1);
         QCOMPARE(m_started.size(), 1);
@@ -322,8 +322,8 @@ private Q_SLOTS:
         const QString csd = folder() + "/sine tone.csd";
         QFile::remove(csd);
         QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR) + "/tests/fixtures/presets/sine.csd", csd));
-        Module1::CurrentFile = csd;
-        Module1::CurrentType = 3;
+        CurrentDocument::CurrentFile = csd;
+        CurrentDocument::CurrentType = 3;
         const QString wav = folder() + "/sine tone.wav";
         const QString marker = folder() + "/rendered.marker";
         QFile::remove(wav);
@@ -336,9 +336,9 @@ private Q_SLOTS:
                                {"2ndWindow", "0"}});
         PresetHost real = m_host;
         real.shellExec = PresetHost::Desktop().shellExec;
-        PresetSystem::SetHost(real);
-        PresetSystem::RunPreset("Csound", false, false);
-        PresetSystem::SetHost(m_host);
+        Presets::SetHost(real);
+        Presets::RunPreset("Csound", false, false);
+        Presets::SetHost(m_host);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         // The sound file is complete as soon as the run returns.
         QFile sound(wav);

@@ -50,13 +50,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         m_boxes.clear();
-        Module1::SaveSetting("Options", "Csound", "/usr/bin/csound");
+        Settings::SaveSetting("Options", "Csound", "/usr/bin/csound");
         QVERIFY(PresetStore::WriteNames({"Keep"}));
         QVERIFY(!PresetStore::WriteNames({"Keep", name}));
         QCOMPARE(PresetStore::Names(), QStringList{"Keep"});
         QCOMPARE(m_boxes, QStringList{PresetRecord::ReservedNameMessage(name)});
         QVERIFY(m_boxes.first().contains(name));
-        QCOMPARE(Module1::GetSetting("Options", "Csound"), QString("/usr/bin/csound"));
+        QCOMPARE(Settings::GetSetting("Options", "Csound"), QString("/usr/bin/csound"));
         QVERIFY(!PresetRecord::IsReservedName(name + " 2"));
     }
 };

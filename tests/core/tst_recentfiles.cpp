@@ -14,7 +14,7 @@ QStringList storedKeys()
 {
     QStringList keys;
     for (int i = 1; i <= 9; ++i)
-        keys.append(Module1::GetSetting("Recent File List", QString::number(i), Missing));
+        keys.append(Settings::GetSetting("Recent File List", QString::number(i), Missing));
     return keys;
 }
 
@@ -23,7 +23,7 @@ void storeKeys(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
         if (values.at(i) != Missing)
-            Module1::SaveSetting("Recent File List", QString::number(i + 1), values.at(i));
+            Settings::SaveSetting("Recent File List", QString::number(i + 1), values.at(i));
     }
 }
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(RecentFiles::Entry(3), QString("/d"));
         QCOMPARE(RecentFiles::Entry(2), QString());
         QCOMPARE(RecentFiles::Entry(9), QString());
-        Module1::SaveSetting("Recent File List", "1", "/z");
+        Settings::SaveSetting("Recent File List", "1", "/z");
         QCOMPARE(RecentFiles::Entry(0), QString("/z"));
     }
 

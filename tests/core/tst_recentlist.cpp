@@ -18,14 +18,14 @@ void writeList(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         if (values.at(i) != Missing)
-            Module1::SaveSetting(Section, QString::number(i + 1), values.at(i));
+            Settings::SaveSetting(Section, QString::number(i + 1), values.at(i));
 }
 
 QStringList readList(int keys)
 {
     QStringList values;
     for (int key = 1; key <= keys; ++key)
-        values << Module1::GetSetting(Section, QString::number(key), Missing);
+        values << Settings::GetSetting(Section, QString::number(key), Missing);
     while (!values.isEmpty() && values.last() == Missing)
         values.removeLast();
     return values;
@@ -115,23 +115,23 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
 
         writeList(before);
-        Module1::PushRecent(entry, Section, largest);
+        RecentList::PushRecent(entry, Section, largest);
         QCOMPARE(readList(14), after);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     }
 
     void otherSectionsAreUntouched()
     {
-        Module1::SaveSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1"), QStringLiteral("-W"));
-        Module1::PushRecent(QStringLiteral("find me"), Section, 8);
-        QCOMPARE(Module1::GetSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1")), QStringLiteral("-W"));
+        Settings::SaveSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1"), QStringLiteral("-W"));
+        RecentList::PushRecent(QStringLiteral("find me"), Section, 8);
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1")), QStringLiteral("-W"));
         QCOMPARE(readList(14), QStringList{QStringLiteral("find me")});
     }
 
     void largestAboveTwelveIsReportedAndChangesNothing()
     {
         writeList(numbered("e", 13));
-        Module1::PushRecent(QStringLiteral("new"), Section, 13);
+        RecentList::PushRecent(QStringLiteral("new"), Section, 13);
         QCOMPARE(readList(14), numbered("e", 13));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().startsWith(QString::number(Platform::vbCritical) + QLatin1Char('|')));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         file.close();
         SettingsStore::setInstancePath(blocker + QStringLiteral("/Kantrel.ini"));
 
-        Module1::PushRecent(QStringLiteral("new"), Section, 8);
+        RecentList::PushRecent(QStringLiteral("new"), Section, 8);
 
         QCOMPARE(m_boxes.size(), 1);
         const QString box = m_boxes.first();

@@ -1,4 +1,4 @@
-// The settings store: reads, writes and deletes, the Module1 wrappers and the
+// The settings store: reads, writes and deletes, the settings functions and the
 // readings of text as Booleans and numbers, files that cannot be parsed,
 // changes made by other writers, and several processes writing one file.
 //
@@ -261,28 +261,28 @@ void tst_settingsstore::module1Wrappers()
     SettingsStore &store = SettingsStore::instance();
     QCOMPARE(store.filePath(), first);
 
-    Module1::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
-    Module1::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
-    QCOMPARE(Module1::GetSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
-    QCOMPARE(Module1::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
+    Settings::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
+    Settings::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
+    QCOMPARE(Settings::GetSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
              QStringLiteral("none"));
-    QCOMPARE(Module1::GetAllSettings(QStringLiteral("Recent File List")).size(), 2);
-    Module1::DeleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
-    auto missing = errorOf([] { Module1::DeleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
+    QCOMPARE(Settings::GetAllSettings(QStringLiteral("Recent File List")).size(), 2);
+    Settings::DeleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
+    auto missing = errorOf([] { Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
     QVERIFY(missing);
     QCOMPARE(missing->number(), 5);
-    Module1::DeleteSetting(QStringLiteral("Recent File List"));
-    QVERIFY(Module1::GetAllSettings(QStringLiteral("Recent File List")).isEmpty());
-    QVERIFY(errorOf([] { Module1::DeleteSetting(QStringLiteral("Recent File List")); }));
+    Settings::DeleteSetting(QStringLiteral("Recent File List"));
+    QVERIFY(Settings::GetAllSettings(QStringLiteral("Recent File List")).isEmpty());
+    QVERIFY(errorOf([] { Settings::DeleteSetting(QStringLiteral("Recent File List")); }));
 
     // Pointing the instance elsewhere keeps the same object usable.
-    Module1::SaveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    Settings::SaveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
     SettingsStore::setInstancePath(second);
     QCOMPARE(&SettingsStore::instance(), &store);
     QCOMPARE(store.filePath(), second);
-    QCOMPARE(Module1::GetSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(Settings::GetSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
     SettingsStore::setInstancePath(first);
-    QCOMPARE(Module1::GetSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    QCOMPARE(Settings::GetSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
 
     const QByteArray old = qgetenv("KANTREL_SETTINGS");
     qputenv("KANTREL_SETTINGS", QFile::encodeName(second));
@@ -321,7 +321,7 @@ void tst_settingsstore::CBool()
     QFETCH(bool, value);
 
     bool read = !ok;
-    QCOMPARE(Module1::CBool(text, &read), value);
+    QCOMPARE(Settings::CBool(text, &read), value);
     QCOMPARE(read, ok);
 }
 
@@ -360,7 +360,7 @@ void tst_settingsstore::CDbl()
     QFETCH(double, value);
 
     bool read = !ok;
-    QCOMPARE(Module1::CDbl(text, &read), value);
+    QCOMPARE(Settings::CDbl(text, &read), value);
     QCOMPARE(read, ok);
 }
 
@@ -383,7 +383,7 @@ void tst_settingsstore::Val()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(Module1::Val(text), value);
+    QCOMPARE(Settings::Val(text), value);
 }
 
 void tst_settingsstore::typedSettings_data()
@@ -416,12 +416,12 @@ void tst_settingsstore::typedSettings()
     SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("typed.ini")));
     const QString key = QStringLiteral("Value");
     if (SettingsStore::instance().contains(Section, key))
-        Module1::DeleteSetting(Section, key);
+        Settings::DeleteSetting(Section, key);
     if (!stored.isNull())
-        Module1::SaveSetting(Section, key, stored);
-    QCOMPARE(Module1::GetBoolSetting(Section, key, true), asBool);
-    QCOMPARE(Module1::GetIntSetting(Section, key, 7), asInt);
-    QCOMPARE(Module1::GetNumberSetting(Section, key, 2.5), asNumber);
+        Settings::SaveSetting(Section, key, stored);
+    QCOMPARE(Settings::GetBoolSetting(Section, key, true), asBool);
+    QCOMPARE(Settings::GetIntSetting(Section, key, 7), asInt);
+    QCOMPARE(Settings::GetNumberSetting(Section, key, 2.5), asNumber);
 }
 
 void tst_settingsstore::unparseableFileLeftAlone_data()

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using Module1::ShellExecPlan;
+using Shell::ShellExecPlan;
 
 namespace {
 
@@ -36,7 +36,7 @@ class tst_shellexec : public QObject
     QList<QUrl> m_opened;
     bool m_desktopWorks = true;
 
-    void setTerminal(const QString &value) { Module1::SaveSetting("Options", "Terminal", value); }
+    void setTerminal(const QString &value) { Settings::SaveSetting("Options", "Terminal", value); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
         const ShellExecPlan plan =
-            Module1::PlanShellExec("open", "touch", Module1::SplitParameters(parameters), QString(), Module1::ShowHidden);
+            Shell::PlanShellExec("open", "touch", Shell::SplitParameters(parameters), QString(), Shell::ShowHidden);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, m_touch);
         QCOMPARE(plan.arguments, arguments);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         setTerminal(terminal);
         const QStringList own{"a b", "c"};
-        const ShellExecPlan plan = Module1::PlanShellExec("", "touch", own, m_dir.path(), show);
+        const ShellExecPlan plan = Shell::PlanShellExec("", "touch", own, m_dir.path(), show);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, QStandardPaths::findExecutable(program));
         QCOMPARE(plan.arguments, before + own);
@@ -136,8 +136,8 @@ private Q_SLOTS:
 
     void defaultTerminal()
     {
-        Module1::DeleteSetting("Options", "Terminal");
-        const ShellExecPlan plan = Module1::PlanShellExec("open", "touch", {"x"}, QString(), Module1::ShowNormal);
+        Settings::DeleteSetting("Options", "Terminal");
+        const ShellExecPlan plan = Shell::PlanShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
         QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
@@ -192,15 +192,15 @@ private Q_SLOTS:
         QFETCH(int, action);
         QFETCH(int, result);
         QFETCH(QString, url);
-        const ShellExecPlan plan = Module1::PlanShellExec(verb, file, {}, folder, Module1::ShowHidden);
+        const ShellExecPlan plan = Shell::PlanShellExec(verb, file, {}, folder, Shell::ShowHidden);
         QCOMPARE(int(plan.action), action);
         if (plan.action == ShellExecPlan::Action::Fail) {
             QCOMPARE(plan.result, result);
-            QCOMPARE(Module1::ShellExec(nullptr, verb, file, QString(), folder, Module1::ShowHidden), result);
+            QCOMPARE(Shell::ShellExec(nullptr, verb, file, QString(), folder, Shell::ShowHidden), result);
         }
         if (plan.action == ShellExecPlan::Action::OpenUrl) {
             QCOMPARE(plan.url.toString(), url);
-            QVERIFY(Module1::ShellExec(nullptr, verb, file, QString("ignored"), folder, Module1::ShowNormal) > 32);
+            QVERIFY(Shell::ShellExec(nullptr, verb, file, QString("ignored"), folder, Shell::ShowNormal) > 32);
             QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
         }
     }
@@ -208,15 +208,15 @@ private Q_SLOTS:
     void desktopWithoutHandler()
     {
         m_desktopWorks = false;
-        QVERIFY(Module1::ShellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
+        QVERIFY(Shell::ShellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
         QCOMPARE(m_opened.size(), 1);
     }
 
     void startsRealProgram()
     {
         const QString target = m_dir.filePath("made by touch.txt");
-        const int result = Module1::ShellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
-                                              Module1::ShowHidden);
+        const int result = Shell::ShellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
+                                              Shell::ShowHidden);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(target));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("made")));
@@ -226,16 +226,16 @@ private Q_SLOTS:
     {
         // env stands in for a terminal emulator: it runs the command it is given.
         setTerminal("env");
-        const int result = Module1::ShellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
-                                              m_dir.filePath("sub dir"), Module1::ShowNormal);
+        const int result = Shell::ShellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
+                                              m_dir.filePath("sub dir"), Shell::ShowNormal);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
     }
 
     void missingProgramFails()
     {
-        QVERIFY(Module1::ShellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
-        QVERIFY(Module1::ShellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
+        QVERIFY(Shell::ShellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
+        QVERIFY(Shell::ShellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
                 <= 32);
         QVERIFY(m_opened.isEmpty());
     }

@@ -118,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, expected);
-        Module1::SaveSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
         QCOMPARE(TabSpace::TabSpacesSetting(), expected);
     }
 };

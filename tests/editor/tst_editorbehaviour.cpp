@@ -64,7 +64,7 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::vbCancel);
         });
-        Module1::CurrentPlatform = 0;
+        CurrentDocument::CurrentPlatform = 0;
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
@@ -74,7 +74,7 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(QString());
         delete m_dir;
         m_dir = nullptr;
-        Module1::CurrentPlatform = 0;
+        CurrentDocument::CurrentPlatform = 0;
     }
 
     void undoByWords_data()
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        Module1::CurrentPlatform = platform;
+        CurrentDocument::CurrentPlatform = platform;
         typeKeys(&ed, "a\nb");
         QTEST(ed.text(), "typed");
     }
@@ -182,8 +182,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         if (!spaces.isEmpty()) {
-            Module1::SaveSetting("Options", "TabInsertSpaces", "1");
-            Module1::SaveSetting("Options", "TabSpaces", spaces);
+            Settings::SaveSetting("Options", "TabInsertSpaces", "1");
+            Settings::SaveSetting("Options", "TabSpaces", spaces);
         }
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QFETCH(QString, clipboard);
         QFETCH(int, selStart);
         QFETCH(int, selEnd);
-        Module1::CurrentPlatform = platform;
+        CurrentDocument::CurrentPlatform = platform;
         auto *mime = new QMimeData;
         if (!clipboard.isEmpty()) {
             mime->setText(clipboard);
@@ -314,7 +314,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tabSize);
         if (!tabSize.isEmpty())
-            Module1::SaveSetting("Options", "TabSize", tabSize);
+            Settings::SaveSetting("Options", "TabSize", tabSize);
         EditorControl ed;
         ed.setTabWidth(8);
         EditorBehaviour::SetTabWidth(&ed);
@@ -338,9 +338,9 @@ private Q_SLOTS:
         ed.setWordWrap(wrap);
         ed.setText(text);
         for (int pos = -2; pos <= text.size() + 2; ++pos) {
-            QCOMPARE(EditorBehaviour::GetLineStart(&ed, pos), Module1::GetLineStart(text, pos));
-            QCOMPARE(EditorBehaviour::GetLineEnd(&ed, pos), Module1::GetLineEnd(text, pos));
-            QCOMPARE(EditorBehaviour::GetColumn(&ed, pos), Module1::GetColumn(text, pos));
+            QCOMPARE(EditorBehaviour::GetLineStart(&ed, pos), EditorLines::GetLineStart(text, pos));
+            QCOMPARE(EditorBehaviour::GetLineEnd(&ed, pos), EditorLines::GetLineEnd(text, pos));
+            QCOMPARE(EditorBehaviour::GetColumn(&ed, pos), EditorLines::GetColumn(text, pos));
         }
         QCOMPARE(EditorBehaviour::GetLineEnd(&ed, text.size() - 1), int(text.size()));
     }

@@ -66,23 +66,23 @@ void Document::setStatus(const QString &text)
 
 QString Document::Caption(bool modified)
 {
-    const QString path = Module1::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : Module1::CurrentFile;
+    const QString path = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
     return AppInfo::Title() + QStringLiteral(" - ") + path + (modified ? QStringLiteral("*") : QString())
-        + QStringLiteral(" (") + PresetSystem::GetTypeName(Module1::CurrentType) + QLatin1Char(')');
+        + QStringLiteral(" (") + DocTypes::GetTypeName(CurrentDocument::CurrentType) + QLatin1Char(')');
 }
 
 void Document::UpdateTitle()
 {
-    m_owner->setWindowTitle(Caption(Module1::Modified));
+    m_owner->setWindowTitle(Caption(CurrentDocument::Modified));
 }
 
 void Document::TxtEdit_Change()
 {
-    if (Module1::Busy)
+    if (CurrentDocument::Busy)
         return;
     m_owner->MarkOutlineStale();
-    if (!Module1::Modified) {
-        Module1::Modified = true;
+    if (!CurrentDocument::Modified) {
+        CurrentDocument::Modified = true;
         m_owner->SetSaveButtonMixed(false);
         UpdateTitle();
     }
@@ -90,29 +90,29 @@ void Document::TxtEdit_Change()
 
 void Document::NewFile(const QString &name, quint8 type)
 {
-    const quint8 previous = Module1::CurrentType;
-    if (type == PresetSystem::TypeAsk) {
-        Module1::CurrentType = askNewType ? askNewType() : quint8(PresetSystem::TypeAsk);
-        if (Module1::CurrentType == PresetSystem::TypeAsk) {
-            Module1::CurrentType = previous;
+    const quint8 previous = CurrentDocument::CurrentType;
+    if (type == DocTypes::TypeAsk) {
+        CurrentDocument::CurrentType = askNewType ? askNewType() : quint8(DocTypes::TypeAsk);
+        if (CurrentDocument::CurrentType == DocTypes::TypeAsk) {
+            CurrentDocument::CurrentType = previous;
             return;
         }
     } else {
-        Module1::CurrentType = type;
+        CurrentDocument::CurrentType = type;
     }
 
-    const bool wasBusy = Module1::Busy;
-    Module1::Busy = true;
-    if (!Module1::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
+    const bool wasBusy = CurrentDocument::Busy;
+    CurrentDocument::Busy = true;
+    if (!Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
         editor()->setDefaultTextColor(Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText));
     // The skeleton keeps its own CR LF breaks.
-    editor()->setText(Module1::CurrentType == PresetSystem::TypeUnified ? Module1::UnifiedDocument() : QString());
+    editor()->setText(CurrentDocument::CurrentType == DocTypes::TypeUnified ? Skeleton::UnifiedDocument() : QString());
     editor()->emptyUndoBuffer();
-    Module1::Busy = wasBusy;
+    CurrentDocument::Busy = wasBusy;
 
-    Module1::CurrentFile = name;
+    CurrentDocument::CurrentFile = name;
     m_encoding = TextEncoding::Utf8;
-    Module1::Modified = false;
+    CurrentDocument::Modified = false;
     UpdateTitle();
     m_owner->SetSaveButtonMixed(true);
     setStatus(QString());
@@ -126,8 +126,8 @@ bool Document::OpenFile(const QString &rawPath)
     if (path.isEmpty())
         return false;
 
-    if (path == Module1::CurrentFile) {
-        if (Module1::Modified
+    if (path == CurrentDocument::CurrentFile) {
+        if (CurrentDocument::Modified
             && MsgBox(QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"),
                       vbYesNo | vbExclamation) == vbNo)
             return false;
@@ -144,14 +144,14 @@ bool Document::OpenFile(const QString &rawPath)
     // the whole file could be read as text.
     LoadedText loaded;
     QString error;
-    if (!Module1::LoadDocumentFile(path, loaded, error)) {
+    if (!DocumentIo::LoadDocumentFile(path, loaded, error)) {
         QApplication::restoreOverrideCursor();
         setStatus(previousStatus);
         MsgBox(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, vbExclamation | vbOKOnly);
         return false;
     }
 
-    Module1::Busy = true;
+    CurrentDocument::Busy = true;
     editor()->lockRedraw();
     editor()->setEnabled(false);
     if (!loaded.utf8.isEmpty())
@@ -161,23 +161,23 @@ bool Document::OpenFile(const QString &rawPath)
     editor()->emptyUndoBuffer();
     editor()->setSel(0, 0);
 
-    Module1::CurrentFile = path;
+    CurrentDocument::CurrentFile = path;
     m_encoding = loaded.encoding;
-    PresetSystem::SetDocumentType();
-    Module1::CurrentPlatform = loaded.platform;
-    Module1::Modified = false;
+    DocTypes::SetDocumentType();
+    CurrentDocument::CurrentPlatform = loaded.platform;
+    CurrentDocument::Modified = false;
     UpdateTitle();
 
     m_owner->performSyntaxHighlight();
     editor()->setEnabled(true);
     editor()->unlockRedraw();
-    m_owner->TreeSingleSelection = Module1::GetBoolSetting(kOptions, QStringLiteral("SingleSelection"), true);
+    m_owner->TreeSingleSelection = Settings::GetBoolSetting(kOptions, QStringLiteral("SingleSelection"), true);
     m_owner->afterDocumentLoaded();
 
-    Module1::Busy = false;
+    CurrentDocument::Busy = false;
     editor()->setFocus();
     m_owner->TxtEdit_SelChange();
-    Module1::Modified = false;
+    CurrentDocument::Modified = false;
     m_owner->SetSaveButtonMixed(true);
     m_owner->StatusFileInfo();
     if (!m_owner->historyLocked() && !m_owner->relationsLocked())
@@ -197,29 +197,29 @@ bool Document::SaveFile(const QString &path)
     bool saved = false;
     if (encoding == TextEncoding::Latin1) {
         const QString text = editor()->text();
-        const qsizetype bad = Module1::FirstUnencodable(text, encoding);
+        const qsizetype bad = DocumentIo::FirstUnencodable(text, encoding);
         if (bad >= 0) {
             // Nothing typed is dropped: offer the encoding that holds it.
-            if (MsgBox(Module1::UnencodableMessage(text, bad, encoding) + kCrLf2
+            if (MsgBox(DocumentIo::UnencodableMessage(text, bad, encoding) + kCrLf2
                            + QStringLiteral("Save the file in the UTF-8 encoding instead?"),
                        vbYesNo | vbExclamation) != vbYes)
                 return false;
             encoding = TextEncoding::Utf8;
         }
-        saved = Module1::SaveDocumentFile(path, text, encoding, error);
+        saved = DocumentIo::SaveDocumentFile(path, text, encoding, error);
     } else {
         // The editor holds UTF-8 already: its bytes are the file.
-        saved = Module1::SaveDocumentBytes(path, editor()->rawText(), error);
+        saved = DocumentIo::SaveDocumentBytes(path, editor()->rawText(), error);
     }
     if (!saved) {
         MsgBox(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, vbExclamation | vbOKOnly);
         return false;
     }
     m_encoding = encoding;
-    Module1::CurrentFile = path;
-    Module1::Modified = false;
+    CurrentDocument::CurrentFile = path;
+    CurrentDocument::Modified = false;
     m_owner->SetSaveButtonMixed(true);
-    PresetSystem::SetDocumentType();
+    DocTypes::SetDocumentType();
     UpdateTitle();
     m_owner->StatusFileInfo();
     MRUsalva();
@@ -229,9 +229,9 @@ bool Document::SaveFile(const QString &path)
 
 bool Document::QuerySave()
 {
-    if (!Module1::Modified)
+    if (!CurrentDocument::Modified)
         return true;
-    const QString name = Module1::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : Module1::CurrentFile;
+    const QString name = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
     switch (MsgBox(QStringLiteral("Save changes to ") + name + QStringLiteral("?"), vbYesNoCancel | vbExclamation)) {
     case vbYes:
         return mnuSave_Click();
@@ -244,14 +244,14 @@ bool Document::QuerySave()
 
 void Document::MRUsalva()
 {
-    RecentFiles::Push(Module1::CurrentFile);
+    RecentFiles::Push(CurrentDocument::CurrentFile);
     m_owner->MRUAggiornaMenu();
 }
 
 void Document::mnuNew_Click()
 {
     if (QuerySave())
-        NewFile(QString(), PresetSystem::TypeAsk);
+        NewFile(QString(), DocTypes::TypeAsk);
 }
 
 void Document::mnuOpen_Click()
@@ -263,9 +263,9 @@ void Document::mnuOpen_Click()
 
 bool Document::mnuSave_Click()
 {
-    if (Module1::CurrentFile.isEmpty())
+    if (CurrentDocument::CurrentFile.isEmpty())
         return mnuSaveAs_Click();
-    return SaveFile(Module1::CurrentFile);
+    return SaveFile(CurrentDocument::CurrentFile);
 }
 
 bool Document::mnuSaveAs_Click()
@@ -275,7 +275,7 @@ bool Document::mnuSaveAs_Click()
 
 QString Document::OpenBox()
 {
-    using namespace PresetSystem;
+    using namespace DocTypes;
     const QString csound = QStringList{GetFilterPattern(TypeOrchestra, QString()), GetFilterPattern(TypeScore, QString()),
                                        GetFilterPattern(TypeUnified, QString())}.join(QLatin1Char(';'));
     const QChar nul(QChar::Null);
@@ -288,53 +288,53 @@ QString Document::OpenBox()
         QStringLiteral("C/C++"), QStringLiteral("*.cpp;*.c;*.h"),
         QStringLiteral("All files"), QStringLiteral("*.*"),
     }.join(nul);
-    const QStringList nameFilters = Module1::FileDialogNameFilters(filter);
+    const QStringList nameFilters = FileDialogs::FileDialogNameFilters(filter);
 
     CheckedFileDialog dialog(m_owner);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
-    const int index = int(Module1::GetIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
+    const int index = int(Settings::GetIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
     if (index >= 1 && index <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[index - 1]);
-    const QString start = Module1::CurrentFile.isEmpty()
-        ? Module1::GetSetting(kOptions, QStringLiteral("OpenFolder"), Module1::CurrentFile)
-        : Module1::CurrentFile;
-    const QString startFolder = Module1::DialogStartFolder(start);
+    const QString start = CurrentDocument::CurrentFile.isEmpty()
+        ? Settings::GetSetting(kOptions, QStringLiteral("OpenFolder"), CurrentDocument::CurrentFile)
+        : CurrentDocument::CurrentFile;
+    const QString startFolder = FileDialogs::DialogStartFolder(start);
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
-    if (!Module1::CurrentFile.isEmpty() && QFileInfo(Module1::CurrentFile).isFile())
-        dialog.selectFile(Module1::CurrentFile);
+    if (!CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
+        dialog.selectFile(CurrentDocument::CurrentFile);
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Module1::SaveSetting(kOptions, QStringLiteral("FilterIndex"),
+    Settings::SaveSetting(kOptions, QStringLiteral("FilterIndex"),
                          QString::number(nameFilters.indexOf(dialog.selectedNameFilter()) + 1));
-    Module1::SaveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
+    Settings::SaveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
     return chosen;
 }
 
 QString Document::SaveBox(const QString &name)
 {
-    using namespace PresetSystem;
+    using namespace DocTypes;
     QString proposed = name;
-    if (proposed.isEmpty() && !Module1::CurrentFile.isEmpty() && QFileInfo(Module1::CurrentFile).isFile())
-        proposed = QFileInfo(Module1::CurrentFile).fileName();
+    if (proposed.isEmpty() && !CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
+        proposed = QFileInfo(CurrentDocument::CurrentFile).fileName();
     const QChar nul(QChar::Null);
-    QString filter = QStringList{GetTypeName(Module1::CurrentType), GetFilterPattern(Module1::CurrentType, QString()),
+    QString filter = QStringList{GetTypeName(CurrentDocument::CurrentType), GetFilterPattern(CurrentDocument::CurrentType, QString()),
                                  QStringLiteral("All files"), QStringLiteral("*.*")}.join(nul);
-    const QString extension = Module1::CurrentFile.isEmpty()
-        ? GetPrimaryExtension(Module1::CurrentType)
-        : GetFilePart(4, Module1::CurrentFile);
+    const QString extension = CurrentDocument::CurrentFile.isEmpty()
+        ? GetPrimaryExtension(CurrentDocument::CurrentType)
+        : PathParts::GetFilePart(4, CurrentDocument::CurrentFile);
 
     CheckedFileDialog dialog(m_owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setConfirmOverwrite(true);
-    dialog.setNameFilters(Module1::FileDialogNameFilters(filter));
+    dialog.setNameFilters(FileDialogs::FileDialogNameFilters(filter));
     dialog.setDefaultSuffix(extension);
-    const QString startFolder = Module1::DialogStartFolder(
-        Module1::GetSetting(kOptions, QStringLiteral("SaveFolder"), Module1::CurrentFile));
+    const QString startFolder = FileDialogs::DialogStartFolder(
+        Settings::GetSetting(kOptions, QStringLiteral("SaveFolder"), CurrentDocument::CurrentFile));
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
@@ -342,6 +342,6 @@ QString Document::SaveBox(const QString &name)
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Module1::SaveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
+    Settings::SaveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
     return chosen;
 }

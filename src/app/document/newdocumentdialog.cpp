@@ -93,14 +93,14 @@ void frmNew::cmdOK_Click()
     if (selected.isEmpty())
         return;
     m_chosen = quint8(selected.first()->data(kTypeRole).toInt());
-    Module1::CurrentType = m_chosen;
+    CurrentDocument::CurrentType = m_chosen;
     QDialog::done(Accepted);
 }
 
 void frmNew::cmdCancel_Click()
 {
     m_chosen = kCancelled;
-    Module1::CurrentType = kCancelled;
+    CurrentDocument::CurrentType = kCancelled;
     QDialog::done(Rejected);
 }
 

@@ -10,7 +10,7 @@ class QPushButton;
 // The New Document dialog: the user picks the type of a new document from
 // "Orchestra", "Score", "Unified Format" and "Text". OK (or Enter, or a
 // double-click on an entry) chooses the selected entry's type; Cancel, Esc
-// or closing the window chooses 255. Either way Module1::CurrentType is set
+// or closing the window chooses 255. Either way CurrentDocument::CurrentType is set
 // to the choice.
 class frmNew : public QDialog
 {

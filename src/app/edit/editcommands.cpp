@@ -37,7 +37,7 @@ QChar styleChar(int index)
 {
     const QString key = index == 0 ? QStringLiteral("LineStyle1") : QStringLiteral("LineStyle2");
     const QString def = index == 0 ? QStringLiteral("-") : QStringLiteral("*");
-    const QString value = Module1::GetSetting(Options, key, def);
+    const QString value = Settings::GetSetting(Options, key, def);
     return value.isEmpty() ? QLatin1Char(' ') : value.at(0);
 }
 
@@ -71,7 +71,7 @@ void EditCommands::Comment(EditorControl *editor)
         editor->setSelText(QStringLiteral(";"));
         return;
     }
-    const bool cpp = Module1::GetBoolSetting(Options, QStringLiteral("CppComments"), false);
+    const bool cpp = Settings::GetBoolSetting(Options, QStringLiteral("CppComments"), false);
     InsertSelected(editor, Comments::Comment(editor->selText(), cpp));
 }
 
@@ -88,12 +88,12 @@ void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
         status(QStringLiteral("Removing comments..."));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     editor->lockRedraw();
-    Module1::Busy = true;
+    CurrentDocument::Busy = true;
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
     const int start = editor->selStart();
     const QString result = Comments::RemoveComments(editor->selText());
-    Module1::Busy = false;
+    CurrentDocument::Busy = false;
     editor->setSelText(result);
     editor->setSel(start, start);
     editor->unlockRedraw();
@@ -147,7 +147,7 @@ bool EditCommands::InsertFile(EditorControl *editor, QString path)
         path.chop(1);
     QString text;
     QString error;
-    if (!Module1::ReadTextFile(path, text, nullptr, &error)) {
+    if (!Files::ReadTextFile(path, text, nullptr, &error)) {
         Platform::MsgBox(QStringLiteral("Cannot insert ") + path + QStringLiteral(".\n\n") + error,
                          Platform::vbExclamation);
         return false;
@@ -158,9 +158,9 @@ bool EditCommands::InsertFile(EditorControl *editor, QString path)
 
 void EditCommands::InsertFilename(EditorControl *editor, const QString &currentFile)
 {
-    const QString folder = PresetSystem::GetFilePart(1, currentFile);
+    const QString folder = PathParts::GetFilePart(1, currentFile);
     QString filter;
-    const QString chosen = Module1::OpenFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
+    const QString chosen = FileDialogs::OpenFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
                                                    QString());
     if (chosen.isEmpty())
         return;
@@ -189,7 +189,7 @@ void EditCommands::InsertSeparator(EditorControl *editor, int index, bool withLa
     const int next = editor->lineIndex(line + 1);
     pos = next < 0 ? int(text.size()) : next;
 
-    const int width = int(Module1::GetIntSetting(Options, QStringLiteral("LineWidth"), 64));
+    const int width = int(Settings::GetIntSetting(Options, QStringLiteral("LineWidth"), 64));
     QString label;
     if (withLabel) {
         label = InputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
@@ -199,7 +199,7 @@ void EditCommands::InsertSeparator(EditorControl *editor, int index, bool withLa
     const QString style(styleChar(index));
     editor->setSel(pos, pos);
     editor->setSelText(QLatin1Char(';') + EditText::SeparatorText(style, width, label)
-                       + Module1::LineBreak(platform));
+                       + LineEndings::LineBreak(platform));
 }
 
 void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
@@ -230,20 +230,20 @@ void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
         editor->unlockRedraw();
         editor->setFocus();
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
 void EditCommands::FontSize(EditorControl *editor, int index)
 {
-    const bool modified = Module1::Modified;
-    Module1::Modified = true;
+    const bool modified = CurrentDocument::Modified;
+    CurrentDocument::Modified = true;
     // One screen pixel, in points.
     const double pixel = 72.0 / std::max(1.0, double(editor->logicalDpiY()));
     const double size = editor->defaultFontSize() + (index == 0 ? pixel : -pixel);
     editor->setDefaultFont(editor->defaultFontFamily(), std::max(size, 1.0), editor->defaultFontBold(),
                            editor->defaultFontItalic());
-    Module1::Modified = modified;
+    CurrentDocument::Modified = modified;
 }
 
 void EditCommands::SelectLine(EditorControl *editor, int pos)

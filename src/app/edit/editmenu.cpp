@@ -273,16 +273,16 @@ void EditMenu::mnuDate_Click() { EditCommands::InsertSelected(m_editor, EditComm
 void EditMenu::mnuLineSeparation_Click(int index)
 {
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    EditCommands::InsertSeparator(m_editor, index, ctrl, Module1::CurrentPlatform);
+    EditCommands::InsertSeparator(m_editor, index, ctrl, CurrentDocument::CurrentPlatform);
 }
 
-void EditMenu::mnuInsertFilename_Click() { EditCommands::InsertFilename(m_editor, Module1::CurrentFile); }
+void EditMenu::mnuInsertFilename_Click() { EditCommands::InsertFilename(m_editor, CurrentDocument::CurrentFile); }
 void EditMenu::mnuPrint_Click() { EditCommands::Print(m_editor, m_owner); }
 bool EditMenu::InsertFile(const QString &path) { return EditCommands::InsertFile(m_editor, path); }
 
 void EditMenu::InsertDocumentPath()
 {
-    EditCommands::InsertSelected(m_editor, Module1::CurrentFile);
+    EditCommands::InsertSelected(m_editor, CurrentDocument::CurrentFile);
 }
 
 void EditMenu::showSlider()
@@ -316,7 +316,7 @@ bool EditMenu::handleKey(QKeyEvent *event)
             try {
                 applyNumericEdit(m_editor, operation);
             } catch (const RunError &err) {
-                Module1::ReportError(QString(), err);
+                ErrorReporter::ReportError(QString(), err);
             }
             // Kept from the editor, whose own Alt keys would move the
             // selection just made.

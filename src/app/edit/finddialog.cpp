@@ -115,10 +115,10 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
     adjustSize();
     const QRect screen = owner && owner->screen() ? owner->screen()->geometry()
                                                   : QGuiApplication::primaryScreen()->geometry();
-    const QString x = Module1::GetSetting(Options, QStringLiteral("FindX"));
-    const QString y = Module1::GetSetting(Options, QStringLiteral("FindY"));
-    const int left = x.isEmpty() ? (screen.width() - width()) / 2 : int(Module1::Val(x)) / TwipsPerPixel;
-    const int top = y.isEmpty() ? (screen.height() - height()) / 2 : int(Module1::Val(y)) / TwipsPerPixel;
+    const QString x = Settings::GetSetting(Options, QStringLiteral("FindX"));
+    const QString y = Settings::GetSetting(Options, QStringLiteral("FindY"));
+    const int left = x.isEmpty() ? (screen.width() - width()) / 2 : int(Settings::Val(x)) / TwipsPerPixel;
+    const int top = y.isEmpty() ? (screen.height() - height()) / 2 : int(Settings::Val(y)) / TwipsPerPixel;
     move(left, top);
     FillRecentList();
     if (m_editor->selLength() > 0) {
@@ -132,10 +132,10 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
         }
         m_txtFind->setEditText(selected.left(cut));
     }
-    m_txtReplace->setText(Module1::GetSetting(Options, QStringLiteral("FindReplace")));
-    m_chkWholeWords->setChecked(Module1::GetIntSetting(Options, QStringLiteral("FindWholeWords"), 0) == 1);
-    m_chkCase->setChecked(Module1::GetIntSetting(Options, QStringLiteral("FindMatchCase"), 0) == 1);
-    m_chkWrap->setChecked(Module1::GetIntSetting(Options, QStringLiteral("FindWrapSearches"), 0) == 1);
+    m_txtReplace->setText(Settings::GetSetting(Options, QStringLiteral("FindReplace")));
+    m_chkWholeWords->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindWholeWords"), 0) == 1);
+    m_chkCase->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindMatchCase"), 0) == 1);
+    m_chkWrap->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindWrapSearches"), 0) == 1);
     m_txtFind->lineEdit()->selectAll();
     m_optAll->setChecked(true);
     SetFindMode(false);
@@ -162,7 +162,7 @@ void frmFind::FillRecentList()
 {
     m_txtFind->clear();
     for (int key = 1; key <= MaxRecent; ++key) {
-        const QString value = Module1::GetSetting(Recent, QString::number(key));
+        const QString value = Settings::GetSetting(Recent, QString::number(key));
         if (value.isEmpty())
             break;
         m_txtFind->addItem(value);
@@ -183,10 +183,10 @@ int frmFind::options() const
 
 void frmFind::storeOptions(bool withWrap)
 {
-    Module1::SaveSetting(Options, QStringLiteral("FindWholeWords"), boxState(m_chkWholeWords));
-    Module1::SaveSetting(Options, QStringLiteral("FindMatchCase"), boxState(m_chkCase));
+    Settings::SaveSetting(Options, QStringLiteral("FindWholeWords"), boxState(m_chkWholeWords));
+    Settings::SaveSetting(Options, QStringLiteral("FindMatchCase"), boxState(m_chkCase));
     if (withWrap)
-        Module1::SaveSetting(Options, QStringLiteral("FindWrapSearches"), boxState(m_chkWrap));
+        Settings::SaveSetting(Options, QStringLiteral("FindWrapSearches"), boxState(m_chkWrap));
 }
 
 void frmFind::bFind_Click()
@@ -196,7 +196,7 @@ void frmFind::bFind_Click()
         return;
     const bool wrap = m_chkWrap->isChecked() && !isReplaceMode();
     FindText::Run(m_editor, text, options(), wrap, m_status);
-    Module1::PushRecent(text, Recent, MaxRecent);
+    RecentList::PushRecent(text, Recent, MaxRecent);
     storeOptions(true);
     FillRecentList();
 }
@@ -216,8 +216,8 @@ void frmFind::bReplace_Click()
     }
     if (FindText::Run(m_editor, text, options(), false, m_status))
         m_editor->setSelText(m_txtReplace->text());
-    Module1::SaveSetting(Options, QStringLiteral("FindReplace"), m_txtReplace->text());
-    Module1::PushRecent(text, Recent, MaxRecent);
+    Settings::SaveSetting(Options, QStringLiteral("FindReplace"), m_txtReplace->text());
+    RecentList::PushRecent(text, Recent, MaxRecent);
     storeOptions(false);
 }
 
@@ -267,11 +267,11 @@ void frmFind::bReplaceAll_Click()
     try {
         count = ReplaceAllIn(m_editor, text, replacement, options(), m_optSelection->isChecked());
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
         return;
     }
-    Module1::PushRecent(text, Recent, MaxRecent);
-    Module1::SaveSetting(Options, QStringLiteral("FindReplace"), replacement);
+    RecentList::PushRecent(text, Recent, MaxRecent);
+    Settings::SaveSetting(Options, QStringLiteral("FindReplace"), replacement);
     storeOptions(false);
     Platform::MsgBox(QStringLiteral("Text has been replaced ") + QString::number(count)
                          + QStringLiteral(" times."),
@@ -283,8 +283,8 @@ void frmFind::storePosition()
     if (m_positionStored)
         return;
     m_positionStored = true;
-    Module1::SaveSetting(Options, QStringLiteral("FindX"), QString::number(x() * TwipsPerPixel));
-    Module1::SaveSetting(Options, QStringLiteral("FindY"), QString::number(y() * TwipsPerPixel));
+    Settings::SaveSetting(Options, QStringLiteral("FindX"), QString::number(x() * TwipsPerPixel));
+    Settings::SaveSetting(Options, QStringLiteral("FindY"), QString::number(y() * TwipsPerPixel));
 }
 
 void frmFind::closeEvent(QCloseEvent *event)

@@ -57,12 +57,12 @@ bool frmNumCtrl::InitSlider()
     const QString selected = m_editor->selText();
     if (selected.contains(QLatin1Char(',')))
         return false;
-    const double number = Module1::Val(selected);
-    const bool negative = Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
+    const double number = Settings::Val(selected);
+    const bool negative = Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
                                                   false);
     NumericSlider::Range range;
     if (!NumericSlider::SetUp(number, negative, &range)) {
-        Module1::ReportError(QString(), RunError(6, QStringLiteral("Overflow")));
+        ErrorReporter::ReportError(QString(), RunError(6, QStringLiteral("Overflow")));
         return true;
     }
     m_settingUp = true;

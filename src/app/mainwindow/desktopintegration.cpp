@@ -80,8 +80,8 @@ void installDesktopIntegration()
             }
         },
     });
-    PresetSystem::SetCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
+    Companions::SetCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
         QString f = filter;
-        return Module1::OpenFileDialog(folder, f, title, index, QString());
+        return FileDialogs::OpenFileDialog(folder, f, title, index, QString());
     });
 }

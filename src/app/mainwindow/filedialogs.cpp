@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Module1 {
+namespace FileDialogs {
 
 namespace {
 
@@ -92,7 +92,7 @@ QString chosenPath(CheckedFileDialog &dialog)
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return QString();
-    const QString chosen = TrimAtNul(files.first());
+    const QString chosen = Files::TrimAtNul(files.first());
     const QString trimmed = trimBlanks(chosen);
     // Blanks around a typed name are dropped, but a file whose name really
     // ends in a blank is the one the user chose.
@@ -166,4 +166,4 @@ QString SaveFileDialog(const QString &initialFolder, const QString &proposedName
     return chosenPath(dialog);
 }
 
-} // namespace Module1
+} // namespace FileDialogs

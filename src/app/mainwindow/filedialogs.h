@@ -14,7 +14,7 @@
 //
 // The dialogs are Qt's own (see CheckedFileDialog), owned by the active
 // window; tests answer them with CheckedFileDialog::setHandler.
-namespace Module1 {
+namespace FileDialogs {
 
 // Dialog option flags, as callers pass and receive them.
 constexpr qint32 OFN_OVERWRITEPROMPT = 0x2;
@@ -62,4 +62,4 @@ QString DefaultExtension(const QString &proposedName);
 // empty (the dialog's own choice).
 QString DialogStartFolder(const QString &initialFolder);
 
-} // namespace Module1
+} // namespace FileDialogs

@@ -34,7 +34,7 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &ini
     // is a folder path.
     QString rootFolder;
     bool numeric = false;
-    const double number = root.isEmpty() ? 0.0 : Module1::CDbl(root, &numeric);
+    const double number = root.isEmpty() ? 0.0 : Settings::CDbl(root, &numeric);
     if (root.isEmpty() || numeric) {
         if (std::isfinite(number) && std::fabs(number) < 2147483648.0)
             rootFolder = SpecialFolderPath(static_cast<int>(std::nearbyint(number)));
@@ -53,7 +53,7 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &ini
 
     QString start = initialFolder.isEmpty() ? QString() : QFileInfo(initialFolder).absoluteFilePath();
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = rootFolder.isEmpty() ? Module1::DialogStartFolder(initialFolder) : rootFolder;
+        start = rootFolder.isEmpty() ? FileDialogs::DialogStartFolder(initialFolder) : rootFolder;
     if (!start.isEmpty())
         dialog.setDirectory(start);
     if (!rootFolder.isEmpty())

@@ -17,7 +17,7 @@
 #include "app/mainwindow/commanddispatch.h"
 #include "app/mainwindow/coolbar.h"
 #include "editor/editorcontrol.h"
-#include "editor/richedit.h"
+#include "editor/overnumber.h"
 #include "editor/editorbehaviour.h"
 #include "app/presets/presetsbar.h"
 #include "core/csound/opcodelist.h"
@@ -68,7 +68,6 @@ frmEditor::frmEditor(QWidget *parent)
     installDesktopIntegration();
     setWindowTitle(AppInfo::Title());
     m_txtEdit = new EditorControl(this);
-    Module1::SetEditorHwnd(m_txtEdit);
     buildFrame();
     m_document = new Document(this);
     buildMenus();
@@ -349,19 +348,19 @@ void frmEditor::afterDocumentLoaded()
 
 void frmEditor::StatusFileInfo()
 {
-    if (Module1::CurrentFile.isEmpty())
+    if (CurrentDocument::CurrentFile.isEmpty())
         return;
     try {
         QString dateAttributes;
-        if (!StatusText::FileDateAttributes(Module1::CurrentFile, dateAttributes))
+        if (!StatusText::FileDateAttributes(CurrentDocument::CurrentFile, dateAttributes))
             throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
         // Two bytes a character, as the editor's text counts them.
         const qint64 bytes = 2 * qint64(m_txtEdit->textLength());
-        SetStatusText(StatusText::DocumentInfo(Module1::ShellDisplayName(Module1::CurrentFile), dateAttributes,
+        SetStatusText(StatusText::DocumentInfo(Files::ShellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
                                                m_txtEdit->lineCount(), bytes,
-                                               Module1::PlatformName(Module1::CurrentPlatform)));
+                                               LineEndings::PlatformName(CurrentDocument::CurrentPlatform)));
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
@@ -375,7 +374,7 @@ void frmEditor::StatusInfo(const QString &path)
             throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
         SetStatusText(path + dateAttributes + QStringLiteral(" - ") + StatusText::SizeText(QFileInfo(path).size()));
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
@@ -395,8 +394,8 @@ void frmEditor::navAfterOpen()
         m_history.locked = false;
     } else {
         auto entry = std::make_shared<NavigationFile>();
-        entry->filename = Module1::CurrentFile;
-        entry->displayName = Module1::ShellDisplayName(Module1::CurrentFile);
+        entry->filename = CurrentDocument::CurrentFile;
+        entry->displayName = Files::ShellDisplayName(CurrentDocument::CurrentFile);
         m_history.add(entry);
     }
     refreshHistoryButtons();
@@ -443,7 +442,7 @@ void frmEditor::closeEvent(QCloseEvent *event)
         WindowState::Save(*this);
         runCommand(QStringLiteral("UnloadFind"));
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
     event->accept();
     // Windows still open (such as the code repository) end with the program.
@@ -471,7 +470,7 @@ void frmEditor::applyEditorSettings()
             initStepHook(n);
     };
     step(5);
-    const bool systemColors = Module1::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    const bool systemColors = Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
     if (systemColors) {
         m_txtEdit->setDefaultTextColor(Colors::FromValue(Colors::WindowText));
     } else {
@@ -486,26 +485,26 @@ void frmEditor::applyEditorSettings()
     m_initStepsDone = 7;
 
     step(8);
-    if (Module1::GetBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
+    if (Settings::GetBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
         mnuWordWrap_Click();
     m_initStepsDone = 8;
 
     step(9);
-    Module1::Modified = false;
+    CurrentDocument::Modified = false;
 
     step(10);
-    const QString family = Module1::GetSetting(kOptions, QStringLiteral("Font"), m_txtEdit->defaultFontFamily());
-    double size = Module1::Val(Module1::GetSetting(kOptions, QStringLiteral("FontSize"),
+    const QString family = Settings::GetSetting(kOptions, QStringLiteral("Font"), m_txtEdit->defaultFontFamily());
+    double size = Settings::Val(Settings::GetSetting(kOptions, QStringLiteral("FontSize"),
                                                    QString::number(m_txtEdit->defaultFontSize())));
     if (size <= 0)
         size = m_txtEdit->defaultFontSize();
-    const bool italic = Module1::GetBoolSetting(kOptions, QStringLiteral("FontItalic"), m_txtEdit->defaultFontItalic());
-    const bool bold = Module1::GetBoolSetting(kOptions, QStringLiteral("FontBold"), m_txtEdit->defaultFontBold());
+    const bool italic = Settings::GetBoolSetting(kOptions, QStringLiteral("FontItalic"), m_txtEdit->defaultFontItalic());
+    const bool bold = Settings::GetBoolSetting(kOptions, QStringLiteral("FontBold"), m_txtEdit->defaultFontBold());
     m_txtEdit->setDefaultFont(family, size, bold, italic);
     m_initStepsDone = 10;
 
     step(11);
-    const bool drag = Module1::GetIntSetting(kOptions, QStringLiteral("DragAndDrop"), 1) != 0;
+    const bool drag = Settings::GetIntSetting(kOptions, QStringLiteral("DragAndDrop"), 1) != 0;
     m_txtEdit->setDragAndDrop(drag);
     m_initStepsDone = 11;
 }
@@ -518,8 +517,8 @@ void frmEditor::Init()
     };
     try {
         step(2);
-        Module1::Busy = true;
-        Module1::Modified = true;
+        CurrentDocument::Busy = true;
+        CurrentDocument::Modified = true;
         m_initStepsDone = 2;
 
         step(3);
@@ -530,11 +529,11 @@ void frmEditor::Init()
 
         step(12);
         m_txtEdit->unlockRedraw();
-        Module1::Busy = false;
+        CurrentDocument::Busy = false;
         m_initStepsDone = 12;
 
         step(13);
-        PresetSystem::LoadToolPaths();
+        PathParts::LoadToolPaths();
         m_initStepsDone = 13;
 
         step(14);
@@ -542,7 +541,7 @@ void frmEditor::Init()
         m_initStepsDone = 14;
 
         step(15);
-        if (Module1::GetBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
+        if (Settings::GetBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
             mnuLabels_Click(1);
         m_initStepsDone = 15;
 
@@ -551,7 +550,7 @@ void frmEditor::Init()
         m_initStepsDone = 16;
 
         step(17);
-        Module1::LoadOpcodeList();
+        Opcodes::LoadOpcodeList();
         SyntaxHighlight::SyntaxHighlightSettings();
         m_initStepsDone = 17;
 
@@ -584,20 +583,20 @@ void frmEditor::Init()
         m_initStepsDone = 25;
 
         step(26);
-        if (FormSplash *splash = Module1::Splash()) {
+        if (FormSplash *splash = Startup::Splash()) {
             splash->close();
             splash->deleteLater();
-            Module1::SetSplash(nullptr);
+            Startup::SetSplash(nullptr);
         }
         m_initStepsDone = 26;
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
 void frmEditor::RigaDiComando()
 {
-    const QString &commandLine = Module1::CommandLineText();
+    const QString &commandLine = Startup::CommandLineText();
     if (!commandLine.isEmpty()) {
         if (commandLine == QLatin1String("/i"))
             return;
@@ -605,9 +604,9 @@ void frmEditor::RigaDiComando()
         return;
     }
     NewFile(QString(), 0);
-    const QString startup = Module1::GetSetting(kOptions, QStringLiteral("Startup"), QStringLiteral("0"));
+    const QString startup = Settings::GetSetting(kOptions, QStringLiteral("Startup"), QStringLiteral("0"));
     if (startup == QLatin1String("0"))
-        OpenFile(Module1::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QString()));
+        OpenFile(Settings::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QString()));
     else if (startup == QLatin1String("1"))
         mnuOpen_Click();
 }
@@ -682,7 +681,7 @@ void frmEditor::Toolbar1_ButtonClick(const QString &key, bool ctrl)
 
 void frmEditor::TypeEnable()
 {
-    const int type = Module1::CurrentType;
+    const int type = CurrentDocument::CurrentType;
     for (const QString &name : TypeEnable::Commands()) {
         bool decided = false;
         const bool on = TypeEnable::Enabled(name, type, &decided);
@@ -694,11 +693,11 @@ void frmEditor::TypeEnable()
 
 void frmEditor::mnuFile_Click()
 {
-    const bool hasPath = !Module1::CurrentFile.isEmpty();
+    const bool hasPath = !CurrentDocument::CurrentFile.isEmpty();
     for (const char *name : {"mnuFSO0", "mnuFSO1", "mnuFSO2", "mnuFSO3", "mnuFSO5", "mnuBackupNow"})
         setRuleEnabled(QLatin1String(name), hasPath);
     for (int i = 0; i < 3; ++i)
-        setRuleEnabled(QStringLiteral("mnuPlatformItem%1").arg(i), Module1::CurrentPlatform != i);
+        setRuleEnabled(QStringLiteral("mnuPlatformItem%1").arg(i), CurrentDocument::CurrentPlatform != i);
     refreshCommands();
 }
 
@@ -875,7 +874,7 @@ bool frmEditor::Form_KeyDown(QKeyEvent *event)
         try {
             runCommand(key == Qt::Key_Plus ? QStringLiteral("mnuFontSize0") : QStringLiteral("mnuFontSize1"));
         } catch (const RunError &err) {
-            Module1::ReportError(QString(), err);
+            ErrorReporter::ReportError(QString(), err);
         }
         return false;
     }

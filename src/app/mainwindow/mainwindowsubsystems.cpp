@@ -92,7 +92,7 @@ void frmEditor::attachSubsystems()
     runPresetAt = [](int index) {
         const QString name = PresetStore::Names().value(index);
         if (!name.isEmpty())
-            PresetSystem::RunPreset(name, false, false);
+            Presets::RunPreset(name, false, false);
     };
     setPresetsLabels = [this](bool on) { m_presetsBar->SetLabelsVisible(on); };
 
@@ -102,7 +102,7 @@ void frmEditor::attachSubsystems()
     outlineHost()->layout()->addWidget(m_outline);
     m_outline->setPanel(cc3Panel());
     m_outline->setFocusSink(picStatus());
-    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->BuildOutline(m_txtEdit, Module1::CurrentType); });
+    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->BuildOutline(m_txtEdit, CurrentDocument::CurrentType); });
     setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
     connect(m_outline, &QTreeWidget::itemClicked, this, &frmEditor::tvwBrowse_NodeClick);
     m_opcodes = new OpcodeBox(m_txtEdit, opcodeBandHost());
@@ -122,7 +122,7 @@ void frmEditor::attachSubsystems()
 
 void frmEditor::performSyntaxHighlight()
 {
-    SyntaxHighlight::performSyntaxHighlight(m_txtEdit, Module1::CurrentType);
+    SyntaxHighlight::performSyntaxHighlight(m_txtEdit, CurrentDocument::CurrentType);
 }
 
 void frmEditor::TxtEdit_SelChange()
@@ -141,7 +141,7 @@ void frmEditor::BuildOutlineIfShown()
     if (!mnuBrowse()->isChecked())
         return;
     SetStatusText(QStringLiteral("Code outline..."));
-    m_outline->BuildOutline(m_txtEdit, Module1::CurrentType);
+    m_outline->BuildOutline(m_txtEdit, CurrentDocument::CurrentType);
 }
 
 void frmEditor::tvwBrowse_NodeClick(QTreeWidgetItem *clicked)
@@ -150,7 +150,7 @@ void frmEditor::tvwBrowse_NodeClick(QTreeWidgetItem *clicked)
     // the same key in the new tree.
     const QString key = OutlineTree::keyOf(clicked);
     if (!m_outline->OutlineValid)
-        m_outline->BuildOutline(m_txtEdit, Module1::CurrentType);
+        m_outline->BuildOutline(m_txtEdit, CurrentDocument::CurrentType);
     QTreeWidgetItem *node = m_outline->findKey(key);
     if (!node)
         return;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Module1 {
+namespace Spin {
 
 namespace {
 const char TagProperty[] = "Tag";
@@ -33,7 +33,7 @@ qint32 roundToInt32(double value)
 
 qint32 SpinValue(const QString &text, bool up, qint32 lowest, qint32 highest)
 {
-    qint32 result = roundToInt32(Val(text) + (up ? 1.0 : -1.0));
+    qint32 result = roundToInt32(Settings::Val(text) + (up ? 1.0 : -1.0));
     if (result < lowest)
         result = lowest;
     if (highest != 0 && result > highest)
@@ -45,7 +45,7 @@ void SpinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest)
 {
     if (!box || !bar)
         return;
-    const double previous = Val(bar->property(TagProperty).toString());
+    const double previous = Settings::Val(bar->property(TagProperty).toString());
     const int current = bar->value();
     box->setText(QString::number(SpinValue(box->text(), current < previous, lowest, highest)));
     box->selectAll();
@@ -53,4 +53,4 @@ void SpinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest)
     bar->setProperty(TagProperty, QString::number(current));
 }
 
-} // namespace Module1
+} // namespace Spin

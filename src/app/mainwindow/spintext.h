@@ -8,7 +8,7 @@ class QScrollBar;
 // The up/down buttons of the numeric text boxes in the dialogs: a vertical
 // scroll bar beside the box whose dynamic property "Tag" holds, as text, its
 // value after the last step (no or an empty "Tag" reads as 0).
-namespace Module1 {
+namespace Spin {
 
 // The box's number after one step: the leading number of text (a point as
 // the decimal separator whatever the locale, 0 when there is none) plus 1
@@ -24,4 +24,4 @@ qint32 SpinValue(const QString &text, bool up, qint32 lowest, qint32 highest);
 // takes the scroll bar's value.
 void SpinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest);
 
-} // namespace Module1
+} // namespace Spin

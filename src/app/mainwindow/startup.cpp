@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace Module1 {
+namespace Startup {
 
 namespace {
 QString g_commandLine;
@@ -51,12 +51,12 @@ int Main(const QStringList &arguments)
     SetCommandLineText(cl.text);
 
     if (cl.mode == CommandLine::Editor
-        && GetSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
+        && Settings::GetSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
         && SingleInstance::handOver(cl.text)) {
         return 0; // the running editor has it
     }
 
-    const bool splash = GetBoolSetting(options, QStringLiteral("Splash"), true);
+    const bool splash = Settings::GetBoolSetting(options, QStringLiteral("Splash"), true);
     if (splash) {
         auto *s = new FormSplash;
         SetSplash(s);
@@ -73,4 +73,4 @@ int Main(const QStringList &arguments)
     return QApplication::exec();
 }
 
-} // namespace Module1
+} // namespace Startup

@@ -5,7 +5,7 @@
 class frmEditor;
 class FormSplash;
 
-namespace Module1 {
+namespace Startup {
 
 // Starts the program from its arguments (without the program's own name):
 // the quick preset runner, the Run Csound dialog alone, a hand-over to a
@@ -20,4 +20,4 @@ void SetCommandLineText(const QString &text);
 FormSplash *Splash();
 void SetSplash(FormSplash *splash);
 
-} // namespace Module1
+} // namespace Startup

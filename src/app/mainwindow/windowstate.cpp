@@ -20,9 +20,9 @@ const QString kOptions = QStringLiteral("Options");
 
 QString key(const char *name, int i) { return QLatin1String(name) + QString::number(i); }
 QString flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
-void save(const QString &k, const QString &v) { Module1::SaveSetting(kOptions, k, v); }
-bool readBool(const QString &k, bool def) { return Module1::GetBoolSetting(kOptions, k, def); }
-double readNumber(const QString &k, double def) { return Module1::GetNumberSetting(kOptions, k, def); }
+void save(const QString &k, const QString &v) { Settings::SaveSetting(kOptions, k, v); }
+bool readBool(const QString &k, bool def) { return Settings::GetBoolSetting(kOptions, k, def); }
+double readNumber(const QString &k, double def) { return Settings::GetNumberSetting(kOptions, k, def); }
 
 void restorePlacement(frmEditor &w)
 {
@@ -135,7 +135,7 @@ void Save(frmEditor &w)
         save(key("BandWidth", i), QString::number(bar->bandWidth(i)));
         save(key("BandRow", i), flag(bar->bandNewRow(i)));
     }
-    const double used = Module1::GetNumberSetting(kOptions, QStringLiteral("Used"), 1);
+    const double used = Settings::GetNumberSetting(kOptions, QStringLiteral("Used"), 1);
     save(QStringLiteral("Used"), QString::number(qint64(used) + 1));
     save(QStringLiteral("PanelWidth"), QString::number(w.panelWidth()));
     SidePanel *panel = w.cc3Panel();

@@ -16,12 +16,12 @@ void usePresetHostOf(frmEditor *window)
     host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,
                          const QString &proposed) {
         QString f = filter;
-        return Module1::OpenFileDialog(folder, f, title, index, proposed);
+        return FileDialogs::OpenFileDialog(folder, f, title, index, proposed);
     };
     host.saveDialog = [](const QString &folder, const QString &proposed, const QString &title) {
         QString filter;
         qint32 flags = 0;
-        return Module1::SaveFileDialog(folder, proposed, title, filter, flags);
+        return FileDialogs::SaveFileDialog(folder, proposed, title, filter, flags);
     };
     QPointer<frmEditor> w(window);
     host.mainWindowActive = [w] { return w && w->isActiveWindow(); };
@@ -31,7 +31,7 @@ void usePresetHostOf(frmEditor *window)
     };
     host.saveDocument = [w] {
         if (w)
-            w->SaveFile(Module1::CurrentFile);
+            w->SaveFile(CurrentDocument::CurrentFile);
     };
     host.setStatusText = [w](const QString &text) {
         if (w)
@@ -39,5 +39,5 @@ void usePresetHostOf(frmEditor *window)
     };
     host.selectedText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->selText() : QString(); };
     host.wholeText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->text() : QString(); };
-    PresetSystem::SetHost(host);
+    Presets::SetHost(host);
 }

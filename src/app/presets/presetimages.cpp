@@ -186,7 +186,7 @@ QIcon PresetImages::Generic()
 QIcon PresetImages::ForPreset(const QString &imageValue, const QString &command)
 {
     bool numeric = false;
-    const double number = Module1::CDbl(imageValue, &numeric);
+    const double number = Settings::CDbl(imageValue, &numeric);
     if (numeric) {
         if (number != std::floor(number))
             return QIcon();

@@ -36,7 +36,7 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     for (int index : {0, 1, 3})
         connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
 
-    m_run = [](const QString &name, bool confirm, bool editOnly) { PresetSystem::RunPreset(name, confirm, editOnly); };
+    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::RunPreset(name, confirm, editOnly); };
     m_modifiers = [] {
         Qt::KeyboardModifiers held;
         if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
@@ -86,7 +86,7 @@ void PresetsBar::PresetsButtons()
         setUpdatesEnabled(true);
     } catch (const RunError &err) {
         setUpdatesEnabled(true);
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
         return;
     }
     if (m_menu)
@@ -198,7 +198,7 @@ void PresetsBar::popupItemChosen(int index)
         m_run(name, index == 1, false);
 }
 
-namespace PresetSystem {
+namespace Presets {
 
 PresetsBar *ActivePresetsBar()
 {
@@ -211,4 +211,4 @@ void PresetsButtons()
         bar->PresetsButtons();
 }
 
-} // namespace PresetSystem
+} // namespace Presets

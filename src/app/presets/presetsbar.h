@@ -72,9 +72,9 @@ private:
     std::function<void(const QString &)> m_edit;
 };
 
-namespace PresetSystem {
+namespace Presets {
 // The bar the program shows (set when one is created; null before).
 PresetsBar *ActivePresetsBar();
 // Rebuilds the program's presets bar and Presets menu.
 void PresetsButtons();
-} // namespace PresetSystem
+} // namespace Presets

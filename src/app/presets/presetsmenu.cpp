@@ -15,7 +15,7 @@ PresetsMenu::PresetsMenu(QWidget *parent) : QMenu(QStringLiteral("&Presets"), pa
         if (m_presetsBox)
             m_presetsBox();
     });
-    m_run = [](const QString &name, bool confirm, bool editOnly) { PresetSystem::RunPreset(name, confirm, editOnly); };
+    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::RunPreset(name, confirm, editOnly); };
     m_ctrl = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 

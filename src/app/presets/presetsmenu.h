@@ -31,7 +31,7 @@ public:
     QAction *Separator() const { return m_linea1; }
     QAction *PresetsBoxItem() const { return m_mnuPresetsBox; }
 
-    // Where a chosen item goes (default: PresetSystem::RunPreset).
+    // Where a chosen item goes (default: Presets::RunPreset).
     void SetRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // Ctrl held at the moment of a choice (default: the keyboard state).
     void SetCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }

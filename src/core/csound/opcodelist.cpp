@@ -8,23 +8,23 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Module1 {
+namespace Opcodes {
 
 QString OpcodeList = QStringLiteral(" ");
 
 void LoadOpcodeList()
 {
-    Module1::OpcodeList = QStringLiteral(" ");
+    Opcodes::OpcodeList = QStringLiteral(" ");
     ::OpcodeList::SetNames({});
     try {
         const QString text = ::OpcodeList::ReadFile();
         ::OpcodeList::SetNames(::OpcodeList::SplitNames(text));
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
-} // namespace Module1
+} // namespace Opcodes
 
 namespace {
 inline bool isSeparator(QChar c)
@@ -82,10 +82,10 @@ QString OpcodeList::ReadFile()
         throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
     QByteArray bytes;
     QString error;
-    if (!Module1::ReadFileBytes(path, bytes, &error))
+    if (!Files::ReadFileBytes(path, bytes, &error))
         throw RunError(RunError::PathFileAccessError,
                        error.isEmpty() ? QStringLiteral("Path/File access error") : error);
-    return Module1::DecodeText(bytes);
+    return Files::DecodeText(bytes);
 }
 
 QStringList &OpcodeList::storage()
@@ -109,7 +109,7 @@ void OpcodeList::SetNames(const QStringList &names)
         list += name;
         list += QLatin1Char(' ');
     }
-    Module1::OpcodeList = list;
+    Opcodes::OpcodeList = list;
     set().reserve(storage().size());
     // The views point into storage(), which stays unchanged until the next call.
     for (const QString &name : std::as_const(storage()))

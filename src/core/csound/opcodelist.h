@@ -6,7 +6,7 @@
 #include <QStringView>
 
 // The program's Csound vocabulary, read from opcodes.txt in its data folder.
-namespace Module1 {
+namespace Opcodes {
 
 // A blank, then every name of the file in file order, each followed by a
 // blank; a single blank without the file.
@@ -17,7 +17,7 @@ extern QString OpcodeList;
 // read before it.
 void LoadOpcodeList();
 
-} // namespace Module1
+} // namespace Opcodes
 
 // The opcode names as a set for the colouring, and the rule that splits the
 // vocabulary file into names.
@@ -34,7 +34,7 @@ public:
     static void SetFilePath(const QString &path);
     // Reads the vocabulary file; RunError when it cannot be read.
     static QString ReadFile();
-    // Replaces the vocabulary (the set and Module1::OpcodeList) by names.
+    // Replaces the vocabulary (the set and Opcodes::OpcodeList) by names.
     static void SetNames(const QStringList &names);
     // Whether word is an opcode name (case-sensitive).
     static bool Contains(QStringView word);

@@ -16,7 +16,7 @@
 
 #include <exception>
 
-namespace PresetSystem {
+namespace Companions {
 
 namespace {
 
@@ -121,7 +121,7 @@ private:
 QStringList searchFolders(quint8 type, const QString &documentFolder)
 {
     QStringList folders{documentFolder};
-    if (type == TypeMidi || type == TypeSound) {
+    if (type == DocTypes::TypeMidi || type == DocTypes::TypeSound) {
         for (const char *var : {"SSDIR", "SFDIR"}) {
             const QString value = qEnvironmentVariable(var);
             if (!value.isEmpty())
@@ -133,20 +133,20 @@ QStringList searchFolders(quint8 type, const QString &documentFolder)
 
 QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
 {
-    const QString base = GetFilePart(2, Module1::CurrentFile);
+    const QString base = PathParts::GetFilePart(2, CurrentDocument::CurrentFile);
     if (base.isEmpty())
         return QString();
 
-    const quint8 current = Module1::CurrentType;
-    if (type == TypeOrchestra && (current == TypeOrchestra || current == TypeUnified))
-        return Module1::CurrentFile;
-    if (type == TypeScore && current == TypeScore)
-        return Module1::CurrentFile;
-    if (type == TypeScore && current == TypeUnified)
+    const quint8 current = CurrentDocument::CurrentType;
+    if (type == DocTypes::TypeOrchestra && (current == DocTypes::TypeOrchestra || current == DocTypes::TypeUnified))
+        return CurrentDocument::CurrentFile;
+    if (type == DocTypes::TypeScore && current == DocTypes::TypeScore)
+        return CurrentDocument::CurrentFile;
+    if (type == DocTypes::TypeScore && current == DocTypes::TypeUnified)
         return QStringLiteral(" ");
 
-    const QString documentFolder = GetFilePart(1, Module1::CurrentFile);
-    const QStringList extensions = ExtensionList(type);
+    const QString documentFolder = PathParts::GetFilePart(1, CurrentDocument::CurrentFile);
+    const QStringList extensions = DocTypes::ExtensionList(type);
     const QStringList folders = searchFolders(type, documentFolder);
     FolderCache cache;
 
@@ -194,11 +194,11 @@ QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
         }
     }
 
-    const QString typeName = GetTypeName(type);
+    const QString typeName = DocTypes::GetTypeName(type);
     const QChar nul(0);
-    const QString filter = typeName + QStringLiteral(" Files") + nul + GetFilterPattern(type, QString()) + nul
+    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::GetFilterPattern(type, QString()) + nul
                          + typeName + QStringLiteral(" Files (similar names)") + nul
-                         + GetFilterPattern(type, similarPattern);
+                         + DocTypes::GetFilterPattern(type, similarPattern);
     const QString title = QStringLiteral("Select ") + typeName + QStringLiteral(" file");
     return showDialog(documentFolder, filter, title, similarExist ? 2 : 1);
 }
@@ -215,7 +215,7 @@ QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent)
     try {
         return findCompanion(type, acceptSimilar, silent);
     } catch (const std::exception &) {
-        Platform::MsgBox(QStringLiteral("An error has occurred while searching for ") + GetTypeName(type)
+        Platform::MsgBox(QStringLiteral("An error has occurred while searching for ") + DocTypes::GetTypeName(type)
                              + QStringLiteral(" file."),
                          Platform::vbOKOnly | Platform::vbCritical);
         return QString();
@@ -224,14 +224,14 @@ QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent)
 
 QString GetOutputFileName(const QString &extension)
 {
-    if (Module1::CurrentFile.isEmpty())
+    if (CurrentDocument::CurrentFile.isEmpty())
         return QString();
-    const QString name = GetFilePart(0, Module1::CurrentFile) + QLatin1Char('.') + extension;
+    const QString name = PathParts::GetFilePart(0, CurrentDocument::CurrentFile) + QLatin1Char('.') + extension;
     try {
-        const QString value = Module1::GetSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
+        const QString value = Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
                                                   QStringLiteral("0"));
         bool ok = false;
-        const bool prompt = Module1::CBool(value, &ok);
+        const bool prompt = Settings::CBool(value, &ok);
         if (!ok)
             throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
         if (prompt && QFileInfo(name).isFile()) {
@@ -242,9 +242,9 @@ QString GetOutputFileName(const QString &extension)
                 return QString();
         }
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
     return name;
 }
 
-} // namespace PresetSystem
+} // namespace Companions

@@ -6,9 +6,9 @@
 
 // The files that go with the current document: its orchestra, score,
 // unified, MIDI or sound file, and the names of output files beside it.
-namespace PresetSystem {
+namespace Companions {
 
-// Asks the user for an existing file, as Module1::OpenFileDialog does: the
+// Asks the user for an existing file, as FileDialogs::OpenFileDialog does: the
 // folder it opens in, a filter of description/pattern pairs separated by NUL
 // characters, the title and the 1-based pair shown first. Gives the chosen
 // path, or the empty text when the user cancels.
@@ -52,4 +52,4 @@ QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent);
 // the user is asked whether to overwrite it; No gives the empty text.
 QString GetOutputFileName(const QString &extension);
 
-} // namespace PresetSystem
+} // namespace Companions

@@ -5,7 +5,7 @@
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
-namespace PresetSystem {
+namespace DocTypes {
 
 namespace {
 
@@ -32,7 +32,7 @@ QStringList readList(quint8 type, const QString &def)
     const QString key = ExtensionListKey(type);
     if (key.isEmpty())
         return {};
-    return SplitExtensionList(Module1::GetSetting(optionsSection(), key, def));
+    return SplitExtensionList(Settings::GetSetting(optionsSection(), key, def));
 }
 
 } // namespace
@@ -72,7 +72,7 @@ bool ExtensionInList(const QStringList &list, const QString &extension)
 
 void SetDocumentType()
 {
-    const QString ext = GetFilePart(4, Module1::CurrentFile);
+    const QString ext = PathParts::GetFilePart(4, CurrentDocument::CurrentFile);
     quint8 type = TypeText;
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (ExtensionInList(ExtensionList(t), ext)) {
@@ -80,12 +80,12 @@ void SetDocumentType()
             break;
         }
     }
-    Module1::CurrentType = type;
+    CurrentDocument::CurrentType = type;
 }
 
 quint8 GetFileType(const QString &path)
 {
-    const QString ext = GetFilePart(4, path);
+    const QString ext = PathParts::GetFilePart(4, path);
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (ExtensionInList(ExtensionList(t), ext))
             return t;
@@ -100,9 +100,9 @@ QString GetTypeName(quint8 type)
 {
     switch (type) {
     case TypeText:
-        if (Module1::CurrentFile.isEmpty())
+        if (CurrentDocument::CurrentFile.isEmpty())
             return QString();
-        return Module1::ShellTypeName(Module1::CurrentFile);
+        return Files::ShellTypeName(CurrentDocument::CurrentFile);
     case TypeOrchestra: return QStringLiteral("Orchestra");
     case TypeScore: return QStringLiteral("Score");
     case TypeUnified: return QStringLiteral("Unified Format");
@@ -117,9 +117,9 @@ QString GetFilterPattern(quint8 type, const QString &prefix)
     const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
     QStringList entries;
     if (type == TypeText) {
-        if (Module1::CurrentFile.isEmpty())
+        if (CurrentDocument::CurrentFile.isEmpty())
             return QString();
-        entries = SplitExtensionList(GetFilePart(4, Module1::CurrentFile));
+        entries = SplitExtensionList(PathParts::GetFilePart(4, CurrentDocument::CurrentFile));
     } else {
         entries = ExtensionList(type);
     }
@@ -149,4 +149,4 @@ QString FileTypeKey(const QString &path)
     }
 }
 
-} // namespace PresetSystem
+} // namespace DocTypes

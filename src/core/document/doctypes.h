@@ -18,7 +18,7 @@
 //
 // The extension of a file is taken from the file on disk (after the last
 // "." of its name, without the dot), so a file that does not exist has none.
-namespace PresetSystem {
+namespace DocTypes {
 
 enum DocumentType : quint8 {
     TypeText = 0,
@@ -40,7 +40,7 @@ QStringList SplitExtensionList(const QString &value);
 // True when an entry of the list matches the extension.
 bool ExtensionInList(const QStringList &list, const QString &extension);
 
-// Sets Module1::CurrentType from the extension of Module1::CurrentFile: 1, 2
+// Sets CurrentDocument::CurrentType from the extension of CurrentDocument::CurrentFile: 1, 2
 // or 3 by the orchestra, score and unified lists in that order (first match
 // wins), else 0.
 void SetDocumentType();
@@ -64,4 +64,4 @@ QString GetPrimaryExtension(quint8 type);
 // "sound"; empty for any other type.
 QString FileTypeKey(const QString &path);
 
-} // namespace PresetSystem
+} // namespace DocTypes

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace Module1 {
+namespace DocumentIo {
 
 namespace {
 
@@ -153,14 +153,14 @@ bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error)
         encoding = TextEncoding::Latin1;
     }
 
-    const int platform = DetectPlatform(text);
-    if (platform == PlatformMac)
-        text = MacToUnix(std::move(text));
+    const int platform = LineEndings::DetectPlatform(text);
+    if (platform == LineEndings::PlatformMac)
+        text = LineEndings::MacToUnix(std::move(text));
 
     out.text = std::move(text);
     out.encoding = encoding;
     out.platform = platform;
-    out.utf8 = encoding == TextEncoding::Utf8 && platform != PlatformMac ? bytes : QByteArray();
+    out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::PlatformMac ? bytes : QByteArray();
     error.clear();
     return true;
 }
@@ -300,4 +300,4 @@ bool SaveDocumentBytes(const QString &path, const QByteArray &bytes, QString &er
     return true;
 }
 
-} // namespace Module1
+} // namespace DocumentIo

@@ -22,11 +22,11 @@ struct LoadedText
     QByteArray utf8;
 };
 
-namespace Module1 {
+namespace DocumentIo {
 
 // Reads the whole file into out. The bytes are decoded as UTF-8 when they
 // are valid UTF-8 (a byte-order mark is kept as a character), else as
-// Latin-1. The convention is Module1::DetectPlatform of the text; a MAC text
+// Latin-1. The convention is LineEndings::DetectPlatform of the text; a MAC text
 // then has every CR turned into LF.
 // Refuses a missing path, a folder, anything that is not a regular file, a
 // file that cannot be read and a file holding NUL bytes (not text): the
@@ -62,4 +62,4 @@ QString UnencodableMessage(const QString &text, qsizetype index, TextEncoding en
 // The display name of an encoding: "UTF-8" or "Latin-1".
 QString EncodingName(TextEncoding enc);
 
-} // namespace Module1
+} // namespace DocumentIo

@@ -1,6 +1,6 @@
 #include "core/document/documentstate.h"
 
-namespace Module1 {
+namespace CurrentDocument {
 QString CurrentFile;
 quint8 CurrentType = 0;
 int CurrentPlatform = 0;

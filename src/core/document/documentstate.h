@@ -3,7 +3,7 @@
 #include <QString>
 
 // The state of the one open document.
-namespace Module1 {
+namespace CurrentDocument {
 
 // Full path of the current document; empty for an untitled document.
 extern QString CurrentFile;
@@ -18,4 +18,4 @@ extern bool Modified;
 // selection-change events are ignored while it is set.
 extern bool Busy;
 
-} // namespace Module1
+} // namespace CurrentDocument

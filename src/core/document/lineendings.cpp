@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace Module1 {
+namespace LineEndings {
 
 namespace {
 constexpr char16_t CR = u'\r';
@@ -146,4 +146,4 @@ QString LineBreak(int platform)
     }
 }
 
-} // namespace Module1
+} // namespace LineEndings

@@ -4,7 +4,7 @@
 
 // Line-ending conventions of a text: 0 PC (CR LF), 1 UNIX (LF), 2 MAC (CR).
 // Every conversion here is one linear pass over the text.
-namespace Module1 {
+namespace LineEndings {
 
 enum LineEndingPlatform : int {
     PlatformPC = 0,
@@ -36,4 +36,4 @@ QString MacToUnix(QString text);
 // MAC; any other code gives the PC break.
 QString LineBreak(int platform);
 
-} // namespace Module1
+} // namespace LineEndings

@@ -17,7 +17,7 @@ QStringList storedPlaces()
     QStringList places;
     places.reserve(MaxEntries);
     for (int i = 1; i <= MaxEntries; ++i)
-        places.append(Module1::GetSetting(Section(), key(i), QString()));
+        places.append(Settings::GetSetting(Section(), key(i), QString()));
     return places;
 }
 
@@ -40,14 +40,14 @@ void Push(const QString &path)
     }
     const int count = qMin<int>(collected.size(), MaxEntries);
     for (int i = 0; i < count; ++i)
-        Module1::SaveSetting(Section(), key(i + 1), collected.at(i));
+        Settings::SaveSetting(Section(), key(i + 1), collected.at(i));
 }
 
 QStringList Entries()
 {
     QStringList entries;
     for (int i = 1; i <= MaxEntries; ++i) {
-        const QString value = Module1::GetSetting(Section(), key(i), QString());
+        const QString value = Settings::GetSetting(Section(), key(i), QString());
         if (value.isEmpty())
             break;
         entries.append(value);
@@ -59,7 +59,7 @@ QString Entry(int index)
 {
     if (index < 0 || index >= MaxEntries)
         return QString();
-    return Module1::GetSetting(Section(), key(index + 1), QString());
+    return Settings::GetSetting(Section(), key(index + 1), QString());
 }
 
 void Remove(const QString &path)
@@ -75,12 +75,12 @@ void Remove(const QString &path)
             kept.append(place);
     }
     for (int i = 0; i < kept.size(); ++i)
-        Module1::SaveSetting(Section(), key(i + 1), kept.at(i));
-    const QList<QPair<QString, QString>> all = Module1::GetAllSettings(Section());
+        Settings::SaveSetting(Section(), key(i + 1), kept.at(i));
+    const QList<QPair<QString, QString>> all = Settings::GetAllSettings(Section());
     for (int i = kept.size() + 1; i <= MaxEntries; ++i) {
         for (const auto &entry : all) {
             if (entry.first.compare(key(i), Qt::CaseInsensitive) == 0) {
-                Module1::DeleteSetting(Section(), key(i));
+                Settings::DeleteSetting(Section(), key(i));
                 break;
             }
         }

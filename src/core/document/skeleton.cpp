@@ -1,6 +1,6 @@
 #include "core/document/skeleton.h"
 
-namespace Module1 {
+namespace Skeleton {
 
 QString UnifiedDocument()
 {
@@ -17,4 +17,4 @@ QString UnifiedDocument()
                           "</CsoundSynthesizer>");
 }
 
-} // namespace Module1
+} // namespace Skeleton

@@ -25,13 +25,13 @@ QString environmentValue(const PresetHost &host, const QString &name)
 quint8 companionType(const QString &name)
 {
     if (name == QLatin1String("ORCHESTRA"))
-        return PresetSystem::TypeOrchestra;
+        return DocTypes::TypeOrchestra;
     if (name == QLatin1String("SCORE"))
-        return PresetSystem::TypeScore;
+        return DocTypes::TypeScore;
     if (name == QLatin1String("SOUNDINPUT"))
-        return PresetSystem::TypeSound;
+        return DocTypes::TypeSound;
     if (name == QLatin1String("MIDI"))
-        return PresetSystem::TypeMidi;
+        return DocTypes::TypeMidi;
     return 0;
 }
 
@@ -127,31 +127,31 @@ QString MacroExpander::value(const QString &name)
 {
     const bool shift = m_host.shiftHeld && m_host.shiftHeld();
     if (name == QLatin1String("CSOUND"))
-        return shift ? Module1::Csound2Path : Module1::CsoundPath;
+        return shift ? PathParts::Csound2Path : PathParts::CsoundPath;
     if (name == QLatin1String("CSOUND2"))
-        return shift ? Module1::CsoundPath : Module1::Csound2Path;
+        return shift ? PathParts::CsoundPath : PathParts::Csound2Path;
     if (name == QLatin1String("HELP"))
-        return Module1::HelpPath;
+        return PathParts::HelpPath;
     if (name == QLatin1String("EDITOR"))
-        return Module1::EditorPath;
+        return PathParts::EditorPath;
     if (name == QLatin1String("PLAYER"))
-        return Module1::PlayerPath;
+        return PathParts::PlayerPath;
     if (const quint8 type = companionType(name))
-        return PresetSystem::FindCompanionFile(type, false, false);
+        return Companions::FindCompanionFile(type, false, false);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
-        return PresetSystem::GetOutputFileName(extension);
-    const QString &doc = Module1::CurrentFile;
+        return Companions::GetOutputFileName(extension);
+    const QString &doc = CurrentDocument::CurrentFile;
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
-        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(0, doc);
+        return doc.isEmpty() ? QString() : PathParts::GetFilePart(0, doc);
     if (name == QLatin1String("BASENAME"))
-        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(2, doc);
+        return doc.isEmpty() ? QString() : PathParts::GetFilePart(2, doc);
     if (name == QLatin1String("DIR"))
-        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(1, doc);
+        return doc.isEmpty() ? QString() : PathParts::GetFilePart(1, doc);
     if (name == QLatin1String("EXT"))
-        return doc.isEmpty() ? QString() : PresetSystem::GetFilePart(4, doc);
+        return doc.isEmpty() ? QString() : PathParts::GetFilePart(4, doc);
     if (KindOf(name) == Environment)
         return environmentValue(m_host, name);
     if (name == QLatin1String("SEL"))
@@ -171,18 +171,18 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
     if (!outputExtension(name).isEmpty()) {
         if (!m_host.saveDialog)
             return QString();
-        return m_host.saveDialog(PresetSystem::GetFilePart(1, value), value, title);
+        return m_host.saveDialog(PathParts::GetFilePart(1, value), value, title);
     }
     const quint8 type = companionType(name);
     if (type == 0)
         return value;
-    if (Module1::CurrentType == PresetSystem::TypeUnified
-        && (type == PresetSystem::TypeOrchestra || type == PresetSystem::TypeScore))
+    if (CurrentDocument::CurrentType == DocTypes::TypeUnified
+        && (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore))
         return value;
     if (!m_host.openDialog)
         return QString();
-    const QString filter = PresetSystem::GetTypeName(type) + QStringLiteral(" Files") + QChar(0)
-                           + PresetSystem::GetFilterPattern(type, QString());
+    const QString filter = DocTypes::GetTypeName(type) + QStringLiteral(" Files") + QChar(0)
+                           + DocTypes::GetFilterPattern(type, QString());
     const QFileInfo info(value);
     const QString proposed = info.exists() ? info.fileName() : QString();
     return m_host.openDialog(value, filter, title, 1, proposed);
@@ -285,7 +285,7 @@ bool MacroExpander::ExpandArguments(const QString &parameters, bool confirm, QSt
 {
     arguments.clear();
     m_recorded.clear();
-    const QStringList raw = Module1::SplitParameters(parameters);
+    const QStringList raw = Shell::SplitParameters(parameters);
     Pass pass;
     pass.confirm = confirm;
     pass.quote = false;
@@ -312,15 +312,15 @@ QString MacroExpander::ResolveCommandMacro(const QString &command)
     const QString name = upper.mid(1, upper.size() - 2);
     QString value;
     if (name == QLatin1String("CSOUND"))
-        value = Module1::CsoundPath;
+        value = PathParts::CsoundPath;
     else if (name == QLatin1String("CSOUND2"))
-        value = Module1::Csound2Path;
+        value = PathParts::Csound2Path;
     else if (name == QLatin1String("HELP"))
-        value = Module1::HelpPath;
+        value = PathParts::HelpPath;
     else if (name == QLatin1String("EDITOR"))
-        value = Module1::EditorPath;
+        value = PathParts::EditorPath;
     else if (name == QLatin1String("PLAYER"))
-        value = Module1::PlayerPath;
+        value = PathParts::PlayerPath;
     else if (name == QLatin1String("ME"))
         value = QCoreApplication::applicationFilePath();
     else if (name == QLatin1String("MEDIR"))
@@ -332,7 +332,7 @@ QString MacroExpander::ResolveCommandMacro(const QString &command)
     return value.isEmpty() ? command : value;
 }
 
-namespace PresetSystem {
+namespace Presets {
 
 bool ExpandMacros(QString &line, bool confirm)
 {
@@ -345,4 +345,4 @@ QString ResolveCommandMacro(const QString &command)
     return MacroExpander::ResolveCommandMacro(command);
 }
 
-} // namespace PresetSystem
+} // namespace Presets

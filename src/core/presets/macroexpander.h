@@ -69,8 +69,8 @@ private:
     QHash<QString, QString> m_recorded;
 };
 
-namespace PresetSystem {
-// The expansion with the program's host (see PresetSystem::Host).
+namespace Presets {
+// The expansion with the program's host (see Presets::Host).
 bool ExpandMacros(QString &line, bool confirm);
 QString ResolveCommandMacro(const QString &command);
-} // namespace PresetSystem
+} // namespace Presets

@@ -10,12 +10,12 @@ PresetHost PresetHost::Desktop()
     host.setClipboardText = [](const QString &text) { Platform::SetClipboardText(text); };
     host.environment = [](const QString &name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); };
     host.shellExec = [](const QString &file, const QStringList &arguments, const QString &folder, int show) {
-        return Module1::ShellExec(nullptr, QString(), file, arguments, folder, show);
+        return Shell::ShellExec(nullptr, QString(), file, arguments, folder, show);
     };
     return host;
 }
 
-namespace PresetSystem {
+namespace Presets {
 
 PresetHost &Host()
 {
@@ -28,4 +28,4 @@ void SetHost(const PresetHost &host)
     Host() = host;
 }
 
-} // namespace PresetSystem
+} // namespace Presets

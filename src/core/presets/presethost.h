@@ -34,7 +34,7 @@ struct PresetHost
     std::function<void(const QString &)> openPresetEditor;
     // Hands a program or document with its argument list to the desktop
     // (file, arguments, folder, window state); the result as
-    // Module1::ShellExec gives it.
+    // Shell::ShellExec gives it.
     std::function<int(const QString &, const QStringList &, const QString &, int)> shellExec;
 
     // A host with the services that need no window (clipboard, environment,
@@ -42,8 +42,8 @@ struct PresetHost
     static PresetHost Desktop();
 };
 
-namespace PresetSystem {
+namespace Presets {
 // The host every run uses.
 PresetHost &Host();
 void SetHost(const PresetHost &host);
-} // namespace PresetSystem
+} // namespace Presets

@@ -23,13 +23,13 @@ const QString PresetRecord::KeyImage = QStringLiteral("Image");
 
 QString PresetRecord::Value(const QString &preset, const QString &key, const QString &def)
 {
-    return Module1::GetSetting(preset, key, def);
+    return Settings::GetSetting(preset, key, def);
 }
 
 bool PresetRecord::IsNumericName(const QString &name)
 {
     bool ok = false;
-    Module1::CDbl(name, &ok);
+    Settings::CDbl(name, &ok);
     return ok;
 }
 
@@ -59,7 +59,7 @@ QString PresetRecord::ReservedNameMessage(const QString &name)
 int PresetRecord::WindowState(const QString &text)
 {
     bool ok = false;
-    const double value = Module1::CDbl(text, &ok);
+    const double value = Settings::CDbl(text, &ok);
     if (!ok)
         throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
     const double rounded = std::nearbyint(value); // the default rounding mode sends halves to even
@@ -71,7 +71,7 @@ int PresetRecord::WindowState(const QString &text)
 bool PresetRecord::TruthValue(const QString &text)
 {
     bool ok = false;
-    const bool value = Module1::CBool(text, &ok);
+    const bool value = Settings::CBool(text, &ok);
     if (!ok)
         throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
     return value;

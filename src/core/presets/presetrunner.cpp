@@ -49,11 +49,11 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
         return;
     }
     if (mainWindowActive()) {
-        if (Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
+        if (Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
             && m_host.minimizeMainWindow)
             m_host.minimizeMainWindow();
         if (PresetRecord::Value(name, PresetRecord::KeySaveFirst, QStringLiteral("0")) == QLatin1String("1")
-            && !Module1::CurrentFile.isEmpty() && Module1::Modified && m_host.saveDocument)
+            && !CurrentDocument::CurrentFile.isEmpty() && CurrentDocument::Modified && m_host.saveDocument)
             m_host.saveDocument();
     }
     if (editOnly) {
@@ -74,7 +74,7 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
     if (folder.isEmpty())
         folder = CommandFolder(command);
 
-    if (Module1::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
+    if (Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
         const QString gap = QStringLiteral("\r\n\r\n");
         const int answer = Platform::MsgBox(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
                                                 + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
@@ -99,8 +99,8 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
 bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
                                 int window)
 {
-    const Module1::ShellExecPlan plan = Module1::PlanShellExec(QString(), command, arguments, folder, window);
-    if (plan.action != Module1::ShellExecPlan::Action::StartProgram)
+    const Shell::ShellExecPlan plan = Shell::PlanShellExec(QString(), command, arguments, folder, window);
+    if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
 
     QProcess process;
@@ -111,7 +111,7 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
         process.setProgram(program);
         process.setArguments(args);
         process.setWorkingDirectory(plan.workingFolder);
-        if (window == Module1::ShowHidden) {
+        if (window == Shell::ShowHidden) {
             process.setStandardOutputFile(QProcess::nullDevice());
             process.setStandardErrorFile(QProcess::nullDevice());
         } else {
@@ -180,14 +180,14 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
         reportCannotExecute(name);
 }
 
-namespace PresetSystem {
+namespace Presets {
 
 void RunPreset(const QString &name, bool confirm, bool editOnly)
 {
     try {
         PresetRunner(Host()).RunPreset(name, confirm, editOnly);
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
@@ -196,8 +196,8 @@ void RunSecondAction(const QString &name, bool confirm)
     try {
         PresetRunner(Host()).RunSecondAction(name, confirm);
     } catch (const RunError &err) {
-        Module1::ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
-} // namespace PresetSystem
+} // namespace Presets

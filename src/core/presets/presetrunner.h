@@ -51,9 +51,9 @@ private:
     const PresetHost &m_host;
 };
 
-namespace PresetSystem {
-// The run with the program's host (see PresetSystem::Host). Run-time
-// errors are reported with Module1::ReportError and end the run.
+namespace Presets {
+// The run with the program's host (see Presets::Host). Run-time
+// errors are reported with ErrorReporter::ReportError and end the run.
 void RunPreset(const QString &name, bool confirm, bool editOnly);
 void RunSecondAction(const QString &name, bool confirm);
-} // namespace PresetSystem
+} // namespace Presets

@@ -8,7 +8,7 @@
 QStringList PresetStore::Names()
 {
     QStringList names;
-    const auto entries = Module1::GetAllSettings(PresetRecord::ListSection);
+    const auto entries = Settings::GetAllSettings(PresetRecord::ListSection);
     for (const auto &entry : entries)
         names << entry.first;
     return names;
@@ -33,11 +33,11 @@ bool PresetStore::WriteNames(const QStringList &names)
         }
     }
     try {
-        Module1::DeleteSetting(PresetRecord::ListSection);
+        Settings::DeleteSetting(PresetRecord::ListSection);
     } catch (const RunError &) {
         // no list stored yet
     }
     for (const QString &name : names)
-        Module1::SaveSetting(PresetRecord::ListSection, name, QString());
+        Settings::SaveSetting(PresetRecord::ListSection, name, QString());
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace Module1 {
+namespace RecentList {
 
 void PushRecent(const QString &entry, const QString &section, int largest)
 {
@@ -18,16 +18,16 @@ void PushRecent(const QString &entry, const QString &section, int largest)
         if (!entry.isEmpty())
             kept << entry;
         for (int key = 1; key <= largest; ++key) {
-            const QString value = GetSetting(section, QString::number(key));
+            const QString value = Settings::GetSetting(section, QString::number(key));
             if (!value.isEmpty() && value != entry)
                 kept << value;
         }
         const int count = std::min<int>(kept.size(), largest);
         for (int i = 0; i < count; ++i)
-            SaveSetting(section, QString::number(i + 1), kept.at(i));
+            Settings::SaveSetting(section, QString::number(i + 1), kept.at(i));
     } catch (const RunError &err) {
-        ReportError(QString(), err);
+        ErrorReporter::ReportError(QString(), err);
     }
 }
 
-} // namespace Module1
+} // namespace RecentList

@@ -4,7 +4,7 @@
 
 // Most-recent-first lists kept in a settings section: keys "1", "2", ...,
 // "1" the newest entry.
-namespace Module1 {
+namespace RecentList {
 
 // Puts entry first in the section's list of at most largest (0 to 12)
 // entries: keys "1" to largest are read, every one exactly equal to entry
@@ -17,4 +17,4 @@ namespace Module1 {
 // call.
 void PushRecent(const QString &entry, const QString &section, int largest);
 
-} // namespace Module1
+} // namespace RecentList

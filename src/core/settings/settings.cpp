@@ -65,7 +65,7 @@ bool isBlank(QChar c)
 
 } // namespace
 
-namespace Module1 {
+namespace Settings {
 
 QString GetSetting(const QString &section, const QString &key, const QString &def)
 {
@@ -177,4 +177,4 @@ double GetNumberSetting(const QString &section, const QString &key, double def)
     return ok ? value : def;
 }
 
-} // namespace Module1
+} // namespace Settings

@@ -7,7 +7,7 @@
 // The settings store as the rest of the program uses it: every value lives
 // under the application name, by section and key. Errors of the store raise
 // RunError.
-namespace Module1 {
+namespace Settings {
 
 QString GetSetting(const QString &section, const QString &key, const QString &def = QString());
 void SaveSetting(const QString &section, const QString &key, const QString &value);
@@ -34,4 +34,4 @@ bool GetBoolSetting(const QString &section, const QString &key, bool def);
 qint64 GetIntSetting(const QString &section, const QString &key, qint64 def);
 double GetNumberSetting(const QString &section, const QString &key, double def);
 
-} // namespace Module1
+} // namespace Settings

@@ -5,7 +5,7 @@
 #include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 
-namespace Module1 {
+namespace ErrorReporter {
 
 using namespace Platform;
 
@@ -86,4 +86,4 @@ void OpenWebPage()
     SetClipboardText(AppInfo::WebPageAddress());
 }
 
-} // namespace Module1
+} // namespace ErrorReporter

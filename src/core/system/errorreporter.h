@@ -6,7 +6,7 @@ class RunError;
 
 // The common error report, and the program's links to its web page and
 // feedback mail box.
-namespace Module1 {
+namespace ErrorReporter {
 
 // Shows the error report (context line, description, number, source) and,
 // when the user chooses OK, offers to mail it.
@@ -26,4 +26,4 @@ QString MailLink(const QString &address, const QString &subject, const QString &
 // The text of the error report box.
 QString ErrorReportText(const QString &context, const RunError &err);
 
-} // namespace Module1
+} // namespace ErrorReporter

@@ -13,7 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace Module1 {
+namespace Files {
 
 namespace {
 
@@ -263,7 +263,7 @@ QString ReadTextFile(const QString &path, TextEncoding *encoding)
     try {
         return DecodeText(readBytes(path), encoding);
     } catch (const RunError &e) {
-        ReportError(QString(), e);
+        ErrorReporter::ReportError(QString(), e);
         return QString();
     }
 }
@@ -285,7 +285,7 @@ bool WriteTextFile(const QString &path, const QString &text, TextEncoding encodi
         writeBytes(path, encodeOrThrow(text, encoding, path));
         return true;
     } catch (const RunError &e) {
-        ReportError(QString(), e);
+        ErrorReporter::ReportError(QString(), e);
         return false;
     }
 }
@@ -352,4 +352,4 @@ bool IsExecutable(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
-} // namespace Module1
+} // namespace Files

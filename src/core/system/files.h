@@ -8,7 +8,7 @@
 
 // Whole-file text reading and writing, folder listings and what the desktop
 // knows about a file. Paths use "/" as their only separator.
-namespace Module1 {
+namespace Files {
 
 // Lists the files (never folders) of folder whose names match the wildcard
 // pattern, in name order, each as folder + "/" + name. One trailing "/" of
@@ -81,4 +81,4 @@ QString ShellFileDescription(const QString &path);
 // True for an existing regular file that has execute permission.
 bool IsExecutable(const QString &path);
 
-} // namespace Module1
+} // namespace Files

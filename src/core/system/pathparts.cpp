@@ -7,15 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace Module1 {
+namespace PathParts {
 QString CsoundPath;
 QString Csound2Path;
 QString HelpPath;
 QString EditorPath;
 QString PlayerPath;
-} // namespace Module1
+} // namespace PathParts
 
-namespace PresetSystem {
+namespace PathParts {
 
 namespace {
 
@@ -26,10 +26,10 @@ QString foundFileName(const QString &path)
     if (info.isFile())
         return info.fileName();
     const QString name = info.fileName();
-    if (!Module1::HasWildcards(name))
+    if (!Files::HasWildcards(name))
         return QString();
     const QDir dir = info.dir();
-    for (const QString &entry : Module1::MatchingEntries(dir.path(), name, false))
+    for (const QString &entry : Files::MatchingEntries(dir.path(), name, false))
         if (QFileInfo(dir.filePath(entry)).isFile())
             return entry;
     return QString();
@@ -39,7 +39,7 @@ QString foundFileName(const QString &path)
 
 QString GetFilePart(int mode, const QString &path)
 {
-    const QString p = path.isEmpty() ? Module1::CurrentFile : path;
+    const QString p = path.isEmpty() ? CurrentDocument::CurrentFile : path;
     if (p.isEmpty())
         return QString();
     const QChar slash = QLatin1Char('/');
@@ -78,11 +78,11 @@ QString GetFilePart(int mode, const QString &path)
 void LoadToolPaths()
 {
     const QString options = QStringLiteral("Options");
-    Module1::CsoundPath = Module1::GetSetting(options, QStringLiteral("Csound"), QString());
-    Module1::Csound2Path = Module1::GetSetting(options, QStringLiteral("Csound2"), QString());
-    Module1::HelpPath = Module1::GetSetting(options, QStringLiteral("Help"), QString());
-    Module1::EditorPath = Module1::GetSetting(options, QStringLiteral("Editor"), QString());
-    Module1::PlayerPath = Module1::GetSetting(options, QStringLiteral("Player"), QString());
+    PathParts::CsoundPath = Settings::GetSetting(options, QStringLiteral("Csound"), QString());
+    PathParts::Csound2Path = Settings::GetSetting(options, QStringLiteral("Csound2"), QString());
+    PathParts::HelpPath = Settings::GetSetting(options, QStringLiteral("Help"), QString());
+    PathParts::EditorPath = Settings::GetSetting(options, QStringLiteral("Editor"), QString());
+    PathParts::PlayerPath = Settings::GetSetting(options, QStringLiteral("Player"), QString());
 }
 
-} // namespace PresetSystem
+} // namespace PathParts

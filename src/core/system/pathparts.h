@@ -4,16 +4,16 @@
 
 // The paths of the outside tools, as stored in the settings (section
 // "Options"): a full path of a program or document, or empty when the user
-// set none. PresetSystem::LoadToolPaths fills them.
-namespace Module1 {
+// set none. PathParts::LoadToolPaths fills them.
+namespace PathParts {
 extern QString CsoundPath;   // "Csound"
 extern QString Csound2Path;  // "Csound2"
 extern QString HelpPath;     // "Help"
 extern QString EditorPath;   // "Editor"
 extern QString PlayerPath;   // "Player"
-} // namespace Module1
+} // namespace PathParts
 
-namespace PresetSystem {
+namespace PathParts {
 
 // A part of the path (the current document's path when path is empty; the
 // empty text when that is empty too). Only "/" separates folders: a
@@ -31,8 +31,8 @@ namespace PresetSystem {
 // of its folder in name order is taken. Any other mode gives the empty text.
 QString GetFilePart(int mode, const QString &path);
 
-// Reads the five tool paths from the settings into Module1::CsoundPath and
+// Reads the five tool paths from the settings into PathParts::CsoundPath and
 // the others. Errors of the settings store reach the caller.
 void LoadToolPaths();
 
-} // namespace PresetSystem
+} // namespace PathParts

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-namespace Module1 {
+namespace Shell {
 
 namespace {
 
@@ -38,7 +38,7 @@ QStringList terminalCommand()
 {
     QString setting = QStringLiteral("x-terminal-emulator -e");
     try {
-        setting = GetSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
+        setting = Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
     } catch (const RunError &) {
         // An unreadable store leaves the default.
     }
@@ -214,4 +214,4 @@ QStringList SplitParameters(const QString &parameters)
     return arguments;
 }
 
-} // namespace Module1
+} // namespace Shell

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace Module1 {
+namespace Shell {
 
 // Results of ShellExec: above 32 the program or document was started; 32 or
 // less it was not, and the number says why.
@@ -75,4 +75,4 @@ struct ShellExecPlan
 ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand);
 
-} // namespace Module1
+} // namespace Shell

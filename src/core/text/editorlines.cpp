@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Module1 {
+namespace EditorLines {
 
 namespace {
 
@@ -101,18 +101,18 @@ QString UnindentBlock(const QString &text, const QString &unit)
 
 bool TabInsertSpaces()
 {
-    return GetBoolSetting(kOptions, QStringLiteral("TabInsertSpaces"), false);
+    return Settings::GetBoolSetting(kOptions, QStringLiteral("TabInsertSpaces"), false);
 }
 
 int TabSpaces()
 {
-    const qint64 n = GetIntSetting(kOptions, QStringLiteral("TabSpaces"), 8);
+    const qint64 n = Settings::GetIntSetting(kOptions, QStringLiteral("TabSpaces"), 8);
     return n >= 1 && n <= MaxTabSpaces ? int(n) : 8;
 }
 
 int TabSize()
 {
-    const qint64 s = GetIntSetting(kOptions, QStringLiteral("TabSize"), 0);
+    const qint64 s = Settings::GetIntSetting(kOptions, QStringLiteral("TabSize"), 0);
     return s > 0 ? int(std::min<qint64>(s, 32767)) : 0;
 }
 
@@ -137,7 +137,7 @@ int TabStopChars(int dialogUnits)
 
 QString EditorLineBreak(int platform)
 {
-    if (platform == PlatformUnix || platform == PlatformMac)
+    if (platform == LineEndings::PlatformUnix || platform == LineEndings::PlatformMac)
         return QStringLiteral("\n");
     return QStringLiteral("\r\n");
 }
@@ -161,4 +161,4 @@ QString WithLineBreaks(const QString &text, const QString &brk)
     return out;
 }
 
-} // namespace Module1
+} // namespace EditorLines

@@ -6,7 +6,7 @@
 // on plain text. A line ends at a CR LF, an LF or a lone CR, as the editor
 // counts lines; positions are 0-based characters of the text (a CR LF counts
 // as two) and columns are 1-based.
-namespace Module1 {
+namespace EditorLines {
 
 // First position of the line holding pos.
 int GetLineStart(const QString &text, int pos);
@@ -51,4 +51,4 @@ QString EditorLineBreak(int platform);
 // The text with every CR LF, LF and lone CR replaced by brk.
 QString WithLineBreaks(const QString &text, const QString &brk);
 
-} // namespace Module1
+} // namespace EditorLines

@@ -129,7 +129,7 @@ EditText::GoTo EditText::GoToTarget(const QString &answer, int current, int tota
 {
     if (answer.isEmpty())
         return GoTo::Nothing;
-    const double number = std::nearbyint(Module1::Val(answer));
+    const double number = std::nearbyint(Settings::Val(answer));
     if (number == 0)
         return GoTo::Nothing;
     const QChar first = answer.at(0);

@@ -356,7 +356,7 @@ QStringList TabSpace::ModeDescriptions()
 
 int TabSpace::TabSpacesSetting()
 {
-    const qint64 value = Module1::GetIntSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"),
+    const qint64 value = Settings::GetIntSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"),
                                                 DefaultTabSpaces);
     if (value < 1 || value > 1000000)
         return DefaultTabSpaces;

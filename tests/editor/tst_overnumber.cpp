@@ -1,11 +1,11 @@
 // The editor half of "is the mouse over a number": the point is turned into
 // a character and the caret moves there only over a number.
 #include "editor/editorcontrol.h"
-#include "editor/richedit.h"
+#include "editor/overnumber.h"
 
 #include <QtTest>
 
-class tst_isovernumber : public QObject
+class tst_overnumber : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -36,7 +36,7 @@ private Q_SLOTS:
         const long byte = e.toBytePos(charIndex);
         const int x = int(e.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, byte));
         const int y = int(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, byte));
-        QCOMPARE(Code::IsOverNumber(&e, QPoint(x + 1, y + 2)), over);
+        QCOMPARE(isOverNumber(&e, QPoint(x + 1, y + 2)), over);
         QCOMPARE(e.selStart(), caret);
     }
 
@@ -45,10 +45,10 @@ private Q_SLOTS:
         EditorControl e;
         e.setText(QStringLiteral("440"));
         e.setSel(0, 2);
-        QVERIFY(!Code::IsOverNumber(&e, QPoint(1, 1)));
+        QVERIFY(!isOverNumber(&e, QPoint(1, 1)));
         QCOMPARE(e.selLength(), 2);
     }
 };
 
-QTEST_MAIN(tst_isovernumber)
-#include "tst_isovernumber.moc"
+QTEST_MAIN(tst_overnumber)
+#include "tst_overnumber.moc"

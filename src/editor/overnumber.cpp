@@ -1,0 +1,18 @@
+#include "editor/overnumber.h"
+
+#include "core/text/numericediting.h"
+#include "editor/editorcontrol.h"
+
+bool isOverNumber(EditorControl *editor, const QPoint &point)
+{
+    if (!editor || editor->selLength() != 0)
+        return false;
+    const int n = editor->charFromPos(point);
+    if (n <= 0)
+        return false;
+    // Only the characters either side of n matter.
+    if (!NumericEditing::IsOverNumberAt(editor->textRange(n - 1, n + 1), 1))
+        return false;
+    editor->setSel(n, n);
+    return true;
+}
