@@ -29,7 +29,7 @@
 
 namespace {
 
-using BenchSupport::Runs;
+using BenchSupport::runs;
 using BenchSupport::bestMs;
 using BenchSupport::makeUnified;
 
@@ -65,12 +65,12 @@ void measure(const char *label, const QString &text, const QString &path)
         plain.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
         plain.SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)zeros.size(), zeros.constData());
     });
-    const double compute = bestMs([&] { Colorizer::DocumentStyles(text, type, OpcodeList::Set()); });
+    const double compute = bestMs([&] { Colorizer::documentStyles(text, type, OpcodeList::set()); });
     double computeBytes = -1;
     if (editor.isPlainAscii()) {
         const QByteArrayView bytes = editor.rawTextView();
         computeBytes = bestMs([&] {
-            Colorizer::DocumentStyles(QLatin1StringView(bytes.data(), bytes.size()), type, OpcodeList::Set());
+            Colorizer::documentStyles(QLatin1StringView(bytes.data(), bytes.size()), type, OpcodeList::set());
         });
     }
     const double colour = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&editor, type); });
@@ -80,7 +80,7 @@ void measure(const char *label, const QString &text, const QString &path)
     wideEditor.setText(text + QStringLiteral("\u00e9"));
     const double colourWide = bestMs([&] { SyntaxHighlight::performSyntaxHighlight(&wideEditor, type); });
     OutlineResult result;
-    const double outline = bestMs([&] { result = OutlineScanners::Build(text, type, false); });
+    const double outline = bestMs([&] { result = OutlineScanners::build(text, type, false); });
     OutlineTree tree;
     const double fill = bestMs([&] { tree.fill(result.nodes); });
     // Opening as the main window does: read and decode, load the UTF-8
@@ -91,7 +91,7 @@ void measure(const char *label, const QString &text, const QString &path)
         step.start();
         LoadedText loaded;
         QString error;
-        DocumentIo::LoadDocumentFile(path, loaded, error);
+        DocumentIo::loadDocumentFile(path, loaded, error);
         load = step.nsecsElapsed() / 1e6;
         step.restart();
         EditorControl e;
@@ -103,7 +103,7 @@ void measure(const char *label, const QString &text, const QString &path)
         loadColour = step.nsecsElapsed() / 1e6;
         step.restart();
         OutlineTree view;
-        view.BuildOutline(&e, type);
+        view.buildOutline(&e, type);
         loadOutline = step.nsecsElapsed() / 1e6;
     }, 3);
     std::printf("%s: %.2f MB, %lld outline nodes\n", label, text.size() / 1e6,
@@ -134,14 +134,14 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
     // The vocabulary of the source tree.
-    OpcodeList::SetFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
+    OpcodeList::setFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
     {
-        QFile f(OpcodeList::FilePath());
+        QFile f(OpcodeList::filePath());
         if (f.open(QIODevice::ReadOnly))
-            OpcodeList::SetNames(OpcodeList::SplitNames(QString::fromUtf8(f.readAll())));
+            OpcodeList::setNames(OpcodeList::splitNames(QString::fromUtf8(f.readAll())));
     }
-    SyntaxHighlight::SyntaxHighlightSettings();
-    std::printf("%lld opcode names\n", static_cast<long long>(OpcodeList::Set().size()));
+    SyntaxHighlight::syntaxHighlightSettings();
+    std::printf("%lld opcode names\n", static_cast<long long>(OpcodeList::set().size()));
 
     const QString big = makeUnified(10'000'000 - 250'000 * 22, 250'000);
     const QString bigPath = dir.filePath(QStringLiteral("big.csd"));

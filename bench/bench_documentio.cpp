@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int Runs = 7;
+constexpr int runs = 7;
 
 // The best of several runs, in milliseconds.
 double bestMs(const std::function<void()> &work)
 {
     double best = 1e300;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
@@ -60,7 +60,7 @@ void benchCase(const QTemporaryDir &dir, const char *name, const QByteArray &byt
     LoadedText loaded;
     QString error;
     const double load = bestMs([&] {
-        if (!DocumentIo::LoadDocumentFile(path, loaded, error))
+        if (!DocumentIo::loadDocumentFile(path, loaded, error))
             std::printf("load failed: %s\n", qPrintable(error));
     });
     QString plainText;
@@ -72,7 +72,7 @@ void benchCase(const QTemporaryDir &dir, const char *name, const QByteArray &byt
 
     const QString out = dir.filePath(QStringLiteral("saved.sco"));
     const double save = bestMs([&] {
-        if (!DocumentIo::SaveDocumentFile(out, loaded.text, loaded.encoding, error))
+        if (!DocumentIo::saveDocumentFile(out, loaded.text, loaded.encoding, error))
             std::printf("save failed: %s\n", qPrintable(error));
     });
     const QString plainOut = dir.filePath(QStringLiteral("plain.sco"));
@@ -103,7 +103,7 @@ int main()
         return 1;
     }
     const qsizetype size = 10 * 1024 * 1024;
-    std::printf("best of %d runs each\n", Runs);
+    std::printf("best of %d runs each\n", runs);
     benchCase(dir, "UNIX, UTF-8", makeScore(size, "\n", false));
     benchCase(dir, "PC, UTF-8", makeScore(size, "\r\n", false));
     benchCase(dir, "UNIX, Latin-1", makeScore(size, "\n", true));
@@ -112,10 +112,10 @@ int main()
     const QString text = QString::fromUtf8(makeScore(size, "\r\n", false));
     QString result;
     std::printf("conversions of a %.1f MB PC text:", text.size() / 1048576.0);
-    std::printf("  ToUnix %.2f ms", bestMs([&] { result = LineEndings::ToUnix(text); }));
-    std::printf("  ToMac %.2f ms", bestMs([&] { result = LineEndings::ToMac(text); }));
-    const QString unixText = LineEndings::ToUnix(text);
-    std::printf("  ToPC (from UNIX) %.2f ms", bestMs([&] { result = LineEndings::ToPC(unixText); }));
-    std::printf("  DetectPlatform %.4f ms\n", bestMs([&] { (void)LineEndings::DetectPlatform(text); }));
+    std::printf("  ToUnix %.2f ms", bestMs([&] { result = LineEndings::toUnix(text); }));
+    std::printf("  ToMac %.2f ms", bestMs([&] { result = LineEndings::toMac(text); }));
+    const QString unixText = LineEndings::toUnix(text);
+    std::printf("  ToPC (from UNIX) %.2f ms", bestMs([&] { result = LineEndings::toPC(unixText); }));
+    std::printf("  DetectPlatform %.4f ms\n", bestMs([&] { (void)LineEndings::detectPlatform(text); }));
     return 0;
 }

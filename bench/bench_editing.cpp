@@ -83,13 +83,13 @@ void report(const char *name, EditorControl &editor, const QString &half, const 
 void formatWholeText(EditorControl &editor, int mode)
 {
     // As the formatting dialog does it with nothing selected.
-    frmTabSpace::Run(&editor, mode, 8, [] { return true; });
+    FormattingDialog::Run(&editor, mode, 8, [] { return true; });
 }
 
 void replaceAllWholeText(EditorControl &editor)
 {
     // As the Find dialog's Replace All does it over the entire document.
-    frmFind::ReplaceAllIn(&editor, QStringLiteral("xyz"), QStringLiteral("abcd"), 0, false);
+    FindDialog::replaceAllIn(&editor, QStringLiteral("xyz"), QStringLiteral("abcd"), 0, false);
 }
 
 } // namespace
@@ -105,12 +105,12 @@ int main(int argc, char **argv)
     std::printf("text: %lld characters, %lld Replace All matches\n", (long long)full.size(),
                 (long long)full.count(QStringLiteral("xyz")));
 
-    const QStringList names = TabSpace::ModeNames();
+    const QStringList names = TabSpace::modeNames();
     for (int mode = 0; mode < TabSpace::ModeCount; ++mode) {
         report(qPrintable(names.at(mode)), editor, half, full, [&] { formatWholeText(editor, mode); });
     }
-    report("Remove comments", editor, half, full, [&] { EditCommands::RemoveComments(&editor, {}); });
+    report("Remove comments", editor, half, full, [&] { EditCommands::removeComments(&editor, {}); });
     report("Replace All xyz -> abcd", editor, half, full, [&] { replaceAllWholeText(editor); });
-    report("Change case (upper)", editor, half, full, [&] { EditCommands::ChangeCaseCommand(&editor, 0); });
+    report("Change case (upper)", editor, half, full, [&] { EditCommands::changeCaseCommand(&editor, 0); });
     return 0;
 }

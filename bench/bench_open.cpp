@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             t.start();
             LoadedText loaded;
             QString error;
-            DocumentIo::LoadDocumentFile(path, loaded, error);
+            DocumentIo::loadDocumentFile(path, loaded, error);
             if (!loaded.utf8.isEmpty())
                 editor.setRawText(loaded.utf8);
             else
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
             const QString out = dir.filePath(QStringLiteral("out.sco"));
             t.restart();
-            DocumentIo::SaveDocumentBytes(out, editor.rawText(), error);
+            DocumentIo::saveDocumentBytes(out, editor.rawText(), error);
             save.push_back(t.nsecsElapsed() / 1e6);
         }
         {

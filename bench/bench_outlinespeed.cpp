@@ -40,29 +40,29 @@ int main(int argc, char **argv)
     int from = 0, to = 0;
 
     OutlineResult result;
-    const double wide = bestMs([&] { result = OutlineScanners::Build(text, 3, false); });
-    const double narrow = bestMs([&] { result = ByteOutlineScanners::Build(bytes, 3, false); });
+    const double wide = bestMs([&] { result = OutlineScanners::build(text, 3, false); });
+    const double narrow = bestMs([&] { result = ByteOutlineScanners::build(bytes, 3, false); });
     const double comments = bestMs([&] { ByteOutlineScanners s(bytes, false); });
     ByteOutlineScanners s(bytes, false);
-    const double tags = bestMs([&] { s.result.nodes.clear(); s.ListTags(0, length, QStringLiteral("rootags")); }, 1);
+    const double tags = bestMs([&] { s.result.nodes.clear(); s.listTags(0, length, QStringLiteral("rootags")); }, 1);
     from = s.find(u"<CsInstruments>", 0, -1, ByteOutlineScanners::MatchCase);
     to = s.find(u"</CsInstruments>", 0, -1, ByteOutlineScanners::MatchCase);
-    const double instr = bestMs([&] { s.result.nodes.clear(); s.SearchInstr(from, to); }, 1);
+    const double instr = bestMs([&] { s.result.nodes.clear(); s.searchInstr(from, to); }, 1);
     from = s.find(u"<CsScore>", 0, -1, ByteOutlineScanners::MatchCase);
     to = s.find(u"</CsScore>", 0, -1, ByteOutlineScanners::MatchCase);
     const double score = bestMs([&] {
         s.result.nodes.clear();
-        s.SearchEndOFSection(from, to);
-        s.SearchNamedSection(from, to);
-        s.SearchFTables(from, to);
+        s.searchEndOFSection(from, to);
+        s.searchNamedSection(from, to);
+        s.searchFTables(from, to);
     }, 1);
-    const double macros = bestMs([&] { s.result.nodes.clear(); s.SearchMacro(); s.SearchInclude(); }, 1);
+    const double macros = bestMs([&] { s.result.nodes.clear(); s.searchMacro(); s.searchInclude(); }, 1);
 
     OutlineTree tree;
     const double fill = bestMs([&] { tree.fill(result.nodes); });
     const double build = bestMs([&] {
         OutlineTree view;
-        view.BuildOutline(&editor, 3);
+        view.buildOutline(&editor, 3);
     });
 
     std::printf("generated unified file: %.2f MB, %lld outline nodes\n", bytes.size() / 1e6,

@@ -82,12 +82,12 @@ int main(int argc, char **argv)
                 [&] { return store.read(Options, QStringLiteral("Missing"), QStringLiteral("d")).size(); });
 
         SettingsStore::setInstancePath(path);
-        Settings::GetSetting(Options, QStringLiteral("FontSize"));
+        Settings::getSetting(Options, QStringLiteral("FontSize"));
         QCoreApplication::processEvents();
         measure("Settings::GetSetting, file watched and unchanged", 5000000,
-                [&] { return Settings::GetSetting(Options, QStringLiteral("FontSize")).size(); });
+                [&] { return Settings::getSetting(Options, QStringLiteral("FontSize")).size(); });
         measure("Settings::GetBoolSetting, file watched and unchanged", 5000000,
-                [&] { return qsizetype(Settings::GetBoolSetting(Options, QStringLiteral("Splash"), false)); });
+                [&] { return qsizetype(Settings::getBoolSetting(Options, QStringLiteral("Splash"), false)); });
 
         // Writes: lock, re-read, replace.
         constexpr int Writes = 200;

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("Kantrel.ini")));
-    Startup::SetCommandLineText(QString());
+    Startup::setCommandLineText(QString());
 
     std::vector<double> minimal, kantrel, kantrelInit;
     for (int round = 0; round < 15; ++round) {
@@ -46,12 +46,12 @@ int main(int argc, char **argv)
         {
             QElapsedTimer t;
             t.start();
-            frmEditor w;
+            MainWindow w;
             w.show();
             (void)QTest::qWaitForWindowExposed(&w);
             QCoreApplication::processEvents();
             kantrel.push_back(t.nsecsElapsed() / 1e6);
-            w.Init();
+            w.init();
             QCoreApplication::processEvents();
             kantrelInit.push_back(t.nsecsElapsed() / 1e6);
         }

@@ -10,9 +10,9 @@
 
 namespace BenchSupport {
 
-constexpr int Runs = 5;
+constexpr int runs = 5;
 
-inline double bestMs(const std::function<void()> &work, int runs = Runs)
+inline double bestMs(const std::function<void()> &work, int runs = runs)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {

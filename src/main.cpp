@@ -11,5 +11,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
-    return Startup::Main(app.arguments().mid(1));
+    return Startup::main(app.arguments().mid(1));
 }

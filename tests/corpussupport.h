@@ -16,9 +16,9 @@ inline QString readText(const QString &path)
 {
     QByteArray bytes;
     QString error;
-    if (!Files::ReadFileBytes(path, bytes, &error))
+    if (!Files::readFileBytes(path, bytes, &error))
         return QString();
-    return Files::DecodeText(bytes);
+    return Files::decodeText(bytes);
 }
 
 } // namespace CorpusSupport

@@ -26,7 +26,7 @@ QColor systemColor(int index)
 }
 }
 
-QColor FromValue(qint64 value)
+QColor fromValue(qint64 value)
 {
     if (value < INT32_MIN || value > UINT32_MAX)
         return QColor();
@@ -36,15 +36,15 @@ QColor FromValue(qint64 value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-qint64 ToValue(const QColor &color)
+qint64 toValue(const QColor &color)
 {
     return qint64(color.red()) + 256 * qint64(color.green()) + 65536 * qint64(color.blue());
 }
 
-QColor Setting(const QString &key, qint64 defaultValue)
+QColor setting(const QString &key, qint64 defaultValue)
 {
-    const QColor c = FromValue(Settings::GetIntSetting(QStringLiteral("Options"), key, defaultValue));
-    return c.isValid() ? c : FromValue(defaultValue);
+    const QColor c = fromValue(Settings::getIntSetting(QStringLiteral("Options"), key, defaultValue));
+    return c.isValid() ? c : fromValue(defaultValue);
 }
 
 } // namespace Colors

@@ -13,11 +13,11 @@ constexpr qint64 WindowBackground = -2147483643; // 0x80000005
 constexpr qint64 WindowText = -2147483640;       // 0x80000008
 
 // The colour of a stored value; an invalid QColor for a value outside 32 bits.
-QColor FromValue(qint64 value);
+QColor fromValue(qint64 value);
 // The stored value of a colour (never a system colour).
-qint64 ToValue(const QColor &color);
+qint64 toValue(const QColor &color);
 // Reads a colour setting of section "Options"; a missing or unreadable value
 // gives the default value's colour.
-QColor Setting(const QString &key, qint64 defaultValue);
+QColor setting(const QString &key, qint64 defaultValue);
 
 } // namespace Colors

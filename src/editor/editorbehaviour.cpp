@@ -34,7 +34,7 @@ void putOnClipboard(const QString &text)
 }
 }
 
-void EditorBehaviour::Cut()
+void EditorBehaviour::cut()
 {
     if (m_editor->selLength() == 0)
         return;
@@ -42,15 +42,15 @@ void EditorBehaviour::Cut()
     m_editor->setSelText(QString());
 }
 
-void EditorBehaviour::Copy()
+void EditorBehaviour::copy()
 {
     if (m_editor->selLength() == 0)
         return;
     putOnClipboard(m_editor->selText());
-    emit ButtonEnabled(QStringLiteral("paste"), true);
+    emit buttonEnabled(QStringLiteral("paste"), true);
 }
 
-void EditorBehaviour::Paste()
+void EditorBehaviour::paste()
 {
     try {
         const QClipboard *cb = QGuiApplication::clipboard();
@@ -58,81 +58,81 @@ void EditorBehaviour::Paste()
         // Nothing to paste leaves the selection alone rather than deleting it.
         if (text.isEmpty())
             return;
-        m_editor->setSelText(EditorLines::WithLineBreaks(text, EditorLines::EditorLineBreak(CurrentDocument::CurrentPlatform)));
+        m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform)));
     } catch (const RunError &e) {
-        ErrorReporter::ReportError(QString(), e);
+        ErrorReporter::reportError(QString(), e);
     }
 }
 
-void EditorBehaviour::EmptyUndoBuffer()
+void EditorBehaviour::emptyUndoBuffer()
 {
     m_editor->emptyUndoBuffer();
-    emit ButtonEnabled(QStringLiteral("undo"), false);
-    emit ButtonEnabled(QStringLiteral("redo"), false);
+    emit buttonEnabled(QStringLiteral("undo"), false);
+    emit buttonEnabled(QStringLiteral("redo"), false);
 }
 
-// ---- Tab and indenting -------------------------------------------------------
+// ---- tab and indenting -------------------------------------------------------
 
-void EditorBehaviour::Tab(bool shift)
+void EditorBehaviour::tab(bool shift)
 {
     try {
-        if (EditorLines::IsLineBlock(m_editor->selText())) {
-            Indentation::IndentLines(m_editor, shift);
+        if (EditorLines::isLineBlock(m_editor->selText())) {
+            Indentation::indentLines(m_editor, shift);
             return;
         }
-        if (EditorLines::TabInsertSpaces()) {
-            Indentation::InsertTabSpaces(m_editor);
+        if (EditorLines::tabInsertSpaces()) {
+            Indentation::insertTabSpaces(m_editor);
             return;
         }
         m_editor->setSelText(QStringLiteral("\t"));
     } catch (const RunError &e) {
-        ErrorReporter::ReportError(QString(), e);
+        ErrorReporter::reportError(QString(), e);
     }
 }
 
-void EditorBehaviour::mnuIndent_Click(int index)
+void EditorBehaviour::indent(int index)
 {
-    Indentation::IndentLines(m_editor, index != 0);
+    Indentation::indentLines(m_editor, index != 0);
 }
 
-QList<QAction *> EditorBehaviour::IndentActions(QObject *parent)
+QList<QAction *> EditorBehaviour::indentActions(QObject *parent)
 {
     // The text after the tab is the shown key text; it binds no shortcut.
     auto *increase = new QAction(QStringLiteral("&Increase indent\tTab"), parent);
     auto *decrease = new QAction(QStringLiteral("Decrease i&ndent\tShift+Tab"), parent);
-    connect(increase, &QAction::triggered, this, [this] { mnuIndent_Click(0); });
-    connect(decrease, &QAction::triggered, this, [this] { mnuIndent_Click(1); });
+    connect(increase, &QAction::triggered, this, [this] { indent(0); });
+    connect(decrease, &QAction::triggered, this, [this] { indent(1); });
     return {increase, decrease};
 }
 
 // ---- Line queries ------------------------------------------------------------
 
-int EditorBehaviour::GetLineStart(const EditorControl *editor, int pos)
+int EditorBehaviour::getLineStart(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
     return editor->lineIndex(editor->lineFromChar(pos));
 }
 
-int EditorBehaviour::GetLineEnd(const EditorControl *editor, int pos)
+int EditorBehaviour::getLineEnd(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return GetLineStart(editor, pos) + editor->lineLength(pos);
+    return getLineStart(editor, pos) + editor->lineLength(pos);
 }
 
-int EditorBehaviour::GetColumn(const EditorControl *editor, int pos)
+int EditorBehaviour::getColumn(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return pos - GetLineStart(editor, pos) + 1;
+    return pos - getLineStart(editor, pos) + 1;
 }
 
-void EditorBehaviour::SetTabWidth(EditorControl *editor)
+void EditorBehaviour::setTabWidth(EditorControl *editor)
 {
-    const int chars = EditorLines::TabStopChars(EditorLines::TabSize());
+    const int chars = EditorLines::tabStopChars(EditorLines::tabSize());
     if (chars > 0)
         editor->setTabWidth(chars);
 }
 
-// ---- Keys --------------------------------------------------------------------
+// ---- keys --------------------------------------------------------------------
 
 bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
 {
@@ -154,7 +154,7 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
 
 void EditorBehaviour::selectBreakConvention()
 {
-    const bool lf = EditorLines::EditorLineBreak(CurrentDocument::CurrentPlatform) == QLatin1String("\n");
+    const bool lf = EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform) == QLatin1String("\n");
     m_editor->setEolMode(lf ? QsciScintilla::EolUnix : QsciScintilla::EolWindows);
 }
 
@@ -167,15 +167,15 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
     }
 
     if (event->matches(QKeySequence::Cut)) {
-        Cut();
+        cut();
         return true;
     }
     if (event->matches(QKeySequence::Copy)) {
-        Copy();
+        copy();
         return true;
     }
     if (event->matches(QKeySequence::Paste)) {
-        Paste();
+        paste();
         return true;
     }
 
@@ -185,7 +185,7 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         m_editor->stopGroupTyping();
-        Tab(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
+        tab(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
         m_stopPending = true;
         return true;
     case Qt::Key_Return:
@@ -204,32 +204,32 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
     }
 }
 
-// ---- Module1 -----------------------------------------------------------------
+// ---- Indentation -----------------------------------------------------------
 
 namespace Indentation {
 
-void IndentLines(EditorControl *editor, bool unindent)
+void indentLines(EditorControl *editor, bool unindent)
 {
     try {
         int selStart = 0;
         int selEnd = 0;
         editor->getSel(selStart, selEnd);
-        const int start = EditorBehaviour::GetLineStart(editor, selStart);
-        const int end = EditorBehaviour::GetLineEnd(editor, selEnd);
+        const int start = EditorBehaviour::getLineStart(editor, selStart);
+        const int end = EditorBehaviour::getLineEnd(editor, selEnd);
         editor->setSel(start, end);
-        const QString unit = EditorLines::IndentUnit();
+        const QString unit = EditorLines::indentUnit();
         const QString text = editor->selText();
-        editor->setSelText(unindent ? EditorLines::UnindentBlock(text, unit) : EditorLines::IndentBlock(text, unit));
+        editor->setSelText(unindent ? EditorLines::unindentBlock(text, unit) : EditorLines::indentBlock(text, unit));
         editor->setSel(start, editor->selStart());
     } catch (const RunError &e) {
-        ErrorReporter::ReportError(QString(), e);
+        ErrorReporter::reportError(QString(), e);
     }
 }
 
-void InsertTabSpaces(EditorControl *editor)
+void insertTabSpaces(EditorControl *editor)
 {
-    const int column0 = EditorBehaviour::GetColumn(editor, editor->selStart()) - 1;
-    editor->setSelText(QString(EditorLines::TabBlankCount(column0, EditorLines::TabSpaces()), QLatin1Char(' ')));
+    const int column0 = EditorBehaviour::getColumn(editor, editor->selStart()) - 1;
+    editor->setSelText(QString(EditorLines::tabBlankCount(column0, EditorLines::tabSpaces()), QLatin1Char(' ')));
 }
 
 } // namespace Indentation

@@ -10,13 +10,13 @@ class QEvent;
 class QKeyEvent;
 
 // What the document editor does its own way, on top of the editor control:
-// typing is undone word by word (Enter, Tab, Space and Backspace each end
+// typing is undone word by word (Enter, tab, Space and Backspace each end
 // the undo group, and are a step of their own); cut, copy and paste move
-// plain text only; Tab indents or unindents (Shift) a block of lines, or
+// plain text only; tab indents or unindents (Shift) a block of lines, or
 // inserts blanks to the next blank tab stop ("TabInsertSpaces") or a TAB;
 // Enter and paste put in line breaks of the document's own convention; the
 // toolbar's paste, undo and redo buttons follow the clipboard and the undo
-// buffer through ButtonEnabled().
+// buffer through buttonEnabled().
 //
 // It watches the editor's key presses as an event filter and lives as long
 // as the editor (it is the editor's child unless another parent is given).
@@ -30,40 +30,40 @@ public:
     EditorControl *editor() const { return m_editor; }
 
     // The clipboard commands of the Edit menu, the toolbar and the keys.
-    // Cut and Copy do nothing without a selection; otherwise the clipboard
-    // is emptied and given the selected text as plain text (Cut then
-    // removes the selection, Copy enables the "paste" button). Paste
+    // cut and copy do nothing without a selection; otherwise the clipboard
+    // is emptied and given the selected text as plain text (cut then
+    // removes the selection, copy enables the "paste" button). paste
     // replaces the selection with the clipboard's plain text, its line
     // breaks made the document's; nothing changes when the clipboard holds
     // no text.
-    void Cut();
-    void Copy();
-    void Paste();
+    void cut();
+    void copy();
+    void paste();
     // Empties the editor's undo buffer and disables "undo" and "redo".
-    void EmptyUndoBuffer();
-    // The Tab key (shift: Shift+Tab): a selection holding a line break
+    void emptyUndoBuffer();
+    // The tab key (shift: Shift+tab): a selection holding a line break
     // before its end is indented (unindented with shift); otherwise blanks
     // with "TabInsertSpaces" on, or one TAB, replace the selection.
-    void Tab(bool shift);
+    void tab(bool shift);
 
     // Edit > Increase indent (index 0) and Decrease indent (any other).
-    void mnuIndent_Click(int index);
+    void indent(int index);
     // The two indent items, for the Edit menu; their key texts are only
     // shown (the keys themselves reach the editor). Owned by parent.
-    QList<QAction *> IndentActions(QObject *parent);
+    QList<QAction *> indentActions(QObject *parent);
 
     // Line queries on the editor's lines (not its wrapped display lines).
     // Positions outside the text are taken at its nearest end.
-    static int GetLineStart(const EditorControl *editor, int pos);
-    static int GetLineEnd(const EditorControl *editor, int pos);
-    static int GetColumn(const EditorControl *editor, int pos);
-    // Tab stops from "TabSize" (dialog units); 0 keeps the editor's own.
-    static void SetTabWidth(EditorControl *editor);
+    static int getLineStart(const EditorControl *editor, int pos);
+    static int getLineEnd(const EditorControl *editor, int pos);
+    static int getColumn(const EditorControl *editor, int pos);
+    // tab stops from "TabSize" (dialog units); 0 keeps the editor's own.
+    static void setTabWidth(EditorControl *editor);
 
 Q_SIGNALS:
     // A main-toolbar button, by key ("paste", "undo", "redo"), is to be
     // enabled or disabled.
-    void ButtonEnabled(const QString &key, bool enabled);
+    void buttonEnabled(const QString &key, bool enabled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,9 +83,9 @@ namespace Indentation {
 // Widens the selection to whole lines, then indents (or unindents) each of
 // them by one unit, as one undo step, leaving the changed block selected.
 // Errors are reported and leave the text as it is at that moment.
-void IndentLines(EditorControl *editor, bool unindent);
+void indentLines(EditorControl *editor, bool unindent);
 // Replaces the selection with blanks up to the next multiple of
 // "TabSpaces" past the selection start's column.
-void InsertTabSpaces(EditorControl *editor);
+void insertTabSpaces(EditorControl *editor);
 
 } // namespace Indentation

@@ -93,7 +93,7 @@ EditorControl::EditorControl(QWidget *parent)
 
 EditorControl::~EditorControl() = default;
 
-// ---- Change and selection events -------------------------------------------
+// ---- contentChanged and selection events -------------------------------------------
 
 namespace {
 // Whether UTF-8 bytes hold anything but ASCII; a word at a time.
@@ -202,7 +202,7 @@ void EditorControl::flushEvents()
     if (m_changePending) {
         m_changePending = false;
         sendAccessibleEvents();
-        emit Change();
+        emit contentChanged();
     }
     const long anchor = sci(SCI_GETANCHOR);
     const long caret = sci(SCI_GETCURRENTPOS);
@@ -220,7 +220,7 @@ void EditorControl::flushEvents()
                 EditorAccessible::send(&sel);
             }
         }
-        emit SelChange();
+        emit caretMoved();
     }
 }
 
@@ -557,7 +557,7 @@ void EditorControl::applyStyles()
     sci(SCI_STYLESETITALIC, STYLE_DEFAULT, m_fontItalic ? 1L : 0L);
     SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_textColor);
     SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_backColor);
-    // Copy the default style to every style, then put the defined styles'
+    // copy the default style to every style, then put the defined styles'
     // own colour and weight back on top.
     sci(SCI_STYLECLEARALL);
     for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it) {

@@ -31,18 +31,18 @@ class QPrinter;
 // Lines are the text's lines as its breaks (CR LF, LF or a lone CR) end them,
 // whether word wrap is on or not.
 //
-// Events. Change() is emitted once after every edit of the text, whoever made
+// Events. contentChanged() is emitted once after every edit of the text, whoever made
 // it: typing, paste, drop, undo, redo or a call of this class. An edit here
 // is one user action or one call, so replacing a selection (delete + insert)
-// gives one Change(). SelChange() is emitted when the selection or the caret
-// moved (after Change() when both happened). Both are emitted synchronously
+// gives one contentChanged(). caretMoved() is emitted when the selection or the caret
+// moved (after contentChanged() when both happened). Both are emitted synchronously
 // at the end of the call or input event that caused them; an edit made some
 // other way (a QsciScintilla method or a raw SendScintilla) is reported from
 // the event loop right after. Styling (setStyleRun) is not an edit.
 // QsciScintilla's own textChanged() signal is not emitted by this class: use
-// Change().
+// contentChanged().
 //
-// Key and mouse events are the widget's ordinary ones: watch key presses with
+// key and mouse events are the widget's ordinary ones: watch key presses with
 // an event filter on the editor (return true to keep a key from the editor)
 // and mouse releases with an event filter on viewport(), whose coordinates
 // are those of the text area.
@@ -52,7 +52,7 @@ class QPrinter;
 // (setText, setSelText) is a step of its own. The engine does not name its
 // steps, so every step is reported as typing (undoType()/undoName()).
 //
-// Tab stops are in characters: the inherited QsciScintilla::setTabWidth().
+// tab stops are in characters: the inherited QsciScintilla::setTabWidth().
 class EditorControl : public QsciScintilla
 {
     Q_OBJECT
@@ -90,8 +90,8 @@ public:
     QByteArrayView rawTextView() const;
     // Replaces the bytes [byteStart, byteEnd) by utf8 (valid UTF-8, not a
     // view into this editor's text) as one undo step, the caret after the
-    // inserted bytes; offsets are clamped to the text. Emits Change() (when
-    // the text changed) and SelChange(), as setSelText() does.
+    // inserted bytes; offsets are clamped to the text. Emits contentChanged() (when
+    // the text changed) and caretMoved(), as setSelText() does.
     void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
 
     // ---- Selection -----------------------------------------------------
@@ -100,8 +100,8 @@ public:
     int selLength() const;
     QString selText() const;
     // Replaces the selection (or inserts at the caret) with text as one undo
-    // step; the caret ends after the inserted text. Emits Change() (when the
-    // text changed) and SelChange().
+    // step; the caret ends after the inserted text. Emits contentChanged() (when the
+    // text changed) and caretMoved().
     void setSelText(const QString &text);
     // Selects from start to end, the caret at end. An end of -1 means the end
     // of the text, so (0, -1) selects everything.
@@ -152,7 +152,7 @@ public:
     // background follow the defaults. Other numbers are ignored.
     void defineStyle(int style, const QColor &color, bool bold);
     // Gives the characters [start, start + length) the style `style` (0 is
-    // the default style). Not an edit: no Change(), no undo step.
+    // the default style). Not an edit: no contentChanged(), no undo step.
     void setStyleRun(int start, int length, int style);
 
     // Whether text can be dragged within the editor and dropped on it from
@@ -206,8 +206,8 @@ public:
     static bool isWordChar(char32_t c);
 
 Q_SIGNALS:
-    void Change();
-    void SelChange();
+    void contentChanged();
+    void caretMoved();
 
 protected:
     bool event(QEvent *e) override;

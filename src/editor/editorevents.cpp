@@ -11,10 +11,10 @@
 EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *parent)
     : QObject(parent), m_editor(editor), m_callbacks(std::move(callbacks))
 {
-    connect(editor, &EditorControl::SelChange, this, &EditorEvents::TxtEdit_SelChange);
+    connect(editor, &EditorControl::caretMoved, this, &EditorEvents::updateCaretStatus);
 }
 
-QString EditorEvents::LineColText(EditorControl *editor)
+QString EditorEvents::lineColText(EditorControl *editor)
 {
     const int start = editor->selStart();
     const int line = editor->lineFromChar(start);
@@ -22,7 +22,7 @@ QString EditorEvents::LineColText(EditorControl *editor)
     return QStringLiteral("Line %1 Col %2").arg(line + 1).arg(column + 1);
 }
 
-QString EditorEvents::SelectionSummary(EditorControl *editor)
+QString EditorEvents::selectionSummary(EditorControl *editor)
 {
     const int length = editor->selLength();
     if (length <= 0)
@@ -35,12 +35,12 @@ QString EditorEvents::SelectionSummary(EditorControl *editor)
     return QString::number(lastLine - firstLine + 1) + QStringLiteral(" lines selected");
 }
 
-void EditorEvents::TxtEdit_SelChange()
+void EditorEvents::updateCaretStatus()
 {
     if (CurrentDocument::Busy)
         return;
     if (m_callbacks.setLineLabel)
-        m_callbacks.setLineLabel(LineColText(m_editor));
+        m_callbacks.setLineLabel(lineColText(m_editor));
     const bool selected = m_editor->selLength() > 0;
     if (m_actions.cut)
         m_actions.cut->setEnabled(selected);
@@ -57,7 +57,7 @@ void EditorEvents::TxtEdit_SelChange()
     if (!m_callbacks.setStatus)
         return;
     if (selected)
-        m_callbacks.setStatus(SelectionSummary(m_editor));
+        m_callbacks.setStatus(selectionSummary(m_editor));
     else if (!m_callbacks.statusText || !m_callbacks.statusText().isEmpty())
         m_callbacks.setStatus(QString());
 }

@@ -31,14 +31,14 @@ public:
     void setActions(const Actions &actions) { m_actions = actions; }
 
     // "Line 12 Col 5" for the selection start, both 1-based.
-    static QString LineColText(EditorControl *editor);
+    static QString lineColText(EditorControl *editor);
     // "17 characters selected" when the selection lies on one line, "3 lines
     // selected" across lines, the empty text without a selection.
-    static QString SelectionSummary(EditorControl *editor);
+    static QString selectionSummary(EditorControl *editor);
 
 public Q_SLOTS:
-    // The selection-change handler (connected to EditorControl::SelChange).
-    void TxtEdit_SelChange();
+    // The selection-change handler (connected to EditorControl::caretMoved).
+    void updateCaretStatus();
 
 private:
     EditorControl *m_editor;

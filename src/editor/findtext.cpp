@@ -21,8 +21,8 @@ bool FindText::Run(EditorControl *editor, const QString &text, int options, bool
         }
     }
     if (found < 0) {
-        Platform::MsgBox(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
-                         Platform::vbInformation);
+        Platform::showMessage(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
+                         Platform::Information);
         return false;
     }
     if (status)
@@ -30,15 +30,15 @@ bool FindText::Run(EditorControl *editor, const QString &text, int options, bool
     return true;
 }
 
-void FindText::FindAgain(EditorControl *editor, const StatusFn &status)
+void FindText::findAgain(EditorControl *editor, const StatusFn &status)
 {
     const QString options = QStringLiteral("Options");
     int flags = 0;
-    if (Settings::GetIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
+    if (Settings::getIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
         flags |= EditorControl::FindWholeWord;
-    if (Settings::GetIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
+    if (Settings::getIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
         flags |= EditorControl::FindMatchCase;
-    const QString text = Settings::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
+    const QString text = Settings::getSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
     if (text.isEmpty())
         return;
     Run(editor, text, flags, false, status);

@@ -19,5 +19,5 @@ public:
                     const StatusFn &status);
     // Find again: the newest search of "Recent Find Strings" with the stored
     // "FindWholeWords" and "FindMatchCase"; never wraps.
-    static void FindAgain(EditorControl *editor, const StatusFn &status);
+    static void findAgain(EditorControl *editor, const StatusFn &status);
 };

@@ -8,14 +8,14 @@ void applyNumericEdit(EditorControl *editor, int operation)
     int start = editor->selStart();
     if (editor->selLength() == 0) {
         int end = start;
-        NumericEditing::NumberRun(editor->text(), start, &start, &end);
+        NumericEditing::numberRun(editor->text(), start, &start, &end);
         if (end == start)
             return;
         editor->setSel(start, end);
     }
     QString result;
-    const double random = operation == NumericEditing::RandomFraction ? NumericEditing::NextRandom() : 0.0;
-    if (!NumericEditing::Step(editor->selText(), operation, random, &result))
+    const double random = operation == NumericEditing::RandomFraction ? NumericEditing::nextRandom() : 0.0;
+    if (!NumericEditing::step(editor->selText(), operation, random, &result))
         return;
     editor->setSelText(result);
     editor->setSel(start, start + int(result.size()));

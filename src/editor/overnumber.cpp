@@ -11,7 +11,7 @@ bool isOverNumber(EditorControl *editor, const QPoint &point)
     if (n <= 0)
         return false;
     // Only the characters either side of n matter.
-    if (!NumericEditing::IsOverNumberAt(editor->textRange(n - 1, n + 1), 1))
+    if (!NumericEditing::isOverNumberAt(editor->textRange(n - 1, n + 1), 1))
         return false;
     editor->setSel(n, n);
     return true;

@@ -24,7 +24,7 @@ inline int utf8Width(QChar c)
 
 namespace StyleBuffer {
 
-void Apply(EditorControl *editor, const QString &text, const QByteArray &styles, char untouched,
+void apply(EditorControl *editor, const QString &text, const QByteArray &styles, char untouched,
            const std::array<int, 6> &styleOf)
 {
     const qsizetype n = std::min(text.size(), styles.size());
@@ -92,7 +92,7 @@ void Apply(EditorControl *editor, const QString &text, const QByteArray &styles,
     }
 }
 
-void ApplyBytes(EditorControl *editor, QByteArray &&styles, char untouched, const std::array<int, 6> &styleOf)
+void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, const std::array<int, 6> &styleOf)
 {
     const long docBytes = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const qsizetype n = std::min<qsizetype>(styles.size(), docBytes);
@@ -120,7 +120,7 @@ void ApplyBytes(EditorControl *editor, QByteArray &&styles, char untouched, cons
     }
 }
 
-bool ApplyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
+bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
                const std::array<int, 6> &styleOf)
 {
     const auto *src = reinterpret_cast<const uchar *>(utf8.data());
@@ -158,7 +158,7 @@ bool ApplyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &sty
     }
     if (c != n)
         return false;
-    ApplyBytes(editor, std::move(out), untouched, styleOf);
+    applyBytes(editor, std::move(out), untouched, styleOf);
     return true;
 }
 

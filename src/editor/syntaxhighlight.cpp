@@ -38,28 +38,28 @@ const QString kOptions = QStringLiteral("Options");
 
 } // namespace
 
-void SyntaxHighlight::SyntaxHighlightSettings()
+void SyntaxHighlight::syntaxHighlightSettings()
 {
     auto &f = state().formats;
-    const bool system = Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
-    f[Colorizer::Plain] = {system ? QColor() : Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText),
+    const bool system = Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    f[Colorizer::Plain] = {system ? QColor() : Colors::setting(QStringLiteral("FontColor"), Colors::WindowText),
                            system, false};
-    f[Colorizer::Comment] = {Colors::Setting(QStringLiteral("CommentsColor"), 32768), false, false};
-    f[Colorizer::Opcode] = {Colors::Setting(QStringLiteral("OpcodeColor"), 16711680), false, true};
-    f[Colorizer::Macro] = {Colors::Setting(QStringLiteral("MacroColor"), 8388736), false, false};
-    f[Colorizer::Literal] = {Colors::Setting(QStringLiteral("LiteralColor"), 8421376), false, false};
-    f[Colorizer::Tag] = {Colors::Setting(QStringLiteral("TagColor"), 128), false, false};
+    f[Colorizer::comment] = {Colors::setting(QStringLiteral("CommentsColor"), 32768), false, false};
+    f[Colorizer::Opcode] = {Colors::setting(QStringLiteral("OpcodeColor"), 16711680), false, true};
+    f[Colorizer::Macro] = {Colors::setting(QStringLiteral("MacroColor"), 8388736), false, false};
+    f[Colorizer::Literal] = {Colors::setting(QStringLiteral("LiteralColor"), 8421376), false, false};
+    f[Colorizer::Tag] = {Colors::setting(QStringLiteral("TagColor"), 128), false, false};
     state().built = true;
 }
 
 SyntaxHighlight::Format SyntaxHighlight::format(Colorizer::Style style)
 {
     if (!state().built)
-        SyntaxHighlightSettings();
+        syntaxHighlightSettings();
     return state().formats[style];
 }
 
-int SyntaxHighlight::StyleNumber(Colorizer::Style style)
+int SyntaxHighlight::styleNumber(Colorizer::Style style)
 {
     if (style == Colorizer::Plain && format(Colorizer::Plain).automatic)
         return 0;
@@ -81,7 +81,7 @@ void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
     for (int s = Colorizer::Plain; s <= Colorizer::Tag; ++s) {
         const Format f = format(Colorizer::Style(s));
         if (!f.automatic)
-            editor->defineStyle(StyleNumber(Colorizer::Style(s)), f.color, f.bold);
+            editor->defineStyle(styleNumber(Colorizer::Style(s)), f.color, f.bold);
     }
 }
 
@@ -104,23 +104,23 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     try {
         std::array<int, 6> styleOf{};
         for (int s = 0; s < 6; ++s)
-            styleOf[s] = StyleNumber(Colorizer::Style(s));
+            styleOf[s] = styleNumber(Colorizer::Style(s));
         if (editor->isPlainAscii()) {
             // A character is a byte: compute on the editor's own bytes and
             // write the same buffer as byte styles.
             const QByteArrayView bytes = editor->rawTextView();
             QByteArray styles = narrow(QLatin1StringView(bytes.data(), bytes.size()));
-            StyleBuffer::ApplyBytes(editor, std::move(styles), Colorizer::Untouched, styleOf);
+            StyleBuffer::applyBytes(editor, std::move(styles), Colorizer::Untouched, styleOf);
         } else {
             const QString text = editor->text();
             const QByteArray styles = wide(text);
-            if (!StyleBuffer::ApplyUtf8(editor, editor->rawTextView(), styles, Colorizer::Untouched, styleOf))
-                StyleBuffer::Apply(editor, text, styles, Colorizer::Untouched, styleOf);
+            if (!StyleBuffer::applyUtf8(editor, editor->rawTextView(), styles, Colorizer::Untouched, styleOf))
+                StyleBuffer::apply(editor, text, styles, Colorizer::Untouched, styleOf);
         }
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     } catch (const std::exception &ex) {
-        ErrorReporter::ReportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
+        ErrorReporter::reportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
     }
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)anchor, caret);
     if (!wasHidden)
@@ -134,7 +134,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     CurrentDocument::Busy = false;
 }
 
-void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quint8 mode)
+void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quint8 mode)
 {
     if (end == 0)
         end = editor->textLength();
@@ -142,7 +142,7 @@ void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quin
     const int to = end;
     const auto pass = [&](auto text) {
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, from, to, mode, styles, OpcodeList::Set());
+        Colorizer::colorize(text, from, to, mode, styles, OpcodeList::set());
         return styles;
     };
     runPass(editor, pass, pass);
@@ -150,16 +150,16 @@ void SyntaxHighlight::Colorize(EditorControl *editor, int &start, int &end, quin
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
 {
-    if (Settings::GetBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
+    if (Settings::getBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
         if (state().status)
             state().status(QStringLiteral("Syntax highlight..."));
         if (type == 0) {
             definePlainAndStyles(editor);
-            editor->setStyleRun(0, editor->textLength(), StyleNumber(Colorizer::Plain));
+            editor->setStyleRun(0, editor->textLength(), styleNumber(Colorizer::Plain));
         } else if (type >= 1 && type <= 3) {
             // The passes of the type (for a unified file: tags, orchestra
             // section, score section) computed together and written at once.
-            const auto styles = [&](auto text) { return Colorizer::DocumentStyles(text, type, OpcodeList::Set()); };
+            const auto styles = [&](auto text) { return Colorizer::documentStyles(text, type, OpcodeList::set()); };
             runPass(editor, styles, styles);
         }
     }

@@ -27,11 +27,11 @@ public:
     // "CommentsColor", "OpcodeColor", "MacroColor", "LiteralColor" and
     // "TagColor" of section "Options". A value that cannot be read gives the
     // key's default colour.
-    static void SyntaxHighlightSettings();
+    static void syntaxHighlightSettings();
     // The format of a style as last built.
     static Format format(Colorizer::Style style);
     // The editor style number a format is drawn with.
-    static int StyleNumber(Colorizer::Style style);
+    static int styleNumber(Colorizer::Style style);
 
     // Colours the whole document by its type (0 other text, 1 orchestra, 2
     // score, 3 unified) when "SyntaxHighlight" is on, then empties the undo
@@ -39,11 +39,11 @@ public:
     static void performSyntaxHighlight(EditorControl *editor, int type);
     // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
     // end of 0 becomes the text's length, written back to end.
-    static void Colorize(EditorControl *editor, int &start, int &end, quint8 mode);
+    static void colorize(EditorControl *editor, int &start, int &end, quint8 mode);
 
     // Where the keyboard focus goes while the editor is hidden (the status bar).
     static void setFocusSink(QWidget *widget);
-    // Writes the status label (the main window's lblStatus).
+    // Writes the status label (the main window's statusLabel).
     static void setStatusHandler(std::function<void(const QString &)> handler);
 
 private:

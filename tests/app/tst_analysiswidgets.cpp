@@ -45,9 +45,9 @@ class TestAnalysisWidgets : public QObject
 private slots:
     void initTestCase()
     {
-        OpcodeList::SetFilePath(opcodesPath());
+        OpcodeList::setFilePath(opcodesPath());
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
-        Platform::setMsgBoxHandler([this](const QString &, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &, int, const QString &) {
             ++m_boxes;
             return 2; // Cancel: no mail offer after the error report
 
@@ -55,8 +55,8 @@ private slots:
     }
     void cleanupTestCase()
     {
-        OpcodeList::SetFilePath(QString());
-        Platform::setMsgBoxHandler({});
+        OpcodeList::setFilePath(QString());
+        Platform::setMessageHandler({});
     }
     void init()
     {
@@ -78,43 +78,43 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, names);
-        QCOMPARE(OpcodeList::SplitNames(text), names);
+        QCOMPARE(OpcodeList::splitNames(text), names);
     }
 
     void loadOpcodeList()
     {
         writeOpcodes("oscil\r\n reverb\tout");
-        Opcodes::LoadOpcodeList();
+        Opcodes::loadOpcodeList();
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" oscil reverb out "));
-        QVERIFY(OpcodeList::Contains(u"out"));
-        QVERIFY(!OpcodeList::Contains(u"Out"));
+        QVERIFY(OpcodeList::contains(u"out"));
+        QVERIFY(!OpcodeList::contains(u"Out"));
         QCOMPARE(m_boxes, 0);
     }
     void loadOpcodeListMissing()
     {
-        Opcodes::LoadOpcodeList();
+        Opcodes::loadOpcodeList();
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" "));
-        QVERIFY(OpcodeList::Set().isEmpty());
+        QVERIFY(OpcodeList::set().isEmpty());
         QCOMPARE(m_boxes, 1);
     }
 
     void performSyntaxHighlight()
     {
-        OpcodeList::SetNames({QStringLiteral("oscil")});
-        SyntaxHighlight::SyntaxHighlightSettings();
+        OpcodeList::setNames({QStringLiteral("oscil")});
+        SyntaxHighlight::syntaxHighlightSettings();
         EditorControl e;
         // A non-ASCII letter before the tokens checks the position mapping.
         e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
         e.setSel(3, 5);
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
-        QCOMPARE(styleAt(e, 0), SyntaxHighlight::StyleNumber(Colorizer::Plain));
-        QCOMPARE(styleAt(e, 2), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 6), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 7), SyntaxHighlight::StyleNumber(Colorizer::Plain));
-        QCOMPARE(styleAt(e, 8), SyntaxHighlight::StyleNumber(Colorizer::Comment));
-        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
-        QCOMPARE(styleAt(e, 12), SyntaxHighlight::StyleNumber(Colorizer::Macro));
-        QCOMPARE(styleAt(e, 16), SyntaxHighlight::StyleNumber(Colorizer::Literal));
+        QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 2), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 6), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 7), SyntaxHighlight::styleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 8), SyntaxHighlight::styleNumber(Colorizer::comment));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::styleNumber(Colorizer::comment));
+        QCOMPARE(styleAt(e, 12), SyntaxHighlight::styleNumber(Colorizer::Macro));
+        QCOMPARE(styleAt(e, 16), SyntaxHighlight::styleNumber(Colorizer::Literal));
         QVERIFY(!e.canUndo());
         QVERIFY(!CurrentDocument::Busy);
         int s = 0, t = 0;
@@ -124,7 +124,7 @@ private slots:
         // The formats of the defaults.
         QCOMPARE(SyntaxHighlight::format(Colorizer::Opcode).color, QColor(0, 0, 255));
         QVERIFY(SyntaxHighlight::format(Colorizer::Opcode).bold);
-        QCOMPARE(SyntaxHighlight::format(Colorizer::Comment).color, QColor(0, 128, 0));
+        QCOMPARE(SyntaxHighlight::format(Colorizer::comment).color, QColor(0, 128, 0));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Macro).color, QColor(128, 0, 128));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Literal).color, QColor(0, 128, 128));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Tag).color, QColor(128, 0, 0));
@@ -133,15 +133,15 @@ private slots:
 
     void styleAppliedBeyondTheBasicPlane()
     {
-        OpcodeList::SetNames({QStringLiteral("oscil")});
+        OpcodeList::setNames({QStringLiteral("oscil")});
         EditorControl e;
         e.setText(QString::fromUtf8("\xF0\x9F\x98\x80 oscil \xC3\xA9 ;c\n"));
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
-        QCOMPARE(styleAt(e, 0), SyntaxHighlight::StyleNumber(Colorizer::Plain));
-        QCOMPARE(styleAt(e, 3), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 7), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Plain));
-        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 3), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 7), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::styleNumber(Colorizer::Plain));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::styleNumber(Colorizer::comment));
     }
 
     // A pure ASCII document is coloured from the editor's bytes, any other
@@ -162,8 +162,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, type);
-        OpcodeList::SetNames({QStringLiteral("oscil"), QStringLiteral("prints")});
-        SyntaxHighlight::SyntaxHighlightSettings();
+        OpcodeList::setNames({QStringLiteral("oscil"), QStringLiteral("prints")});
+        SyntaxHighlight::syntaxHighlightSettings();
         EditorControl ascii;
         ascii.setRawText(text.toUtf8());
         EditorControl wide;
@@ -172,9 +172,9 @@ private slots:
         QVERIFY(!wide.isPlainAscii());
         SyntaxHighlight::performSyntaxHighlight(&ascii, type);
         SyntaxHighlight::performSyntaxHighlight(&wide, type);
-        const QByteArray expected = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+        const QByteArray expected = Colorizer::documentStyles(text, type, OpcodeList::set());
         for (int i = 0; i < text.size(); ++i) {
-            const int want = SyntaxHighlight::StyleNumber(Colorizer::Style(expected[i]));
+            const int want = SyntaxHighlight::styleNumber(Colorizer::Style(expected[i]));
             QVERIFY2(styleAt(ascii, i) == want, qPrintable(QStringLiteral("ASCII, position %1").arg(i)));
             QVERIFY2(styleAt(wide, i) == want, qPrintable(QStringLiteral("wide, position %1").arg(i)));
         }
@@ -184,24 +184,24 @@ private slots:
     // right bytes past characters of two, three and four bytes.
     void colorizeRangeInWideText()
     {
-        OpcodeList::SetNames({QStringLiteral("oscil")});
-        SyntaxHighlight::SyntaxHighlightSettings();
+        OpcodeList::setNames({QStringLiteral("oscil")});
+        SyntaxHighlight::syntaxHighlightSettings();
         EditorControl e;
         e.setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 oscil ; c\n\xF0\x9F\x98\x80 oscil\n"));
         int start = 5, end = 13;
-        SyntaxHighlight::Colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, 1);
         QCOMPARE(styleAt(e, 4), 0);
-        QCOMPARE(styleAt(e, 5), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 9), SyntaxHighlight::StyleNumber(Colorizer::Opcode));
-        QCOMPARE(styleAt(e, 11), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 5), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 9), SyntaxHighlight::styleNumber(Colorizer::Opcode));
+        QCOMPARE(styleAt(e, 11), SyntaxHighlight::styleNumber(Colorizer::comment));
         // The comment reaches past the end of the range, to its line feed.
-        QCOMPARE(styleAt(e, 14), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 14), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(styleAt(e, 18), 0);
     }
 
     void syntaxHighlightOffOnlyEmptiesUndo()
     {
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
         e.setText(QStringLiteral("oscil ; c\n"));
         e.setSelText(QStringLiteral("x"));
@@ -209,32 +209,32 @@ private slots:
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
         QVERIFY(!e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
-        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
+        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
     }
 
     void colorizeRangeAndPlainColour()
     {
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
-        SyntaxHighlight::SyntaxHighlightSettings();
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
+        SyntaxHighlight::syntaxHighlightSettings();
         EditorControl e;
         e.setText(QStringLiteral("; a\n; b\n"));
         int start = 4, end = 0;
-        SyntaxHighlight::Colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, 1);
         QCOMPARE(end, 8);
         QCOMPARE(styleAt(e, 0), 0);
-        QCOMPARE(styleAt(e, 4), SyntaxHighlight::StyleNumber(Colorizer::Comment));
+        QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
         QVERIFY(!CurrentDocument::Busy);
-        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
-        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
-        SyntaxHighlight::SyntaxHighlightSettings();
+        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
+        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
+        SyntaxHighlight::syntaxHighlightSettings();
     }
 
     void outlineTree()
     {
         OutlineTree tree;
-        tree.BuildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), 1);
+        tree.buildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), 1);
         QVERIFY(tree.OutlineValid);
         QCOMPARE(tree.topLevelItemCount(), 2);
         QTreeWidgetItem *ins = tree.findKey(QStringLiteral("ins1"));
@@ -246,25 +246,25 @@ private slots:
         QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
 
         // A score keeps the instrument spans of the former build.
-        tree.BuildOutline(QStringLiteral("i1 0 1\n"), 2);
+        tree.buildOutline(QStringLiteral("i1 0 1\n"), 2);
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("No elements found."));
         QVERIFY(OutlineTree::keyOf(tree.topLevelItem(0)).isEmpty());
         QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
 
-        tree.BuildOutline(QStringLiteral("instr 1\nendin"), 0);
+        tree.buildOutline(QStringLiteral("instr 1\nendin"), 0);
         QCOMPARE(tree.topLevelItemCount(), 0);
     }
 
     void outlineExpandSetting()
     {
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         OutlineTree tree;
-        tree.BuildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
+        tree.buildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
         QVERIFY(tree.ExpandOutline);
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());
-        Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
+        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
     }
 
     void opcodeBoxFill()
@@ -275,7 +275,7 @@ private slots:
         OpcodeBox box(&e);
         box.setStatusLabel(&status);
         QCOMPARE(box.toolTip(), QStringLiteral("Opcodes (press Enter to insert)"));
-        box.FillOpcodeCombo();
+        box.fillOpcodeCombo();
         QCOMPARE(box.count(), 3);
         QCOMPARE(box.itemText(2), QStringLiteral("oscil"));
         QCOMPARE(status.text(), QString());
@@ -286,7 +286,7 @@ private slots:
         QLabel status;
         OpcodeBox box(&e);
         box.setStatusLabel(&status);
-        box.FillOpcodeCombo();
+        box.fillOpcodeCombo();
         QCOMPARE(status.text(), QStringLiteral("Error loading opcodes list."));
         QCOMPARE(m_boxes, 0);
     }

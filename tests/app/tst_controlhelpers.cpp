@@ -42,22 +42,22 @@ private Q_SLOTS:
         QFETCH(bool, expected);
 
         int caret = -99;
-        QCOMPARE(NumericEditing::IsOverNumberAt(text, n, &caret), expected);
+        QCOMPARE(NumericEditing::isOverNumberAt(text, n, &caret), expected);
         QCOMPARE(caret, expected ? n : -99); // the caret moves only onto a number
-        QCOMPARE(NumericEditing::IsOverNumberAt(text, n), expected);
+        QCOMPARE(NumericEditing::isOverNumberAt(text, n), expected);
     }
 
     void iconToPicture()
     {
-        QCOMPARE(Code::IconToPicture(QIcon()).isNull(), true);
+        QCOMPARE(Code::iconToPicture(QIcon()).isNull(), true);
 
         QPixmap red(32, 32);
         red.fill(Qt::red);
-        const QPixmap small = Code::IconToPicture(QIcon(red));
+        const QPixmap small = Code::iconToPicture(QIcon(red));
         QVERIFY(!small.isNull());
         QCOMPARE(small.deviceIndependentSize().toSize(), QSize(16, 16));
         QCOMPARE(small.toImage().pixelColor(8, 8), QColor(Qt::red));
-        QCOMPARE(Code::IconToPicture(QIcon(red), 24).deviceIndependentSize().toSize(), QSize(24, 24));
+        QCOMPARE(Code::iconToPicture(QIcon(red), 24).deviceIndependentSize().toSize(), QSize(24, 24));
     }
 
     void setFlatHeader()
@@ -66,17 +66,17 @@ private Q_SLOTS:
         tree.setHeaderLabels({QStringLiteral("Flag"), QStringLiteral("Meaning")});
         tree.header()->setSectionsClickable(true);
         tree.header()->setHighlightSections(true);
-        Code::SetFlatHeader(&tree);
+        Code::setFlatHeader(&tree);
         QVERIFY(!tree.header()->sectionsClickable());
         QVERIFY(!tree.header()->highlightSections());
 
         QTreeWidget headless;
         headless.setHeaderHidden(true);
-        Code::SetFlatHeader(&headless);
+        Code::setFlatHeader(&headless);
         QVERIFY(headless.isHeaderHidden());
 
-        Code::SetFlatHeader(static_cast<QTreeView *>(nullptr));
-        Code::SetFlatHeader(static_cast<QHeaderView *>(nullptr));
+        Code::setFlatHeader(static_cast<QTreeView *>(nullptr));
+        Code::setFlatHeader(static_cast<QHeaderView *>(nullptr));
     }
 };
 

@@ -24,7 +24,7 @@ class tst_document : public QObject
     QTemporaryDir m_dir;
     QStringList m_boxes;
     QList<int> m_answers;
-    QString m_saveAsChoice; // empty: the Save As dialog is cancelled
+    QString m_saveAsChoice; // empty: the save As dialog is cancelled
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -40,10 +40,10 @@ class tst_document : public QObject
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    void typeInto(frmEditor &w, const QString &text)
+    void typeInto(MainWindow &w, const QString &text)
     {
-        w.TxtEdit()->setFocus();
-        QTest::keyClicks(w.TxtEdit(), text);
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), text);
     }
 
 private Q_SLOTS:
@@ -59,9 +59,9 @@ private Q_SLOTS:
         m_boxes.clear();
         m_answers.clear();
         m_saveAsChoice.clear();
-        setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return m_answers.isEmpty() ? int(vbCancel) : m_answers.takeFirst();
+            return m_answers.isEmpty() ? int(AnswerCancel) : m_answers.takeFirst();
         });
         CheckedFileDialog::setHandler([this](CheckedFileDialog &d) {
             if (m_saveAsChoice.isEmpty()) {
@@ -75,13 +75,13 @@ private Q_SLOTS:
         CurrentDocument::CurrentType = 0;
         CurrentDocument::CurrentPlatform = 0;
         CurrentDocument::Modified = false;
-        Startup::SetCommandLineText(QStringLiteral("/i"));
+        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
-        setMsgBoxHandler({});
+        setMessageHandler({});
         CheckedFileDialog::setHandler({});
-        Document::askNewType = {};
+        DocumentController::askNewType = {};
     }
 
     // Every way the save question can end, for an untitled document and one
@@ -96,12 +96,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("savedToDisk");
 
         QTest::addRow("unmodified: no question") << false << true << -1 << QString() << true << false;
-        QTest::addRow("no discards") << true << true << int(vbNo) << QString() << true << false;
-        QTest::addRow("cancel keeps") << true << true << int(vbCancel) << QString() << false << false;
-        QTest::addRow("yes saves the file") << true << true << int(vbYes) << QString() << true << true;
-        QTest::addRow("yes on untitled, save as chosen") << true << false << int(vbYes) << "new.orc" << true << true;
-        QTest::addRow("yes on untitled, save as cancelled") << true << false << int(vbYes) << QString() << false << false;
-        QTest::addRow("yes on untitled, save fails") << true << false << int(vbYes) << "no/such/folder/x.orc" << false << false;
+        QTest::addRow("no discards") << true << true << int(AnswerNo) << QString() << true << false;
+        QTest::addRow("cancel keeps") << true << true << int(AnswerCancel) << QString() << false << false;
+        QTest::addRow("yes saves the file") << true << true << int(AnswerYes) << QString() << true << true;
+        QTest::addRow("yes on untitled, save as chosen") << true << false << int(AnswerYes) << "new.orc" << true << true;
+        QTest::addRow("yes on untitled, save as cancelled") << true << false << int(AnswerYes) << QString() << false << false;
+        QTest::addRow("yes on untitled, save fails") << true << false << int(AnswerYes) << "no/such/folder/x.orc" << false << false;
     }
     void saveQuestion()
     {
@@ -112,13 +112,13 @@ private Q_SLOTS:
         QFETCH(bool, goesOn);
         QFETCH(bool, savedToDisk);
 
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("q.orc"), "instr 1\nendin\n");
         if (titled)
-            QVERIFY(w.OpenFile(path));
+            QVERIFY(w.openFile(path));
         else
-            w.NewFile(QString(), 1);
+            w.newFile(QString(), 1);
         if (modified)
             typeInto(w, QStringLiteral("; edit"));
         QCOMPARE(CurrentDocument::Modified, modified);
@@ -126,9 +126,9 @@ private Q_SLOTS:
             m_answers << answer;
         if (!saveAsTo.isEmpty())
             m_saveAsChoice = m_dir.filePath(saveAsTo);
-        const QString textBefore = w.TxtEdit()->text();
+        const QString textBefore = w.editor()->text();
 
-        QCOMPARE(w.QuerySave(), goesOn);
+        QCOMPARE(w.querySave(), goesOn);
         QCOMPARE(m_boxes.isEmpty(), !modified);
         if (modified)
             QVERIFY(m_boxes.first().startsWith(QStringLiteral("Save changes to ")));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         } else if (titled) {
             QCOMPARE(read(path), QByteArray("instr 1\nendin\n"));
         }
-        QCOMPARE(w.TxtEdit()->text(), textBefore);
+        QCOMPARE(w.editor()->text(), textBefore);
         if (!goesOn)
             QVERIFY(CurrentDocument::Modified);
     }
@@ -155,25 +155,25 @@ private Q_SLOTS:
     void failedOpenChangesNothing()
     {
         QFETCH(QString, what);
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString good = write(QStringLiteral("good.sco"), "i1 0 1\n");
-        QVERIFY(w.OpenFile(good));
+        QVERIFY(w.openFile(good));
         typeInto(w, QStringLiteral("x"));
-        m_answers << vbNo; // discard the edit when asked
+        m_answers << AnswerNo; // discard the edit when asked
         QString bad = m_dir.filePath(QStringLiteral("nothing-here.orc"));
         if (what == QLatin1String("folder"))
             bad = m_dir.path();
         else if (what == QLatin1String("binary"))
             bad = write(QStringLiteral("b.orc"), QByteArray("instr\0\1\2", 9));
         const QString title = w.windowTitle();
-        const QString text = w.TxtEdit()->text();
+        const QString text = w.editor()->text();
 
-        QVERIFY(!w.OpenFile(bad));
+        QVERIFY(!w.openFile(bad));
         QCOMPARE(CurrentDocument::CurrentFile, good);
         QCOMPARE(CurrentDocument::CurrentType, quint8(2));
         QCOMPARE(w.windowTitle(), title);
-        QCOMPARE(w.TxtEdit()->text(), text);
+        QCOMPARE(w.editor()->text(), text);
         QVERIFY(CurrentDocument::Modified);
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
     }
@@ -196,12 +196,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, saved);
         QFETCH(int, platform);
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("rt.orc"), bytes);
-        QVERIFY(w.OpenFile(path));
+        QVERIFY(w.openFile(path));
         QCOMPARE(CurrentDocument::CurrentPlatform, platform);
-        QVERIFY(w.SaveFile(path));
+        QVERIFY(w.saveFile(path));
         QCOMPARE(read(path), saved.isEmpty() ? bytes : saved);
     }
 
@@ -209,29 +209,29 @@ private Q_SLOTS:
     // as UTF-8 when the user agrees, and not at all otherwise.
     void latin1GainsCharacter()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("l1.orc"), "; caf\xe9\n");
-        QVERIFY(w.OpenFile(path));
-        w.TxtEdit()->setSel(w.TxtEdit()->textLength(), w.TxtEdit()->textLength());
-        w.TxtEdit()->setSelText(QStringLiteral("\u266b"));
-        m_answers << vbNo;
-        QVERIFY(!w.SaveFile(path));
+        QVERIFY(w.openFile(path));
+        w.editor()->setSel(w.editor()->textLength(), w.editor()->textLength());
+        w.editor()->setSelText(QStringLiteral("\u266b"));
+        m_answers << AnswerNo;
+        QVERIFY(!w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xe9\n"));
-        m_answers << vbYes;
-        QVERIFY(w.SaveFile(path));
+        m_answers << AnswerYes;
+        QVERIFY(w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
     }
 
     void failedSaveChangesNothing()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("keep.orc"), "instr 1\n");
-        QVERIFY(w.OpenFile(path));
+        QVERIFY(w.openFile(path));
         typeInto(w, QStringLiteral("x"));
         const QString title = w.windowTitle();
-        QVERIFY(!w.SaveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
+        QVERIFY(!w.saveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
         QCOMPARE(CurrentDocument::CurrentFile, path);
         QCOMPARE(CurrentDocument::CurrentType, quint8(1));
@@ -245,78 +245,78 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("reloaded");
         QTest::addRow("unmodified reloads without a question") << false << -1 << true;
-        QTest::addRow("modified, no keeps the edits") << true << int(vbNo) << false;
-        QTest::addRow("modified, yes discards them") << true << int(vbYes) << true;
+        QTest::addRow("modified, no keeps the edits") << true << int(AnswerNo) << false;
+        QTest::addRow("modified, yes discards them") << true << int(AnswerYes) << true;
     }
     void reloadQuestion()
     {
         QFETCH(bool, modified);
         QFETCH(int, answer);
         QFETCH(bool, reloaded);
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("r.sco"), "i1 0 1\n");
-        QVERIFY(w.OpenFile(path));
+        QVERIFY(w.openFile(path));
         write(QStringLiteral("r.sco"), "i2 0 1\n");
         if (modified)
             typeInto(w, QStringLiteral("; x"));
         if (answer >= 0)
             m_answers << answer;
-        const QString edited = w.TxtEdit()->text();
-        w.OpenFile(QStringLiteral("\"\"") + path + QStringLiteral("\""));
+        const QString edited = w.editor()->text();
+        w.openFile(QStringLiteral("\"\"") + path + QStringLiteral("\""));
         QCOMPARE(m_boxes.size(), modified ? 1 : 0);
         if (modified)
             QCOMPARE(m_boxes.first(), QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"));
-        QCOMPARE(w.TxtEdit()->text(), reloaded ? QStringLiteral("i2 0 1\n") : edited);
+        QCOMPARE(w.editor()->text(), reloaded ? QStringLiteral("i2 0 1\n") : edited);
     }
 
     void titleAndNewDocuments()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
-        w.NewFile(QString(), 0);
+        w.newFile(QString(), 0);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled ()"));
-        w.NewFile(QString(), 3);
+        w.newFile(QString(), 3);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled (Unified Format)"));
-        QVERIFY(w.TxtEdit()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\r\n<CsOptions>\r\n")));
-        QCOMPARE(w.TxtEdit()->text().count(QStringLiteral("\r\n")), 10);
-        QVERIFY(!w.TxtEdit()->canUndo());
+        QVERIFY(w.editor()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\r\n<CsOptions>\r\n")));
+        QCOMPARE(w.editor()->text().count(QStringLiteral("\r\n")), 10);
+        QVERIFY(!w.editor()->canUndo());
         typeInto(w, QStringLiteral("x"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled* (Unified Format)"));
-        // Cancel in the New Document dialog changes nothing.
-        Document::askNewType = [] { return quint8(255); };
-        const QString text = w.TxtEdit()->text();
-        w.document()->NewFile(QString(), 255);
-        QCOMPARE(w.TxtEdit()->text(), text);
+        // Cancel in the New DocumentController dialog changes nothing.
+        DocumentController::askNewType = [] { return quint8(255); };
+        const QString text = w.editor()->text();
+        w.document()->newFile(QString(), 255);
+        QCOMPARE(w.editor()->text(), text);
         QCOMPARE(CurrentDocument::CurrentType, quint8(3));
     }
 
     void openRecordsRecentFiles()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString a = write(QStringLiteral("a b.orc"), "instr 1\n");
         const QString b = write(QStringLiteral("B.sco"), "i1 0 1\n");
-        QVERIFY(w.OpenFile(QStringLiteral("\"") + a + QStringLiteral("\"")));
-        QVERIFY(w.OpenFile(b));
-        QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
+        QVERIFY(w.openFile(QStringLiteral("\"") + a + QStringLiteral("\"")));
+        QVERIFY(w.openFile(b));
+        QCOMPARE(RecentFiles::entries(), (QStringList{b, a}));
         QVERIFY(!CurrentDocument::Modified);
         // The caret's place is shown once the file is in.
-        QCOMPARE(w.lblLine()->text(), QStringLiteral("Line 1 Col 1"));
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
     }
 
     // Second starts handed over quickly are opened one after the other.
     void handoversOpenInOrder()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         const QString a = write(QStringLiteral("h1.orc"), "instr 1\n");
         const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
         w.receiveHandover(a);
         w.receiveHandover(b);
         QTRY_COMPARE(CurrentDocument::CurrentFile, b);
-        QCOMPARE(RecentFiles::Entries(), (QStringList{b, a}));
+        QCOMPARE(RecentFiles::entries(), (QStringList{b, a}));
         QVERIFY(m_boxes.isEmpty());
     }
 };

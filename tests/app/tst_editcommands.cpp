@@ -21,16 +21,16 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;
-            return int(Platform::vbOK);
+            return int(Platform::AnswerOk);
         });
     }
     void init()
     {
         m_messages.clear();
         try {
-            Settings::DeleteSetting(QStringLiteral("Options"));
+            Settings::deleteSetting(QStringLiteral("Options"));
         } catch (...) {
             // Nothing stored yet.
         }
@@ -38,14 +38,14 @@ private Q_SLOTS:
 
     void codePartAndNormalizeBlanks()
     {
-        QCOMPARE(EditText::CodePart(QStringLiteral(";all comment")), QString());
-        QCOMPARE(EditText::CodePart(QStringLiteral("a1 oscil 1 ; c")), QStringLiteral("a1 oscil 1 "));
-        QCOMPARE(EditText::CodePart(QStringLiteral("no comment")), QStringLiteral("no comment"));
+        QCOMPARE(EditText::codePart(QStringLiteral(";all comment")), QString());
+        QCOMPARE(EditText::codePart(QStringLiteral("a1 oscil 1 ; c")), QStringLiteral("a1 oscil 1 "));
+        QCOMPARE(EditText::codePart(QStringLiteral("no comment")), QStringLiteral("no comment"));
         QString text = QStringLiteral("\t  word\r\n ");
-        QCOMPARE(EditText::NormalizeBlanks(text), QStringLiteral("word"));
+        QCOMPARE(EditText::normalizeBlanks(text), QStringLiteral("word"));
         QCOMPARE(text, QStringLiteral("word"));
         QString two = QStringLiteral("a\t   b");
-        QCOMPARE(EditText::NormalizeBlanks(two), QStringLiteral("a b"));
+        QCOMPARE(EditText::normalizeBlanks(two), QStringLiteral("a b"));
     }
 
     void changeCase_data()
@@ -67,8 +67,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, index);
         QFETCH(QString, expected);
-        QCOMPARE(EditText::ChangeCase(text, index), expected);
-        QCOMPARE(QString::fromLatin1(EditText::ChangeCaseAscii(text.toLatin1(), index)), expected);
+        QCOMPARE(EditText::changeCase(text, index), expected);
+        QCOMPARE(QString::fromLatin1(EditText::changeCaseAscii(text.toLatin1(), index)), expected);
     }
 
     void changedStretch_data()
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         qsizetype prefix = -1;
         qsizetype suffix = -1;
-        EditText::ChangedStretch(before.toUtf8(), after.toUtf8(), &prefix, &suffix);
+        EditText::changedStretch(before.toUtf8(), after.toUtf8(), &prefix, &suffix);
         QTEST(int(prefix), "prefix");
         QTEST(int(suffix), "suffix");
     }
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(int, result);
         int target = 0;
-        const EditText::GoTo got = EditText::GoToTarget(answer, 10, 20, &target);
+        const EditText::GoTo got = EditText::goToTarget(answer, 10, 20, &target);
         QCOMPARE(int(got), result);
         if (got == EditText::GoTo::Line)
             QTEST(target, "target");
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, label);
         QFETCH(QString, expected);
-        QCOMPARE(EditText::SeparatorText(style, width, label), expected);
+        QCOMPARE(EditText::separatorText(style, width, label), expected);
     }
 
     void insertedFileName_data()
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
-        QCOMPARE(EditText::InsertedFileName(folder, chosen), expected);
+        QCOMPARE(EditText::insertedFileName(folder, chosen), expected);
     }
 
     void insertFile()
@@ -174,7 +174,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("a[sel]b"));
         editor.setSel(1, 6);
-        QVERIFY(EditCommands::InsertFile(&editor, QLatin1Char('"') + path + QLatin1Char('"')));
+        QVERIFY(EditCommands::insertFile(&editor, QLatin1Char('"') + path + QLatin1Char('"')));
         QCOMPARE(editor.text(), QStringLiteral("axyzb"));
         QCOMPARE(editor.selText(), QStringLiteral("xyz"));
         QVERIFY(m_messages.isEmpty());
@@ -186,7 +186,7 @@ private Q_SLOTS:
         editor.setText(QStringLiteral("a[sel]b"));
         editor.setSel(1, 6);
         const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
-        QVERIFY(!EditCommands::InsertFile(&editor, missing));
+        QVERIFY(!EditCommands::insertFile(&editor, missing));
         QCOMPARE(editor.text(), QStringLiteral("a[sel]b"));
         QCOMPARE(editor.selText(), QStringLiteral("[sel]"));
         QCOMPARE(m_messages.size(), 1);
@@ -198,18 +198,18 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("abc"));
         editor.setSel(1, 1);
-        EditCommands::Comment(&editor);
+        EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("a;bc"));
         QCOMPARE(editor.selStart(), 2);
 
         editor.setText(QStringLiteral("a\nb\nc"));
         editor.setSel(0, 4);
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
-        EditCommands::Comment(&editor);
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
+        EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
         QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
 
-        EditCommands::Uncomment(&editor);
+        EditCommands::uncomment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("a\nb\nc"));
         QCOMPARE(editor.selText(), QStringLiteral("a\nb\n"));
     }
@@ -222,11 +222,11 @@ private Q_SLOTS:
         QString lastStatus = QStringLiteral("unset");
         QStringList statuses;
         int changes = 0;
-        connect(&editor, &EditorControl::Change, this, [&] {
+        connect(&editor, &EditorControl::contentChanged, this, [&] {
             ++changes;
             QVERIFY(!CurrentDocument::Busy);
         });
-        EditCommands::RemoveComments(&editor, [&](const QString &s) { statuses << s; });
+        EditCommands::removeComments(&editor, [&](const QString &s) { statuses << s; });
         QCOMPARE(editor.text(), QStringLiteral("a \nb "));
         QCOMPARE(editor.selStart(), 0);
         QCOMPARE(editor.selLength(), 0);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("ab\ncd"));
         editor.setSel(2, 2);
-        EditCommands::ChangeCaseCommand(&editor, 0);
+        EditCommands::changeCaseCommand(&editor, 0);
         QCOMPARE(editor.text(), QStringLiteral("AB\nCD"));
         QCOMPARE(editor.selText(), QStringLiteral("AB\nCD"));
         editor.undo();
@@ -258,7 +258,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(text);
         editor.setSel(3, 8);
-        EditCommands::ChangeCaseCommand(&editor, 2);
+        EditCommands::changeCaseCommand(&editor, 2);
         QCOMPARE(editor.text(), QString(text).replace(QStringLiteral("ab cd"), QStringLiteral("Ab Cd")));
         QCOMPARE(editor.selText(), QStringLiteral("Ab Cd"));
         QCOMPARE(editor.selStart(), 3);
@@ -281,11 +281,11 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
         EditorControl editor;
         editor.setText(text);
         editor.setSel(1, 1);
-        EditCommands::InsertSeparator(&editor, 0, false, platform);
+        EditCommands::insertSeparator(&editor, 0, false, platform);
         QCOMPARE(editor.text(), expected);
     }
 
@@ -297,12 +297,12 @@ private Q_SLOTS:
         EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
             return QStringLiteral("9");
         });
-        EditCommands::GoToLine(&editor, [&](const QString &s) { status = s; });
+        EditCommands::goToLine(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(status, QStringLiteral("Invalid line number."));
         EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
             return QStringLiteral("3");
         });
-        EditCommands::GoToLine(&editor, [&](const QString &s) { status = s; });
+        EditCommands::goToLine(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(editor.selStart(), 4);
         EditCommands::setInputHandler({});
     }
@@ -313,7 +313,7 @@ private Q_SLOTS:
         editor.setText(QStringLiteral("abc"));
         CurrentDocument::Modified = false;
         const double before = editor.defaultFontSize();
-        EditCommands::FontSize(&editor, 0);
+        EditCommands::fontSize(&editor, 0);
         QVERIFY(editor.defaultFontSize() > before);
         QVERIFY(!CurrentDocument::Modified);
     }

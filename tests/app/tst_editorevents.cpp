@@ -22,7 +22,7 @@ private:
         EditMenu *menu = nullptr;
         Fixture()
         {
-            EditMenu::Host host;
+            EditMenu::host host;
             host.setLineLabel = [this](const QString &t) { line = t; };
             host.setStatus = [this](const QString &t) { status = t; };
             host.statusText = [this] { return status; };
@@ -59,11 +59,11 @@ private Q_SLOTS:
         f.editor->setSel(start, end);
         // The caret may not have moved (row "caret at start"): run the
         // handler once more so every row shows the labels.
-        f.menu->events()->TxtEdit_SelChange();
+        f.menu->events()->updateCaretStatus();
         QTEST(f.line, "line");
         QTEST(f.status, "summary");
-        QTEST(EditorEvents::LineColText(f.editor), "line");
-        QTEST(EditorEvents::SelectionSummary(f.editor), "summary");
+        QTEST(EditorEvents::lineColText(f.editor), "line");
+        QTEST(EditorEvents::selectionSummary(f.editor), "summary");
     }
 
     void caretMoveClearsStatusMessage()
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         f.editor->setText(QStringLiteral("abc"));
         f.editor->setSel(1, 1);
-        f.menu->mnuEdit_Click();
+        f.menu->updateEditMenu();
         for (const char *name : {"cut", "copy", "delete", "uncomment", "paste"})
             QVERIFY2(!f.menu->action(QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(f.menu->action(QStringLiteral("comment"))->isEnabled());
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         QAction cut, uncomment;
         f.editor->setSel(0, 1);
-        f.menu->mnuEdit_Click([&](const QString &name) -> QAction * {
+        f.menu->updateEditMenu([&](const QString &name) -> QAction * {
             if (name == QLatin1String("mnuEditItem0"))
                 return &cut;
             if (name == QLatin1String("mnuUncomment"))
@@ -218,7 +218,7 @@ private Q_SLOTS:
         const int x = int(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
         const int y = int(f.editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte)) + 3;
         QTest::mouseClick(f.editor->viewport(), Qt::RightButton, Qt::KeyboardModifiers(modifiers), QPoint(x, y));
-        const bool sliderOpen = f.window.findChild<frmNumCtrl *>() != nullptr;
+        const bool sliderOpen = f.window.findChild<NumberSlider *>() != nullptr;
         QTEST(sliderOpen, "slider");
         if (!sliderOpen && modifiers == Qt::NoModifier)
             QTRY_VERIFY(f.menu->editMenu()->isVisible());

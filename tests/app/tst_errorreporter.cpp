@@ -20,7 +20,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        setMsgBoxHandler({});
+        setMessageHandler({});
         setOpenUrlHandler({});
     }
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, subject);
         QFETCH(QString, body);
-        const QUrl url(ErrorReporter::MailLink(QStringLiteral("feedback@kantrel.example.org"), subject, body), QUrl::StrictMode);
+        const QUrl url(ErrorReporter::mailLink(QStringLiteral("feedback@kantrel.example.org"), subject, body), QUrl::StrictMode);
         QVERIFY(url.isValid());
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.path(), QStringLiteral("feedback@kantrel.example.org"));
@@ -54,18 +54,18 @@ private Q_SLOTS:
 
     void mailLinkWithoutBody()
     {
-        QCOMPARE(ErrorReporter::MailLink(QStringLiteral("a@b.example"), QStringLiteral("Kantrel v1.0.0"), QString()),
+        QCOMPARE(ErrorReporter::mailLink(QStringLiteral("a@b.example"), QStringLiteral("Kantrel v1.0.0"), QString()),
                  QStringLiteral("mailto:a@b.example?subject=Kantrel%20v1.0.0"));
     }
 
     void reportText()
     {
         const RunError err(53, QStringLiteral("File not found"));
-        const QStringList lines = ErrorReporter::ErrorReportText(QString(), err).split(QStringLiteral("\r\n"));
+        const QStringList lines = ErrorReporter::errorReportText(QString(), err).split(QStringLiteral("\r\n"));
         QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found (53)",
                                      "Error source: Kantrel", "", "Do you want to report this bug via email?"}));
         const RunError other(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("settings"));
-        QVERIFY(ErrorReporter::ErrorReportText(QStringLiteral("while saving"), other)
+        QVERIFY(ErrorReporter::errorReportText(QStringLiteral("while saving"), other)
                     .contains(QStringLiteral("while saving\r\nInvalid procedure call or argument (5)\r\nError source: settings")));
     }
 
@@ -77,9 +77,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mailWorks");
         QTest::addColumn<int>("mailsTried");
         QTest::addColumn<int>("boxes");
-        QTest::addRow("cancel") << int(vbCancel) << true << 0 << 1;
-        QTest::addRow("ok with mail") << int(vbOK) << true << 1 << 1;
-        QTest::addRow("ok without mail") << int(vbOK) << false << 1 << 2;
+        QTest::addRow("cancel") << int(AnswerCancel) << true << 0 << 1;
+        QTest::addRow("ok with mail") << int(AnswerOk) << true << 1 << 1;
+        QTest::addRow("ok without mail") << int(AnswerOk) << false << 1 << 2;
     }
     void reportAnswers()
     {
@@ -89,11 +89,11 @@ private Q_SLOTS:
         QFETCH(int, boxes);
         QStringList texts;
         QList<int> styles;
-        setMsgBoxHandler([&](const QString &text, int style, const QString &title) {
+        setMessageHandler([&](const QString &text, int style, const QString &title) {
             texts << text;
             styles << style;
-            [&] { QCOMPARE(title, AppInfo::Title()); }();
-            return texts.size() == 1 ? answer : int(vbOK);
+            [&] { QCOMPARE(title, AppInfo::title()); }();
+            return texts.size() == 1 ? answer : int(AnswerOk);
         });
         QList<QUrl> urls;
         setOpenUrlHandler([&](const QUrl &url) {
@@ -102,38 +102,38 @@ private Q_SLOTS:
         });
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        ErrorReporter::ReportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
+        ErrorReporter::reportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
 
         QCOMPARE(texts.size(), boxes);
-        QCOMPARE(styles.first(), int(vbCritical | vbOKCancel));
+        QCOMPARE(styles.first(), int(Critical | OkCancel));
         QCOMPARE(urls.size(), mailsTried);
         if (mailsTried) {
             const QUrlQuery q(urls.first());
             QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-                     ErrorReporter::VersionText() + QStringLiteral(" bug report"));
+                     ErrorReporter::versionText() + QStringLiteral(" bug report"));
             QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
                      QStringLiteral("Overflow & more? (6); Error source: Kantrel"));
         }
-        if (!mailWorks && answer == vbOK) {
+        if (!mailWorks && answer == AnswerOk) {
             QVERIFY(texts.last().startsWith(QStringLiteral("Cannot start Mail program.")));
-            QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::FeedbackAddress());
+            QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::feedbackAddress());
         }
     }
 
     void webPageWithoutBrowser()
     {
         QString shown;
-        setMsgBoxHandler([&](const QString &text, int, const QString &) { shown = text; return int(vbOK); });
+        setMessageHandler([&](const QString &text, int, const QString &) { shown = text; return int(AnswerOk); });
         setOpenUrlHandler([](const QUrl &) { return false; });
-        ErrorReporter::OpenWebPage();
+        ErrorReporter::openWebPage();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
-        QVERIFY(shown.contains(AppInfo::WebPageAddress()));
-        QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::WebPageAddress());
+        QVERIFY(shown.contains(AppInfo::webPageAddress()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::webPageAddress());
     }
 
     void versionText()
     {
-        QCOMPARE(ErrorReporter::VersionText(), QStringLiteral("Kantrel v%1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
+        QCOMPARE(ErrorReporter::versionText(), QStringLiteral("Kantrel v%1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision()));
     }
 };
 

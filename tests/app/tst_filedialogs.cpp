@@ -1,4 +1,4 @@
-// The Open, Save and folder dialogs, answered through the dialog handler.
+// The Open, save and folder dialogs, answered through the dialog handler.
 #include "core/system/messages.h"
 #include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/filedialogs.h"
@@ -46,7 +46,7 @@ class tst_filedialogs : public QObject
     QTemporaryDir m_dir;
     Seen m_seen;
     QStringList m_boxes;
-    int m_answer = Platform::vbYes;
+    int m_answer = Platform::AnswerYes;
 
     // Records the dialog, then types name into it and presses OK; an empty
     // name presses Cancel.
@@ -85,8 +85,8 @@ private Q_SLOTS:
     {
         m_seen = Seen();
         m_boxes.clear();
-        m_answer = Platform::vbYes;
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        m_answer = Platform::AnswerYes;
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
             return m_answer;
         });
@@ -95,7 +95,7 @@ private Q_SLOTS:
     void cleanup()
     {
         CheckedFileDialog::setHandler({});
-        Platform::setMsgBoxHandler({});
+        Platform::setMessageHandler({});
     }
 
     void nameFilters_data()
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, expected);
-        QCOMPARE(FileDialogs::FileDialogNameFilters(nul(filter)), expected);
+        QCOMPARE(FileDialogs::fileDialogNameFilters(nul(filter)), expected);
     }
 
     void defaultExtension_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, proposed);
         QFETCH(QString, expected);
-        QCOMPARE(FileDialogs::DefaultExtension(proposed), expected);
+        QCOMPARE(FileDialogs::defaultExtension(proposed), expected);
     }
 
     void openChoosesFilterByIndex_data()
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         QString filter = nul(QStringLiteral("Orchestra files|*.orc|Score files|*.sco"));
         answerWith(QStringLiteral("piece.sco"));
-        const QString chosen = FileDialogs::OpenFileDialog(m_dir.path(), filter, QStringLiteral("Pick"), index, QString());
+        const QString chosen = FileDialogs::openFileDialog(m_dir.path(), filter, QStringLiteral("Pick"), index, QString());
 
         QCOMPARE(chosen, path(QStringLiteral("piece.sco")));
         QCOMPARE(filter, nul(QStringLiteral("Orchestra files|*.orc|Score files|*.sco|All Files|*|")));
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QStringLiteral("piece.orc"));
-        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("piece.orc")));
+        QCOMPARE(FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("piece.orc")));
         QCOMPARE(m_seen.nameFilters, QStringList{QStringLiteral("All Files (*)")});
         QCOMPARE(filter, nul(QStringLiteral("All Files|*|")));
     }
@@ -189,8 +189,8 @@ private Q_SLOTS:
     {
         QString filter = nul(QStringLiteral("Text|*.txt"));
         answerWith(QString());
-        FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
-        FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString());
+        FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString());
+        FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString());
         QCOMPARE(m_seen.nameFilters, (QStringList{"Text (*.txt)", "All Files (*)", "All Files (*)"}));
     }
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
         QString filter;
         answerWith(QString());
-        FileDialogs::OpenFileDialog(path(initial), filter, QString(), 0, QString());
+        FileDialogs::openFileDialog(path(initial), filter, QString(), 0, QString());
         QCOMPARE(m_seen.directory, QDir::cleanPath(path(expected)));
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QString());
-        FileDialogs::OpenFileDialog(QString(), filter, QString(), 0, path(QStringLiteral("piece.orc")));
+        FileDialogs::openFileDialog(QString(), filter, QString(), 0, path(QStringLiteral("piece.orc")));
         QCOMPARE(m_seen.directory, m_dir.path());
         QCOMPARE(m_seen.selected, QStringList{path(QStringLiteral("piece.orc"))});
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         QString filter;
         answerWith(QStringLiteral("missing.orc"));
-        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), QString());
+        QCOMPARE(FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString()), QString());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().contains(QStringLiteral("missing.orc")));
     }
@@ -238,9 +238,9 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QString());
-        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QStringLiteral("piece.orc")), QString());
-        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QStringLiteral("piece.orc"), QString(), filter, flags), QString());
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), m_dir.path()), QString());
+        QCOMPARE(FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QStringLiteral("piece.orc")), QString());
+        QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QStringLiteral("piece.orc"), QString(), filter, flags), QString());
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), m_dir.path()), QString());
         QCOMPARE(m_seen.shown, 3);
     }
 
@@ -249,11 +249,11 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QStringLiteral("new.orc  "));
-        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("new.orc")));
+        QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("new.orc")));
 
         // A file whose name really ends in a blank is still the one chosen.
         answerWith(QStringLiteral("trailing "));
-        QCOMPARE(FileDialogs::OpenFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("trailing ")));
+        QCOMPARE(FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString()), path(QStringLiteral("trailing ")));
     }
 
     void saveFlags_data()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = given;
         answerWith(QString());
-        FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
+        FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
         QCOMPARE(flags, returned);
     }
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QString filter = nul(QStringLiteral("Orchestra Files|*.orc"));
         qint32 flags = 0;
         answerWith(typed);
-        const QString chosen = FileDialogs::SaveFileDialog(m_dir.path(), proposed, QStringLiteral("Save Orchestra"), filter, flags);
+        const QString chosen = FileDialogs::saveFileDialog(m_dir.path(), proposed, QStringLiteral("Save Orchestra"), filter, flags);
         QCOMPARE(chosen, path(expected));
         QCOMPARE(m_seen.title, QStringLiteral("Save Orchestra"));
         QCOMPARE(m_seen.nameFilters, (QStringList{"Orchestra Files (*.orc)", "All Files (*)"}));
@@ -312,9 +312,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("chosen");
 
-        QTest::addRow("default flags ask, Yes replaces") << qint32(0) << int(Platform::vbYes) << true << true;
-        QTest::addRow("default flags ask, No keeps the dialog open") << qint32(0) << int(Platform::vbNo) << true << false;
-        QTest::addRow("without the prompt flag nothing is asked") << qint32(0x80004) << int(Platform::vbNo) << false << true;
+        QTest::addRow("default flags ask, Yes replaces") << qint32(0) << int(Platform::AnswerYes) << true << true;
+        QTest::addRow("default flags ask, No keeps the dialog open") << qint32(0) << int(Platform::AnswerNo) << true << false;
+        QTest::addRow("without the prompt flag nothing is asked") << qint32(0x80004) << int(Platform::AnswerNo) << false << true;
     }
 
     void saveOverwrite()
@@ -327,7 +327,7 @@ private Q_SLOTS:
         m_answer = answer;
         QString filter;
         answerWith(QStringLiteral("piece.orc"));
-        const QString result = FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
+        const QString result = FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
         QCOMPARE(result, chosen ? path(QStringLiteral("piece.orc")) : QString());
         QCOMPARE(m_boxes.size(), asked ? 1 : 0);
         if (asked)
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(QStringLiteral("brand new.orc"));
-        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("brand new.orc")));
+        QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("brand new.orc")));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -348,30 +348,30 @@ private Q_SLOTS:
         QString filter;
         qint32 flags = 0;
         answerWith(path(QStringLiteral("nowhere/new.orc")));
-        QCOMPARE(FileDialogs::SaveFileDialog(m_dir.path(), QString(), QString(), filter, flags), QString());
+        QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags), QString());
         QCOMPARE(m_boxes.size(), 1);
     }
 
     void browseForFolder()
     {
         answerWith(QString());
-        FolderBrowse::BrowseForFolder(nullptr, QStringLiteral("Pick a target folder."), path(QStringLiteral("sub")));
+        FolderBrowse::browseForFolder(nullptr, QStringLiteral("Pick a target folder."), path(QStringLiteral("sub")));
         QCOMPARE(m_seen.title, QStringLiteral("Pick a target folder."));
         QCOMPARE(m_seen.directory, path(QStringLiteral("sub")));
 
         // OK with nothing typed chooses the folder the dialog opened at.
         CheckedFileDialog::setHandler([](CheckedFileDialog &dialog) { dialog.accept(); });
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), path(QStringLiteral("sub"))), path(QStringLiteral("sub")));
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), path(QStringLiteral("sub"))), path(QStringLiteral("sub")));
 
         answerWith(path(QStringLiteral("sub")));
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), m_dir.path()), path(QStringLiteral("sub")));
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), m_dir.path()), path(QStringLiteral("sub")));
         QVERIFY(m_boxes.isEmpty());
     }
 
     void browseForMissingFolderIsRefused()
     {
         answerWith(path(QStringLiteral("gone")));
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), m_dir.path()), QString());
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), m_dir.path()), QString());
         QCOMPARE(m_boxes.size(), 1);
     }
 
@@ -382,15 +382,15 @@ private Q_SLOTS:
 
         // Without an initial folder the dialog opens at the root.
         answerWith(QString());
-        FolderBrowse::BrowseForFolder(nullptr, QString(), QString(), root);
+        FolderBrowse::browseForFolder(nullptr, QString(), QString(), root);
         QCOMPARE(m_seen.directory, root);
 
         answerWith(path(QStringLiteral("root/inner")));
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), QString(), root), path(QStringLiteral("root/inner")));
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), QString(), root), path(QStringLiteral("root/inner")));
 
         // A folder outside the root is not accepted.
         answerWith(path(QStringLiteral("sub")));
-        QCOMPARE(FolderBrowse::BrowseForFolder(nullptr, QString(), QString(), root), QString());
+        QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), QString(), root), QString());
     }
 
     void browseNumericRootIsSpecialFolder()
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(home.path()));
 
         answerWith(QString());
-        FolderBrowse::BrowseForFolder(nullptr, QString(), QString(), QStringLiteral("5"));
+        FolderBrowse::browseForFolder(nullptr, QString(), QString(), QStringLiteral("5"));
         const QString seen = m_seen.directory;
         QCOMPARE(seen, QDir::cleanPath(documents));
     }

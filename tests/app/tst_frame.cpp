@@ -42,7 +42,7 @@ struct KeySpy : QObject
     }
 };
 const QString kOptions = QStringLiteral("Options");
-QString opt(const char *key) { return Settings::GetSetting(kOptions, QLatin1String(key)); }
+QString opt(const char *key) { return Settings::getSetting(kOptions, QLatin1String(key)); }
 } // namespace
 
 class tst_frame : public QObject
@@ -50,7 +50,7 @@ class tst_frame : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QStringList m_boxes;
-    int m_answer = Platform::vbNo;
+    int m_answer = Platform::AnswerNo;
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -73,38 +73,38 @@ private Q_SLOTS:
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
         m_boxes.clear();
-        m_answer = Platform::vbNo;
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        m_answer = Platform::AnswerNo;
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
             return m_answer;
         });
-        Startup::SetCommandLineText(QStringLiteral("/i"));
+        Startup::setCommandLineText(QStringLiteral("/i"));
         CurrentDocument::CurrentFile.clear();
         CurrentDocument::CurrentType = 0;
         CurrentDocument::CurrentPlatform = 0;
         CurrentDocument::Modified = false;
         CurrentDocument::Busy = false;
     }
-    void cleanup() { Platform::setMsgBoxHandler({}); }
+    void cleanup() { Platform::setMessageHandler({}); }
 
     // ---- Layout and restore ------------------------------------------------
 
     void defaultLayoutWithNoKeys()
     {
-        frmEditor w;
-        CoolBar *bar = w.CoolBar1();
+        MainWindow w;
+        CoolBar *bar = w.coolBar();
         QCOMPARE(bar->bandCount(), 4);
         QCOMPARE(bar->visibleBandCount(), 4);
         QCOMPARE(bar->rowCount(), 4);
         for (int i = 1; i <= 4; ++i)
             QVERIFY(bar->bandCaption(i).isEmpty());
         for (int i = 0; i < 4; ++i)
-            QVERIFY(w.mnuShowToolbar(i)->isChecked());
-        QVERIFY(w.mnuShowStatusbar()->isChecked());
-        QVERIFY(w.mnuBrowse()->isChecked() && w.mnuRelated()->isChecked());
-        QVERIFY(!w.mnuLabels(0)->isChecked() && !w.mnuLabels(2)->isChecked());
-        QVERIFY(!w.mnuLoop()->isChecked());
-        QVERIFY(w.Toolbar1()->button(QStringLiteral("new"))->autoRaise());
+            QVERIFY(w.toolbarAction(i)->isChecked());
+        QVERIFY(w.statusBarAction()->isChecked());
+        QVERIFY(w.outlineAction()->isChecked() && w.relatedAction()->isChecked());
+        QVERIFY(!w.labelsAction(0)->isChecked() && !w.labelsAction(2)->isChecked());
+        QVERIFY(!w.loopAction()->isChecked());
+        QVERIFY(w.toolbar()->button(QStringLiteral("new"))->autoRaise());
         QVERIFY(w.outlineHost() && w.relatedHost() && w.opcodeBandHost() && w.playerBandHost()
                 && w.presetsBandHost());
         QVERIFY(w.outlineHost()->layout() && w.presetsBandHost()->layout());
@@ -113,19 +113,19 @@ private Q_SLOTS:
     void layoutKeptAcrossTwoLifetimes()
     {
         {
-            frmEditor w;
+            MainWindow w;
             w.move(100, 80);
             w.resize(700, 500);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.mnuShowToolbar_Click(1);
-            w.mnuShowStatusbar_Click();
-            w.mnuLabels_Click(0);
-            w.mnuLabels_Click(2);
-            w.mnuRelated_Click();
-            w.mnuLoop()->setChecked(true);
-            w.CoolBar1()->setBandWidth(3, 250);
-            w.CoolBar1()->setBandNewRow(4, false);
+            w.toggleToolbar(1);
+            w.toggleStatusBar();
+            w.toggleLabels(0);
+            w.toggleLabels(2);
+            w.toggleRelatedFiles();
+            w.loopAction()->setChecked(true);
+            w.coolBar()->setBandWidth(3, 250);
+            w.coolBar()->setBandNewRow(4, false);
             w.setPanelWidth(180);
             QVERIFY(w.close());
         }
@@ -148,28 +148,28 @@ private Q_SLOTS:
         QCOMPARE(opt("Used"), QStringLiteral("2"));
         QVERIFY(!opt("Font").isEmpty());
         {
-            frmEditor w;
+            MainWindow w;
             QCOMPARE(w.pos(), QPoint(100, 80));
             QCOMPARE(w.size(), QSize(700, 500));
-            QVERIFY(!w.mnuShowToolbar(1)->isChecked());
-            QVERIFY(!w.CoolBar1()->isBandVisible(2));
-            QVERIFY(w.CoolBar1()->isBandVisible(1));
-            QVERIFY(!w.mnuShowStatusbar()->isChecked());
-            QVERIFY(w.picStatus()->isHidden());
-            QVERIFY(w.mnuLabels(0)->isChecked());
-            QVERIFY(w.Toolbar1()->labels());
-            QCOMPARE(w.cc3Panel()->bandCaption(1), QStringLiteral("Code Outline"));
-            QVERIFY(!w.mnuRelated()->isChecked());
-            QVERIFY(!w.cc3Panel()->isBandVisible(2));
-            QVERIFY(!w.Toolbar1()->isButtonPressed(QStringLiteral("related")));
-            QVERIFY(w.mnuLoop()->isChecked());
-            QCOMPARE(w.CoolBar1()->bandWidth(3), 250);
-            QVERIFY(!w.CoolBar1()->bandNewRow(4));
-            QVERIFY(w.CoolBar1()->bandNewRow(3));
+            QVERIFY(!w.toolbarAction(1)->isChecked());
+            QVERIFY(!w.coolBar()->isBandVisible(2));
+            QVERIFY(w.coolBar()->isBandVisible(1));
+            QVERIFY(!w.statusBarAction()->isChecked());
+            QVERIFY(w.statusLine()->isHidden());
+            QVERIFY(w.labelsAction(0)->isChecked());
+            QVERIFY(w.toolbar()->labels());
+            QCOMPARE(w.sidePanel()->bandCaption(1), QStringLiteral("Code Outline"));
+            QVERIFY(!w.relatedAction()->isChecked());
+            QVERIFY(!w.sidePanel()->isBandVisible(2));
+            QVERIFY(!w.toolbar()->isButtonPressed(QStringLiteral("related")));
+            QVERIFY(w.loopAction()->isChecked());
+            QCOMPARE(w.coolBar()->bandWidth(3), 250);
+            QVERIFY(!w.coolBar()->bandNewRow(4));
+            QVERIFY(w.coolBar()->bandNewRow(3));
             QCOMPARE(w.panelWidth(), 180);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QTRY_COMPARE(w.Splitter()->sizes().value(0), 180);
+            QTRY_COMPARE(w.splitter()->sizes().value(0), 180);
             QVERIFY(w.close());
         }
         QCOMPARE(opt("Used"), QStringLiteral("3"));
@@ -177,35 +177,35 @@ private Q_SLOTS:
 
     void cancelledCloseWritesNothing()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         CurrentDocument::Modified = true;
-        m_answer = Platform::vbCancel;
+        m_answer = Platform::AnswerCancel;
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().startsWith(QStringLiteral("Save changes to Untitled")));
         QVERIFY(opt("Used").isEmpty());
         QVERIFY(opt("Band0").isEmpty());
-        m_answer = Platform::vbNo;
+        m_answer = Platform::AnswerNo;
         QVERIFY(w.close());
         QCOMPARE(opt("Used"), QStringLiteral("2"));
     }
 
     void placementOffEveryScreenComesBack()
     {
-        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
-        Settings::SaveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
-        frmEditor w;
+        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
+        Settings::saveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
+        MainWindow w;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
     }
 
     void maximisedStateRestoredAndStored()
     {
-        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
-        Settings::SaveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
-        frmEditor w;
+        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        Settings::saveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
+        MainWindow w;
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         w.show();
         QVERIFY(w.close());
@@ -216,8 +216,8 @@ private Q_SLOTS:
 
     void minimisedCloseKeepsThePlacement()
     {
-        Settings::SaveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
-        frmEditor w;
+        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        MainWindow w;
         QStringList ran;
         for (const char *name : {"CloseSound", "UnloadFind"})
             w.setCommand(QLatin1String(name), [&ran, name] { ran << QLatin1String(name); });
@@ -233,39 +233,39 @@ private Q_SLOTS:
 
     void hidingEveryBandHidesItsBar()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         for (int i = 0; i < 4; ++i)
-            w.mnuShowToolbar_Click(i);
-        QVERIFY(w.CoolBar1()->isHidden());
-        w.mnuShowToolbar_Click(2);
-        QVERIFY(!w.CoolBar1()->isHidden());
-        w.mnuBrowse_Click();
-        QVERIFY(!w.cc3Panel()->isHidden());
-        w.mnuRelated_Click();
-        QVERIFY(w.cc3Panel()->isHidden());
-        w.mnuRelated_Click();
-        QVERIFY(!w.cc3Panel()->isHidden());
+            w.toggleToolbar(i);
+        QVERIFY(w.coolBar()->isHidden());
+        w.toggleToolbar(2);
+        QVERIFY(!w.coolBar()->isHidden());
+        w.toggleOutline();
+        QVERIFY(!w.sidePanel()->isHidden());
+        w.toggleRelatedFiles();
+        QVERIFY(w.sidePanel()->isHidden());
+        w.toggleRelatedFiles();
+        QVERIFY(!w.sidePanel()->isHidden());
         CurrentDocument::Modified = false;
         w.close();
     }
 
     void toggleRunsTheTreeCommands()
     {
-        frmEditor w;
+        MainWindow w;
         QStringList ran;
         for (const char *name : {"BuildOutline", "ClearOutline", "RefreshRelated", "ClearRelated", "FillOpcodeCombo"})
             w.setCommand(QLatin1String(name), [&ran, name] { ran << QLatin1String(name); });
-        w.mnuBrowse_Click();
-        w.mnuBrowse_Click();
-        w.mnuRelated_Click();
-        w.mnuShowToolbar_Click(1);
-        w.mnuShowToolbar_Click(1);
+        w.toggleOutline();
+        w.toggleOutline();
+        w.toggleRelatedFiles();
+        w.toggleToolbar(1);
+        w.toggleToolbar(1);
         QCOMPARE(ran, (QStringList{QStringLiteral("ClearOutline"), QStringLiteral("BuildOutline"),
                                    QStringLiteral("ClearRelated"), QStringLiteral("FillOpcodeCombo")}));
     }
 
-    // ---- Commands by type ------------------------------------------------------
+    // ---- commands by type ------------------------------------------------------
 
     void typeEnable_data()
     {
@@ -287,16 +287,16 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, enabled);
         const QStringList on = enabled.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        frmEditor w;
-        const QStringList commands = TypeEnable::Commands();
+        MainWindow w;
+        const QStringList commands = typeEnable::commands();
         QCOMPARE(commands.size(), 11);
         for (const QString &name : commands)
             w.setCommand(name, [] {});
         CurrentDocument::CurrentType = quint8(type);
-        w.TypeEnable();
+        w.typeEnable();
         for (const QString &name : commands)
             QVERIFY2(w.commandAction(name)->isEnabled() == on.contains(name), qPrintable(name));
-        MainToolbar *tb = w.Toolbar1();
+        MainToolbar *tb = w.toolbar();
         QCOMPARE(tb->isButtonEnabled(QStringLiteral("orchestra")), on.contains(QStringLiteral("mnuOrchestra")));
         QCOMPARE(tb->isButtonEnabled(QStringLiteral("score")), on.contains(QStringLiteral("mnuScore")));
         QCOMPARE(tb->isButtonEnabled(QStringLiteral("slider")), on.contains(QStringLiteral("mnuInstrGUI")));
@@ -304,8 +304,8 @@ private Q_SLOTS:
 
     void designedStatesAndUnknownType()
     {
-        frmEditor w;
-        for (const QString &name : TypeEnable::Commands())
+        MainWindow w;
+        for (const QString &name : typeEnable::commands())
             w.setCommand(name, [] {});
         // Before any document: the three tools on, the rest off.
         QVERIFY(w.commandAction(QStringLiteral("mnuInstrEdit"))->isEnabled());
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(!w.commandAction(QStringLiteral("mnuHeader"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
         CurrentDocument::CurrentType = 9;
-        w.TypeEnable();
+        w.typeEnable();
         QVERIFY(w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
         QVERIFY(w.commandAction(QStringLiteral("mnuNewInclude"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuHeader"))->isEnabled());
@@ -323,32 +323,32 @@ private Q_SLOTS:
 
     void commandsWithoutHandlerAreDisabled()
     {
-        frmEditor w;
+        MainWindow w;
         QVERIFY(!w.commandAction(QStringLiteral("mnuAbout"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuRunCsound"))->isEnabled());
-        QVERIFY(!w.Toolbar1()->isButtonEnabled(QStringLiteral("runcsound")));
+        QVERIFY(!w.toolbar()->isButtonEnabled(QStringLiteral("runcsound")));
         // The editor's own clipboard and undo work from the start.
         QVERIFY(w.commandAction(QStringLiteral("mnuUndo"))->isEnabled());
-        QVERIFY(w.Toolbar1()->isButtonEnabled(QStringLiteral("copy")));
+        QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("copy")));
         w.setCommand(QStringLiteral("mnuRunCsound"), [] {});
         QVERIFY(w.commandAction(QStringLiteral("mnuRunCsound"))->isEnabled());
-        QVERIFY(w.Toolbar1()->isButtonEnabled(QStringLiteral("runcsound")));
+        QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("runcsound")));
     }
 
     void openingEnablesByType()
     {
         const QString orc = writeFile(QStringLiteral("a.orc"), "instr 1\nendin\n");
-        frmEditor w;
-        for (const QString &name : TypeEnable::Commands())
+        MainWindow w;
+        for (const QString &name : typeEnable::commands())
             w.setCommand(name, [] {});
-        QVERIFY(w.OpenFile(orc));
+        QVERIFY(w.openFile(orc));
         QVERIFY(w.commandAction(QStringLiteral("mnuScore"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuOrchestra"))->isEnabled());
-        w.NewFile(QString(), 0);
+        w.newFile(QString(), 0);
         QVERIFY(!w.commandAction(QStringLiteral("mnuScore"))->isEnabled());
     }
 
-    // ---- History ----------------------------------------------------------------
+    // ---- history ----------------------------------------------------------------
 
     void navigationSteps()
     {
@@ -410,27 +410,27 @@ private Q_SLOTS:
         const QString b = writeFile(QStringLiteral("hist_b.sco"), "i 1 0 1\ni 1 1 1\n");
         const QString c = writeFile(QStringLiteral("hist_c.txt"), "plain text file\n");
         const QString d = writeFile(QStringLiteral("hist_d.txt"), "another\n");
-        frmEditor w;
-        MainToolbar *tb = w.Toolbar1();
+        MainWindow w;
+        MainToolbar *tb = w.toolbar();
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
-        QVERIFY(w.OpenFile(a));
-        w.TxtEdit()->setSel(3, 8);
-        QVERIFY(w.OpenFile(b));
-        w.TxtEdit()->setSel(2, 4);
-        QVERIFY(w.OpenFile(c));
-        QCOMPARE(w.History().count(), 3);
+        QVERIFY(w.openFile(a));
+        w.editor()->setSel(3, 8);
+        QVERIFY(w.openFile(b));
+        w.editor()->setSel(2, 4);
+        QVERIFY(w.openFile(c));
+        QCOMPARE(w.history().count(), 3);
         QVERIFY(tb->isButtonEnabled(QStringLiteral("back")));
         QCOMPARE(tb->button(QStringLiteral("back"))->toolTip(), QStringLiteral("Back to hist_b.sco"));
         QCOMPARE(tb->dropDownMenu(QStringLiteral("back"))->actions().size(), 2);
         QCOMPARE(tb->dropDownMenu(QStringLiteral("back"))->actions().first()->text(), QStringLiteral("&hist_b.sco"));
-        const QStringList recentBefore = RecentFiles::Entries();
+        const QStringList recentBefore = RecentFiles::entries();
 
-        w.Toolbar1_ButtonClick(QStringLiteral("back"), false);
-        w.Toolbar1_ButtonMenuClick(QStringLiteral("back"), 1);
+        w.runToolbarButton(QStringLiteral("back"), false);
+        w.runToolbarButtonMenu(QStringLiteral("back"), 1);
         QCOMPARE(CurrentDocument::CurrentFile, a);
-        QCOMPARE(w.TxtEdit()->selStart(), 3);
-        QCOMPARE(w.TxtEdit()->selLength(), 5);
-        QCOMPARE(RecentFiles::Entries(), recentBefore);
+        QCOMPARE(w.editor()->selStart(), 3);
+        QCOMPARE(w.editor()->selLength(), 5);
+        QCOMPARE(RecentFiles::entries(), recentBefore);
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
         QVERIFY(tb->button(QStringLiteral("back"))->toolTip().isEmpty());
         QCOMPARE(tb->button(QStringLiteral("next"))->toolTip(), QStringLiteral("Go to hist_b.sco"));
@@ -442,16 +442,16 @@ private Q_SLOTS:
         // The second item of the next list goes two entries ahead.
         next.at(1)->trigger();
         QCOMPARE(CurrentDocument::CurrentFile, c);
-        w.Toolbar1_ButtonMenuClick(QStringLiteral("back"), 1);
+        w.runToolbarButtonMenu(QStringLiteral("back"), 1);
         QCOMPARE(CurrentDocument::CurrentFile, b);
-        QCOMPARE(w.TxtEdit()->selStart(), 2);
-        QCOMPARE(w.TxtEdit()->selLength(), 2);
+        QCOMPARE(w.editor()->selStart(), 2);
+        QCOMPARE(w.editor()->selLength(), 2);
 
         // Opening from the middle drops the entries ahead.
-        QVERIFY(w.OpenFile(d));
-        QCOMPARE(w.History().count(), 3);
-        QCOMPARE(w.History().item(2)->filename, b);
-        QCOMPARE(w.History().item(3)->filename, d);
+        QVERIFY(w.openFile(d));
+        QCOMPARE(w.history().count(), 3);
+        QCOMPARE(w.history().item(2)->filename, b);
+        QCOMPARE(w.history().item(3)->filename, d);
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("next")));
     }
 
@@ -459,20 +459,20 @@ private Q_SLOTS:
     {
         const QString a = writeFile(QStringLiteral("lock_a.txt"), "a\n");
         const QString b = writeFile(QStringLiteral("lock_b.txt"), "b\n");
-        frmEditor w;
-        QVERIFY(w.OpenFile(a));
-        QVERIFY(w.OpenFile(b));
+        MainWindow w;
+        QVERIFY(w.openFile(a));
+        QVERIFY(w.openFile(b));
         CurrentDocument::Modified = true;
-        m_answer = Platform::vbCancel;
-        QVERIFY(w.History().go(-1));
+        m_answer = Platform::AnswerCancel;
+        QVERIFY(w.history().go(-1));
         QCOMPARE(CurrentDocument::CurrentFile, b);
         QVERIFY(w.historyLocked());
-        QCOMPARE(w.History().position, 1);
+        QCOMPARE(w.history().position, 1);
         // The next completed open records nothing and clears the lock.
-        m_answer = Platform::vbNo;
-        QVERIFY(w.OpenFile(a));
+        m_answer = Platform::AnswerNo;
+        QVERIFY(w.openFile(a));
         QVERIFY(!w.historyLocked());
-        QCOMPARE(w.History().count(), 2);
+        QCOMPARE(w.history().count(), 2);
     }
 
     // ---- Toolbar and keys ------------------------------------------------------
@@ -494,36 +494,36 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, plain);
         QFETCH(QString, withCtrl);
-        frmEditor w;
+        MainWindow w;
         w.show();
         QStringList ran;
         for (const QString &name : {plain, withCtrl})
             w.setCommand(name, [&ran, name] { ran << name; });
         CurrentDocument::CurrentType = 3;
-        w.TypeEnable();
-        QToolButton *button = w.Toolbar1()->button(key);
+        w.typeEnable();
+        QToolButton *button = w.toolbar()->button(key);
         QVERIFY(button && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(ran, (QStringList{plain, withCtrl}));
-        QCOMPARE(w.Toolbar1()->shiftState(), 2);
+        QCOMPARE(w.toolbar()->shiftState(), 2);
         // A right-button release records nothing.
         QTest::mouseClick(button, Qt::RightButton);
-        QCOMPARE(w.Toolbar1()->shiftState(), 2);
+        QCOMPARE(w.toolbar()->shiftState(), 2);
         w.close();
     }
 
     void panelButtonsFollowTheirToggles()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
-        QToolButton *browse = w.Toolbar1()->button(QStringLiteral("browse"));
+        QToolButton *browse = w.toolbar()->button(QStringLiteral("browse"));
         QVERIFY(browse->isChecked());
         QTest::mouseClick(browse, Qt::LeftButton);
-        QVERIFY(!w.mnuBrowse()->isChecked());
+        QVERIFY(!w.outlineAction()->isChecked());
         QVERIFY(!browse->isChecked());
-        w.mnuBrowse()->trigger();
-        QVERIFY(w.mnuBrowse()->isChecked());
+        w.outlineAction()->trigger();
+        QVERIFY(w.outlineAction()->isChecked());
         QVERIFY(browse->isChecked());
         w.close();
     }
@@ -556,7 +556,7 @@ private Q_SLOTS:
         QFETCH(int, preset);
         QFETCH(QString, command);
         QFETCH(bool, swallowed);
-        frmEditor w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QList<int> presets;
@@ -565,7 +565,7 @@ private Q_SLOTS:
         for (const char *name : {"mnuFontSize0", "mnuFontSize1"})
             w.setCommand(QLatin1String(name), [&ran, name] { ran << QLatin1String(name); });
         // The key goes to a child; the window sees it first.
-        QWidget *target = w.TxtEdit();
+        QWidget *target = w.editor();
         KeySpy spy;
         target->installEventFilter(&spy);
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
@@ -580,15 +580,15 @@ private Q_SLOTS:
 
     void digitWithoutPresetIsSwallowed()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.TxtEdit()->setFocus();
-        QTest::keyClick(w.TxtEdit(), Qt::Key_5, Qt::ControlModifier);
-        QTest::keyClick(w.TxtEdit(), Qt::Key_5, Qt::AltModifier);
-        QVERIFY(w.TxtEdit()->text().isEmpty());
-        QTest::keyClick(w.TxtEdit(), Qt::Key_5);
-        QCOMPARE(w.TxtEdit()->text(), QStringLiteral("5"));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_5, Qt::ControlModifier);
+        QTest::keyClick(w.editor(), Qt::Key_5, Qt::AltModifier);
+        QVERIFY(w.editor()->text().isEmpty());
+        QTest::keyClick(w.editor(), Qt::Key_5);
+        QCOMPARE(w.editor()->text(), QStringLiteral("5"));
         CurrentDocument::Modified = false;
         w.close();
     }
@@ -612,19 +612,19 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(StatusText::SizeText(bytes), text);
+        QCOMPARE(statusText::sizeText(bytes), text);
     }
 
     void dateAndAttributes()
     {
         QLocale::setDefault(QLocale::c());
         const QDateTime midnight(QDate(2026, 12, 13), QTime(0, 0));
-        const QString plain = StatusText::DateAttributes(midnight, false, false, false);
+        const QString plain = statusText::dateAttributes(midnight, false, false, false);
         // No time at exactly midnight.
         QCOMPARE(plain, QStringLiteral(": last saved ") + QLocale().toString(midnight.date(), QLocale::ShortFormat));
-        QVERIFY(StatusText::DateAttributes(midnight, true, true, true)
+        QVERIFY(statusText::dateAttributes(midnight, true, true, true)
                     .endsWith(QStringLiteral(" Read only Hidden System")));
-        QVERIFY(StatusText::DateAttributes(QDateTime(QDate(2026, 12, 13), QTime(22, 24, 48)), false, true, false)
+        QVERIFY(statusText::dateAttributes(QDateTime(QDate(2026, 12, 13), QTime(22, 24, 48)), false, true, false)
                     .endsWith(QStringLiteral("22:24:48 Hidden")));
     }
 
@@ -633,67 +633,67 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
         const QByteArray text = QByteArray(300, 'x') + '\n' + QByteArray(298, 'y') + '\n';
         const QString path = writeFile(QStringLiteral("info.txt"), text);
-        frmEditor w;
-        w.StatusFileInfo();
-        QVERIFY(w.StatusText().isEmpty());
-        QVERIFY(w.OpenFile(path));
-        w.StatusFileInfo();
-        const QString info = w.StatusText();
+        MainWindow w;
+        w.statusFileInfo();
+        QVERIFY(w.statusText().isEmpty());
+        QVERIFY(w.openFile(path));
+        w.statusFileInfo();
+        const QString info = w.statusText();
         QVERIFY2(info.startsWith(QStringLiteral("info.txt: last saved ")), qPrintable(info));
         QVERIFY2(info.endsWith(QStringLiteral( " - 3 lines - 1.2Kb (1200 bytes) - UNIX")), qPrintable(info));
         // The double-click on the status text shows the same.
-        w.SetStatusText(QString());
-        QTest::mouseDClick(w.lblStatus(), Qt::LeftButton);
-        QCOMPARE(w.StatusText(), info);
+        w.setStatusText(QString());
+        QTest::mouseDClick(w.statusLabel(), Qt::LeftButton);
+        QCOMPARE(w.statusText(), info);
         // Another file's information reads its size on disk.
-        w.StatusInfo(path);
-        QVERIFY(w.StatusText().startsWith(path + QStringLiteral(": last saved ")));
-        QVERIFY(w.StatusText().endsWith(QStringLiteral(" - 600 bytes")));
+        w.statusInfo(path);
+        QVERIFY(w.statusText().startsWith(path + QStringLiteral(": last saved ")));
+        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 600 bytes")));
         // A file that is gone is reported and the text stays.
         QVERIFY(QFile::remove(path));
-        w.StatusFileInfo();
-        QVERIFY(w.StatusText().endsWith(QStringLiteral(" - 600 bytes")));
+        w.statusFileInfo();
+        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 600 bytes")));
         QCOMPARE(m_boxes.size(), 1);
     }
 
     void saveButtonMixedState()
     {
         const QString path = writeFile(QStringLiteral("mixed.txt"), "abc\n");
-        frmEditor w;
-        QVERIFY(w.OpenFile(path));
-        QVERIFY(w.Toolbar1()->saveMixed());
-        QVERIFY(w.Toolbar1()->isButtonEnabled(QStringLiteral("save")));
-        w.TxtEdit()->setSelText(QStringLiteral("x"));
-        QVERIFY(!w.Toolbar1()->saveMixed());
+        MainWindow w;
+        QVERIFY(w.openFile(path));
+        QVERIFY(w.toolbar()->saveMixed());
+        QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("save")));
+        w.editor()->setSelText(QStringLiteral("x"));
+        QVERIFY(!w.toolbar()->saveMixed());
         CurrentDocument::Modified = false;
     }
 
     void statusBarMenus()
     {
-        frmEditor w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QStringList ran;
         w.setCommand(QStringLiteral("mnuGoTo"), [&ran] { ran << QStringLiteral("goto"); });
-        QTest::mouseClick(w.lblLine(), Qt::LeftButton);
-        QVERIFY(!w.mnuSearch()->isVisible() && !w.mnuToolbar()->isVisible());
-        QTest::mouseClick(w.lblLine(), Qt::RightButton);
-        QTRY_VERIFY(w.mnuSearch()->isVisible());
-        QCOMPARE(w.mnuSearch()->defaultAction(), w.commandAction(QStringLiteral("mnuGoTo")));
-        w.mnuSearch()->hide();
-        QTest::mouseClick(w.lblStatus(), Qt::RightButton);
-        QTRY_VERIFY(w.mnuToolbar()->isVisible());
-        w.mnuToolbar()->hide();
-        QTest::mouseDClick(w.lblLine(), Qt::LeftButton);
+        QTest::mouseClick(w.lineLabel(), Qt::LeftButton);
+        QVERIFY(!w.searchMenu()->isVisible() && !w.workspaceMenu()->isVisible());
+        QTest::mouseClick(w.lineLabel(), Qt::RightButton);
+        QTRY_VERIFY(w.searchMenu()->isVisible());
+        QCOMPARE(w.searchMenu()->defaultAction(), w.commandAction(QStringLiteral("mnuGoTo")));
+        w.searchMenu()->hide();
+        QTest::mouseClick(w.statusLabel(), Qt::RightButton);
+        QTRY_VERIFY(w.workspaceMenu()->isVisible());
+        w.workspaceMenu()->hide();
+        QTest::mouseDClick(w.lineLabel(), Qt::LeftButton);
         QCOMPARE(ran, QStringList{QStringLiteral("goto")});
         w.close();
     }
 
     void imagesAtBothDensities()
     {
-        for (const QString &key : MainToolbar::Keys() + QStringList{QStringLiteral("play"), QStringLiteral("pause"),
+        for (const QString &key : MainToolbar::keys() + QStringList{QStringLiteral("play"), QStringLiteral("pause"),
                                                                     QStringLiteral("stop"), QStringLiteral("loop")}) {
-            const QIcon icon = Icons::Icon(key);
+            const QIcon icon = Icons::icon(key);
             QVERIFY2(!icon.isNull(), qPrintable(key));
             const QList<QSize> sizes = icon.availableSizes();
             QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)), qPrintable(key));
@@ -712,7 +712,7 @@ private Q_SLOTS:
     void fileMenuState()
     {
         const QString pc = writeFile(QStringLiteral("pc.txt"), "a\r\nb\r\n");
-        frmEditor w;
+        MainWindow w;
         const QStringList pathOnly = {QStringLiteral("mnuFSO0"), QStringLiteral("mnuFSO1"), QStringLiteral("mnuFSO2"),
                                       QStringLiteral("mnuFSO3"), QStringLiteral("mnuFSO5"),
                                       QStringLiteral("mnuBackupNow")};
@@ -722,13 +722,13 @@ private Q_SLOTS:
                                                        QStringLiteral("mnuPlatformItem2")};
         for (const QString &name : all)
             w.setCommand(name, [] {});
-        w.mnuFile_Click();
+        w.updateFileMenu();
         for (const QString &name : pathOnly)
             QVERIFY2(!w.commandAction(name)->isEnabled(), qPrintable(name));
         QVERIFY(w.commandAction(QStringLiteral("mnuOpenWith"))->isEnabled());
         QVERIFY(w.commandAction(QStringLiteral("mnuSearchFiles"))->isEnabled());
-        QVERIFY(w.OpenFile(pc));
-        emit w.mnuFile()->aboutToShow();
+        QVERIFY(w.openFile(pc));
+        emit w.fileMenu()->aboutToShow();
         for (const QString &name : pathOnly)
             QVERIFY2(w.commandAction(name)->isEnabled(), qPrintable(name));
         QVERIFY(!w.commandAction(QStringLiteral("mnuPlatformItem0"))->isEnabled());
@@ -740,15 +740,15 @@ private Q_SLOTS:
     {
         QString program;
         QStringList args;
-        const auto saved = frmEditor::startDetached;
-        frmEditor::startDetached = [&](const QString &p, const QStringList &a, const QString &) {
+        const auto saved = MainWindow::startDetached;
+        MainWindow::startDetached = [&](const QString &p, const QStringList &a, const QString &) {
             program = p;
             args = a;
             return true;
         };
-        frmEditor w;
-        w.mnuNewInstance_Click();
-        frmEditor::startDetached = saved;
+        MainWindow w;
+        w.startNewInstance();
+        MainWindow::startDetached = saved;
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(args, QStringList{QStringLiteral("/i")});
     }
@@ -759,29 +759,29 @@ private Q_SLOTS:
     {
         const QString first = writeFile(QStringLiteral("drop1.sco"), "i 1 0 1\n");
         const QString second = writeFile(QStringLiteral("drop2.sco"), "i 2 0 1\n");
-        frmEditor w;
+        MainWindow w;
         w.show();
-        w.Init();
+        w.init();
         QVERIFY(w.acceptDrops());
         // Files dragged over the editor go on to the window.
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        QWidget *target = w.TxtEdit()->viewport();
+        QWidget *target = w.editor()->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
         QCOMPARE(CurrentDocument::CurrentFile, first);
-        w.NewFile(QString(), 0);
-        w.DropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        w.newFile(QString(), 0);
+        w.dropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
         QCOMPARE(CurrentDocument::CurrentFile, first);
         QCOMPARE(CurrentDocument::CurrentType, quint8(2));
 
         // A modified document asks first; Cancel ignores the drop.
         CurrentDocument::Modified = true;
-        m_answer = Platform::vbCancel;
-        w.DropFiles({QUrl::fromLocalFile(second)});
+        m_answer = Platform::AnswerCancel;
+        w.dropFiles({QUrl::fromLocalFile(second)});
         QCOMPARE(CurrentDocument::CurrentFile, first);
         QCOMPARE(m_boxes.size(), 1);
         CurrentDocument::Modified = false;
@@ -792,9 +792,9 @@ private Q_SLOTS:
         const QString settings = m_dir.filePath(QStringLiteral("handover.ini"));
         SettingsStore::setInstancePath(settings);
         const QString file = writeFile(QStringLiteral("handed.orc"), "instr 1\nendin\n");
-        frmEditor w;
+        MainWindow w;
         w.show();
-        w.Init();
+        w.init();
         QVERIFY(w.isListeningForSecondStarts());
 
         QProcess second;

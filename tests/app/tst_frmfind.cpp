@@ -25,12 +25,12 @@ private:
         QWidget window;
         EditorControl *editor = new EditorControl(&window);
         QString status;
-        QPointer<frmFind> dialog;
+        QPointer<FindDialog> dialog;
         explicit Fixture(const QString &text, int start = 0, int end = 0)
         {
             editor->setText(text);
             editor->setSel(start, end);
-            dialog = new frmFind(editor, [this](const QString &s) { status = s; }, &window);
+            dialog = new FindDialog(editor, [this](const QString &s) { status = s; }, &window);
         }
         ~Fixture()
         {
@@ -43,9 +43,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;
-            return int(Platform::vbOK);
+            return int(Platform::AnswerOk);
         });
     }
     void init()
@@ -84,18 +84,18 @@ private Q_SLOTS:
         QFETCH(QString, replacement);
         QFETCH(int, count);
         Fixture f(text, start, end);
-        f.dialog->SetFindMode(true);
-        f.dialog->txtFind()->setEditText(find);
-        f.dialog->txtReplace()->setText(replacement);
-        f.dialog->optScope(selectionScope ? 1 : 0)->setChecked(true);
+        f.dialog->setFindMode(true);
+        f.dialog->findBox()->setEditText(find);
+        f.dialog->replaceBox()->setText(replacement);
+        f.dialog->scopeOption(selectionScope ? 1 : 0)->setChecked(true);
         int changes = 0;
-        connect(f.editor, &EditorControl::Change, this, [&] { ++changes; });
-        f.dialog->bReplaceAll_Click();
+        connect(f.editor, &EditorControl::contentChanged, this, [&] { ++changes; });
+        f.dialog->replaceAll();
         QTEST(f.editor->text(), "expected");
         QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
         QCOMPARE(changes, count > 0 ? 1 : 0);
-        QCOMPARE(Settings::GetSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
-        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
+        QCOMPARE(Settings::getSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
+        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
         if (count > 0) {
             // One undo step gives the text back.
             f.editor->undo();
@@ -106,47 +106,47 @@ private Q_SLOTS:
     void selectionScopeDisablesFindAndReplace()
     {
         Fixture f(QStringLiteral("abc"));
-        f.dialog->optScope(1)->setChecked(true);
+        f.dialog->scopeOption(1)->setChecked(true);
         QVERIFY(!f.dialog->bFind()->isEnabled());
         QVERIFY(!f.dialog->bReplace()->isEnabled());
-        f.dialog->optScope(0)->setChecked(true);
+        f.dialog->scopeOption(0)->setChecked(true);
         QVERIFY(f.dialog->bFind()->isEnabled());
     }
 
     void loadingTakesTheSelectionsFirstLine()
     {
         Fixture f(QStringLiteral("two words\r\nmore"), 0, 14);
-        QCOMPARE(f.dialog->txtFind()->currentText(), QStringLiteral("two words"));
+        QCOMPARE(f.dialog->findBox()->currentText(), QStringLiteral("two words"));
         Fixture g(QStringLiteral("\nabc"), 0, 3);
-        QCOMPARE(g.dialog->txtFind()->currentText(), QString());
+        QCOMPARE(g.dialog->findBox()->currentText(), QString());
     }
 
     void findNextWrapsOnlyInFindLayout()
     {
         Fixture f(QStringLiteral("abc x abc"), 9, 9);
-        f.dialog->txtFind()->setEditText(QStringLiteral("abc"));
-        f.dialog->chkWrap()->setChecked(true);
-        f.dialog->bFind_Click();
+        f.dialog->findBox()->setEditText(QStringLiteral("abc"));
+        f.dialog->wrapBox()->setChecked(true);
+        f.dialog->findNext();
         QCOMPARE(f.editor->selStart(), 0);
         QCOMPARE(f.status, QStringLiteral("Restarting from the beginning of the document... 'abc' found at character 1"));
         QVERIFY(m_messages.isEmpty());
 
         f.editor->setSel(9, 9);
-        f.dialog->SetFindMode(true);
-        f.dialog->bFind_Click();
+        f.dialog->setFindMode(true);
+        f.dialog->findNext();
         QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'abc'.")));
     }
 
     void replaceOnlyAnExactSelection()
     {
         Fixture f(QStringLiteral("ABC abc abc"), 0, 0);
-        f.dialog->SetFindMode(true);
-        f.dialog->txtFind()->setEditText(QStringLiteral("abc"));
-        f.dialog->txtReplace()->setText(QStringLiteral("x"));
+        f.dialog->setFindMode(true);
+        f.dialog->findBox()->setEditText(QStringLiteral("abc"));
+        f.dialog->replaceBox()->setText(QStringLiteral("x"));
         f.editor->setSel(0, 3);  // ABC, found without match case
-        f.dialog->bReplace_Click();
+        f.dialog->replaceOne();
         QCOMPARE(f.editor->text(), QStringLiteral("ABC x abc"));
-        f.dialog->bReplace_Click();  // nothing selected that equals abc: searches on
+        f.dialog->replaceOne();  // nothing selected that equals abc: searches on
         QCOMPARE(f.editor->text(), QStringLiteral("ABC x x"));
     }
 
@@ -154,14 +154,14 @@ private Q_SLOTS:
     {
         Fixture f(QStringLiteral("text"));
         for (int i = 1; i <= 9; ++i) {
-            f.dialog->txtFind()->setEditText(QStringLiteral("w%1").arg(i));
-            f.dialog->bFind_Click();
+            f.dialog->findBox()->setEditText(QStringLiteral("w%1").arg(i));
+            f.dialog->findNext();
         }
-        f.dialog->txtFind()->setEditText(QStringLiteral("w9"));
-        f.dialog->bFind_Click();
-        QCOMPARE(f.dialog->txtFind()->count(), 8);
-        QCOMPARE(f.dialog->txtFind()->itemText(0), QStringLiteral("w9"));
-        QCOMPARE(f.dialog->txtFind()->itemText(7), QStringLiteral("w2"));
+        f.dialog->findBox()->setEditText(QStringLiteral("w9"));
+        f.dialog->findNext();
+        QCOMPARE(f.dialog->findBox()->count(), 8);
+        QCOMPARE(f.dialog->findBox()->itemText(0), QStringLiteral("w9"));
+        QCOMPARE(f.dialog->findBox()->itemText(7), QStringLiteral("w2"));
     }
 
     void findAgainUsesStoredSearch()
@@ -169,15 +169,15 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("in ins in"));
         QString status;
-        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(status, QString());  // no search made yet
-        Settings::SaveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
+        Settings::saveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
         editor.setSel(1, 1);
-        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(editor.selStart(), 7);
         QCOMPARE(status, QStringLiteral("'in' found at character 8"));
-        FindText::FindAgain(&editor, [&](const QString &s) { status = s; });
+        FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'in'.")));
     }
 
@@ -188,8 +188,8 @@ private Q_SLOTS:
             f.dialog->move(30, 40);
             f.dialog->close();
         }
-        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
-        QCOMPARE(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
+        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
+        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
     }
 };
 

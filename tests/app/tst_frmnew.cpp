@@ -1,4 +1,4 @@
-// The New Document dialog: its entries, and the type each way of closing it
+// The New DocumentController dialog: its entries, and the type each way of closing it
 // chooses.
 #include "core/document/documentstate.h"
 #include "app/document/newdocumentdialog.h"
@@ -21,16 +21,16 @@ private Q_SLOTS:
     void layout()
     {
         QHash<QString, QIcon> asked;
-        frmNew dialog(nullptr, [&asked](const QString &key) {
+        NewDocumentDialog dialog(nullptr, [&asked](const QString &key) {
             QPixmap pixmap(16, 16);
             pixmap.fill(Qt::blue);
             asked.insert(key, QIcon(pixmap));
             return asked.value(key);
         });
         QCOMPARE(dialog.windowTitle(), QStringLiteral("New Document"));
-        QCOMPARE(dialog.cmdOK()->text(), QStringLiteral("OK"));
-        QCOMPARE(dialog.cmdCancel()->text(), QStringLiteral("Cancel"));
-        QVERIFY(dialog.cmdOK()->isDefault());
+        QCOMPARE(dialog.okButton()->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY(dialog.okButton()->isDefault());
         QStringList texts;
         for (int i = 0; i < dialog.lvwNew()->count(); ++i)
             texts << dialog.lvwNew()->item(i)->text();
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, action);
         QFETCH(int, type);
-        frmNew dialog;
+        NewDocumentDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.lvwNew()->setFocus();
@@ -78,10 +78,10 @@ private Q_SLOTS:
             dialog.close();
             break;
         case ClickOK:
-            QTest::mouseClick(dialog.cmdOK(), Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             break;
         case ClickCancel:
-            QTest::mouseClick(dialog.cmdCancel(), Qt::LeftButton);
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
             break;
         case DoubleClick: {
             QWidget *viewport = dialog.lvwNew()->viewport();
@@ -101,19 +101,19 @@ private Q_SLOTS:
     // does nothing.
     void okWithoutSelection()
     {
-        frmNew dialog;
+        NewDocumentDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.lvwNew()->clearSelection();
-        QVERIFY(!dialog.cmdOK()->isEnabled());
-        dialog.cmdOK_Click();
+        QVERIFY(!dialog.okButton()->isEnabled());
+        dialog.acceptType();
         QVERIFY(dialog.isVisible());
         QCOMPARE(int(CurrentDocument::CurrentType), 2);
         dialog.lvwNew()->setCurrentRow(3);
-        QVERIFY(dialog.cmdOK()->isEnabled());
+        QVERIFY(dialog.okButton()->isEnabled());
     }
 
-    // Ask shows the dialog modally and answers with the choice, every time
+    // ask shows the dialog modally and answers with the choice, every time
     // starting on "Orchestra".
     void ask_data()
     {
@@ -129,12 +129,12 @@ private Q_SLOTS:
         bool seen = false;
         QTimer::singleShot(0, [&seen, key] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<frmNew *>(modal)) {
+            if (auto *dialog = qobject_cast<NewDocumentDialog *>(modal)) {
                 seen = dialog->lvwNew()->currentRow() == 0 && dialog->isModal();
                 QTest::keyClick(dialog->lvwNew(), Qt::Key(key));
             }
         });
-        QCOMPARE(int(frmNew::Ask(nullptr)), type);
+        QCOMPARE(int(NewDocumentDialog::ask(nullptr)), type);
         QVERIFY(seen);
         QCOMPARE(int(CurrentDocument::CurrentType), type);
     }

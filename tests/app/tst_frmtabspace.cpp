@@ -21,9 +21,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;
-            return int(Platform::vbOK);
+            return int(Platform::AnswerOk);
         });
     }
 
@@ -43,13 +43,13 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("a  b\nc  d"));
         editor.setSel(start, end);
-        frmTabSpace dialog(&editor);
-        dialog.lstMode()->setCurrentRow(1);
-        QCOMPARE(dialog.lblDesc()->text(),
+        FormattingDialog dialog(&editor);
+        dialog.modeList()->setCurrentRow(1);
+        QCOMPARE(dialog.descriptionLabel()->text(),
                  QStringLiteral("Replace consecutive multiple spaces with a single tab character."));
         int changes = 0;
-        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
-        dialog.bOK_Click();
+        connect(&editor, &EditorControl::contentChanged, this, [&] { ++changes; });
+        dialog.applyFormatting();
         QTEST(editor.text(), "expected");
         QTEST(editor.selText(), "selected");
         QCOMPARE(changes, 1);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(text);
         editor.setSel(start, end);
-        QVERIFY(frmTabSpace::Run(&editor, TabSpace::TabToSpaces, 8));
+        QVERIFY(FormattingDialog::Run(&editor, TabSpace::TabToSpaces, 8));
         QTEST(editor.text(), "expected");
         QTEST(editor.selText(), "selected");
         editor.undo();
@@ -91,11 +91,11 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("ab"));
-        frmTabSpace dialog(&editor);
-        dialog.lstMode()->setCurrentRow(0);
+        FormattingDialog dialog(&editor);
+        dialog.modeList()->setCurrentRow(0);
         int changes = 0;
-        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
-        dialog.bOK_Click();
+        connect(&editor, &EditorControl::contentChanged, this, [&] { ++changes; });
+        dialog.applyFormatting();
         QCOMPARE(changes, 1);
         QCOMPARE(editor.selText(), QStringLiteral("ab"));
     }
@@ -105,8 +105,8 @@ private Q_SLOTS:
         m_messages.clear();
         EditorControl editor;
         editor.setText(QStringLiteral("a  b"));
-        frmTabSpace dialog(&editor);
-        dialog.bOK_Click();
+        FormattingDialog dialog(&editor);
+        dialog.applyFormatting();
         QCOMPARE(m_messages, QStringList(QStringLiteral("Choose a formatting algorythm or press Cancel.")));
         QCOMPARE(editor.text(), QStringLiteral("a  b"));
     }
@@ -116,17 +116,17 @@ private Q_SLOTS:
         EditorControl editor;
         const QString text = QString(2000000, QLatin1Char(' '));
         editor.setText(text);
-        frmTabSpace dialog(&editor);
+        FormattingDialog dialog(&editor);
         dialog.show();
-        dialog.lstMode()->setCurrentRow(0);
+        dialog.modeList()->setCurrentRow(0);
         // Cancel from the event loop while the algorithm runs.
         QTimer::singleShot(0, &dialog, [&] {
             QVERIFY(dialog.isRunning());
-            dialog.bCancel_Click();
+            dialog.cancelFormatting();
         });
         int changes = 0;
-        connect(&editor, &EditorControl::Change, this, [&] { ++changes; });
-        dialog.bOK_Click();
+        connect(&editor, &EditorControl::contentChanged, this, [&] { ++changes; });
+        dialog.applyFormatting();
         QCOMPARE(changes, 0);
         QCOMPARE(editor.text(), text);
         QVERIFY(!dialog.isVisible());

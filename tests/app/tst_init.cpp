@@ -31,30 +31,30 @@ private Q_SLOTS:
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
         m_boxes.clear();
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return int(Platform::vbCancel);
+            return int(Platform::AnswerCancel);
         });
-        Startup::SetCommandLineText(QStringLiteral("/i"));
+        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
-        frmEditor::initStepHook = {};
-        Platform::setMsgBoxHandler({});
-        delete Startup::Splash();
-        Startup::SetSplash(nullptr);
+        MainWindow::initStepHook = {};
+        Platform::setMessageHandler({});
+        delete Startup::splash();
+        Startup::setSplash(nullptr);
     }
 
     void stepsRunInOrder()
     {
         QList<int> steps;
-        frmEditor::initStepHook = [&](int n) { steps << n; };
-        auto *splash = new FormSplash;
-        Startup::SetSplash(splash);
-        QPointer<FormSplash> watch(splash);
-        frmEditor w;
+        MainWindow::initStepHook = [&](int n) { steps << n; };
+        auto *splash = new SplashScreen;
+        Startup::setSplash(splash);
+        QPointer<SplashScreen> watch(splash);
+        MainWindow w;
         w.show();
-        w.Init();
+        w.init();
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(!steps.isEmpty());
         QList<int> sorted = steps;
@@ -69,11 +69,11 @@ private Q_SLOTS:
         QVERIFY(!CurrentDocument::Busy);
         QVERIFY(!CurrentDocument::Modified);
         QVERIFY(w.isListeningForSecondStarts());
-        QVERIFY(Startup::Splash() == nullptr);
+        QVERIFY(Startup::splash() == nullptr);
         QTRY_VERIFY(watch.isNull());
     }
 
-    // A run-time error in any step is reported once and ends Init there.
+    // A run-time error in any step is reported once and ends init there.
     void errorEndsInit_data()
     {
         QTest::addColumn<int>("failAt");
@@ -85,23 +85,23 @@ private Q_SLOTS:
     {
         QFETCH(int, failAt);
         QList<int> steps;
-        frmEditor::initStepHook = [&](int n) {
+        MainWindow::initStepHook = [&](int n) {
             steps << n;
             if (n == failAt)
                 throw RunError(RunError::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
         };
-        auto *splash = new FormSplash;
-        Startup::SetSplash(splash);
-        frmEditor w;
+        auto *splash = new SplashScreen;
+        Startup::setSplash(splash);
+        MainWindow w;
         w.show();
-        w.Init();
+        w.init();
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().startsWith(QStringLiteral("An error has occurred:")));
         QVERIFY(m_boxes.first().contains(QStringLiteral("Invalid procedure call or argument (5)")));
         QCOMPARE(steps.last(), failAt);
         QVERIFY(w.initStepsDone() < failAt);
         QVERIFY(!w.isListeningForSecondStarts());
-        QVERIFY(Startup::Splash() != nullptr); // left up, as far as Init got
+        QVERIFY(Startup::splash() != nullptr); // left up, as far as init got
     }
 
     // Text where a Boolean, number or colour is read falls back to the
@@ -122,30 +122,30 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        Settings::SaveSetting(QStringLiteral("Options"), key, value);
+        Settings::saveSetting(QStringLiteral("Options"), key, value);
         if (key == QLatin1String("FontColor"))
-            Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
-        frmEditor w;
+            Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+        MainWindow w;
         w.show();
-        w.Init();
+        w.init();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!w.mnuWordWrap()->isChecked());
-        QVERIFY(w.TxtEdit()->defaultFontSize() > 0);
+        QVERIFY(!w.wordWrapAction()->isChecked());
+        QVERIFY(w.editor()->defaultFontSize() > 0);
     }
 
     void wordWrapSettingRunsTheCommand()
     {
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
-        frmEditor w;
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
+        MainWindow w;
         w.show();
-        w.Init();
-        QVERIFY(w.mnuWordWrap()->isChecked());
-        QVERIFY(w.TxtEdit()->wordWrap());
-        QCOMPARE(w.TxtEdit()->defaultFontSize(), 13.5);
-        QVERIFY(w.TxtEdit()->defaultFontBold());
+        w.init();
+        QVERIFY(w.wordWrapAction()->isChecked());
+        QVERIFY(w.editor()->wordWrap());
+        QCOMPARE(w.editor()->defaultFontSize(), 13.5);
+        QVERIFY(w.editor()->defaultFontBold());
     }
 };
 

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(int, caret);
         QFETCH(QString, run);
         int start = -1, end = -1;
-        NumericEditing::NumberRun(text, caret, &start, &end);
+        NumericEditing::numberRun(text, caret, &start, &end);
         QCOMPARE(text.mid(start, end - start), run);
     }
 
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, result);
         QString out;
-        QCOMPARE(NumericEditing::Step(number, operation, 0.0, &out), ok);
+        QCOMPARE(NumericEditing::step(number, operation, 0.0, &out), ok);
         if (ok)
             QCOMPARE(out, result);
     }
@@ -80,9 +80,9 @@ private Q_SLOTS:
         QFETCH(double, r);
         QFETCH(QString, result);
         QString out;
-        QVERIFY(NumericEditing::Step(QStringLiteral("100"), NumericEditing::RandomFraction, r, &out));
+        QVERIFY(NumericEditing::step(QStringLiteral("100"), NumericEditing::RandomFraction, r, &out));
         QCOMPARE(out, result);
-        const double next = NumericEditing::NextRandom();
+        const double next = NumericEditing::nextRandom();
         QVERIFY(next >= 0.0 && next < 1.0);
     }
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, caret);
         QFETCH(QString, token);
         int start = -1, end = -1;
-        NumericSlider::NumberToken(text, caret, &start, &end);
+        NumericSlider::numberToken(text, caret, &start, &end);
         QCOMPARE(text.mid(start, end - start), token);
     }
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(double, number);
         QFETCH(bool, negative);
         NumericSlider::Range r;
-        QVERIFY(NumericSlider::SetUp(number, negative, &r));
+        QVERIFY(NumericSlider::setUp(number, negative, &r));
         QTEST(r.exponent, "exponent");
         QTEST(r.minimum, "minimum");
         QTEST(r.maximum, "maximum");
@@ -187,8 +187,8 @@ private Q_SLOTS:
     void sliderRejectsHugeNumbers()
     {
         NumericSlider::Range r;
-        QVERIFY(!NumericSlider::SetUp(4294967296.0, false, &r));
-        QVERIFY(!NumericSlider::SetUp(2000000000.0, true, &r));
+        QVERIFY(!NumericSlider::setUp(4294967296.0, false, &r));
+        QVERIFY(!NumericSlider::setUp(2000000000.0, true, &r));
     }
 
     void sliderValueText_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, snapped);
         int snappedOut = 0;
-        QCOMPARE(NumericSlider::ValueText(minimum, value, whole, &snappedOut), text);
+        QCOMPARE(NumericSlider::valueText(minimum, value, whole, &snappedOut), text);
         QCOMPARE(snappedOut, snapped);
     }
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
         editor->setText(text);
         editor->setSel(caret, caret);
         QString status;
-        QPointer<frmNumCtrl> popup = new frmNumCtrl(editor, [&](const QString &s) { status = s; }, &window);
+        QPointer<NumberSlider> popup = new NumberSlider(editor, [&](const QString &s) { status = s; }, &window);
         QVERIFY(!popup->isClosing());
         popup->slNum()->setValue(value);
         QCOMPARE(editor->text(), expected);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         auto *editor = new EditorControl(&window);
         editor->setText(QStringLiteral("3"));
         editor->setSel(1, 1);
-        QPointer<frmNumCtrl> popup = new frmNumCtrl(editor, {}, &window);
+        QPointer<NumberSlider> popup = new NumberSlider(editor, {}, &window);
         QCOMPARE(popup->slNum()->minimum(), -4000);
         popup->slNum()->setValue(-4000);
         QCOMPARE(editor->text(), QStringLiteral("4"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         auto *editor = new EditorControl(&window);
         editor->setText(QStringLiteral("1,5"));
         editor->setSel(0, 3);
-        QPointer<frmNumCtrl> popup = new frmNumCtrl(editor, {}, &window);
+        QPointer<NumberSlider> popup = new NumberSlider(editor, {}, &window);
         QVERIFY(popup->isClosing());
         popup->slNum()->setValue(-100);
         QCOMPARE(editor->text(), QStringLiteral("1,5"));

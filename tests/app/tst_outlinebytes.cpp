@@ -20,7 +20,7 @@ static bool isAscii(const QString &text)
 
 static OutlineResult fromBytes(const QByteArray &bytes, int type, bool expand)
 {
-    return ByteOutlineScanners::Build(QLatin1StringView(bytes.constData(), bytes.size()), type, expand);
+    return ByteOutlineScanners::build(QLatin1StringView(bytes.constData(), bytes.size()), type, expand);
 }
 
 static QString describe(const OutlineNode &n)
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(isAscii(text));
         const QByteArray bytes = text.toLatin1();
         for (int type : {0, 1, 2, 3, 5}) {
-            const QString diff = difference(OutlineScanners::Build(text, type, true), fromBytes(bytes, type, true));
+            const QString diff = difference(OutlineScanners::build(text, type, true), fromBytes(bytes, type, true));
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("type %1: %2").arg(type).arg(diff)));
         }
     }
@@ -99,7 +99,7 @@ private slots:
             if (text.isEmpty() || !isAscii(text))
                 continue;
             const int type = name.endsWith(QLatin1String(".orc")) ? 1 : name.endsWith(QLatin1String(".sco")) ? 2 : 3;
-            const QString diff = difference(OutlineScanners::Build(text, type, false),
+            const QString diff = difference(OutlineScanners::build(text, type, false),
                                             fromBytes(text.toLatin1(), type, false));
             QVERIFY2(diff.isEmpty(), qPrintable(name + QStringLiteral(": ") + diff));
             ++compared;
@@ -155,9 +155,9 @@ private slots:
         editor.setText(text);
         QCOMPARE(editor.isPlainAscii(), isAscii(text));
         OutlineTree fromEditor;
-        fromEditor.BuildOutline(&editor, 1);
+        fromEditor.buildOutline(&editor, 1);
         OutlineTree fromText;
-        fromText.BuildOutline(text, 1);
+        fromText.buildOutline(text, 1);
         QCOMPARE(difference(fromText.lastResult(), fromEditor.lastResult()), QString());
         QCOMPARE(fromEditor.topLevelItemCount(), 2);
         QTreeWidgetItem *instrument = fromEditor.findKey(QStringLiteral("ins1"));
@@ -172,7 +172,7 @@ private slots:
     void treeItems()
     {
         OutlineTree tree;
-        tree.fill(OutlineScanners::Build(u"instr 1\nendin\n", 1, false).nodes);
+        tree.fill(OutlineScanners::build(u"instr 1\nendin\n", 1, false).nodes);
         QTreeWidgetItem *root = tree.topLevelItem(0);
         QVERIFY(root);
         QVERIFY(root->font(0).bold());
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(OutlineTree::keyOf(instrument), QStringLiteral("ins1"));
         QCOMPARE(OutlineTree::valueOf(instrument), 1);
 
-        tree.fill(OutlineScanners::Build(u"x", 1, false).nodes);
+        tree.fill(OutlineScanners::build(u"x", 1, false).nodes);
         QTreeWidgetItem *none = tree.topLevelItem(0);
         QCOMPARE(none->text(0), QStringLiteral("No elements found."));
         QCOMPARE(none->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));

@@ -43,13 +43,13 @@ class tst_presetsbar : public QObject
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
         for (const QString &n : names)
-            Settings::SaveSetting("Presets", n, QString());
+            Settings::saveSetting("Presets", n, QString());
     }
 
     QStringList menuNames() const
     {
         QStringList names;
-        for (QAction *a : m_menu->PresetItems())
+        for (QAction *a : m_menu->presetItems())
             names << a->data().toString();
         return names;
     }
@@ -58,9 +58,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return int(Platform::vbCancel); // no error mail
+            return int(Platform::AnswerCancel); // no error mail
         });
     }
 
@@ -74,10 +74,10 @@ private Q_SLOTS:
         m_bar = new PresetsBar(m_menu, m_window);
         m_bar->resize(600, 30);
         auto run = [this](const QString &n, bool c, bool e) { m_runs << Run{n, c, e}; };
-        m_bar->SetRunHandler(run);
-        m_menu->SetRunHandler(run);
-        m_bar->SetModifierSource([this] { return m_held; });
-        m_menu->SetCtrlSource([this] { return m_held.testFlag(Qt::ControlModifier); });
+        m_bar->setRunHandler(run);
+        m_menu->setRunHandler(run);
+        m_bar->setModifierSource([this] { return m_held; });
+        m_menu->setCtrlSource([this] { return m_held.testFlag(Qt::ControlModifier); });
     }
 
     void cleanup() { delete m_window; }
@@ -85,36 +85,36 @@ private Q_SLOTS:
     void rebuildFollowsTheStoredOrder()
     {
         store({"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"});
-        Settings::SaveSetting("Hidden", "CreateButton", "0");
-        Settings::SaveSetting("Grouped", "NewGroup", "1");
-        Settings::SaveSetting("1.5", "NewGroup", "1");
-        Settings::SaveSetting("Alpha", "CreateButton", "false");
-        m_bar->PresetsButtons();
-        QCOMPARE(m_bar->ButtonKeys(), (QStringList{"Zeta", "Alpha", "", "Grouped"}));
+        Settings::saveSetting("Hidden", "CreateButton", "0");
+        Settings::saveSetting("Grouped", "NewGroup", "1");
+        Settings::saveSetting("1.5", "NewGroup", "1");
+        Settings::saveSetting("Alpha", "CreateButton", "false");
+        m_bar->presetsButtons();
+        QCOMPARE(m_bar->buttonKeys(), (QStringList{"Zeta", "Alpha", "", "Grouped"}));
         QCOMPARE(menuNames(), (QStringList{"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"}));
-        QVERIFY(m_menu->Separator()->isVisible());
-        QCOMPARE(m_menu->PresetItems().at(2)->text(), QString("&12\tCtrl+3"));
+        QVERIFY(m_menu->separator()->isVisible());
+        QCOMPARE(m_menu->presetItems().at(2)->text(), QString("&12\tCtrl+3"));
     }
 
     void emptyStoreLeavesOnlyTheEditorItem()
     {
         store({"A", "B", "C", "D", "E"});
-        m_bar->PresetsButtons();
-        QCOMPARE(m_menu->PresetItems().size(), 5);
+        m_bar->presetsButtons();
+        QCOMPARE(m_menu->presetItems().size(), 5);
         store({"B", "A"});
-        m_bar->PresetsButtons();
+        m_bar->presetsButtons();
         QCOMPARE(menuNames(), (QStringList{"B", "A"}));
         store({});
-        m_bar->PresetsButtons();
-        QVERIFY(m_bar->ButtonKeys().isEmpty());
-        QVERIFY(m_menu->PresetItems().isEmpty());
-        QVERIFY(!m_menu->Separator()->isVisible());
+        m_bar->presetsButtons();
+        QVERIFY(m_bar->buttonKeys().isEmpty());
+        QVERIFY(m_menu->presetItems().isEmpty());
+        QVERIFY(!m_menu->separator()->isVisible());
         QStringList visible;
         for (QAction *a : m_menu->actions())
             if (a->isVisible())
                 visible << a->text();
         QCOMPARE(visible, QStringList{"Add/Remove &Presets..."});
-        QVERIFY(!m_menu->PresetsBoxItem()->isEnabled());
+        QVERIFY(!m_menu->presetsBoxItem()->isEnabled());
     }
 
     void shortcutHints()
@@ -123,18 +123,18 @@ private Q_SLOTS:
         for (int k = 0; k < 25; ++k)
             names << QString("P%1").arg(k);
         store(names);
-        m_bar->PresetsButtons();
+        m_bar->presetsButtons();
         const QStringList hints = {"Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4", "Ctrl+5", "Ctrl+6", "Ctrl+7",
                                    "Ctrl+8", "Ctrl+9", "Ctrl+0", "Alt+1",  "Alt+2",  "Alt+3",  "Alt+4",
                                    "Alt+5",  "Alt+6",  "Alt+7",  "Alt+8",  "Alt+9",  "Alt+0"};
-        const auto items = m_menu->PresetItems();
+        const auto items = m_menu->presetItems();
         QCOMPARE(items.size(), 25);
         for (int k = 0; k < 25; ++k)
             QCOMPARE(items[k]->text(), k < 20 ? QString("&P%1\t%2").arg(k).arg(hints[k]) : QString("&P%1").arg(k));
-        QCOMPARE(m_menu->NameForDigit(false, 1), QString("P0"));
-        QCOMPARE(m_menu->NameForDigit(false, 0), QString("P9"));
-        QCOMPARE(m_menu->NameForDigit(true, 1), QString("P10"));
-        QCOMPARE(m_menu->NameForDigit(true, 0), QString("P19"));
+        QCOMPARE(m_menu->nameForDigit(false, 1), QString("P0"));
+        QCOMPARE(m_menu->nameForDigit(false, 0), QString("P9"));
+        QCOMPARE(m_menu->nameForDigit(true, 1), QString("P10"));
+        QCOMPARE(m_menu->nameForDigit(true, 0), QString("P19"));
     }
 
     void labelsAndTooltips_data()
@@ -160,16 +160,16 @@ private Q_SLOTS:
         QFETCH(QString, shownTip);
         store({name});
         if (!label.isEmpty())
-            Settings::SaveSetting(name, "Name", label);
+            Settings::saveSetting(name, "Name", label);
         if (!tooltip.isEmpty())
-            Settings::SaveSetting(name, "Tooltip", tooltip);
-        m_bar->PresetsButtons();
-        QCOMPARE(m_bar->ButtonTag(name), tag);
-        QCOMPARE(m_bar->Button(name)->toolTip(), shownTip);
+            Settings::saveSetting(name, "Tooltip", tooltip);
+        m_bar->presetsButtons();
+        QCOMPARE(m_bar->buttonTag(name), tag);
+        QCOMPARE(m_bar->button(name)->toolTip(), shownTip);
         QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        m_bar->SetLabelsVisible(true);
+        m_bar->setLabelsVisible(true);
         QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        QCOMPARE(m_bar->Button(name)->text(), tag);
+        QCOMPARE(m_bar->button(name)->text(), tag);
     }
 
     void pictures_data()
@@ -195,18 +195,18 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_dir.filePath("pic.png")));
         store({"P"});
-        Settings::SaveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
+        Settings::saveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
         if (!command.isEmpty())
-            Settings::SaveSetting("P", "Command", command);
-        m_bar->PresetsButtons();
-        QVERIFY(m_bar->Button("P"));
-        const QIcon own = m_bar->PresetImage("P");
+            Settings::saveSetting("P", "Command", command);
+        m_bar->presetsButtons();
+        QVERIFY(m_bar->button("P"));
+        const QIcon own = m_bar->presetImage("P");
         if (builtIn == 0) {
             QVERIFY(own.isNull());
-            QCOMPARE(m_bar->Button("P")->icon().pixmap(16, 16).toImage(),
-                     m_bar->GenericImage().pixmap(16, 16).toImage());
+            QCOMPARE(m_bar->button("P")->icon().pixmap(16, 16).toImage(),
+                     m_bar->genericImage().pixmap(16, 16).toImage());
         } else if (builtIn > 0) {
-            QCOMPARE(own.pixmap(16, 16).toImage(), PresetImages::BuiltIn(builtIn).pixmap(16, 16).toImage());
+            QCOMPARE(own.pixmap(16, 16).toImage(), PresetImages::builtIn(builtIn).pixmap(16, 16).toImage());
         } else {
             QCOMPARE(own.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
         }
@@ -215,27 +215,27 @@ private Q_SLOTS:
     void badNewGroupStopsTheRebuild()
     {
         store({"A", "B", "C"});
-        Settings::SaveSetting("B", "NewGroup", "maybe");
-        m_bar->PresetsButtons();
-        QCOMPARE(m_bar->ButtonKeys(), QStringList{"A"});
+        Settings::saveSetting("B", "NewGroup", "maybe");
+        m_bar->presetsButtons();
+        QCOMPARE(m_bar->buttonKeys(), QStringList{"A"});
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().contains("An error has occurred"));
-        QVERIFY(m_menu->PresetItems().isEmpty());
+        QVERIFY(m_menu->presetItems().isEmpty());
     }
 
     void clicks()
     {
         store({"A", "B"});
-        m_bar->PresetsButtons();
-        m_bar->Button("A")->trigger();
+        m_bar->presetsButtons();
+        m_bar->button("A")->trigger();
         m_held = Qt::ControlModifier | Qt::AltModifier;
-        m_bar->Button("B")->trigger();
+        m_bar->button("B")->trigger();
         m_held = Qt::AltModifier;
-        m_bar->Button("A")->trigger();
+        m_bar->button("A")->trigger();
         m_held = Qt::ControlModifier;
-        m_menu->PresetItems().at(1)->trigger();
+        m_menu->presetItems().at(1)->trigger();
         m_held = {};
-        m_menu->PresetItems().at(0)->trigger();
+        m_menu->presetItems().at(0)->trigger();
         QCOMPARE(m_runs, (QList<Run>{{"A", false, false}, {"B", true, true}, {"A", false, true}, {"B", true, false},
                                      {"A", false, false}}));
     }
@@ -245,19 +245,19 @@ private Q_SLOTS:
     void rebuildFromInsideAClick()
     {
         store({"A", "B"});
-        m_bar->PresetsButtons();
+        m_bar->presetsButtons();
         auto rebuild = [this](const QString &n, bool c, bool e) {
             m_runs << Run{n, c, e};
             store({"C"});
-            m_bar->PresetsButtons();
+            m_bar->presetsButtons();
         };
-        m_bar->SetRunHandler(rebuild);
-        m_menu->SetRunHandler(rebuild);
-        m_bar->Button("B")->trigger();
-        QCOMPARE(m_bar->ButtonKeys(), QStringList{"C"});
+        m_bar->setRunHandler(rebuild);
+        m_menu->setRunHandler(rebuild);
+        m_bar->button("B")->trigger();
+        QCOMPARE(m_bar->buttonKeys(), QStringList{"C"});
         store({"A", "B"});
-        m_bar->PresetsButtons();
-        m_menu->PresetItems().at(1)->trigger();
+        m_bar->presetsButtons();
+        m_menu->presetItems().at(1)->trigger();
         QCOMPARE(menuNames(), QStringList{"C"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(m_runs, (QList<Run>{{"B", false, false}, {"B", false, false}}));
@@ -266,30 +266,30 @@ private Q_SLOTS:
     void rightClicks()
     {
         store({"A", "B", "C"});
-        Settings::SaveSetting("C", "NewGroup", "1");
-        m_bar->PresetsButtons();
+        Settings::saveSetting("C", "NewGroup", "1");
+        m_bar->presetsButtons();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QWidget *b = m_bar->widgetForAction(m_bar->Button("B"));
+        QWidget *b = m_bar->widgetForAction(m_bar->button("B"));
         QVERIFY(b);
-        QMenu *menu = m_bar->MenuForRightClick(b->geometry().center().x());
-        QCOMPARE(menu, m_bar->PresetPopup());
-        QCOMPARE(m_bar->PopupTag(), QString("B"));
-        QCOMPARE(m_bar->PopupItems().at(0)->text(), QString("B\tClick"));
-        QCOMPARE(m_bar->PopupItems().at(1)->text(), QString("B (Confirm macros)\tCtrl+Click"));
-        QCOMPARE(m_bar->PopupItems().at(3)->text(), QString("&Edit...\tAlt+Click"));
-        QVERIFY(!m_bar->PopupItems().at(3)->isEnabled());
+        QMenu *menu = m_bar->menuForRightClick(b->geometry().center().x());
+        QCOMPARE(menu, m_bar->presetPopup());
+        QCOMPARE(m_bar->popupTag(), QString("B"));
+        QCOMPARE(m_bar->popupItems().at(0)->text(), QString("B\tClick"));
+        QCOMPARE(m_bar->popupItems().at(1)->text(), QString("B (Confirm macros)\tCtrl+Click"));
+        QCOMPARE(m_bar->popupItems().at(3)->text(), QString("&Edit...\tAlt+Click"));
+        QVERIFY(!m_bar->popupItems().at(3)->isEnabled());
         // The left edge itself is no hit.
         QWidget *separator = m_bar->widgetForAction(m_bar->actions().at(2));
         QVERIFY(separator);
-        QCOMPARE(m_bar->MenuForRightClick(separator->geometry().center().x()), static_cast<QMenu *>(m_menu));
-        QCOMPARE(m_bar->MenuForRightClick(590), static_cast<QMenu *>(m_menu));
+        QCOMPARE(m_bar->menuForRightClick(separator->geometry().center().x()), static_cast<QMenu *>(m_menu));
+        QCOMPARE(m_bar->menuForRightClick(590), static_cast<QMenu *>(m_menu));
 
-        m_bar->MenuForRightClick(b->geometry().center().x());
-        m_bar->PopupItems().at(1)->trigger();
-        QCOMPARE(m_bar->PopupTag(), QString());
-        m_bar->MenuForRightClick(b->geometry().center().x());
-        m_bar->PopupItems().at(0)->trigger();
+        m_bar->menuForRightClick(b->geometry().center().x());
+        m_bar->popupItems().at(1)->trigger();
+        QCOMPARE(m_bar->popupTag(), QString());
+        m_bar->menuForRightClick(b->geometry().center().x());
+        m_bar->popupItems().at(0)->trigger();
         QCOMPARE(m_runs, (QList<Run>{{"B", true, false}, {"B", false, false}}));
     }
 
@@ -298,14 +298,14 @@ private Q_SLOTS:
         QSet<QByteArray> seen;
         for (int id = PresetImages::FirstId; id <= PresetImages::LastId; ++id) {
             for (int size : {16, 32}) {
-                const QImage drawn = PresetImages::DrawBuiltIn(id, size);
+                const QImage drawn = PresetImages::drawBuiltIn(id, size);
                 QCOMPARE(drawn.size(), QSize(size, size));
-                const QImage shown = PresetImages::BuiltIn(id).pixmap(size, size).toImage().convertToFormat(
+                const QImage shown = PresetImages::builtIn(id).pixmap(size, size).toImage().convertToFormat(
                     QImage::Format_ARGB32);
                 int ink = 0;
                 for (int y = 0; y < size; ++y)
                     for (int x = 0; x < size; ++x) {
-                        const bool mask = drawn.pixelColor(x, y) == PresetImages::MaskColor();
+                        const bool mask = drawn.pixelColor(x, y) == PresetImages::maskColor();
                         QCOMPARE(qAlpha(shown.pixel(x, y)) == 0, mask);
                         ink += mask ? 0 : 1;
                     }
@@ -315,8 +315,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(seen.size(), 64);
-        QVERIFY(PresetImages::BuiltIn(100).isNull());
-        QVERIFY(PresetImages::BuiltIn(165).isNull());
+        QVERIFY(PresetImages::builtIn(100).isNull());
+        QVERIFY(PresetImages::builtIn(165).isNull());
     }
 };
 

@@ -53,14 +53,14 @@ private Q_SLOTS:
         QFETCH(int, lowest);
         QFETCH(int, highest);
         QFETCH(int, expected);
-        QCOMPARE(Spin::SpinValue(text, up, lowest, highest), expected);
+        QCOMPARE(Spin::spinValue(text, up, lowest, highest), expected);
     }
 
     void pointIsTheDecimalSeparatorInEveryLocale()
     {
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const qint32 value = Spin::SpinValue(QStringLiteral("2.5"), true, 0, 0);
+        const qint32 value = Spin::spinValue(QStringLiteral("2.5"), true, 0, 0);
         QLocale::setDefault(saved);
         QCOMPARE(value, 4); // 3.5 rounds to the even 4
     }
@@ -77,7 +77,7 @@ private Q_SLOTS:
         layout->addWidget(bar);
         bar->setRange(-100, 100);
         bar->setValue(0);
-        connect(bar, &QScrollBar::valueChanged, box, [box, bar] { Spin::SpinText(box, bar, 1, 5); });
+        connect(bar, &QScrollBar::valueChanged, box, [box, bar] { Spin::spinText(box, bar, 1, 5); });
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -9,7 +9,7 @@ static QString describe(const QByteArray &styles)
 {
     static const char letters[] = "PCOMLT";
     QStringList parts;
-    for (const Colorizer::Run &r : Colorizer::Runs(styles, true))
+    for (const Colorizer::Run &r : Colorizer::runs(styles, true))
         parts << QStringLiteral("%1+%2:%3").arg(r.start).arg(r.length).arg(QLatin1Char(letters[r.style]));
     return parts.join(QLatin1Char(' '));
 }
@@ -20,7 +20,7 @@ class TestColorizer : public QObject
 private slots:
     void initTestCase()
     {
-        OpcodeList::SetNames({QStringLiteral("oscil"), QStringLiteral("out"), QStringLiteral("B")});
+        OpcodeList::setNames({QStringLiteral("oscil"), QStringLiteral("out"), QStringLiteral("B")});
     }
 
     void pass_data()
@@ -69,7 +69,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, runs);
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, 0, 0, mode, styles, OpcodeList::Set());
+        Colorizer::colorize(text, 0, 0, mode, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         // The whole range is written.
         QVERIFY(!styles.contains(Colorizer::Untouched));
@@ -92,7 +92,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QString, runs);
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, start, end, Colorizer::Orchestra, styles, OpcodeList::Set());
+        Colorizer::colorize(text, start, end, Colorizer::Orchestra, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
     }
@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, type);
         QFETCH(QString, runs);
-        const QByteArray styles = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+        const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         QVERIFY(!styles.contains(Colorizer::Untouched));
     }
@@ -134,8 +134,8 @@ private slots:
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, 0, 0, mode, wide, OpcodeList::Set());
-        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, mode, narrow, OpcodeList::Set());
+        Colorizer::colorize(text, 0, 0, mode, wide, OpcodeList::set());
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, mode, narrow, OpcodeList::set());
         QCOMPARE(narrow, wide);
     }
     void rangeOnBytes_data() { range_data(); }
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, runs);
         const QByteArray bytes = text.toLatin1();
         QByteArray styles(bytes.size(), Colorizer::Untouched);
-        Colorizer::Colorize(QLatin1StringView(bytes), start, end, Colorizer::Orchestra, styles, OpcodeList::Set());
+        Colorizer::colorize(QLatin1StringView(bytes), start, end, Colorizer::Orchestra, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
     }
@@ -158,7 +158,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, runs);
         const QByteArray bytes = text.toLatin1();
-        QCOMPARE(describe(Colorizer::DocumentStyles(QLatin1StringView(bytes), type, OpcodeList::Set())), runs);
+        QCOMPARE(describe(Colorizer::documentStyles(QLatin1StringView(bytes), type, OpcodeList::set())), runs);
     }
 
     // Score tokens are found wherever they fall in a long stretch of plain
@@ -189,8 +189,8 @@ private slots:
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, 0, 0, Colorizer::Score, wide, OpcodeList::Set());
-        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::Set());
+        Colorizer::colorize(text, 0, 0, Colorizer::Score, wide, OpcodeList::set());
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::set());
         QCOMPARE(describe(wide), runs);
         QCOMPARE(narrow, wide);
     }
@@ -211,8 +211,8 @@ private slots:
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::Colorize(text, 0, 0, Colorizer::Orchestra, wide, set);
-        Colorizer::Colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Orchestra, narrow, set);
+        Colorizer::colorize(text, 0, 0, Colorizer::Orchestra, wide, set);
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Orchestra, narrow, set);
         QCOMPARE(describe(narrow.left(69)), QStringLiteral("3+5:O 27+1:O 36+3:O 40+4:O 55+6:C 64+5:O"));
         QCOMPARE(narrow, wide);
     }

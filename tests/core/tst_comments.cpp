@@ -26,7 +26,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, cpp);
         QFETCH(QString, expected);
-        QCOMPARE(Comments::Comment(text, cpp), expected);
+        QCOMPARE(Comments::comment(text, cpp), expected);
     }
 
     void uncomment_data()
@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(Comments::Uncomment(text), expected);
+        QCOMPARE(Comments::uncomment(text), expected);
     }
 
     void removeComments_data()
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(Comments::RemoveComments(text), expected);
+        QCOMPARE(Comments::removeComments(text), expected);
     }
 };
 

@@ -32,7 +32,7 @@ class tst_doctypes : public QObject
 private:
     QTemporaryDir *m_dir = nullptr;
     QList<BoxCall> m_boxes;
-    int m_yesNoAnswer = Platform::vbYes;
+    int m_yesNoAnswer = Platform::AnswerYes;
 
     QString abs(const QString &rel) const
     {
@@ -41,7 +41,7 @@ private:
         return m_dir->path() + QLatin1Char('/') + rel;
     }
 
-    // Names ending in "/" are folders; the others files with a line of text.
+    // names ending in "/" are folders; the others files with a line of text.
     void makeFiles(const QStringList &names)
     {
         for (const QString &name : names) {
@@ -61,7 +61,7 @@ private:
     {
         for (const QString &pair : pairs) {
             const qsizetype eq = pair.indexOf('=');
-            Settings::SaveSetting("Options", pair.left(eq), pair.mid(eq + 1));
+            Settings::saveSetting("Options", pair.left(eq), pair.mid(eq + 1));
         }
     }
 
@@ -79,10 +79,10 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(m_dir->filePath("settings/Kantrel.ini"));
         QVERIFY(QDir().mkpath(m_dir->filePath("settings")));
         m_boxes.clear();
-        m_yesNoAnswer = Platform::vbYes;
-        Platform::setMsgBoxHandler([this](const QString &text, int style, const QString &) {
+        m_yesNoAnswer = Platform::AnswerYes;
+        Platform::setMessageHandler([this](const QString &text, int style, const QString &) {
             m_boxes.append({text, style});
-            return (style & 7) == Platform::vbYesNo ? m_yesNoAnswer : int(Platform::vbCancel);
+            return (style & 7) == Platform::YesNo ? m_yesNoAnswer : int(Platform::AnswerCancel);
         });
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
@@ -91,8 +91,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Companions::SetCompanionDialog({});
-        Platform::setMsgBoxHandler({});
+        Companions::setCompanionDialog({});
+        Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
@@ -139,8 +139,8 @@ private Q_SLOTS:
         QFETCH(QString, imageKey);
         applySettings(settings);
         makeFiles({file});
-        QCOMPARE(int(GetFileType(abs(file))), type);
-        QCOMPARE(FileTypeKey(abs(file)), imageKey);
+        QCOMPARE(int(DocTypes::getFileType(abs(file))), type);
+        QCOMPARE(fileTypeKey(abs(file)), imageKey);
     }
 
     // The extension is read from the disk: what does not exist, or is no
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         if (path.endsWith('/'))
             makeFiles({path});
-        QCOMPARE(int(GetFileType(abs(path))), 0);
+        QCOMPARE(int(DocTypes::getFileType(abs(path))), 0);
     }
 
     void setDocumentType_data()
@@ -182,10 +182,10 @@ private Q_SLOTS:
         if (exists)
             makeFiles({document});
         setDocument(document, 2);
-        DocTypes::SetDocumentType();
+        DocTypes::setDocumentType();
         QCOMPARE(int(CurrentDocument::CurrentType), type);
         // An empty path stands for the current document.
-        QCOMPARE(int(GetFileType(QString())), fileType);
+        QCOMPARE(int(DocTypes::getFileType(QString())), fileType);
     }
 
     void getTypeName_data()
@@ -206,16 +206,16 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         QFETCH(QString, name);
-        QCOMPARE(GetTypeName(quint8(type)), name);
+        QCOMPARE(DocTypes::getTypeName(quint8(type)), name);
     }
 
     void getTypeNameOfTextDocument()
     {
         makeFiles({"notes.txt"});
         setDocument("notes.txt");
-        const QString name = GetTypeName(0);
+        const QString name = DocTypes::getTypeName(0);
         QVERIFY(!name.isEmpty());
-        QCOMPARE(name, Files::ShellTypeName(abs("notes.txt")));
+        QCOMPARE(name, Files::shellTypeName(abs("notes.txt")));
     }
 
     void getFilterPattern_data()
@@ -249,7 +249,7 @@ private Q_SLOTS:
         if (!document.isEmpty())
             makeFiles({document});
         setDocument(document);
-        QCOMPARE(GetFilterPattern(quint8(type), prefix), patterns);
+        QCOMPARE(DocTypes::getFilterPattern(quint8(type), prefix), patterns);
     }
 
     void getPrimaryExtension_data()
@@ -272,16 +272,16 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, extension);
         applySettings(settings);
-        QCOMPARE(GetPrimaryExtension(quint8(type)), extension);
+        QCOMPARE(DocTypes::getPrimaryExtension(quint8(type)), extension);
     }
 
     // Lists are read at every call: a change applies at once.
     void listsNotCached()
     {
         makeFiles({"a.orch"});
-        QCOMPARE(int(GetFileType(abs("a.orch"))), 0);
-        Settings::SaveSetting("Options", "OrchestraExtensions", "orch");
-        QCOMPARE(int(GetFileType(abs("a.orch"))), 1);
+        QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 0);
+        Settings::saveSetting("Options", "OrchestraExtensions", "orch");
+        QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 1);
     }
 
     void findCompanionFile_data()
@@ -386,13 +386,13 @@ private Q_SLOTS:
         setDocument(document, docType);
         int shownIndex = 0;
         QString shownFolder;
-        Companions::SetCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
+        Companions::setCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
             shownIndex = index;
             shownFolder = folder;
             return abs(answer);
         });
 
-        QCOMPARE(Companions::FindCompanionFile(quint8(wanted), similar, silent), abs(expected));
+        QCOMPARE(Companions::findCompanionFile(quint8(wanted), similar, silent), abs(expected));
         QCOMPARE(shownIndex, dialogIndex);
         if (dialogIndex)
             QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
@@ -424,12 +424,12 @@ private Q_SLOTS:
         makeFiles({document});
         setDocument(document, 1);
         QString shownTitle, shownFilter;
-        Companions::SetCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
+        Companions::setCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
             shownTitle = t;
             shownFilter = f;
             return QString();
         });
-        QCOMPARE(Companions::FindCompanionFile(quint8(wanted), false, false), QString());
+        QCOMPARE(Companions::findCompanionFile(quint8(wanted), false, false), QString());
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownFilter, filter);
     }
@@ -439,13 +439,13 @@ private Q_SLOTS:
     {
         makeFiles({"song.orc"});
         setDocument("song.orc", 1);
-        Companions::SetCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
+        Companions::setCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
             throw RunError(RunError::PathNotFound, "Path not found");
         });
-        QCOMPARE(Companions::FindCompanionFile(2, false, false), QString());
+        QCOMPARE(Companions::findCompanionFile(2, false, false), QString());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
-        QCOMPARE(m_boxes.first().style, Platform::vbOKOnly | Platform::vbCritical);
+        QCOMPARE(m_boxes.first().style, Platform::OkOnly | Platform::Critical);
     }
 
     void getOutputFileName_data()
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reported");
 
         const QString missing = "<missing>";
-        const int yes = Platform::vbYes, no = Platform::vbNo;
+        const int yes = Platform::AnswerYes, no = Platform::AnswerNo;
         QTest::addRow("untitled") << "" << QStringList() << "1" << yes << "" << false << false;
         QTest::addRow("extension replaced") << "song.orc" << QStringList() << missing << yes << "song.wav" << false
                                            << false;
@@ -496,17 +496,17 @@ private Q_SLOTS:
 
         makeFiles(files);
         if (prompt != "<missing>")
-            Settings::SaveSetting("Options", "OverwritePrompt", prompt);
+            Settings::saveSetting("Options", "OverwritePrompt", prompt);
         setDocument(document, 1);
         m_yesNoAnswer = answer;
 
-        QCOMPARE(Companions::GetOutputFileName("wav"), abs(expected));
+        QCOMPARE(Companions::getOutputFileName("wav"), abs(expected));
         bool sawQuestion = false, sawReport = false;
         for (const BoxCall &box : m_boxes) {
-            if ((box.style & 7) == Platform::vbYesNo) {
+            if ((box.style & 7) == Platform::YesNo) {
                 sawQuestion = true;
                 QCOMPARE(box.text, abs("song.wav") + " already exists. Do you want to overwrite it?");
-                QCOMPARE(box.style, Platform::vbYesNo | Platform::vbExclamation);
+                QCOMPARE(box.style, Platform::YesNo | Platform::Warning);
             } else {
                 sawReport = true;
             }

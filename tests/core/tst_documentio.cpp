@@ -109,17 +109,17 @@ private Q_SLOTS:
         QVERIFY(writeBytes(file, bytes));
         LoadedText loaded;
         QString error;
-        QVERIFY2(LoadDocumentFile(file, loaded, error), qPrintable(error));
+        QVERIFY2(loadDocumentFile(file, loaded, error), qPrintable(error));
         QVERIFY(error.isEmpty());
         QCOMPARE(loaded.text, text);
         QCOMPARE(loaded.encoding, encoding);
         QCOMPARE(loaded.platform, platform);
 
         // Saved over itself and under another name: the same bytes.
-        QVERIFY2(SaveDocumentFile(file, loaded.text, loaded.encoding, error), qPrintable(error));
+        QVERIFY2(saveDocumentFile(file, loaded.text, loaded.encoding, error), qPrintable(error));
         QCOMPARE(readBytes(file), bytes);
         const QString copy = path("copy.sco");
-        QVERIFY2(SaveDocumentFile(copy, loaded.text, loaded.encoding, error), qPrintable(error));
+        QVERIFY2(saveDocumentFile(copy, loaded.text, loaded.encoding, error), qPrintable(error));
         QCOMPARE(readBytes(copy), bytes);
     }
 
@@ -145,10 +145,10 @@ private Q_SLOTS:
         QVERIFY(writeBytes(file, bytes));
         LoadedText loaded;
         QString error;
-        QVERIFY2(LoadDocumentFile(file, loaded, error), qPrintable(error));
+        QVERIFY2(loadDocumentFile(file, loaded, error), qPrintable(error));
         QCOMPARE(loaded.platform, 2);
         QCOMPARE(loaded.text, text);
-        QVERIFY(SaveDocumentFile(file, loaded.text, loaded.encoding, error));
+        QVERIFY(saveDocumentFile(file, loaded.text, loaded.encoding, error));
         QCOMPARE(readBytes(file), saved);
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         loaded.encoding = TextEncoding::Latin1;
         loaded.platform = 2;
         QString message;
-        QVERIFY(!LoadDocumentFile(file, loaded, message));
+        QVERIFY(!loadDocumentFile(file, loaded, message));
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(loaded.text, QString("previous text"));
         QCOMPARE(loaded.encoding, TextEncoding::Latin1);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         }
 
         QString message;
-        QVERIFY(!SaveDocumentFile(target, text, enc, message));
+        QVERIFY(!saveDocumentFile(target, text, enc, message));
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(readBytes(existing), original);
         if (kind.startsWith("readOnly")) {
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(TextEncoding, encoding);
         QFETCH(int, index);
-        QCOMPARE(FirstUnencodable(text, encoding), qsizetype(index));
+        QCOMPARE(DocumentIo::firstUnencodable(text, encoding), qsizetype(index));
     }
 
     // A lone surrogate is refused for UTF-8 too rather than written as "?".
@@ -298,7 +298,7 @@ private Q_SLOTS:
         const QString file = path("doc.orc");
         QVERIFY(writeBytes(file, "old\n"));
         QString message;
-        QVERIFY(!SaveDocumentFile(file, QString("a\nb") + QChar(0xD834), TextEncoding::Utf8, message));
+        QVERIFY(!saveDocumentFile(file, QString("a\nb") + QChar(0xD834), TextEncoding::Utf8, message));
         QCOMPARE(message, QString("The character U+D834 on line 2 cannot be saved in the UTF-8 encoding."));
         QCOMPARE(readBytes(file), QByteArray("old\n"));
     }
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, index);
         QFETCH(int, line);
-        QCOMPARE(LineOfIndex(text, index), qsizetype(line));
+        QCOMPARE(DocumentIo::lineOfIndex(text, index), qsizetype(line));
     }
 
     // Saving keeps what the file was besides its contents.
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(file, link));
 
         QString error;
-        QVERIFY2(SaveDocumentFile(link, "new\n", TextEncoding::Utf8, error), qPrintable(error));
+        QVERIFY2(saveDocumentFile(link, "new\n", TextEncoding::Utf8, error), qPrintable(error));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(file), QByteArray("new\n"));
         struct stat st {};

@@ -55,11 +55,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, pos);
         QFETCH(int, start);
-        QCOMPARE(EditorLines::GetLineStart(text, pos), start);
+        QCOMPARE(EditorLines::getLineStart(text, pos), start);
         QFETCH(int, end);
-        QCOMPARE(EditorLines::GetLineEnd(text, pos), end);
+        QCOMPARE(EditorLines::getLineEnd(text, pos), end);
         QFETCH(int, column);
-        QCOMPARE(EditorLines::GetColumn(text, pos), column);
+        QCOMPARE(EditorLines::getColumn(text, pos), column);
     }
 
     void isLineBlock_data()
@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, selText);
         QFETCH(bool, block);
-        QCOMPARE(EditorLines::IsLineBlock(selText), block);
+        QCOMPARE(EditorLines::isLineBlock(selText), block);
     }
 
     void indentBlock_data()
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, unit);
         QFETCH(QString, indented);
-        QCOMPARE(EditorLines::IndentBlock(text, unit), indented);
+        QCOMPARE(EditorLines::indentBlock(text, unit), indented);
     }
 
     void unindentBlock_data()
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, unit);
         QFETCH(QString, unindented);
-        QCOMPARE(EditorLines::UnindentBlock(text, unit), unindented);
+        QCOMPARE(EditorLines::unindentBlock(text, unit), unindented);
     }
 
     void tabBlankCount_data()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(int, n);
         QFETCH(int, blanks);
-        QCOMPARE(EditorLines::TabBlankCount(column - 1, n), blanks);
+        QCOMPARE(EditorLines::tabBlankCount(column - 1, n), blanks);
     }
 
     void tabSettings_data()
@@ -173,9 +173,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         if (!value.isEmpty())
-            Settings::SaveSetting("Options", key, value);
+            Settings::saveSetting("Options", key, value);
         QFETCH(int, read);
-        QCOMPARE(key == "TabSpaces" ? EditorLines::TabSpaces() : EditorLines::TabSize(), read);
+        QCOMPARE(key == "TabSpaces" ? EditorLines::tabSpaces() : EditorLines::tabSize(), read);
     }
 
     void indentUnit_data()
@@ -193,11 +193,11 @@ private Q_SLOTS:
         QFETCH(QString, insertSpaces);
         QFETCH(QString, spaces);
         if (!insertSpaces.isEmpty())
-            Settings::SaveSetting("Options", "TabInsertSpaces", insertSpaces);
+            Settings::saveSetting("Options", "TabInsertSpaces", insertSpaces);
         if (!spaces.isEmpty())
-            Settings::SaveSetting("Options", "TabSpaces", spaces);
+            Settings::saveSetting("Options", "TabSpaces", spaces);
         QFETCH(QString, unit);
-        QCOMPARE(EditorLines::IndentUnit(), unit);
+        QCOMPARE(EditorLines::indentUnit(), unit);
     }
 
     void tabStopChars_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(int, dialogUnits);
         QFETCH(int, chars);
-        QCOMPARE(EditorLines::TabStopChars(dialogUnits), chars);
+        QCOMPARE(EditorLines::tabStopChars(dialogUnits), chars);
     }
 
     void lineBreaks_data()
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, converted);
-        QCOMPARE(EditorLines::WithLineBreaks(text, EditorLines::EditorLineBreak(platform)), converted);
+        QCOMPARE(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(platform)), converted);
     }
 };
 

@@ -72,15 +72,15 @@ private Q_SLOTS:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         m_boxes.clear();
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes.append(text);
-            return int(Platform::vbCancel);
+            return int(Platform::AnswerCancel);
         });
     }
 
     void cleanup()
     {
-        Platform::setMsgBoxHandler({});
+        Platform::setMessageHandler({});
         delete m_dir;
         m_dir = nullptr;
     }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         const QString base = m_dir->path();
         QString folder = trailingSlash ? base + "/" : base;
         QStringList files{"stale"};
-        QCOMPARE(Files::ListFiles(folder, pattern, files), result);
+        QCOMPARE(Files::listFiles(folder, pattern, files), result);
         QCOMPARE(folder, base);
         QStringList expected;
         for (const QString &n : names)
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         QString folder = path("missing/");
         QStringList files;
-        QVERIFY(!Files::ListFiles(folder, "*", files));
+        QVERIFY(!Files::listFiles(folder, "*", files));
         QCOMPARE(files, QStringList{QString()});
         QCOMPARE(folder, path("missing"));
         QVERIFY(m_boxes.isEmpty());
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QFETCH(bool, exists);
         writeRaw(path("a b.orc"), "x");
         QVERIFY(QDir(m_dir->path()).mkdir("sub"));
-        QCOMPARE(Files::FileExists(path(name)), exists);
-        QVERIFY(!Files::FileExists(QString()));
+        QCOMPARE(Files::fileExists(path(name)), exists);
+        QVERIFY(!Files::fileExists(QString()));
     }
 
     void roundTrip_data()
@@ -190,10 +190,10 @@ private Q_SLOTS:
         QFETCH(TextEncoding, encoding);
         QFETCH(QByteArray, bytes);
         const QString file = path("piece.csd");
-        QVERIFY(Files::WriteTextFile(file, text, encoding));
+        QVERIFY(Files::writeTextFile(file, text, encoding));
         QCOMPARE(readRaw(file), bytes);
         TextEncoding read = encoding == TextEncoding::Utf8 ? TextEncoding::Latin1 : TextEncoding::Utf8;
-        QCOMPARE(Files::ReadTextFile(file, &read), text);
+        QCOMPARE(Files::readTextFile(file, &read), text);
         QCOMPARE(read, encoding);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -220,20 +220,20 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(TextEncoding, encoding);
         TextEncoding found;
-        QCOMPARE(Files::DecodeText(bytes, &found), text);
+        QCOMPARE(Files::decodeText(bytes, &found), text);
         QCOMPARE(found, encoding);
         // Written back in the same encoding, the bytes are the same.
         QByteArray again;
-        QVERIFY(Files::EncodeText(text, found, again, nullptr));
+        QVERIFY(Files::encodeText(text, found, again, nullptr));
         QCOMPARE(again, bytes);
     }
 
     void binaryData()
     {
-        QVERIFY(Files::IsBinaryData(QByteArray("RIFF\0\0\0\0WAVE", 12)));
-        QVERIFY(Files::IsBinaryData(QByteArray("\xFF\xFEi\0", 4))); // UTF-16
-        QVERIFY(!Files::IsBinaryData(QByteArray("instr 1\r\nendin\r\n")));
-        QVERIFY(!Files::IsBinaryData(QByteArray()));
+        QVERIFY(Files::isBinaryData(QByteArray("RIFF\0\0\0\0WAVE", 12)));
+        QVERIFY(Files::isBinaryData(QByteArray("\xFF\xFEi\0", 4))); // UTF-16
+        QVERIFY(!Files::isBinaryData(QByteArray("instr 1\r\nendin\r\n")));
+        QVERIFY(!Files::isBinaryData(QByteArray()));
     }
 
     void failedWrites_data()
@@ -262,7 +262,7 @@ private Q_SLOTS:
         const QString file = path(target);
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        QVERIFY(!Files::WriteTextFile(file, text, encoding));
+        QVERIFY(!Files::writeTextFile(file, text, encoding));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
         QCOMPARE(readRaw(path("old.orc")), QByteArray("old text"));
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
         // Without the box the caller gets the same description.
         QString error;
-        QVERIFY(!Files::WriteTextFile(file, text, encoding, &error));
+        QVERIFY(!Files::writeTextFile(file, text, encoding, &error));
         QCOMPARE(error + " (" + message.section(" (", -1), message.arg(file));
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -283,7 +283,7 @@ private Q_SLOTS:
         const QString file = path("locked.orc");
         writeRaw(file, "kept");
         QFile::setPermissions(file, QFile::ReadOwner);
-        QVERIFY(!Files::WriteTextFile(file, "new"));
+        QVERIFY(!Files::writeTextFile(file, "new"));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains("Permission denied: " + file + " (70)"), qPrintable(m_boxes.first()));
         QCOMPARE(readRaw(file), QByteArray("kept"));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         const QString file = path("tool.sh");
         writeRaw(file, "#!/bin/true\n");
         makeExecutable(file);
-        QVERIFY(Files::WriteTextFile(file, "#!/bin/false\n"));
+        QVERIFY(Files::writeTextFile(file, "#!/bin/false\n"));
         QVERIFY(QFileInfo(file).isExecutable());
     }
 
@@ -313,24 +313,24 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
         const QString file = path(target);
-        QCOMPARE(Files::ReadTextFile(file), QString());
+        QCOMPARE(Files::readTextFile(file), QString());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
 
         QString text = "untouched";
         QString error;
-        QVERIFY(!Files::ReadTextFile(file, text, nullptr, &error));
+        QVERIFY(!Files::readTextFile(file, text, nullptr, &error));
         QCOMPARE(text, QString("untouched"));
         QVERIFY2(message.arg(file).startsWith(error + " ("), qPrintable(error));
         QByteArray bytes;
-        QVERIFY(!Files::ReadFileBytes(file, bytes, &error));
+        QVERIFY(!Files::readFileBytes(file, bytes, &error));
         QCOMPARE(m_boxes.size(), 1);
     }
 
     void emptyPathDoesNothing()
     {
-        QCOMPARE(Files::ReadTextFile(QString()), QString());
-        QVERIFY(!Files::WriteTextFile(QString(), "x"));
+        QCOMPARE(Files::readTextFile(QString()), QString());
+        QVERIFY(!Files::writeTextFile(QString(), "x"));
         QVERIFY(m_boxes.isEmpty());
     }
 
@@ -338,7 +338,7 @@ private Q_SLOTS:
     {
         writeRaw(path("empty.orc"), QByteArray());
         TextEncoding encoding = TextEncoding::Latin1;
-        QCOMPARE(Files::ReadTextFile(path("empty.orc"), &encoding), QString(""));
+        QCOMPARE(Files::readTextFile(path("empty.orc"), &encoding), QString(""));
         QCOMPARE(encoding, TextEncoding::Utf8);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -356,31 +356,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, trimmed);
-        QCOMPARE(Files::TrimAtNul(text), trimmed);
+        QCOMPARE(Files::trimAtNul(text), trimmed);
     }
 
     void shellInformation()
     {
         const QString text = path("notes file.txt");
         writeRaw(text, "hello\n");
-        QCOMPARE(Files::ShellDisplayName(text), QString("notes file.txt"));
-        const QString type = Files::ShellTypeName(text);
+        QCOMPARE(Files::shellDisplayName(text), QString("notes file.txt"));
+        const QString type = Files::shellTypeName(text);
         QVERIFY(!type.isEmpty());
-        QCOMPARE(Files::ShellFileDescription(text), "notes file.txt: " + type);
-        QVERIFY(!Files::IsExecutable(text));
+        QCOMPARE(Files::shellFileDescription(text), "notes file.txt: " + type);
+        QVERIFY(!Files::isExecutable(text));
 
         const QString missing = path("missing.txt");
-        QCOMPARE(Files::ShellDisplayName(missing), QString());
-        QCOMPARE(Files::ShellTypeName(missing), QString());
-        QCOMPARE(Files::ShellFileDescription(missing), QString());
-        QVERIFY(!Files::IsExecutable(missing));
+        QCOMPARE(Files::shellDisplayName(missing), QString());
+        QCOMPARE(Files::shellTypeName(missing), QString());
+        QCOMPARE(Files::shellFileDescription(missing), QString());
+        QVERIFY(!Files::isExecutable(missing));
 
         const QString script = path("run.sh");
         writeRaw(script, "#!/bin/sh\nexit 0\n");
         makeExecutable(script);
-        QVERIFY(Files::IsExecutable(script));
-        QVERIFY(Files::ShellFileDescription(script).endsWith(" Script"));
-        QVERIFY(!Files::IsExecutable(m_dir->path()));
+        QVERIFY(Files::isExecutable(script));
+        QVERIFY(Files::shellFileDescription(script).endsWith(" Script"));
+        QVERIFY(!Files::isExecutable(m_dir->path()));
     }
 
     void exeType_data()
@@ -412,15 +412,15 @@ private Q_SLOTS:
         writeRaw(file, content);
         if (executable)
             makeExecutable(file);
-        QCOMPARE(Code::GetExeType(file), kind);
+        QCOMPARE(Code::getExeType(file), kind);
     }
 
     void exeTypeOfSystemFiles()
     {
-        QCOMPARE(Code::GetExeType("/bin/true"), QString(sizeof(void *) == 8 ? "ELF 64-bit" : "ELF 32-bit"));
-        QCOMPARE(Code::GetExeType(path("missing")), QString());
-        QCOMPARE(Code::GetExeType(m_dir->path()), QString());
-        QCOMPARE(Code::GetExeType(QString()), QString());
+        QCOMPARE(Code::getExeType("/bin/true"), QString(sizeof(void *) == 8 ? "ELF 64-bit" : "ELF 32-bit"));
+        QCOMPARE(Code::getExeType(path("missing")), QString());
+        QCOMPARE(Code::getExeType(m_dir->path()), QString());
+        QCOMPARE(Code::getExeType(QString()), QString());
     }
 };
 

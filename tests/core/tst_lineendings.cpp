@@ -24,7 +24,7 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(QString, name);
-        QCOMPARE(PlatformName(code), name);
+        QCOMPARE(LineEndings::platformName(code), name);
     }
 
     void detectPlatform_data()
@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, platform);
-        QCOMPARE(DetectPlatform(text), platform);
+        QCOMPARE(LineEndings::detectPlatform(text), platform);
     }
 
     void conversions_data()
@@ -79,13 +79,13 @@ private Q_SLOTS:
         QFETCH(QString, pc);
         QFETCH(QString, unixText);
         QFETCH(QString, mac);
-        QCOMPARE(ToPC(text), pc);
-        QCOMPARE(ToUnix(text), unixText);
-        QCOMPARE(ToMac(text), mac);
+        QCOMPARE(toPC(text), pc);
+        QCOMPARE(toUnix(text), unixText);
+        QCOMPARE(toMac(text), mac);
         // A converted text is already in its convention.
-        QCOMPARE(ToPC(pc), pc);
-        QCOMPARE(ToUnix(unixText), unixText);
-        QCOMPARE(ToMac(mac), mac);
+        QCOMPARE(toPC(pc), pc);
+        QCOMPARE(toUnix(unixText), unixText);
+        QCOMPARE(toMac(mac), mac);
     }
 
     void macToUnix_data()
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const QString result = MacToUnix(text);
+        const QString result = LineEndings::macToUnix(text);
         QCOMPARE(result, expected);
         QCOMPARE(result.size(), text.size());
     }
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(int, platform);
         QFETCH(QString, lineBreak);
-        QCOMPARE(LineBreak(platform), lineBreak);
+        QCOMPARE(LineEndings::lineBreak(platform), lineBreak);
     }
 };
 

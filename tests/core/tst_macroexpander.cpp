@@ -78,11 +78,11 @@ private Q_SLOTS:
         touch(folder() + "/piece.orc");
         touch(folder() + "/piece.sco");
         touch(folder() + "/song.csd");
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return int(Platform::vbNo);
+            return int(Platform::AnswerNo);
         });
-        Companions::SetCompanionDialog(
+        Companions::setCompanionDialog(
             [](const QString &, const QString &, const QString &, int) { return QString(); });
 
         m_host.mainWindowActive = [this] { return m_active; };
@@ -227,7 +227,7 @@ private Q_SLOTS:
         m_dialogAnswer = dialogAnswer;
         MacroExpander expander(m_host);
         QString text = line;
-        QCOMPARE(expander.Expand(text, confirm), ok);
+        QCOMPARE(expander.expand(text, confirm), ok);
         QCOMPARE(text, fill(expected));
         QCOMPARE(m_status, status);
         if (box.isEmpty())
@@ -247,16 +247,16 @@ private Q_SLOTS:
         MacroExpander expander(m_host);
         QString line = "$CLIP$";
         m_selection = "sel";
-        QVERIFY(expander.Expand(line, false));
+        QVERIFY(expander.expand(line, false));
         QCOMPARE(m_clipboard, QString("sel"));
         m_selection.clear();
         line = "$clip$";
-        QVERIFY(expander.Expand(line, false));
+        QVERIFY(expander.expand(line, false));
         QCOMPARE(m_clipboard, QString("whole text"));
         m_active = false;
         m_clipboardSet = false;
         line = "$CLIP$";
-        QVERIFY(expander.Expand(line, false));
+        QVERIFY(expander.expand(line, false));
         QVERIFY(!m_clipboardSet);
         QVERIFY(m_boxes.isEmpty());
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
         m_selection = "a$SEL$";
         MacroExpander expander(m_host);
         QString line = "$SEL$";
-        QVERIFY(!expander.Expand(line, false));
+        QVERIFY(!expander.expand(line, false));
         QVERIFY(line.size() <= MacroExpander::MaxLineLength);
         QCOMPARE(m_boxes.size(), 1);
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
         m_env.insert("SSDIR", "/data/samples");
         MacroExpander expander(m_host);
         QString line = "--ssdir=$ssdir$";
-        QVERIFY(expander.Expand(line, false));
+        QVERIFY(expander.expand(line, false));
         QCOMPARE(line, QString("--ssdir=/data/samples"));
     }
 
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, expected);
         m_shift = true; // never read
-        QCOMPARE(MacroExpander::ResolveCommandMacro(command), expected);
+        QCOMPARE(MacroExpander::resolveCommandMacro(command), expected);
     }
 
     // Values go into exactly the argument they were written in.
@@ -342,7 +342,7 @@ private Q_SLOTS:
         MacroExpander expander(m_host);
         QStringList got;
         QString shown;
-        QVERIFY(expander.ExpandArguments(parameters, false, got, shown));
+        QVERIFY(expander.expandArguments(parameters, false, got, shown));
         for (QString &a : arguments)
             a = fill(a);
         QCOMPARE(got, arguments);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         MacroExpander expander(m_host);
         QStringList got;
         QString shown;
-        QVERIFY(expander.ExpandArguments("-o $WAVE$", true, got, shown));
+        QVERIFY(expander.expandArguments("-o $WAVE$", true, got, shown));
         QCOMPARE(got, (QStringList{"-o", "/tmp/chosen file.wav"}));
         QCOMPARE(shown, QString("-o \"/tmp/chosen file.wav\""));
         QCOMPARE(m_dialogTitles, QStringList{"WAVE - Confirm macro expansion"});
@@ -368,7 +368,7 @@ private Q_SLOTS:
         MacroExpander expander(m_host);
         QStringList got;
         QString shown;
-        QVERIFY(!expander.ExpandArguments("-o $WAVE$", false, got, shown));
+        QVERIFY(!expander.expandArguments("-o $WAVE$", false, got, shown));
         QCOMPARE(m_status, QString("WAVE macro returned empty string."));
     }
 };

@@ -114,21 +114,21 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, type);
         QFETCH(QString, nodes);
-        const OutlineResult r = OutlineScanners::Build(text, type, false);
+        const OutlineResult r = OutlineScanners::build(text, type, false);
         QCOMPARE(describe(r.nodes), nodes);
     }
 
     void instrumentSpans()
     {
         const QString text = QStringLiteral("instr 1\nendin\ninstr 2\n endin");
-        const OutlineResult r = OutlineScanners::Build(text, 1, false);
+        const OutlineResult r = OutlineScanners::build(text, 1, false);
         QCOMPARE(r.InstrStart, (QList<int>{0, 14}));
         QCOMPARE(r.InstrEnd, (QList<int>{13, 28}));
     }
 
     void expandedRoots()
     {
-        const OutlineResult r = OutlineScanners::Build(
+        const OutlineResult r = OutlineScanners::build(
             QStringLiteral("<a></a>instr 1\nendin\n#define X #1#"), 3, true);
         QStringList expanded;
         for (const OutlineNode &n : r.nodes) {
@@ -162,13 +162,13 @@ private slots:
         QFETCH(int, pos);
         QFETCH(bool, commented);
         OutlineScanners s(text, false);
-        QCOMPARE(s.IsCommented(pos), commented);
+        QCOMPARE(s.isCommented(pos), commented);
     }
 
     void normalizeBlanks()
     {
-        QCOMPARE(OutlineScanners::NormalizeBlanks(u"\t a \r\n b  c \t"), QStringLiteral("a b c"));
-        QCOMPARE(OutlineScanners::NormalizeBlanks(u" \t "), QString());
+        QCOMPARE(OutlineScanners::normalizeBlanks(u"\t a \r\n b  c \t"), QStringLiteral("a b c"));
+        QCOMPARE(OutlineScanners::normalizeBlanks(u" \t "), QString());
     }
 };
 

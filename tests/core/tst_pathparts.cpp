@@ -26,16 +26,16 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(m_dir.path()).mkdir("folder.d"));
-        Platform::setMsgBoxHandler([this](const QString &, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &, int, const QString &) {
             ++m_boxes;
-            return int(Platform::vbCancel);
+            return int(Platform::AnswerCancel);
         });
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
     }
 
     void cleanupTestCase()
     {
-        Platform::setMsgBoxHandler({});
+        Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
         CurrentDocument::CurrentFile.clear();
     }
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         CurrentDocument::CurrentFile = QString(currentFile).replace("@", m_dir.path());
         const QString arg = QString(path).replace("@", m_dir.path());
-        QCOMPARE(PathParts::GetFilePart(mode, arg), QString(result).replace("@", m_dir.path()));
+        QCOMPARE(PathParts::getFilePart(mode, arg), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }
 
@@ -115,20 +115,20 @@ private Q_SLOTS:
         };
 
         PathParts::CsoundPath = "stale";
-        PathParts::LoadToolPaths();
+        PathParts::loadToolPaths();
         QCOMPARE(loaded(), QStringList(5, QString()));
 
         QStringList values;
         for (const QString &key : keys)
             values.append("/opt/tools/" + key.toLower() + " v1");
         for (int i = 0; i < keys.size(); ++i)
-            Settings::SaveSetting("Options", keys[i], values[i]);
-        PathParts::LoadToolPaths();
+            Settings::saveSetting("Options", keys[i], values[i]);
+        PathParts::loadToolPaths();
         QCOMPARE(loaded(), values);
 
         // A changed path is seen on the next load, without a restart.
-        Settings::SaveSetting("Options", "Csound", "/usr/bin/csound");
-        PathParts::LoadToolPaths();
+        Settings::saveSetting("Options", "Csound", "/usr/bin/csound");
+        PathParts::loadToolPaths();
         QCOMPARE(PathParts::CsoundPath, QString("/usr/bin/csound"));
     }
 };

@@ -37,9 +37,9 @@ bool appears(const QString &path, int ms = 10000)
 
 void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
 {
-    Settings::SaveSetting("Presets", name, QString());
+    Settings::saveSetting("Presets", name, QString());
     for (const auto &k : keys)
-        Settings::SaveSetting(name, k.first, k.second);
+        Settings::saveSetting(name, k.first, k.second);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ class tst_presetrunner : public QObject
     QList<Started> m_started;
     QStringList m_boxes;
     QStringList m_boxTitles;
-    int m_boxAnswer = Platform::vbOK;
+    int m_boxAnswer = Platform::AnswerOk;
     QString m_status;
     int m_minimized = 0;
     int m_shellResult = 42;
@@ -68,7 +68,7 @@ class tst_presetrunner : public QObject
     {
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Settings::SaveSetting("Options", "Terminal", "");
+        Settings::saveSetting("Options", "Terminal", "");
     }
 
 private Q_SLOTS:
@@ -76,14 +76,14 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my dir"));
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &title) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &title) {
             m_boxes << text;
             m_boxTitles << title;
             if (text.contains("An error has occurred"))
-                return int(Platform::vbCancel); // no error mail
+                return int(Platform::AnswerCancel); // no error mail
             return m_boxAnswer;
         });
-        m_host = PresetHost::Desktop();
+        m_host = PresetHost::desktop();
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.minimizeMainWindow = [this] { ++m_minimized; };
         m_host.saveDocument = [this] {
@@ -98,7 +98,7 @@ private Q_SLOTS:
             m_started << s;
             return m_shellResult;
         };
-        Presets::SetHost(m_host);
+        Presets::setHost(m_host);
     }
 
     void init()
@@ -107,7 +107,7 @@ private Q_SLOTS:
         m_started.clear();
         m_boxes.clear();
         m_boxTitles.clear();
-        m_boxAnswer = Platform::vbOK;
+        m_boxAnswer = Platform::AnswerOk;
         m_status.clear();
         m_minimized = 0;
         m_saved = 0;
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void startsWithArgumentListAndShowsTheLine()
     {
         writePreset("Render", {{"Command", "$CSOUND$"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "3"}});
-        Presets::RunPreset("Render", false, false);
+        Presets::runPreset("Render", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, QString("/usr/bin/csound"));
         QCOMPARE(m_started[0].arguments,
@@ -142,7 +142,7 @@ private Q_SLOTS:
     void quotedCommandIsStartedUnquoted()
     {
         writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Folder", "$DIR$"}});
-        Presets::RunPreset("Open", false, false);
+        Presets::runPreset("Open", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, folder() + "/piece one.csd");
         QCOMPARE(m_started[0].folder, folder());
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void bareProgramStartsInTheCurrentFolder()
     {
         writePreset("Ls", {{"Command", "ls"}});
-        Presets::RunPreset("Ls", false, false);
+        Presets::runPreset("Ls", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].folder, QString());
         QCOMPARE(m_status, QString("Ls: ls "));
@@ -175,10 +175,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, command);
         QFETCH(int, boxes);
-        Settings::SaveSetting("Options", "ConfirmPresets", "1");
+        Settings::saveSetting("Options", "ConfirmPresets", "1");
         if (!name.isEmpty() && !command.isEmpty())
-            Settings::SaveSetting(name, "Command", command);
-        Presets::RunPreset(name, false, false);
+            Settings::saveSetting(name, "Command", command);
+        Presets::runPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), boxes);
         if (boxes)
@@ -189,18 +189,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("starts");
-        QTest::addRow("OK starts") << int(Platform::vbOK) << 1;
-        QTest::addRow("Cancel starts nothing") << int(Platform::vbCancel) << 0;
+        QTest::addRow("OK starts") << int(Platform::AnswerOk) << 1;
+        QTest::addRow("Cancel starts nothing") << int(Platform::AnswerCancel) << 0;
     }
 
     void confirmPresetsShowsExpandedLine()
     {
         QFETCH(int, answer);
         QFETCH(int, starts);
-        Settings::SaveSetting("Options", "ConfirmPresets", "-1");
+        Settings::saveSetting("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
         m_boxAnswer = answer;
-        Presets::RunPreset("Play", false, false);
+        Presets::runPreset("Play", false, false);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxTitles.first(), QString("Play"));
         QCOMPARE(m_boxes.first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
@@ -232,11 +232,11 @@ private Q_SLOTS:
         QFETCH(bool, editOnly);
         QFETCH(int, saves);
         QFETCH(int, minimizes);
-        Settings::SaveSetting("Options", "MinimizeOnPresets", "1");
+        Settings::saveSetting("Options", "MinimizeOnPresets", "1");
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
         CurrentDocument::Modified = modified;
         m_active = active;
-        Presets::RunPreset("Ls", false, editOnly);
+        Presets::runPreset("Ls", false, editOnly);
         QCOMPARE(m_saved, saves);
         QCOMPARE(m_minimized, minimizes);
         QCOMPARE(m_started.size(), editOnly ? 0 : 1);
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void badWindowStateIsReported()
     {
         writePreset("Bad", {{"Command", "ls"}, {"Window", "normal"}});
-        Presets::RunPreset("Bad", false, false);
+        Presets::runPreset("Bad", false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes.first().contains("An error has occurred"));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         writePreset("Gone", {{"Command", second.isEmpty() ? "/no/such/program" : "/bin/true"},
                              {"2ndCommand", second}, {"Window", "0"}});
         m_shellResult = 2;
-        Presets::RunPreset("Gone", false, false);
+        Presets::runPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone."});
     }
@@ -274,7 +274,7 @@ private Q_SLOTS:
     void secondActionThatCannotStart()
     {
         writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
-        Presets::RunPreset("Broken", false, false);
+        Presets::runPreset("Broken", false, false);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken."});
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_minimized, 0);
@@ -301,7 +301,7 @@ private Q_SLOTS:
                               {"2ndCommand", "/usr/bin/touch"},
                               {"2ndArgs", "$NAME$.second"},
                               {"2ndWindow", "2"}});
-        Presets::RunPreset("Chain", false, false);
+        Presets::runPreset("Chain", false, false);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_minimized, 1);
         QCOMPARE(m_started.size(), 1);
@@ -335,10 +335,10 @@ private Q_SLOTS:
                                {"2ndArgs", "$DIR$/rendered.marker"},
                                {"2ndWindow", "0"}});
         PresetHost real = m_host;
-        real.shellExec = PresetHost::Desktop().shellExec;
-        Presets::SetHost(real);
-        Presets::RunPreset("Csound", false, false);
-        Presets::SetHost(m_host);
+        real.shellExec = PresetHost::desktop().shellExec;
+        Presets::setHost(real);
+        Presets::runPreset("Csound", false, false);
+        Presets::setHost(m_host);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         // The sound file is complete as soon as the run returns.
         QFile sound(wav);

@@ -21,19 +21,19 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return int(Platform::vbOK);
+            return int(Platform::AnswerOk);
         });
     }
 
     void writesTheListInOrder()
     {
-        QVERIFY(PresetStore::WriteNames({"Zeta", "alpha", "12"}));
-        QCOMPARE(PresetStore::Names(), (QStringList{"Zeta", "alpha", "12"}));
-        QVERIFY(PresetStore::Contains("ALPHA"));
-        QVERIFY(PresetStore::WriteNames({"12", "Zeta"}));
-        QCOMPARE(PresetStore::Names(), (QStringList{"12", "Zeta"}));
+        QVERIFY(PresetStore::writeNames({"Zeta", "alpha", "12"}));
+        QCOMPARE(PresetStore::names(), (QStringList{"Zeta", "alpha", "12"}));
+        QVERIFY(PresetStore::contains("ALPHA"));
+        QVERIFY(PresetStore::writeNames({"12", "Zeta"}));
+        QCOMPARE(PresetStore::names(), (QStringList{"12", "Zeta"}));
     }
 
     void reservedNamesAreRefused_data()
@@ -50,14 +50,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         m_boxes.clear();
-        Settings::SaveSetting("Options", "Csound", "/usr/bin/csound");
-        QVERIFY(PresetStore::WriteNames({"Keep"}));
-        QVERIFY(!PresetStore::WriteNames({"Keep", name}));
-        QCOMPARE(PresetStore::Names(), QStringList{"Keep"});
-        QCOMPARE(m_boxes, QStringList{PresetRecord::ReservedNameMessage(name)});
+        Settings::saveSetting("Options", "Csound", "/usr/bin/csound");
+        QVERIFY(PresetStore::writeNames({"Keep"}));
+        QVERIFY(!PresetStore::writeNames({"Keep", name}));
+        QCOMPARE(PresetStore::names(), QStringList{"Keep"});
+        QCOMPARE(m_boxes, QStringList{PresetRecord::reservedNameMessage(name)});
         QVERIFY(m_boxes.first().contains(name));
-        QCOMPARE(Settings::GetSetting("Options", "Csound"), QString("/usr/bin/csound"));
-        QVERIFY(!PresetRecord::IsReservedName(name + " 2"));
+        QCOMPARE(Settings::getSetting("Options", "Csound"), QString("/usr/bin/csound"));
+        QVERIFY(!PresetRecord::isReservedName(name + " 2"));
     }
 };
 

@@ -9,12 +9,12 @@ namespace {
 
 const QString Missing = QStringLiteral("<missing>");
 
-// Keys "1" to "9" as stored; Missing for a key that does not exist.
+// keys "1" to "9" as stored; Missing for a key that does not exist.
 QStringList storedKeys()
 {
     QStringList keys;
     for (int i = 1; i <= 9; ++i)
-        keys.append(Settings::GetSetting("Recent File List", QString::number(i), Missing));
+        keys.append(Settings::getSetting("Recent File List", QString::number(i), Missing));
     return keys;
 }
 
@@ -23,7 +23,7 @@ void storeKeys(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
         if (values.at(i) != Missing)
-            Settings::SaveSetting("Recent File List", QString::number(i + 1), values.at(i));
+            Settings::saveSetting("Recent File List", QString::number(i + 1), values.at(i));
     }
 }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QStringList, after);
         storeKeys(before);
-        RecentFiles::Push(path);
+        RecentFiles::push(path);
         QCOMPARE(storedKeys(), after);
     }
 
@@ -106,19 +106,19 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         QFETCH(QStringList, entries);
         storeKeys(stored);
-        QCOMPARE(RecentFiles::Entries(), entries);
+        QCOMPARE(RecentFiles::entries(), entries);
     }
 
     // A menu item opens what its key holds at the time of the click.
     void entry()
     {
         storeKeys({"/a", "/b", Missing, "/d"});
-        QCOMPARE(RecentFiles::Entry(0), QString("/a"));
-        QCOMPARE(RecentFiles::Entry(3), QString("/d"));
-        QCOMPARE(RecentFiles::Entry(2), QString());
-        QCOMPARE(RecentFiles::Entry(9), QString());
-        Settings::SaveSetting("Recent File List", "1", "/z");
-        QCOMPARE(RecentFiles::Entry(0), QString("/z"));
+        QCOMPARE(RecentFiles::entry(0), QString("/a"));
+        QCOMPARE(RecentFiles::entry(3), QString("/d"));
+        QCOMPARE(RecentFiles::entry(2), QString());
+        QCOMPARE(RecentFiles::entry(9), QString());
+        Settings::saveSetting("Recent File List", "1", "/z");
+        QCOMPARE(RecentFiles::entry(0), QString("/z"));
     }
 
     void remove_data()
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QStringList, after);
         storeKeys(before);
-        RecentFiles::Remove(path);
+        RecentFiles::remove(path);
         QCOMPARE(storedKeys(), after);
     }
 };

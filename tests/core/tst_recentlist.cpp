@@ -18,14 +18,14 @@ void writeList(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         if (values.at(i) != Missing)
-            Settings::SaveSetting(Section, QString::number(i + 1), values.at(i));
+            Settings::saveSetting(Section, QString::number(i + 1), values.at(i));
 }
 
 QStringList readList(int keys)
 {
     QStringList values;
     for (int key = 1; key <= keys; ++key)
-        values << Settings::GetSetting(Section, QString::number(key), Missing);
+        values << Settings::getSetting(Section, QString::number(key), Missing);
     while (!values.isEmpty() && values.last() == Missing)
         values.removeLast();
     return values;
@@ -54,15 +54,15 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         SettingsStore::setInstancePath(m_dir->filePath(QStringLiteral("Kantrel.ini")));
         m_boxes.clear();
-        Platform::setMsgBoxHandler([this](const QString &text, int style, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int style, const QString &) {
             m_boxes << QString::number(style & 0x70) + QLatin1Char('|') + text;
-            return int(Platform::vbCancel);
+            return int(Platform::AnswerCancel);
         });
     }
 
     void cleanup()
     {
-        Platform::setMsgBoxHandler({});
+        Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
         delete m_dir;
         m_dir = nullptr;
@@ -115,26 +115,26 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
 
         writeList(before);
-        RecentList::PushRecent(entry, Section, largest);
+        RecentList::pushRecent(entry, Section, largest);
         QCOMPARE(readList(14), after);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     }
 
     void otherSectionsAreUntouched()
     {
-        Settings::SaveSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1"), QStringLiteral("-W"));
-        RecentList::PushRecent(QStringLiteral("find me"), Section, 8);
-        QCOMPARE(Settings::GetSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1")), QStringLiteral("-W"));
+        Settings::saveSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1"), QStringLiteral("-W"));
+        RecentList::pushRecent(QStringLiteral("find me"), Section, 8);
+        QCOMPARE(Settings::getSetting(QStringLiteral("Recent Command Lines"), QStringLiteral("1")), QStringLiteral("-W"));
         QCOMPARE(readList(14), QStringList{QStringLiteral("find me")});
     }
 
     void largestAboveTwelveIsReportedAndChangesNothing()
     {
         writeList(numbered("e", 13));
-        RecentList::PushRecent(QStringLiteral("new"), Section, 13);
+        RecentList::pushRecent(QStringLiteral("new"), Section, 13);
         QCOMPARE(readList(14), numbered("e", 13));
         QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().startsWith(QString::number(Platform::vbCritical) + QLatin1Char('|')));
+        QVERIFY(m_boxes.first().startsWith(QString::number(Platform::Critical) + QLatin1Char('|')));
     }
 
     void settingsErrorGoesToTheErrorBoxWithEmptyContext()
@@ -146,11 +146,11 @@ private Q_SLOTS:
         file.close();
         SettingsStore::setInstancePath(blocker + QStringLiteral("/Kantrel.ini"));
 
-        RecentList::PushRecent(QStringLiteral("new"), Section, 8);
+        RecentList::pushRecent(QStringLiteral("new"), Section, 8);
 
         QCOMPARE(m_boxes.size(), 1);
         const QString box = m_boxes.first();
-        QVERIFY(box.startsWith(QString::number(Platform::vbCritical) + QLatin1Char('|')));
+        QVERIFY(box.startsWith(QString::number(Platform::Critical) + QLatin1Char('|')));
         const QStringList lines = box.section(QLatin1Char('|'), 1).split(QRegularExpression(QStringLiteral("\r?\n")));
         QVERIFY(lines.size() > 2);
         QCOMPARE(lines.at(1), QString()); // the context line

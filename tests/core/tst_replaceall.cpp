@@ -61,7 +61,7 @@ private Q_SLOTS:
         if (ascii(text) && ascii(find)) {
             const QByteArray bytes = text.toLatin1();
             const ReplaceAll::StretchResult r =
-                ReplaceAll::RunAscii(bytes, find.toLatin1(), replacement, flags, start, end);
+                ReplaceAll::runAscii(bytes, find.toLatin1(), replacement, flags, start, end);
             QCOMPARE(r.count, count);
             const QByteArray whole = r.count == 0 ? bytes
                                                   : bytes.left(r.firstStart) + r.stretch

@@ -139,12 +139,12 @@ private Q_SLOTS:
     void defaultPath();
     void readWriteDelete();
     void module1Wrappers();
-    void CBool_data();
-    void CBool();
-    void CDbl_data();
-    void CDbl();
-    void Val_data();
-    void Val();
+    void toBool_data();
+    void toBool();
+    void toNumber_data();
+    void toNumber();
+    void leadingNumber_data();
+    void leadingNumber();
     void typedSettings_data();
     void typedSettings();
     void unparseableFileLeftAlone_data();
@@ -261,28 +261,28 @@ void tst_settingsstore::module1Wrappers()
     SettingsStore &store = SettingsStore::instance();
     QCOMPARE(store.filePath(), first);
 
-    Settings::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
-    Settings::SaveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
-    QCOMPARE(Settings::GetSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
-    QCOMPARE(Settings::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
+    Settings::saveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
+    Settings::saveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
+    QCOMPARE(Settings::getSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
+    QCOMPARE(Settings::getSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
              QStringLiteral("none"));
-    QCOMPARE(Settings::GetAllSettings(QStringLiteral("Recent File List")).size(), 2);
-    Settings::DeleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
-    auto missing = errorOf([] { Settings::DeleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
+    QCOMPARE(Settings::getAllSettings(QStringLiteral("Recent File List")).size(), 2);
+    Settings::deleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
+    auto missing = errorOf([] { Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
     QVERIFY(missing);
     QCOMPARE(missing->number(), 5);
-    Settings::DeleteSetting(QStringLiteral("Recent File List"));
-    QVERIFY(Settings::GetAllSettings(QStringLiteral("Recent File List")).isEmpty());
-    QVERIFY(errorOf([] { Settings::DeleteSetting(QStringLiteral("Recent File List")); }));
+    Settings::deleteSetting(QStringLiteral("Recent File List"));
+    QVERIFY(Settings::getAllSettings(QStringLiteral("Recent File List")).isEmpty());
+    QVERIFY(errorOf([] { Settings::deleteSetting(QStringLiteral("Recent File List")); }));
 
     // Pointing the instance elsewhere keeps the same object usable.
-    Settings::SaveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
+    Settings::saveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
     SettingsStore::setInstancePath(second);
     QCOMPARE(&SettingsStore::instance(), &store);
     QCOMPARE(store.filePath(), second);
-    QCOMPARE(Settings::GetSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
+    QCOMPARE(Settings::getSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
     SettingsStore::setInstancePath(first);
-    QCOMPARE(Settings::GetSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    QCOMPARE(Settings::getSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
 
     const QByteArray old = qgetenv("KANTREL_SETTINGS");
     qputenv("KANTREL_SETTINGS", QFile::encodeName(second));
@@ -291,7 +291,7 @@ void tst_settingsstore::module1Wrappers()
     old.isEmpty() ? qunsetenv("KANTREL_SETTINGS") : qputenv("KANTREL_SETTINGS", old);
 }
 
-void tst_settingsstore::CBool_data()
+void tst_settingsstore::toBool_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -314,18 +314,18 @@ void tst_settingsstore::CBool_data()
     QTest::addRow("number with text") << "1x" << false << false;
 }
 
-void tst_settingsstore::CBool()
+void tst_settingsstore::toBool()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(bool, value);
 
     bool read = !ok;
-    QCOMPARE(Settings::CBool(text, &read), value);
+    QCOMPARE(Settings::toBool(text, &read), value);
     QCOMPARE(read, ok);
 }
 
-void tst_settingsstore::CDbl_data()
+void tst_settingsstore::toNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -353,18 +353,18 @@ void tst_settingsstore::CDbl_data()
     QTest::addRow("hexadecimal") << "0x10" << false << 0.0;
 }
 
-void tst_settingsstore::CDbl()
+void tst_settingsstore::toNumber()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(double, value);
 
     bool read = !ok;
-    QCOMPARE(Settings::CDbl(text, &read), value);
+    QCOMPARE(Settings::toNumber(text, &read), value);
     QCOMPARE(read, ok);
 }
 
-void tst_settingsstore::Val_data()
+void tst_settingsstore::leadingNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -379,11 +379,11 @@ void tst_settingsstore::Val_data()
     QTest::addRow("comma ends the number") << "1,5" << 1.0;
 }
 
-void tst_settingsstore::Val()
+void tst_settingsstore::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(Settings::Val(text), value);
+    QCOMPARE(Settings::leadingNumber(text), value);
 }
 
 void tst_settingsstore::typedSettings_data()
@@ -416,12 +416,12 @@ void tst_settingsstore::typedSettings()
     SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("typed.ini")));
     const QString key = QStringLiteral("Value");
     if (SettingsStore::instance().contains(Section, key))
-        Settings::DeleteSetting(Section, key);
+        Settings::deleteSetting(Section, key);
     if (!stored.isNull())
-        Settings::SaveSetting(Section, key, stored);
-    QCOMPARE(Settings::GetBoolSetting(Section, key, true), asBool);
-    QCOMPARE(Settings::GetIntSetting(Section, key, 7), asInt);
-    QCOMPARE(Settings::GetNumberSetting(Section, key, 2.5), asNumber);
+        Settings::saveSetting(Section, key, stored);
+    QCOMPARE(Settings::getBoolSetting(Section, key, true), asBool);
+    QCOMPARE(Settings::getIntSetting(Section, key, 7), asInt);
+    QCOMPARE(Settings::getNumberSetting(Section, key, 2.5), asNumber);
 }
 
 void tst_settingsstore::unparseableFileLeftAlone_data()
@@ -472,10 +472,10 @@ void tst_settingsstore::otherWritersSeen_data()
     QTest::addColumn<int>("change");
     QTest::addColumn<QString>("expected");
 
-    enum { Replace, EditInPlace, Remove };
+    enum { Replace, EditInPlace, remove };
     QTest::addRow("file replaced by another writer") << true << int(Replace) << "other";
     QTest::addRow("file edited in place") << true << int(EditInPlace) << "edited";
-    QTest::addRow("file removed") << true << int(Remove) << "default";
+    QTest::addRow("file removed") << true << int(remove) << "default";
     QTest::addRow("file and folder created by another writer") << false << int(Replace) << "other";
 }
 

@@ -36,7 +36,7 @@ class tst_shellexec : public QObject
     QList<QUrl> m_opened;
     bool m_desktopWorks = true;
 
-    void setTerminal(const QString &value) { Settings::SaveSetting("Options", "Terminal", value); }
+    void setTerminal(const QString &value) { Settings::saveSetting("Options", "Terminal", value); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
         const ShellExecPlan plan =
-            Shell::PlanShellExec("open", "touch", Shell::SplitParameters(parameters), QString(), Shell::ShowHidden);
+            Shell::planShellExec("open", "touch", Shell::splitParameters(parameters), QString(), Shell::ShowHidden);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, m_touch);
         QCOMPARE(plan.arguments, arguments);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         setTerminal(terminal);
         const QStringList own{"a b", "c"};
-        const ShellExecPlan plan = Shell::PlanShellExec("", "touch", own, m_dir.path(), show);
+        const ShellExecPlan plan = Shell::planShellExec("", "touch", own, m_dir.path(), show);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, QStandardPaths::findExecutable(program));
         QCOMPARE(plan.arguments, before + own);
@@ -136,8 +136,8 @@ private Q_SLOTS:
 
     void defaultTerminal()
     {
-        Settings::DeleteSetting("Options", "Terminal");
-        const ShellExecPlan plan = Shell::PlanShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
+        Settings::deleteSetting("Options", "Terminal");
+        const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
         QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         const int fail = int(ShellExecPlan::Action::Fail);
         const int start = int(ShellExecPlan::Action::StartProgram);
-        const int open = int(ShellExecPlan::Action::OpenUrl);
+        const int open = int(ShellExecPlan::Action::openUrl);
         const QString dir = m_dir.path();
 
         QTest::addRow("web page") << "open" << "http://example.org/a?b=c" << "" << open << 0
@@ -192,15 +192,15 @@ private Q_SLOTS:
         QFETCH(int, action);
         QFETCH(int, result);
         QFETCH(QString, url);
-        const ShellExecPlan plan = Shell::PlanShellExec(verb, file, {}, folder, Shell::ShowHidden);
+        const ShellExecPlan plan = Shell::planShellExec(verb, file, {}, folder, Shell::ShowHidden);
         QCOMPARE(int(plan.action), action);
         if (plan.action == ShellExecPlan::Action::Fail) {
             QCOMPARE(plan.result, result);
-            QCOMPARE(Shell::ShellExec(nullptr, verb, file, QString(), folder, Shell::ShowHidden), result);
+            QCOMPARE(Shell::shellExec(nullptr, verb, file, QString(), folder, Shell::ShowHidden), result);
         }
-        if (plan.action == ShellExecPlan::Action::OpenUrl) {
+        if (plan.action == ShellExecPlan::Action::openUrl) {
             QCOMPARE(plan.url.toString(), url);
-            QVERIFY(Shell::ShellExec(nullptr, verb, file, QString("ignored"), folder, Shell::ShowNormal) > 32);
+            QVERIFY(Shell::shellExec(nullptr, verb, file, QString("ignored"), folder, Shell::ShowNormal) > 32);
             QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
         }
     }
@@ -208,14 +208,14 @@ private Q_SLOTS:
     void desktopWithoutHandler()
     {
         m_desktopWorks = false;
-        QVERIFY(Shell::ShellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
+        QVERIFY(Shell::shellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
         QCOMPARE(m_opened.size(), 1);
     }
 
     void startsRealProgram()
     {
         const QString target = m_dir.filePath("made by touch.txt");
-        const int result = Shell::ShellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
+        const int result = Shell::shellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
                                               Shell::ShowHidden);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(target));
@@ -226,7 +226,7 @@ private Q_SLOTS:
     {
         // env stands in for a terminal emulator: it runs the command it is given.
         setTerminal("env");
-        const int result = Shell::ShellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
+        const int result = Shell::shellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
                                               m_dir.filePath("sub dir"), Shell::ShowNormal);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
@@ -234,8 +234,8 @@ private Q_SLOTS:
 
     void missingProgramFails()
     {
-        QVERIFY(Shell::ShellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
-        QVERIFY(Shell::ShellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
+        QVERIFY(Shell::shellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
+        QVERIFY(Shell::shellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
                 <= 32);
         QVERIFY(m_opened.isEmpty());
     }

@@ -61,11 +61,11 @@ private Q_SLOTS:
         QFETCH(int, tabSpaces);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const auto result = TabSpace::Apply(mode, text, tabSpaces);
+        const auto result = TabSpace::apply(mode, text, tabSpaces);
         QVERIFY(result.has_value());
         QCOMPARE(*result, expected);
         // The UTF-8 form gives the same text.
-        const auto utf8 = TabSpace::ApplyUtf8(mode, text.toUtf8(), tabSpaces);
+        const auto utf8 = TabSpace::applyUtf8(mode, text.toUtf8(), tabSpaces);
         QVERIFY(utf8.has_value());
         QCOMPARE(QString::fromUtf8(*utf8), expected);
     }
@@ -88,8 +88,8 @@ private Q_SLOTS:
             if (n % 9 == 0)
                 text += QStringLiteral("\r\n\n\t \n");
         }
-        const auto result = TabSpace::Apply(mode, text, 5);
-        const auto utf8 = TabSpace::ApplyUtf8(mode, text.toUtf8(), 5);
+        const auto result = TabSpace::apply(mode, text, 5);
+        const auto utf8 = TabSpace::applyUtf8(mode, text.toUtf8(), 5);
         QVERIFY(result && utf8);
         QVERIFY(QString::fromUtf8(*utf8) == *result);
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         const QString text = QString(300000, QLatin1Char(' '));
         int asked = 0;
-        const auto result = TabSpace::Apply(TabSpace::OneSpaceToTab, text, 8, [&] {
+        const auto result = TabSpace::apply(TabSpace::OneSpaceToTab, text, 8, [&] {
             return ++asked < 2;
         });
         QVERIFY(!result.has_value());
@@ -118,8 +118,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, expected);
-        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
-        QCOMPARE(TabSpace::TabSpacesSetting(), expected);
+        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
+        QCOMPARE(TabSpace::tabSpacesSetting(), expected);
     }
 };
 

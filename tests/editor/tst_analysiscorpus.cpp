@@ -25,7 +25,7 @@ static QString describeStyles(const QByteArray &styles)
 {
     static const char letters[] = "PCOMLT";
     QString out;
-    for (const Colorizer::Run &r : Colorizer::Runs(styles, true))
+    for (const Colorizer::Run &r : Colorizer::runs(styles, true))
         out += QStringLiteral("%1+%2:%3\n").arg(r.start).arg(r.length).arg(QLatin1Char(letters[r.style]));
     return out;
 }
@@ -52,8 +52,8 @@ private slots:
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
         // The vocabulary shipped with the program.
         const QString path = QStringLiteral(KANTREL_SOURCE_DIR "/data/opcodes.txt");
-        OpcodeList::SetNames(OpcodeList::SplitNames(readText(path)));
-        QVERIFY(OpcodeList::Contains(u"oscil"));
+        OpcodeList::setNames(OpcodeList::splitNames(readText(path)));
+        QVERIFY(OpcodeList::contains(u"oscil"));
     }
 
     void fixtures_data()
@@ -68,8 +68,8 @@ private slots:
         QFETCH(QString, base);
         const QString text = readText(base + QStringLiteral(".csd"));
         QVERIFY(!text.isEmpty());
-        const QString styles = describeStyles(Colorizer::DocumentStyles(text, 3, OpcodeList::Set()));
-        const QString nodes = describeNodes(OutlineScanners::Build(text, 3, false).nodes);
+        const QString styles = describeStyles(Colorizer::documentStyles(text, 3, OpcodeList::set()));
+        const QString nodes = describeNodes(OutlineScanners::build(text, 3, false).nodes);
         if (qEnvironmentVariableIsSet("KANTREL_WRITE_FIXTURES")) {
             QFile s(base + QStringLiteral(".styles"));
             QVERIFY(s.open(QIODevice::WriteOnly));
@@ -92,13 +92,13 @@ private slots:
             const QString text = readText(dir.filePath(name));
             const int n = int(text.size());
             for (int type = 1; type <= 3; ++type) {
-                const QByteArray styles = Colorizer::DocumentStyles(text, type, OpcodeList::Set());
+                const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());
                 QVERIFY2(styles.size() == n, qPrintable(name));
                 QVERIFY2(!styles.contains(Colorizer::Untouched) || type == 3, qPrintable(name));
                 for (const char s : styles)
                     QVERIFY2((s >= Colorizer::Plain && s <= Colorizer::Tag) || s == Colorizer::Untouched,
                              qPrintable(name));
-                const OutlineResult r = OutlineScanners::Build(text, type, false);
+                const OutlineResult r = OutlineScanners::build(text, type, false);
                 QVERIFY2(!r.nodes.isEmpty(), qPrintable(name));
                 for (const OutlineNode &node : r.nodes) {
                     if (node.hasValue && !node.key.startsWith(QLatin1String("ins")))
@@ -116,16 +116,16 @@ private slots:
                 EditorControl editor;
                 editor.setText(text);
                 SyntaxHighlight::performSyntaxHighlight(&editor, 3);
-                const QByteArray styles = Colorizer::DocumentStyles(text, 3, OpcodeList::Set());
-                for (const Colorizer::Run &run : Colorizer::Runs(styles)) {
+                const QByteArray styles = Colorizer::documentStyles(text, 3, OpcodeList::set());
+                for (const Colorizer::Run &run : Colorizer::runs(styles)) {
                     const long at = editor.toBytePos(run.start);
                     const int style = int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)at));
-                    QVERIFY2(style == SyntaxHighlight::StyleNumber(Colorizer::Style(run.style)),
+                    QVERIFY2(style == SyntaxHighlight::styleNumber(Colorizer::Style(run.style)),
                              qPrintable(name + QStringLiteral(" at ") + QString::number(run.start)));
                 }
             }
             // Every unified example has its tags.
-            const OutlineResult r = OutlineScanners::Build(text, 3, false);
+            const OutlineResult r = OutlineScanners::build(text, 3, false);
             QVERIFY2(r.nodes.size() > 1, qPrintable(name));
         }
         qInfo("%lld examples, %d beyond ASCII", static_cast<long long>(files.size()), m_nonAscii);

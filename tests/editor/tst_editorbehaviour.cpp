@@ -1,4 +1,4 @@
-// The editor's own behaviour: word-by-word undo, Tab and block indenting,
+// The editor's own behaviour: word-by-word undo, tab and block indenting,
 // plain-text clipboard, line breaks of the document's convention, tab stops
 // and the line queries on the editor.
 #include "core/document/documentstate.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-// Types keys into the editor: '\n' is Enter, '\b' Backspace, '\t' Tab; any
+// Types keys into the editor: '\n' is Enter, '\b' Backspace, '\t' tab; any
 // other character is typed as itself.
 void typeKeys(QWidget *w, const QString &keys)
 {
@@ -60,9 +60,9 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         SettingsStore::setInstancePath(m_dir->filePath("Kantrel.ini"));
         m_boxes.clear();
-        Platform::setMsgBoxHandler([this](const QString &text, int, const QString &) {
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
-            return int(Platform::vbCancel);
+            return int(Platform::AnswerCancel);
         });
         CurrentDocument::CurrentPlatform = 0;
         QGuiApplication::clipboard()->clear();
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QCOMPARE(m_boxes, QStringList()); // no test expects an error box
-        Platform::setMsgBoxHandler({});
+        Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
         delete m_dir;
         m_dir = nullptr;
@@ -182,8 +182,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         if (!spaces.isEmpty()) {
-            Settings::SaveSetting("Options", "TabInsertSpaces", "1");
-            Settings::SaveSetting("Options", "TabSpaces", spaces);
+            Settings::saveSetting("Options", "TabInsertSpaces", "1");
+            Settings::saveSetting("Options", "TabSpaces", spaces);
         }
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
@@ -196,7 +196,7 @@ private Q_SLOTS:
         ed.getSel(start, end);
         QTEST(start, "resultStart");
         QTEST(end, "resultEnd");
-        // One Tab is one undo step.
+        // One tab is one undo step.
         ed.undo();
         QCOMPARE(ed.text(), text);
     }
@@ -206,7 +206,7 @@ private Q_SLOTS:
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
         QObject owner;
-        const QList<QAction *> actions = behaviour.IndentActions(&owner);
+        const QList<QAction *> actions = behaviour.indentActions(&owner);
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions.at(0)->text(), QStringLiteral("&Increase indent\tTab"));
         QCOMPARE(actions.at(1)->text(), QStringLiteral("Decrease i&ndent\tShift+Tab"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText("kept");
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        QSignalSpy buttons(&behaviour, &EditorBehaviour::ButtonEnabled);
+        QSignalSpy buttons(&behaviour, &EditorBehaviour::buttonEnabled);
         ed.setText("hello world");
         // Coloured text still leaves as plain text.
         ed.defineStyle(1, Qt::red, true);
@@ -293,10 +293,10 @@ private Q_SLOTS:
     {
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        QSignalSpy buttons(&behaviour, &EditorBehaviour::ButtonEnabled);
+        QSignalSpy buttons(&behaviour, &EditorBehaviour::buttonEnabled);
         typeKeys(&ed, "ab");
         QVERIFY(ed.canUndo());
-        behaviour.EmptyUndoBuffer();
+        behaviour.emptyUndoBuffer();
         QVERIFY(!ed.canUndo());
         QCOMPARE(announced(buttons), (QStringList{"undo=0", "redo=0"}));
     }
@@ -314,10 +314,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, tabSize);
         if (!tabSize.isEmpty())
-            Settings::SaveSetting("Options", "TabSize", tabSize);
+            Settings::saveSetting("Options", "TabSize", tabSize);
         EditorControl ed;
         ed.setTabWidth(8);
-        EditorBehaviour::SetTabWidth(&ed);
+        EditorBehaviour::setTabWidth(&ed);
         QTEST(ed.tabWidth(), "width");
     }
 
@@ -338,11 +338,11 @@ private Q_SLOTS:
         ed.setWordWrap(wrap);
         ed.setText(text);
         for (int pos = -2; pos <= text.size() + 2; ++pos) {
-            QCOMPARE(EditorBehaviour::GetLineStart(&ed, pos), EditorLines::GetLineStart(text, pos));
-            QCOMPARE(EditorBehaviour::GetLineEnd(&ed, pos), EditorLines::GetLineEnd(text, pos));
-            QCOMPARE(EditorBehaviour::GetColumn(&ed, pos), EditorLines::GetColumn(text, pos));
+            QCOMPARE(EditorBehaviour::getLineStart(&ed, pos), EditorLines::getLineStart(text, pos));
+            QCOMPARE(EditorBehaviour::getLineEnd(&ed, pos), EditorLines::getLineEnd(text, pos));
+            QCOMPARE(EditorBehaviour::getColumn(&ed, pos), EditorLines::getColumn(text, pos));
         }
-        QCOMPARE(EditorBehaviour::GetLineEnd(&ed, text.size() - 1), int(text.size()));
+        QCOMPARE(EditorBehaviour::getLineEnd(&ed, text.size() - 1), int(text.size()));
     }
 };
 

@@ -280,7 +280,7 @@ void tst_editorcontrol::caretLineQueries()
 void tst_editorcontrol::rawTextRoundTrip()
 {
     EditorControl ed;
-    QSignalSpy changes(&ed, &EditorControl::Change);
+    QSignalSpy changes(&ed, &EditorControl::contentChanged);
     QByteArray bytes = QStringLiteral("i1 0 1 ; \u00e9\r\nf1 \U0001F600\n\r").toUtf8();
     for (int i = 0; i < 2000; ++i)
         bytes += "i1 " + QByteArray::number(i) + " 0.5 440\n";
@@ -446,10 +446,10 @@ void tst_editorcontrol::events()
     QCoreApplication::processEvents();
 
     QStringList textAtChange;
-    connect(&ed, &EditorControl::Change, this, [&] {
+    connect(&ed, &EditorControl::contentChanged, this, [&] {
         textAtChange << ed.text();
     });
-    QSignalSpy sel(&ed, &EditorControl::SelChange);
+    QSignalSpy sel(&ed, &EditorControl::caretMoved);
 
     switch (action) {
     case TypeOne:

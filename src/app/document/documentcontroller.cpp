@@ -23,7 +23,7 @@
 
 using namespace Platform;
 
-std::function<quint8()> Document::askNewType;
+std::function<quint8()> DocumentController::askNewType;
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
@@ -48,47 +48,47 @@ QString folderOf(const QString &path)
 }
 }
 
-Document::Document(frmEditor *owner)
+DocumentController::DocumentController(MainWindow *owner)
     : QObject(owner), m_owner(owner)
 {
-    connect(editor(), &EditorControl::Change, this, &Document::TxtEdit_Change);
+    connect(editor(), &EditorControl::contentChanged, this, &DocumentController::documentEdited);
 }
 
-EditorControl *Document::editor() const
+EditorControl *DocumentController::editor() const
 {
-    return m_owner->TxtEdit();
+    return m_owner->editor();
 }
 
-void Document::setStatus(const QString &text)
+void DocumentController::setStatus(const QString &text)
 {
-    m_owner->SetStatusText(text);
+    m_owner->setStatusText(text);
 }
 
-QString Document::Caption(bool modified)
+QString DocumentController::caption(bool modified)
 {
     const QString path = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
-    return AppInfo::Title() + QStringLiteral(" - ") + path + (modified ? QStringLiteral("*") : QString())
-        + QStringLiteral(" (") + DocTypes::GetTypeName(CurrentDocument::CurrentType) + QLatin1Char(')');
+    return AppInfo::title() + QStringLiteral(" - ") + path + (modified ? QStringLiteral("*") : QString())
+        + QStringLiteral(" (") + DocTypes::getTypeName(CurrentDocument::CurrentType) + QLatin1Char(')');
 }
 
-void Document::UpdateTitle()
+void DocumentController::updateTitle()
 {
-    m_owner->setWindowTitle(Caption(CurrentDocument::Modified));
+    m_owner->setWindowTitle(caption(CurrentDocument::Modified));
 }
 
-void Document::TxtEdit_Change()
+void DocumentController::documentEdited()
 {
     if (CurrentDocument::Busy)
         return;
-    m_owner->MarkOutlineStale();
+    m_owner->markOutlineStale();
     if (!CurrentDocument::Modified) {
         CurrentDocument::Modified = true;
-        m_owner->SetSaveButtonMixed(false);
-        UpdateTitle();
+        m_owner->setSaveButtonMixed(false);
+        updateTitle();
     }
 }
 
-void Document::NewFile(const QString &name, quint8 type)
+void DocumentController::newFile(const QString &name, quint8 type)
 {
     const quint8 previous = CurrentDocument::CurrentType;
     if (type == DocTypes::TypeAsk) {
@@ -103,24 +103,24 @@ void Document::NewFile(const QString &name, quint8 type)
 
     const bool wasBusy = CurrentDocument::Busy;
     CurrentDocument::Busy = true;
-    if (!Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
-        editor()->setDefaultTextColor(Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText));
+    if (!Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
+        editor()->setDefaultTextColor(Colors::setting(QStringLiteral("FontColor"), Colors::WindowText));
     // The skeleton keeps its own CR LF breaks.
-    editor()->setText(CurrentDocument::CurrentType == DocTypes::TypeUnified ? Skeleton::UnifiedDocument() : QString());
+    editor()->setText(CurrentDocument::CurrentType == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
     editor()->emptyUndoBuffer();
     CurrentDocument::Busy = wasBusy;
 
     CurrentDocument::CurrentFile = name;
     m_encoding = TextEncoding::Utf8;
     CurrentDocument::Modified = false;
-    UpdateTitle();
-    m_owner->SetSaveButtonMixed(true);
+    updateTitle();
+    m_owner->setSaveButtonMixed(true);
     setStatus(QString());
-    m_owner->BuildOutlineIfShown();
+    m_owner->buildOutlineIfShown();
     Q_EMIT documentReplaced();
 }
 
-bool Document::OpenFile(const QString &rawPath)
+bool DocumentController::openFile(const QString &rawPath)
 {
     const QString path = stripQuotes(rawPath);
     if (path.isEmpty())
@@ -128,15 +128,15 @@ bool Document::OpenFile(const QString &rawPath)
 
     if (path == CurrentDocument::CurrentFile) {
         if (CurrentDocument::Modified
-            && MsgBox(QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"),
-                      vbYesNo | vbExclamation) == vbNo)
+            && showMessage(QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"),
+                      YesNo | Warning) == AnswerNo)
             return false;
-    } else if (!QuerySave()) {
+    } else if (!querySave()) {
         return false;
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString previousStatus = m_owner->StatusText();
+    const QString previousStatus = m_owner->statusText();
     setStatus(QStringLiteral("Loading..."));
     m_owner->navBeforeOpen();
 
@@ -144,10 +144,10 @@ bool Document::OpenFile(const QString &rawPath)
     // the whole file could be read as text.
     LoadedText loaded;
     QString error;
-    if (!DocumentIo::LoadDocumentFile(path, loaded, error)) {
+    if (!DocumentIo::loadDocumentFile(path, loaded, error)) {
         QApplication::restoreOverrideCursor();
         setStatus(previousStatus);
-        MsgBox(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, vbExclamation | vbOKOnly);
+        showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
 
@@ -163,32 +163,32 @@ bool Document::OpenFile(const QString &rawPath)
 
     CurrentDocument::CurrentFile = path;
     m_encoding = loaded.encoding;
-    DocTypes::SetDocumentType();
+    DocTypes::setDocumentType();
     CurrentDocument::CurrentPlatform = loaded.platform;
     CurrentDocument::Modified = false;
-    UpdateTitle();
+    updateTitle();
 
     m_owner->performSyntaxHighlight();
     editor()->setEnabled(true);
     editor()->unlockRedraw();
-    m_owner->TreeSingleSelection = Settings::GetBoolSetting(kOptions, QStringLiteral("SingleSelection"), true);
+    m_owner->TreeSingleSelection = Settings::getBoolSetting(kOptions, QStringLiteral("SingleSelection"), true);
     m_owner->afterDocumentLoaded();
 
     CurrentDocument::Busy = false;
     editor()->setFocus();
-    m_owner->TxtEdit_SelChange();
+    m_owner->updateCaretStatus();
     CurrentDocument::Modified = false;
-    m_owner->SetSaveButtonMixed(true);
-    m_owner->StatusFileInfo();
+    m_owner->setSaveButtonMixed(true);
+    m_owner->statusFileInfo();
     if (!m_owner->historyLocked() && !m_owner->relationsLocked())
-        MRUsalva();
+        saveRecentFiles();
     m_owner->navAfterOpen();
     QApplication::restoreOverrideCursor();
     Q_EMIT documentReplaced();
     return true;
 }
 
-bool Document::SaveFile(const QString &path)
+bool DocumentController::saveFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -197,110 +197,110 @@ bool Document::SaveFile(const QString &path)
     bool saved = false;
     if (encoding == TextEncoding::Latin1) {
         const QString text = editor()->text();
-        const qsizetype bad = DocumentIo::FirstUnencodable(text, encoding);
+        const qsizetype bad = DocumentIo::firstUnencodable(text, encoding);
         if (bad >= 0) {
             // Nothing typed is dropped: offer the encoding that holds it.
-            if (MsgBox(DocumentIo::UnencodableMessage(text, bad, encoding) + kCrLf2
+            if (showMessage(DocumentIo::unencodableMessage(text, bad, encoding) + kCrLf2
                            + QStringLiteral("Save the file in the UTF-8 encoding instead?"),
-                       vbYesNo | vbExclamation) != vbYes)
+                       YesNo | Warning) != AnswerYes)
                 return false;
             encoding = TextEncoding::Utf8;
         }
-        saved = DocumentIo::SaveDocumentFile(path, text, encoding, error);
+        saved = DocumentIo::saveDocumentFile(path, text, encoding, error);
     } else {
         // The editor holds UTF-8 already: its bytes are the file.
-        saved = DocumentIo::SaveDocumentBytes(path, editor()->rawText(), error);
+        saved = DocumentIo::saveDocumentBytes(path, editor()->rawText(), error);
     }
     if (!saved) {
-        MsgBox(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, vbExclamation | vbOKOnly);
+        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
     m_encoding = encoding;
     CurrentDocument::CurrentFile = path;
     CurrentDocument::Modified = false;
-    m_owner->SetSaveButtonMixed(true);
-    DocTypes::SetDocumentType();
-    UpdateTitle();
-    m_owner->StatusFileInfo();
-    MRUsalva();
+    m_owner->setSaveButtonMixed(true);
+    DocTypes::setDocumentType();
+    updateTitle();
+    m_owner->statusFileInfo();
+    saveRecentFiles();
     Q_EMIT documentSaved();
     return true;
 }
 
-bool Document::QuerySave()
+bool DocumentController::querySave()
 {
     if (!CurrentDocument::Modified)
         return true;
     const QString name = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
-    switch (MsgBox(QStringLiteral("Save changes to ") + name + QStringLiteral("?"), vbYesNoCancel | vbExclamation)) {
-    case vbYes:
-        return mnuSave_Click();
-    case vbNo:
+    switch (showMessage(QStringLiteral("Save changes to ") + name + QStringLiteral("?"), YesNoCancel | Warning)) {
+    case AnswerYes:
+        return save();
+    case AnswerNo:
         return true;
     default:
         return false;
     }
 }
 
-void Document::MRUsalva()
+void DocumentController::saveRecentFiles()
 {
-    RecentFiles::Push(CurrentDocument::CurrentFile);
-    m_owner->MRUAggiornaMenu();
+    RecentFiles::push(CurrentDocument::CurrentFile);
+    m_owner->updateRecentFilesMenu();
 }
 
-void Document::mnuNew_Click()
+void DocumentController::newDocument()
 {
-    if (QuerySave())
-        NewFile(QString(), DocTypes::TypeAsk);
+    if (querySave())
+        newFile(QString(), DocTypes::TypeAsk);
 }
 
-void Document::mnuOpen_Click()
+void DocumentController::open()
 {
-    const QString path = OpenBox();
+    const QString path = openBox();
     if (!path.isEmpty())
-        OpenFile(path);
+        openFile(path);
 }
 
-bool Document::mnuSave_Click()
+bool DocumentController::save()
 {
     if (CurrentDocument::CurrentFile.isEmpty())
-        return mnuSaveAs_Click();
-    return SaveFile(CurrentDocument::CurrentFile);
+        return saveAs();
+    return saveFile(CurrentDocument::CurrentFile);
 }
 
-bool Document::mnuSaveAs_Click()
+bool DocumentController::saveAs()
 {
-    return SaveFile(SaveBox(QString()));
+    return saveFile(saveBox(QString()));
 }
 
-QString Document::OpenBox()
+QString DocumentController::openBox()
 {
     using namespace DocTypes;
-    const QString csound = QStringList{GetFilterPattern(TypeOrchestra, QString()), GetFilterPattern(TypeScore, QString()),
-                                       GetFilterPattern(TypeUnified, QString())}.join(QLatin1Char(';'));
+    const QString csound = QStringList{getFilterPattern(TypeOrchestra, QString()), getFilterPattern(TypeScore, QString()),
+                                       getFilterPattern(TypeUnified, QString())}.join(QLatin1Char(';'));
     const QChar nul(QChar::Null);
     const QString filter = QStringList{
         QStringLiteral("All Csound types"), csound,
-        QStringLiteral("Orchestra files"), GetFilterPattern(TypeOrchestra, QString()),
-        QStringLiteral("Score files"), GetFilterPattern(TypeScore, QString()),
-        QStringLiteral("Unified Format files"), GetFilterPattern(TypeUnified, QString()),
+        QStringLiteral("Orchestra files"), getFilterPattern(TypeOrchestra, QString()),
+        QStringLiteral("Score files"), getFilterPattern(TypeScore, QString()),
+        QStringLiteral("Unified Format files"), getFilterPattern(TypeUnified, QString()),
         QStringLiteral("Text files"), QStringLiteral("*.txt"),
         QStringLiteral("C/C++"), QStringLiteral("*.cpp;*.c;*.h"),
         QStringLiteral("All files"), QStringLiteral("*.*"),
     }.join(nul);
-    const QStringList nameFilters = FileDialogs::FileDialogNameFilters(filter);
+    const QStringList nameFilters = FileDialogs::fileDialogNameFilters(filter);
 
     CheckedFileDialog dialog(m_owner);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
-    const int index = int(Settings::GetIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
+    const int index = int(Settings::getIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
     if (index >= 1 && index <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[index - 1]);
     const QString start = CurrentDocument::CurrentFile.isEmpty()
-        ? Settings::GetSetting(kOptions, QStringLiteral("OpenFolder"), CurrentDocument::CurrentFile)
+        ? Settings::getSetting(kOptions, QStringLiteral("OpenFolder"), CurrentDocument::CurrentFile)
         : CurrentDocument::CurrentFile;
-    const QString startFolder = FileDialogs::DialogStartFolder(start);
+    const QString startFolder = FileDialogs::dialogStartFolder(start);
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
@@ -308,33 +308,33 @@ QString Document::OpenBox()
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::SaveSetting(kOptions, QStringLiteral("FilterIndex"),
+    Settings::saveSetting(kOptions, QStringLiteral("FilterIndex"),
                          QString::number(nameFilters.indexOf(dialog.selectedNameFilter()) + 1));
-    Settings::SaveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
+    Settings::saveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
     return chosen;
 }
 
-QString Document::SaveBox(const QString &name)
+QString DocumentController::saveBox(const QString &name)
 {
     using namespace DocTypes;
     QString proposed = name;
     if (proposed.isEmpty() && !CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
         proposed = QFileInfo(CurrentDocument::CurrentFile).fileName();
     const QChar nul(QChar::Null);
-    QString filter = QStringList{GetTypeName(CurrentDocument::CurrentType), GetFilterPattern(CurrentDocument::CurrentType, QString()),
+    QString filter = QStringList{getTypeName(CurrentDocument::CurrentType), getFilterPattern(CurrentDocument::CurrentType, QString()),
                                  QStringLiteral("All files"), QStringLiteral("*.*")}.join(nul);
     const QString extension = CurrentDocument::CurrentFile.isEmpty()
-        ? GetPrimaryExtension(CurrentDocument::CurrentType)
-        : PathParts::GetFilePart(4, CurrentDocument::CurrentFile);
+        ? getPrimaryExtension(CurrentDocument::CurrentType)
+        : PathParts::getFilePart(4, CurrentDocument::CurrentFile);
 
     CheckedFileDialog dialog(m_owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setConfirmOverwrite(true);
-    dialog.setNameFilters(FileDialogs::FileDialogNameFilters(filter));
+    dialog.setNameFilters(FileDialogs::fileDialogNameFilters(filter));
     dialog.setDefaultSuffix(extension);
-    const QString startFolder = FileDialogs::DialogStartFolder(
-        Settings::GetSetting(kOptions, QStringLiteral("SaveFolder"), CurrentDocument::CurrentFile));
+    const QString startFolder = FileDialogs::dialogStartFolder(
+        Settings::getSetting(kOptions, QStringLiteral("SaveFolder"), CurrentDocument::CurrentFile));
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
@@ -342,6 +342,6 @@ QString Document::SaveBox(const QString &name)
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::SaveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
+    Settings::saveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
     return chosen;
 }

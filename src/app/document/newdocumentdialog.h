@@ -7,40 +7,40 @@
 class QListWidget;
 class QPushButton;
 
-// The New Document dialog: the user picks the type of a new document from
+// The New DocumentController dialog: the user picks the type of a new document from
 // "Orchestra", "Score", "Unified Format" and "Text". OK (or Enter, or a
 // double-click on an entry) chooses the selected entry's type; Cancel, Esc
 // or closing the window chooses 255. Either way CurrentDocument::CurrentType is set
 // to the choice.
-class frmNew : public QDialog
+class NewDocumentDialog : public QDialog
 {
     Q_OBJECT
 public:
     // Gives the image of a key ("orchestra", "score", "csd", "new").
-    using ImageSource = std::function<QIcon(const QString &key)>;
+    using imageSource = std::function<QIcon(const QString &key)>;
 
-    explicit frmNew(QWidget *parent = nullptr, const ImageSource &images = ImageSource());
+    explicit NewDocumentDialog(QWidget *parent = nullptr, const imageSource &images = imageSource());
 
     // Shows the dialog modally over owner and returns the chosen type
     // (1 orchestra, 2 score, 3 unified, 0 text, 255 cancelled).
-    static quint8 Ask(QWidget *owner, const ImageSource &images = ImageSource());
+    static quint8 ask(QWidget *owner, const imageSource &images = imageSource());
 
     // The type chosen when the dialog closed (255 until then).
     quint8 chosenType() const { return m_chosen; }
 
     QListWidget *lvwNew() const { return m_lvwNew; }
-    QPushButton *cmdOK() const { return m_cmdOK; }
-    QPushButton *cmdCancel() const { return m_cmdCancel; }
+    QPushButton *okButton() const { return m_okButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
 
-    void cmdOK_Click();
-    void cmdCancel_Click();
+    void acceptType();
+    void cancelType();
 
 protected:
     void done(int result) override;
 
 private:
     QListWidget *m_lvwNew;
-    QPushButton *m_cmdOK;
-    QPushButton *m_cmdCancel;
+    QPushButton *m_okButton;
+    QPushButton *m_cancelButton;
     quint8 m_chosen = 255;
 };

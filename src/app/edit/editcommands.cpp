@@ -37,7 +37,7 @@ QChar styleChar(int index)
 {
     const QString key = index == 0 ? QStringLiteral("LineStyle1") : QStringLiteral("LineStyle2");
     const QString def = index == 0 ? QStringLiteral("-") : QStringLiteral("*");
-    const QString value = Settings::GetSetting(Options, key, def);
+    const QString value = Settings::getSetting(Options, key, def);
     return value.isEmpty() ? QLatin1Char(' ') : value.at(0);
 }
 
@@ -48,7 +48,7 @@ void EditCommands::setInputHandler(InputFn handler)
     inputHandler() = std::move(handler);
 }
 
-QString EditCommands::InputBox(const QString &title, const QString &prompt, const QString &def)
+QString EditCommands::inputBox(const QString &title, const QString &prompt, const QString &def)
 {
     if (inputHandler())
         return inputHandler()(title, prompt, def);
@@ -58,31 +58,31 @@ QString EditCommands::InputBox(const QString &title, const QString &prompt, cons
     return ok ? answer : QString();
 }
 
-void EditCommands::InsertSelected(EditorControl *editor, const QString &text)
+void EditCommands::insertSelected(EditorControl *editor, const QString &text)
 {
     const int start = editor->selStart();
     editor->setSelText(text);
     editor->setSel(start, start + int(text.size()));
 }
 
-void EditCommands::Comment(EditorControl *editor)
+void EditCommands::comment(EditorControl *editor)
 {
     if (editor->selLength() == 0) {
         editor->setSelText(QStringLiteral(";"));
         return;
     }
-    const bool cpp = Settings::GetBoolSetting(Options, QStringLiteral("CppComments"), false);
-    InsertSelected(editor, Comments::Comment(editor->selText(), cpp));
+    const bool cpp = Settings::getBoolSetting(Options, QStringLiteral("CppComments"), false);
+    insertSelected(editor, Comments::comment(editor->selText(), cpp));
 }
 
-void EditCommands::Uncomment(EditorControl *editor)
+void EditCommands::uncomment(EditorControl *editor)
 {
     if (editor->selLength() == 0)
         return;
-    InsertSelected(editor, Comments::Uncomment(editor->selText()));
+    insertSelected(editor, Comments::uncomment(editor->selText()));
 }
 
-void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
+void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)
 {
     if (status)
         status(QStringLiteral("Removing comments..."));
@@ -92,7 +92,7 @@ void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
     const int start = editor->selStart();
-    const QString result = Comments::RemoveComments(editor->selText());
+    const QString result = Comments::removeComments(editor->selText());
     CurrentDocument::Busy = false;
     editor->setSelText(result);
     editor->setSel(start, start);
@@ -102,12 +102,12 @@ void EditCommands::RemoveComments(EditorControl *editor, const StatusFn &status)
     QGuiApplication::restoreOverrideCursor();
 }
 
-void EditCommands::ReplaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
+void EditCommands::replaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
                                   QByteArrayView after)
 {
     qsizetype prefix = 0;
     qsizetype suffix = 0;
-    EditText::ChangedStretch(before, after, &prefix, &suffix);
+    EditText::changedStretch(before, after, &prefix, &suffix);
     if (prefix == before.size() && prefix == after.size()) {
         // Nothing differs: the range is still written, one step as ever.
         prefix = 0;
@@ -118,7 +118,7 @@ void EditCommands::ReplaceChanged(EditorControl *editor, long byteStart, QByteAr
     editor->replaceRangeRaw(start, end, after.sliced(prefix, after.size() - prefix - suffix));
 }
 
-void EditCommands::ChangeCaseCommand(EditorControl *editor, int index)
+void EditCommands::changeCaseCommand(EditorControl *editor, int index)
 {
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
@@ -129,17 +129,17 @@ void EditCommands::ChangeCaseCommand(EditorControl *editor, int index)
         int end = 0;
         editor->getSel(start, end);
         const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
-        const QByteArray after = EditText::ChangeCaseAscii(before, index);
+        const QByteArray after = EditText::changeCaseAscii(before, index);
         editor->lockRedraw();
-        ReplaceChanged(editor, start, before, after);
+        replaceChanged(editor, start, before, after);
         editor->setSel(start, end);
         editor->unlockRedraw();
         return;
     }
-    InsertSelected(editor, EditText::ChangeCase(editor->selText(), index));
+    insertSelected(editor, EditText::changeCase(editor->selText(), index));
 }
 
-bool EditCommands::InsertFile(EditorControl *editor, QString path)
+bool EditCommands::insertFile(EditorControl *editor, QString path)
 {
     while (path.startsWith(QLatin1Char('"')))
         path.remove(0, 1);
@@ -147,27 +147,27 @@ bool EditCommands::InsertFile(EditorControl *editor, QString path)
         path.chop(1);
     QString text;
     QString error;
-    if (!Files::ReadTextFile(path, text, nullptr, &error)) {
-        Platform::MsgBox(QStringLiteral("Cannot insert ") + path + QStringLiteral(".\n\n") + error,
-                         Platform::vbExclamation);
+    if (!Files::readTextFile(path, text, nullptr, &error)) {
+        Platform::showMessage(QStringLiteral("Cannot insert ") + path + QStringLiteral(".\n\n") + error,
+                         Platform::Warning);
         return false;
     }
-    InsertSelected(editor, text);
+    insertSelected(editor, text);
     return true;
 }
 
-void EditCommands::InsertFilename(EditorControl *editor, const QString &currentFile)
+void EditCommands::insertFilename(EditorControl *editor, const QString &currentFile)
 {
-    const QString folder = PathParts::GetFilePart(1, currentFile);
+    const QString folder = PathParts::getFilePart(1, currentFile);
     QString filter;
-    const QString chosen = FileDialogs::OpenFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
+    const QString chosen = FileDialogs::openFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
                                                    QString());
     if (chosen.isEmpty())
         return;
-    editor->setSelText(EditText::InsertedFileName(folder, chosen));
+    editor->setSelText(EditText::insertedFileName(folder, chosen));
 }
 
-QString EditCommands::DateTimeText()
+QString EditCommands::dateTimeText()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
@@ -175,12 +175,12 @@ QString EditCommands::DateTimeText()
            + locale.toString(now.time(), QLocale::LongFormat);
 }
 
-QString EditCommands::SeparatorCaption(int index)
+QString EditCommands::separatorCaption(int index)
 {
     return QString(16, styleChar(index));
 }
 
-void EditCommands::InsertSeparator(EditorControl *editor, int index, bool withLabel, int platform)
+void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLabel, int platform)
 {
     const QString text = editor->text();
     // The start of the next line, or the end of the text.
@@ -189,20 +189,20 @@ void EditCommands::InsertSeparator(EditorControl *editor, int index, bool withLa
     const int next = editor->lineIndex(line + 1);
     pos = next < 0 ? int(text.size()) : next;
 
-    const int width = int(Settings::GetIntSetting(Options, QStringLiteral("LineWidth"), 64));
+    const int width = int(Settings::getIntSetting(Options, QStringLiteral("LineWidth"), 64));
     QString label;
     if (withLabel) {
-        label = InputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
+        label = inputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
         if (label.isEmpty())
             return;
     }
     const QString style(styleChar(index));
     editor->setSel(pos, pos);
-    editor->setSelText(QLatin1Char(';') + EditText::SeparatorText(style, width, label)
-                       + LineEndings::LineBreak(platform));
+    editor->setSelText(QLatin1Char(';') + EditText::separatorText(style, width, label)
+                       + LineEndings::lineBreak(platform));
 }
 
-void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
+void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
 {
     try {
         const int current = editor->lineFromChar(-1) + 1;
@@ -211,9 +211,9 @@ void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
                                               "(Use + and - to move from current position).\r\n\r\n"
                                               "Total lines: ")
                                + QString::number(total);
-        const QString answer = InputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
+        const QString answer = inputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
         int target = 0;
-        switch (EditText::GoToTarget(answer, current, total, &target)) {
+        switch (EditText::goToTarget(answer, current, total, &target)) {
         case EditText::GoTo::Nothing:
             return;
         case EditText::GoTo::Invalid:
@@ -230,11 +230,11 @@ void EditCommands::GoToLine(EditorControl *editor, const StatusFn &status)
         editor->unlockRedraw();
         editor->setFocus();
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
-void EditCommands::FontSize(EditorControl *editor, int index)
+void EditCommands::fontSize(EditorControl *editor, int index)
 {
     const bool modified = CurrentDocument::Modified;
     CurrentDocument::Modified = true;
@@ -246,7 +246,7 @@ void EditCommands::FontSize(EditorControl *editor, int index)
     CurrentDocument::Modified = modified;
 }
 
-void EditCommands::SelectLine(EditorControl *editor, int pos)
+void EditCommands::selectLine(EditorControl *editor, int pos)
 {
     const int end = editor->selStart() + editor->selLength();
     const int line = editor->lineFromChar(pos);
@@ -255,13 +255,13 @@ void EditCommands::SelectLine(EditorControl *editor, int pos)
     editor->setSel(pos, editor->lineIndex(line + 1));
 }
 
-QString EditCommands::GetLineHalf(EditorControl *editor, int pos)
+QString EditCommands::getLineHalf(EditorControl *editor, int pos)
 {
     const int start = editor->lineIndex(editor->lineFromChar(pos));
     return editor->textRange(start, pos + 1);
 }
 
-void EditCommands::Print(EditorControl *editor, QWidget *owner)
+void EditCommands::print(EditorControl *editor, QWidget *owner)
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, owner);

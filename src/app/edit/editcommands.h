@@ -12,54 +12,54 @@ class QWidget;
 class EditCommands
 {
 public:
-    // ---- Commands on the editor ---------------------------------------
+    // ---- commands on the editor ---------------------------------------
 
     // Shows a status text; Input asks for a text (title, prompt, default)
     // and gives the empty text on Cancel. Both may be replaced (tests).
     using StatusFn = std::function<void(const QString &)>;
     using InputFn = std::function<QString(const QString &title, const QString &prompt, const QString &def)>;
     static void setInputHandler(InputFn handler);
-    static QString InputBox(const QString &title, const QString &prompt, const QString &def);
+    static QString inputBox(const QString &title, const QString &prompt, const QString &def);
 
-    // Comment, Uncomment and Remove comments on the selection.
-    static void Comment(EditorControl *editor);
-    static void Uncomment(EditorControl *editor);
-    static void RemoveComments(EditorControl *editor, const StatusFn &status);
-    // Change case of the selection, or of the whole text when nothing is
+    // comment, uncomment and remove comments on the selection.
+    static void comment(EditorControl *editor);
+    static void uncomment(EditorControl *editor);
+    static void removeComments(EditorControl *editor, const StatusFn &status);
+    // contentChanged case of the selection, or of the whole text when nothing is
     // selected; the result is selected.
-    static void ChangeCaseCommand(EditorControl *editor, int index);
+    static void changeCaseCommand(EditorControl *editor, int index);
     // Reads the file (double quotes around the path removed) and replaces the
     // selection by its text, selected. A file that cannot be read is
     // reported ("Cannot insert ...") and leaves the selection as it was.
-    static bool InsertFile(EditorControl *editor, QString path);
-    // Asks for a file and inserts its name (see InsertedFileName).
-    static void InsertFilename(EditorControl *editor, const QString &currentFile);
+    static bool insertFile(EditorControl *editor, QString path);
+    // Asks for a file and inserts its name (see insertedFileName).
+    static void insertFilename(EditorControl *editor, const QString &currentFile);
     // Replaces the bytes [byteStart, byteStart + before.size()) of the
     // editor, which hold `before`, by `after` as one undo step, writing only
     // the stretch where the two differ. `after` must not view the editor's
     // own text. Equal texts are written whole (still one undo step).
-    static void ReplaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
+    static void replaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
                                QByteArrayView after);
     // Replaces the selection by the text and selects it.
-    static void InsertSelected(EditorControl *editor, const QString &text);
+    static void insertSelected(EditorControl *editor, const QString &text);
     // The current date and time, the system's short date and long time.
-    static QString DateTimeText();
+    static QString dateTimeText();
     // The separator line below the caret's line; index 0 "LineStyle1",
     // 1 "LineStyle2"; withLabel asks for a label. The line break is the
     // document's own.
-    static void InsertSeparator(EditorControl *editor, int index, bool withLabel, int platform);
+    static void insertSeparator(EditorControl *editor, int index, bool withLabel, int platform);
     // The 16 style characters that caption a separator item.
-    static QString SeparatorCaption(int index);
+    static QString separatorCaption(int index);
     // Asks for a line and goes there.
-    static void GoToLine(EditorControl *editor, const StatusFn &status);
+    static void goToLine(EditorControl *editor, const StatusFn &status);
     // Font size one pixel larger (index 0) or smaller; the modified flag
     // keeps its value.
-    static void FontSize(EditorControl *editor, int index);
+    static void fontSize(EditorControl *editor, int index);
     // Selects from pos to the start of the next line when the selection's
     // end lies on pos's line.
-    static void SelectLine(EditorControl *editor, int pos);
+    static void selectLine(EditorControl *editor, int pos);
     // pos's line from its first character through the character at pos.
-    static QString GetLineHalf(EditorControl *editor, int pos);
+    static QString getLineHalf(EditorControl *editor, int pos);
     // Prints with the print dialog; errors end it quietly.
-    static void Print(EditorControl *editor, QWidget *owner);
+    static void print(EditorControl *editor, QWidget *owner);
 };

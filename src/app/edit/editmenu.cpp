@@ -24,78 +24,78 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-EditMenu::EditMenu(EditorControl *editor, Host host, QWidget *owner)
+EditMenu::EditMenu(EditorControl *editor, host host, QWidget *owner)
     : QObject(owner), m_editor(editor), m_host(std::move(host)), m_owner(owner)
 {
     m_editMenu = new QMenu(QStringLiteral("&Edit"), owner);
     add(m_editMenu, QStringLiteral("undo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-        [this] { mnuUndo_Click(); });
+        [this] { undo(); });
     add(m_editMenu, QStringLiteral("redo"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-        [this] { mnuRedo_Click(); });
+        [this] { redo(); });
     m_editMenu->addSeparator();
     add(m_editMenu, QStringLiteral("cut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-        [this] { mnuEditItem_Click(0); });
+        [this] { runClipboardCommand(0); });
     add(m_editMenu, QStringLiteral("copy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-        [this] { mnuEditItem_Click(1); });
+        [this] { runClipboardCommand(1); });
     add(m_editMenu, QStringLiteral("paste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-        [this] { mnuEditItem_Click(2); });
+        [this] { runClipboardCommand(2); });
     // The Del key stays the editor's own; the caption only names it.
     add(m_editMenu, QStringLiteral("delete"), QStringLiteral("&Delete\tDel"), QKeySequence(),
-        [this] { mnuDelete_Click(); });
+        [this] { deleteSelection(); });
     m_editMenu->addSeparator();
     add(m_editMenu, QStringLiteral("selectall"), QStringLiteral("&Select all"),
-        QKeySequence(Qt::CTRL | Qt::Key_A), [this] { mnuSelectAll_Click(); });
+        QKeySequence(Qt::CTRL | Qt::Key_A), [this] { selectAll(); });
     m_editMenu->addSeparator();
     add(m_editMenu, QStringLiteral("comment"), QStringLiteral("Co&mment"), QKeySequence(Qt::Key_F2),
-        [this] { mnuComment_Click(); });
+        [this] { comment(); });
     add(m_editMenu, QStringLiteral("uncomment"), QStringLiteral("&Uncomment"),
-        QKeySequence(Qt::SHIFT | Qt::Key_F2), [this] { mnuUncomment_Click(); });
+        QKeySequence(Qt::SHIFT | Qt::Key_F2), [this] { uncomment(); });
     add(m_editMenu, QStringLiteral("removecomments"), QStringLiteral("&Remove comments"),
-        QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { mnuRemoveComments_Click(); });
+        QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { removeComments(); });
     m_editMenu->addSeparator();
     QMenu *caseMenu = m_editMenu->addMenu(QStringLiteral("C&hange case"));
     add(caseMenu, QStringLiteral("uppercase"), QStringLiteral("&Uppercase"), QKeySequence(),
-        [this] { mnuCase_Click(0); });
+        [this] { changeCase(0); });
     add(caseMenu, QStringLiteral("lowercase"), QStringLiteral("&Lowercase"), QKeySequence(),
-        [this] { mnuCase_Click(1); });
+        [this] { changeCase(1); });
     add(caseMenu, QStringLiteral("capitalize"), QStringLiteral("&Capitalize"), QKeySequence(),
-        [this] { mnuCase_Click(2); });
+        [this] { changeCase(2); });
     add(m_editMenu, QStringLiteral("tabspace"), QStringLiteral("Formatting algorythms..."), QKeySequence(),
-        [this] { mnuTabSpace_Click(); });
-    connect(m_editMenu, &QMenu::aboutToShow, this, [this] { mnuEdit_Click(); });
+        [this] { showFormatting(); });
+    connect(m_editMenu, &QMenu::aboutToShow, this, [this] { updateEditMenu(); });
 
     m_searchMenu = new QMenu(QStringLiteral("&Search"), owner);
     add(m_searchMenu, QStringLiteral("find"), QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-        [this] { mnuFind_Click(); });
+        [this] { showFind(); });
     add(m_searchMenu, QStringLiteral("replace"), QStringLiteral("&Replace..."),
-        QKeySequence(Qt::CTRL | Qt::Key_H), [this] { mnuReplace_Click(); });
+        QKeySequence(Qt::CTRL | Qt::Key_H), [this] { showReplace(); });
     add(m_searchMenu, QStringLiteral("findagain"), QStringLiteral("Find &again"), QKeySequence(Qt::Key_F3),
-        [this] { mnuFindAgain_Click(); });
+        [this] { findAgain(); });
     m_searchMenu->addSeparator();
     add(m_searchMenu, QStringLiteral("goto"), QStringLiteral("&Go to line..."),
-        QKeySequence(Qt::CTRL | Qt::Key_G), [this] { mnuGoTo_Click(); });
+        QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToLine(); });
 
     m_insertMenu = new QMenu(QStringLiteral("&Insert"), owner);
     add(m_insertMenu, QStringLiteral("date"), QStringLiteral("&Date && time"), QKeySequence(),
-        [this] { mnuDate_Click(); });
+        [this] { insertDate(); });
     for (int i = 0; i < 2; ++i) {
         m_separatorItems << add(m_insertMenu, QStringLiteral("separator%1").arg(i), QString(), QKeySequence(),
-                                [this, i] { mnuLineSeparation_Click(i); });
+                                [this, i] { insertLineSeparation(i); });
     }
     add(m_insertMenu, QStringLiteral("filename"), QStringLiteral("&Filename..."), QKeySequence(),
-        [this] { mnuInsertFilename_Click(); });
+        [this] { insertFilename(); });
     connect(m_insertMenu, &QMenu::aboutToShow, this, [this] {
         for (int i = 0; i < m_separatorItems.size(); ++i)
-            m_separatorItems.at(i)->setText(EditCommands::SeparatorCaption(i));
+            m_separatorItems.at(i)->setText(EditCommands::separatorCaption(i));
     });
 
     m_fontLarger = add(nullptr, QStringLiteral("fontlarger"), QStringLiteral("&Increase font size\tCtrl+NumPad +"),
-                       QKeySequence(), [this] { mnuFontSize_Click(0); });
+                       QKeySequence(), [this] { changeFontSize(0); });
     m_fontSmaller = add(nullptr, QStringLiteral("fontsmaller"),
                         QStringLiteral("&Decrease font size\tCtrl+NumPad -"), QKeySequence(),
-                        [this] { mnuFontSize_Click(1); });
+                        [this] { changeFontSize(1); });
     m_print = add(nullptr, QStringLiteral("print"), QStringLiteral("&Print..."), QKeySequence(),
-                  [this] { mnuPrint_Click(); });
+                  [this] { print(); });
 
     EditorEvents::Callbacks callbacks;
     callbacks.setLineLabel = m_host.setLineLabel;
@@ -121,7 +121,7 @@ EditMenu::~EditMenu()
         m_find->close();
 }
 
-void EditMenu::UnloadFind()
+void EditMenu::unloadFind()
 {
     if (m_find)
         m_find->close();
@@ -159,7 +159,7 @@ void EditMenu::status(const QString &text)
         m_host.setStatus(text);
 }
 
-void EditMenu::mnuEdit_Click(const std::function<QAction *(const QString &)> &actionByName)
+void EditMenu::updateEditMenu(const std::function<QAction *(const QString &)> &actionByName)
 {
     const bool selected = m_editor->selLength() > 0;
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
@@ -186,35 +186,35 @@ void EditMenu::mnuEdit_Click(const std::function<QAction *(const QString &)> &ac
 
 void EditMenu::registerCommands(const std::function<void(const QString &, std::function<void()>)> &setCommand)
 {
-    setCommand(QStringLiteral("mnuUndo"), [this] { mnuUndo_Click(); });
-    setCommand(QStringLiteral("mnuRedo"), [this] { mnuRedo_Click(); });
+    setCommand(QStringLiteral("mnuUndo"), [this] { undo(); });
+    setCommand(QStringLiteral("mnuRedo"), [this] { redo(); });
     for (int i = 0; i < 3; ++i)
-        setCommand(QStringLiteral("mnuEditItem%1").arg(i), [this, i] { mnuEditItem_Click(i); });
-    setCommand(QStringLiteral("mnuDelete"), [this] { mnuDelete_Click(); });
-    setCommand(QStringLiteral("mnuSelectAll"), [this] { mnuSelectAll_Click(); });
-    setCommand(QStringLiteral("mnuComment"), [this] { mnuComment_Click(); });
-    setCommand(QStringLiteral("mnuUncomment"), [this] { mnuUncomment_Click(); });
-    setCommand(QStringLiteral("mnuRemoveComments"), [this] { mnuRemoveComments_Click(); });
+        setCommand(QStringLiteral("mnuEditItem%1").arg(i), [this, i] { runClipboardCommand(i); });
+    setCommand(QStringLiteral("mnuDelete"), [this] { deleteSelection(); });
+    setCommand(QStringLiteral("mnuSelectAll"), [this] { selectAll(); });
+    setCommand(QStringLiteral("mnuComment"), [this] { comment(); });
+    setCommand(QStringLiteral("mnuUncomment"), [this] { uncomment(); });
+    setCommand(QStringLiteral("mnuRemoveComments"), [this] { removeComments(); });
     for (int i = 0; i < 3; ++i)
-        setCommand(QStringLiteral("mnuCase%1").arg(i), [this, i] { mnuCase_Click(i); });
-    setCommand(QStringLiteral("mnuFind"), [this] { mnuFind_Click(); });
-    setCommand(QStringLiteral("mnuReplace"), [this] { mnuReplace_Click(); });
-    setCommand(QStringLiteral("mnuFindAgain"), [this] { mnuFindAgain_Click(); });
-    setCommand(QStringLiteral("mnuGoTo"), [this] { mnuGoTo_Click(); });
-    setCommand(QStringLiteral("mnuTabSpace"), [this] { mnuTabSpace_Click(); });
+        setCommand(QStringLiteral("mnuCase%1").arg(i), [this, i] { changeCase(i); });
+    setCommand(QStringLiteral("mnuFind"), [this] { showFind(); });
+    setCommand(QStringLiteral("mnuReplace"), [this] { showReplace(); });
+    setCommand(QStringLiteral("mnuFindAgain"), [this] { findAgain(); });
+    setCommand(QStringLiteral("mnuGoTo"), [this] { goToLine(); });
+    setCommand(QStringLiteral("mnuTabSpace"), [this] { showFormatting(); });
     for (int i = 0; i < 2; ++i)
-        setCommand(QStringLiteral("mnuFontSize%1").arg(i), [this, i] { mnuFontSize_Click(i); });
-    setCommand(QStringLiteral("mnuDate"), [this] { mnuDate_Click(); });
+        setCommand(QStringLiteral("mnuFontSize%1").arg(i), [this, i] { changeFontSize(i); });
+    setCommand(QStringLiteral("mnuDate"), [this] { insertDate(); });
     for (int i = 0; i < 2; ++i)
-        setCommand(QStringLiteral("mnuLineSeparation%1").arg(i), [this, i] { mnuLineSeparation_Click(i); });
-    setCommand(QStringLiteral("mnuInsertFilename"), [this] { mnuInsertFilename_Click(); });
-    setCommand(QStringLiteral("mnuPrint"), [this] { mnuPrint_Click(); });
+        setCommand(QStringLiteral("mnuLineSeparation%1").arg(i), [this, i] { insertLineSeparation(i); });
+    setCommand(QStringLiteral("mnuInsertFilename"), [this] { insertFilename(); });
+    setCommand(QStringLiteral("mnuPrint"), [this] { print(); });
 }
 
-void EditMenu::mnuUndo_Click() { m_editor->undo(); }
-void EditMenu::mnuRedo_Click() { m_editor->redo(); }
+void EditMenu::undo() { m_editor->undo(); }
+void EditMenu::redo() { m_editor->redo(); }
 
-void EditMenu::mnuEditItem_Click(int index)
+void EditMenu::runClipboardCommand(int index)
 {
     if (clipboardHandler) {
         clipboardHandler(index);
@@ -228,66 +228,66 @@ void EditMenu::mnuEditItem_Click(int index)
     }
 }
 
-void EditMenu::mnuDelete_Click()
+void EditMenu::deleteSelection()
 {
     if (m_editor->selLength() > 0)
         m_editor->setSelText(QString());
 }
 
-void EditMenu::mnuSelectAll_Click() { m_editor->setSel(0, -1); }
-void EditMenu::mnuComment_Click() { EditCommands::Comment(m_editor); }
-void EditMenu::mnuUncomment_Click() { EditCommands::Uncomment(m_editor); }
+void EditMenu::selectAll() { m_editor->setSel(0, -1); }
+void EditMenu::comment() { EditCommands::comment(m_editor); }
+void EditMenu::uncomment() { EditCommands::uncomment(m_editor); }
 
-void EditMenu::mnuRemoveComments_Click()
+void EditMenu::removeComments()
 {
-    EditCommands::RemoveComments(m_editor, m_host.setStatus);
+    EditCommands::removeComments(m_editor, m_host.setStatus);
 }
 
-void EditMenu::mnuCase_Click(int index) { EditCommands::ChangeCaseCommand(m_editor, index); }
+void EditMenu::changeCase(int index) { EditCommands::changeCaseCommand(m_editor, index); }
 
 void EditMenu::openFind(bool replace)
 {
     if (!m_find)
-        m_find = new frmFind(m_editor, m_host.setStatus, m_owner);
+        m_find = new FindDialog(m_editor, m_host.setStatus, m_owner);
     m_find->show();
     m_find->raise();
     m_find->activateWindow();
-    m_find->SetFindMode(replace);
+    m_find->setFindMode(replace);
 }
 
-void EditMenu::mnuFind_Click() { openFind(false); }
-void EditMenu::mnuReplace_Click() { openFind(true); }
-void EditMenu::mnuFindAgain_Click() { FindText::FindAgain(m_editor, m_host.setStatus); }
-void EditMenu::mnuGoTo_Click() { EditCommands::GoToLine(m_editor, m_host.setStatus); }
+void EditMenu::showFind() { openFind(false); }
+void EditMenu::showReplace() { openFind(true); }
+void EditMenu::findAgain() { FindText::findAgain(m_editor, m_host.setStatus); }
+void EditMenu::goToLine() { EditCommands::goToLine(m_editor, m_host.setStatus); }
 
-void EditMenu::mnuTabSpace_Click()
+void EditMenu::showFormatting()
 {
-    frmTabSpace dialog(m_editor, m_owner);
+    FormattingDialog dialog(m_editor, m_owner);
     dialog.exec();
 }
 
-void EditMenu::mnuFontSize_Click(int index) { EditCommands::FontSize(m_editor, index); }
+void EditMenu::changeFontSize(int index) { EditCommands::fontSize(m_editor, index); }
 
-void EditMenu::mnuDate_Click() { EditCommands::InsertSelected(m_editor, EditCommands::DateTimeText()); }
+void EditMenu::insertDate() { EditCommands::insertSelected(m_editor, EditCommands::dateTimeText()); }
 
-void EditMenu::mnuLineSeparation_Click(int index)
+void EditMenu::insertLineSeparation(int index)
 {
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    EditCommands::InsertSeparator(m_editor, index, ctrl, CurrentDocument::CurrentPlatform);
+    EditCommands::insertSeparator(m_editor, index, ctrl, CurrentDocument::CurrentPlatform);
 }
 
-void EditMenu::mnuInsertFilename_Click() { EditCommands::InsertFilename(m_editor, CurrentDocument::CurrentFile); }
-void EditMenu::mnuPrint_Click() { EditCommands::Print(m_editor, m_owner); }
-bool EditMenu::InsertFile(const QString &path) { return EditCommands::InsertFile(m_editor, path); }
+void EditMenu::insertFilename() { EditCommands::insertFilename(m_editor, CurrentDocument::CurrentFile); }
+void EditMenu::print() { EditCommands::print(m_editor, m_owner); }
+bool EditMenu::insertFile(const QString &path) { return EditCommands::insertFile(m_editor, path); }
 
-void EditMenu::InsertDocumentPath()
+void EditMenu::insertDocumentPath()
 {
-    EditCommands::InsertSelected(m_editor, CurrentDocument::CurrentFile);
+    EditCommands::insertSelected(m_editor, CurrentDocument::CurrentFile);
 }
 
 void EditMenu::showSlider()
 {
-    auto *slider = new frmNumCtrl(m_editor, m_host.setStatus, m_owner);
+    auto *slider = new NumberSlider(m_editor, m_host.setStatus, m_owner);
     if (!slider->isClosing())
         slider->show();
 }
@@ -316,7 +316,7 @@ bool EditMenu::handleKey(QKeyEvent *event)
             try {
                 applyNumericEdit(m_editor, operation);
             } catch (const RunError &err) {
-                ErrorReporter::ReportError(QString(), err);
+                ErrorReporter::reportError(QString(), err);
             }
             // Kept from the editor, whose own Alt keys would move the
             // selection just made.
@@ -325,11 +325,11 @@ bool EditMenu::handleKey(QKeyEvent *event)
     }
     if (ctrl && !alt) {
         switch (event->key()) {
-        case Qt::Key_Z: mnuUndo_Click(); return true;
-        case Qt::Key_X: mnuEditItem_Click(0); return true;
-        case Qt::Key_C: mnuEditItem_Click(1); return true;
-        case Qt::Key_V: mnuEditItem_Click(2); return true;
-        case Qt::Key_Y: mnuRedo_Click(); return true;
+        case Qt::Key_Z: undo(); return true;
+        case Qt::Key_X: runClipboardCommand(0); return true;
+        case Qt::Key_C: runClipboardCommand(1); return true;
+        case Qt::Key_V: runClipboardCommand(2); return true;
+        case Qt::Key_Y: redo(); return true;
         default: break;
         }
     }
@@ -349,7 +349,7 @@ void EditMenu::handleRightClick(const QPoint &viewportPos, Qt::KeyboardModifiers
     if (m_editor->selLength() == 0) {
         const int n = m_editor->charFromPos(m_editor->viewport()->mapTo(m_editor, viewportPos));
         int caret = 0;
-        if (NumericEditing::IsOverNumberAt(m_editor->text(), n, &caret)) {
+        if (NumericEditing::isOverNumberAt(m_editor->text(), n, &caret)) {
             m_editor->setSel(caret, caret);
             showSlider();
             return;
@@ -382,7 +382,7 @@ bool EditMenu::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-frmFind *EditMenu::findDialog() const
+FindDialog *EditMenu::findDialog() const
 {
     return m_find;
 }

@@ -8,7 +8,7 @@
 
 class EditorControl;
 class EditorEvents;
-class frmFind;
+class FindDialog;
 class QAction;
 class QKeyEvent;
 class QPoint;
@@ -26,7 +26,7 @@ class EditMenu : public QObject
 {
     Q_OBJECT
 public:
-    struct Host {
+    struct host {
         std::function<void(const QString &)> setStatus;   // the status line
         std::function<QString()> statusText;
         std::function<void(const QString &)> setLineLabel; // "Line n Col m"
@@ -36,40 +36,40 @@ public:
     };
 
     // owner: the main window (parent of the dialogs and menus).
-    EditMenu(EditorControl *editor, Host host, QWidget *owner);
+    EditMenu(EditorControl *editor, host host, QWidget *owner);
     ~EditMenu() override;
 
     QMenu *editMenu() const { return m_editMenu; }
     QMenu *searchMenu() const { return m_searchMenu; }
     QMenu *insertMenu() const { return m_insertMenu; }
-    // View > font size, File > Print.
+    // view > font size, File > print.
     QAction *increaseFontAction() const { return m_fontLarger; }
     QAction *decreaseFontAction() const { return m_fontSmaller; }
     QAction *printAction() const { return m_print; }
     QAction *action(const QString &name) const;
 
     // The commands.
-    void mnuUndo_Click();
-    void mnuRedo_Click();
-    void mnuEditItem_Click(int index);  // 0 cut, 1 copy, 2 paste
-    void mnuDelete_Click();
-    void mnuSelectAll_Click();
-    void mnuComment_Click();
-    void mnuUncomment_Click();
-    void mnuRemoveComments_Click();
-    void mnuCase_Click(int index);
-    void mnuFind_Click();
-    void mnuReplace_Click();
-    void mnuFindAgain_Click();
-    void mnuGoTo_Click();
-    void mnuTabSpace_Click();
-    void mnuFontSize_Click(int index);
-    void mnuDate_Click();
-    void mnuLineSeparation_Click(int index);
-    void mnuInsertFilename_Click();
-    void mnuPrint_Click();
-    bool InsertFile(const QString &path);
-    void InsertDocumentPath();
+    void undo();
+    void redo();
+    void runClipboardCommand(int index);  // 0 cut, 1 copy, 2 paste
+    void deleteSelection();
+    void selectAll();
+    void comment();
+    void uncomment();
+    void removeComments();
+    void changeCase(int index);
+    void showFind();
+    void showReplace();
+    void findAgain();
+    void goToLine();
+    void showFormatting();
+    void changeFontSize(int index);
+    void insertDate();
+    void insertLineSeparation(int index);
+    void insertFilename();
+    void print();
+    bool insertFile(const QString &path);
+    void insertDocumentPath();
     // Opens the numeric slider on the number at the caret.
     void showSlider();
     // Sets the Edit menu's enabled states (also done when its own menu
@@ -77,7 +77,7 @@ public:
     // actionByName, the actions of another menu by the main window's command
     // names (mnuUndo, mnuRedo, mnuEditItem0..2, mnuDelete, mnuUncomment);
     // a name it does not know (nullptr) is skipped.
-    void mnuEdit_Click(const std::function<QAction *(const QString &)> &actionByName = {});
+    void updateEditMenu(const std::function<QAction *(const QString &)> &actionByName = {});
 
     // Hands every command to a dispatcher by the main window's command
     // names: mnuUndo, mnuRedo, mnuEditItem0..2, mnuDelete, mnuSelectAll,
@@ -87,13 +87,13 @@ public:
     void registerCommands(const std::function<void(const QString &, std::function<void()>)> &setCommand);
 
     // Closes the Find dialog when it is open (its position is stored).
-    void UnloadFind();
+    void unloadFind();
 
     EditorEvents *events() const { return m_events; }
-    // Cut (0), copy (1) and paste (2) as the editor's own behaviour does
+    // cut (0), copy (1) and paste (2) as the editor's own behaviour does
     // them; unset: the editor's plain operations.
     std::function<void(int index)> clipboardHandler;
-    frmFind *findDialog() const;
+    FindDialog *findDialog() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,7 +107,7 @@ private:
     void openFind(bool replace);
 
     EditorControl *m_editor;
-    Host m_host;
+    host m_host;
     QWidget *m_owner;
     QWidget *m_viewport = nullptr;
     EditorEvents *m_events = nullptr;
@@ -118,5 +118,5 @@ private:
     QAction *m_fontSmaller = nullptr;
     QAction *m_print = nullptr;
     QList<QAction *> m_separatorItems;
-    QPointer<frmFind> m_find;
+    QPointer<FindDialog> m_find;
 };

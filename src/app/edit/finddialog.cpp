@@ -40,7 +40,7 @@ QString boxState(const QCheckBox *box)
 
 } // namespace
 
-frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
+FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
     : QDialog(owner), m_editor(editor), m_status(std::move(status))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,30 +48,30 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
 
     auto *label1 = new QLabel(QStringLiteral("Fi&nd what:"), this);
     label1->setToolTip(QStringLiteral("Type in the search string"));
-    m_txtFind = new QComboBox(this);
-    m_txtFind->setEditable(true);
-    m_txtFind->setInsertPolicy(QComboBox::NoInsert);
-    label1->setBuddy(m_txtFind);
-    m_lblReplace = new QLabel(QStringLiteral("Re&place with:"), this);
-    m_lblReplace->setToolTip(QStringLiteral("Specify a replacement string"));
-    m_txtReplace = new QLineEdit(this);
-    m_lblReplace->setBuddy(m_txtReplace);
-    m_chkCase = new QCheckBox(QStringLiteral("Match &case"), this);
-    m_chkCase->setToolTip(
+    m_findBox = new QComboBox(this);
+    m_findBox->setEditable(true);
+    m_findBox->setInsertPolicy(QComboBox::NoInsert);
+    label1->setBuddy(m_findBox);
+    m_replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+    m_replaceLabel->setToolTip(QStringLiteral("Specify a replacement string"));
+    m_replaceBox = new QLineEdit(this);
+    m_replaceLabel->setBuddy(m_replaceBox);
+    m_matchCaseBox = new QCheckBox(QStringLiteral("Match &case"), this);
+    m_matchCaseBox->setToolTip(
         QStringLiteral("Find text having the given pattern of uppercase and lowercase letters."));
-    m_chkWholeWords = new QCheckBox(QStringLiteral("Match &whole words"), this);
-    m_chkWholeWords->setToolTip(QStringLiteral("Find occurrences of the text as a whole word."));
-    m_chkWrap = new QCheckBox(QStringLiteral("&Wrap searches"), this);
-    m_chkWrap->setToolTip(QStringLiteral(
+    m_wholeWordsBox = new QCheckBox(QStringLiteral("Match &whole words"), this);
+    m_wholeWordsBox->setToolTip(QStringLiteral("Find occurrences of the text as a whole word."));
+    m_wrapBox = new QCheckBox(QStringLiteral("&Wrap searches"), this);
+    m_wrapBox->setToolTip(QStringLiteral(
         "Continue searching from the beginning of the document after reaching its end."));
     m_fScope = new QGroupBox(QStringLiteral("Scope:"), this);
-    m_optAll = new QRadioButton(QStringLiteral("Entire &document"), m_fScope);
-    m_optAll->setToolTip(QStringLiteral("Search all text in current document."));
-    m_optSelection = new QRadioButton(QStringLiteral("&Selected text"), m_fScope);
-    m_optSelection->setToolTip(QStringLiteral("Search in currently selected text."));
+    m_allOption = new QRadioButton(QStringLiteral("Entire &document"), m_fScope);
+    m_allOption->setToolTip(QStringLiteral("Search all text in current document."));
+    m_selectionOption = new QRadioButton(QStringLiteral("&Selected text"), m_fScope);
+    m_selectionOption->setToolTip(QStringLiteral("Search in currently selected text."));
     auto *scopeLayout = new QVBoxLayout(m_fScope);
-    scopeLayout->addWidget(m_optAll);
-    scopeLayout->addWidget(m_optSelection);
+    scopeLayout->addWidget(m_allOption);
+    scopeLayout->addWidget(m_selectionOption);
     m_bFind = new QPushButton(QStringLiteral("&Find next"), this);
     m_bFind->setDefault(true);
     m_bReplace = new QPushButton(QStringLiteral("&Replace..."), this);
@@ -80,13 +80,13 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(label1, 0, 0);
-    grid->addWidget(m_txtFind, 0, 1);
-    grid->addWidget(m_lblReplace, 1, 0);
-    grid->addWidget(m_txtReplace, 1, 1);
+    grid->addWidget(m_findBox, 0, 1);
+    grid->addWidget(m_replaceLabel, 1, 0);
+    grid->addWidget(m_replaceBox, 1, 1);
     auto *checks = new QVBoxLayout;
-    checks->addWidget(m_chkCase);
-    checks->addWidget(m_chkWholeWords);
-    checks->addWidget(m_chkWrap);
+    checks->addWidget(m_matchCaseBox);
+    checks->addWidget(m_wholeWordsBox);
+    checks->addWidget(m_wrapBox);
     grid->addLayout(checks, 2, 0);
     grid->addWidget(m_fScope, 2, 1);
     auto *buttons = new QVBoxLayout;
@@ -97,30 +97,30 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2, 3, 1);
 
-    connect(m_bFind, &QPushButton::clicked, this, &frmFind::bFind_Click);
-    connect(m_bReplace, &QPushButton::clicked, this, &frmFind::bReplace_Click);
-    connect(m_bReplaceAll, &QPushButton::clicked, this, &frmFind::bReplaceAll_Click);
+    connect(m_bFind, &QPushButton::clicked, this, &FindDialog::findNext);
+    connect(m_bReplace, &QPushButton::clicked, this, &FindDialog::replaceOne);
+    connect(m_bReplaceAll, &QPushButton::clicked, this, &FindDialog::replaceAll);
     connect(m_bClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_optSelection, &QRadioButton::toggled, this, [this](bool selection) {
+    connect(m_selectionOption, &QRadioButton::toggled, this, [this](bool selection) {
         m_bFind->setEnabled(!selection);
         m_bReplace->setEnabled(!selection);
     });
     // F3 runs Find next from any control, also while the button is disabled.
     auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(f3, &QShortcut::activated, this, &frmFind::bFind_Click);
-    m_txtFind->lineEdit()->installEventFilter(this);
-    m_txtReplace->installEventFilter(this);
+    connect(f3, &QShortcut::activated, this, &FindDialog::findNext);
+    m_findBox->lineEdit()->installEventFilter(this);
+    m_replaceBox->installEventFilter(this);
 
     // Loading.
     adjustSize();
     const QRect screen = owner && owner->screen() ? owner->screen()->geometry()
                                                   : QGuiApplication::primaryScreen()->geometry();
-    const QString x = Settings::GetSetting(Options, QStringLiteral("FindX"));
-    const QString y = Settings::GetSetting(Options, QStringLiteral("FindY"));
-    const int left = x.isEmpty() ? (screen.width() - width()) / 2 : int(Settings::Val(x)) / TwipsPerPixel;
-    const int top = y.isEmpty() ? (screen.height() - height()) / 2 : int(Settings::Val(y)) / TwipsPerPixel;
+    const QString x = Settings::getSetting(Options, QStringLiteral("FindX"));
+    const QString y = Settings::getSetting(Options, QStringLiteral("FindY"));
+    const int left = x.isEmpty() ? (screen.width() - width()) / 2 : int(Settings::leadingNumber(x)) / TwipsPerPixel;
+    const int top = y.isEmpty() ? (screen.height() - height()) / 2 : int(Settings::leadingNumber(y)) / TwipsPerPixel;
     move(left, top);
-    FillRecentList();
+    fillRecentList();
     if (m_editor->selLength() > 0) {
         const QString selected = m_editor->selText();
         qsizetype cut = selected.size();
@@ -130,98 +130,98 @@ frmFind::frmFind(EditorControl *editor, StatusFn status, QWidget *owner)
                 break;
             }
         }
-        m_txtFind->setEditText(selected.left(cut));
+        m_findBox->setEditText(selected.left(cut));
     }
-    m_txtReplace->setText(Settings::GetSetting(Options, QStringLiteral("FindReplace")));
-    m_chkWholeWords->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindWholeWords"), 0) == 1);
-    m_chkCase->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindMatchCase"), 0) == 1);
-    m_chkWrap->setChecked(Settings::GetIntSetting(Options, QStringLiteral("FindWrapSearches"), 0) == 1);
-    m_txtFind->lineEdit()->selectAll();
-    m_optAll->setChecked(true);
-    SetFindMode(false);
+    m_replaceBox->setText(Settings::getSetting(Options, QStringLiteral("FindReplace")));
+    m_wholeWordsBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindWholeWords"), 0) == 1);
+    m_matchCaseBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindMatchCase"), 0) == 1);
+    m_wrapBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindWrapSearches"), 0) == 1);
+    m_findBox->lineEdit()->selectAll();
+    m_allOption->setChecked(true);
+    setFindMode(false);
 }
 
-void frmFind::SetFindMode(bool replace)
+void FindDialog::setFindMode(bool replace)
 {
-    m_txtReplace->setVisible(replace);
-    m_lblReplace->setVisible(replace);
+    m_replaceBox->setVisible(replace);
+    m_replaceLabel->setVisible(replace);
     m_bReplaceAll->setVisible(replace);
     m_fScope->setVisible(replace);
-    m_chkWrap->setVisible(!replace);
+    m_wrapBox->setVisible(!replace);
     m_bReplace->setText(replace ? QStringLiteral("&Replace") : QStringLiteral("&Replace..."));
     setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-    m_txtFind->setFocus();
+    m_findBox->setFocus();
 }
 
-bool frmFind::isReplaceMode() const
+bool FindDialog::isReplaceMode() const
 {
-    return !m_txtReplace->isHidden();
+    return !m_replaceBox->isHidden();
 }
 
-void frmFind::FillRecentList()
+void FindDialog::fillRecentList()
 {
-    m_txtFind->clear();
+    m_findBox->clear();
     for (int key = 1; key <= MaxRecent; ++key) {
-        const QString value = Settings::GetSetting(Recent, QString::number(key));
+        const QString value = Settings::getSetting(Recent, QString::number(key));
         if (value.isEmpty())
             break;
-        m_txtFind->addItem(value);
+        m_findBox->addItem(value);
     }
-    if (m_txtFind->count() > 0)
-        m_txtFind->setCurrentIndex(0);
+    if (m_findBox->count() > 0)
+        m_findBox->setCurrentIndex(0);
 }
 
-int frmFind::options() const
+int FindDialog::options() const
 {
     int flags = 0;
-    if (m_chkWholeWords->isChecked())
+    if (m_wholeWordsBox->isChecked())
         flags |= EditorControl::FindWholeWord;
-    if (m_chkCase->isChecked())
+    if (m_matchCaseBox->isChecked())
         flags |= EditorControl::FindMatchCase;
     return flags;
 }
 
-void frmFind::storeOptions(bool withWrap)
+void FindDialog::storeOptions(bool withWrap)
 {
-    Settings::SaveSetting(Options, QStringLiteral("FindWholeWords"), boxState(m_chkWholeWords));
-    Settings::SaveSetting(Options, QStringLiteral("FindMatchCase"), boxState(m_chkCase));
+    Settings::saveSetting(Options, QStringLiteral("FindWholeWords"), boxState(m_wholeWordsBox));
+    Settings::saveSetting(Options, QStringLiteral("FindMatchCase"), boxState(m_matchCaseBox));
     if (withWrap)
-        Settings::SaveSetting(Options, QStringLiteral("FindWrapSearches"), boxState(m_chkWrap));
+        Settings::saveSetting(Options, QStringLiteral("FindWrapSearches"), boxState(m_wrapBox));
 }
 
-void frmFind::bFind_Click()
+void FindDialog::findNext()
 {
-    const QString text = m_txtFind->currentText();
+    const QString text = m_findBox->currentText();
     if (text.isEmpty())
         return;
-    const bool wrap = m_chkWrap->isChecked() && !isReplaceMode();
+    const bool wrap = m_wrapBox->isChecked() && !isReplaceMode();
     FindText::Run(m_editor, text, options(), wrap, m_status);
-    RecentList::PushRecent(text, Recent, MaxRecent);
+    RecentList::pushRecent(text, Recent, MaxRecent);
     storeOptions(true);
-    FillRecentList();
+    fillRecentList();
 }
 
-void frmFind::bReplace_Click()
+void FindDialog::replaceOne()
 {
     if (!isReplaceMode()) {
-        SetFindMode(true);
+        setFindMode(true);
         return;
     }
-    const QString text = m_txtFind->currentText();
+    const QString text = m_findBox->currentText();
     if (text.isEmpty())
         return;
     if (m_editor->selText() == text) {
-        m_editor->setSelText(m_txtReplace->text());
+        m_editor->setSelText(m_replaceBox->text());
         return;
     }
     if (FindText::Run(m_editor, text, options(), false, m_status))
-        m_editor->setSelText(m_txtReplace->text());
-    Settings::SaveSetting(Options, QStringLiteral("FindReplace"), m_txtReplace->text());
-    RecentList::PushRecent(text, Recent, MaxRecent);
+        m_editor->setSelText(m_replaceBox->text());
+    Settings::saveSetting(Options, QStringLiteral("FindReplace"), m_replaceBox->text());
+    RecentList::pushRecent(text, Recent, MaxRecent);
     storeOptions(false);
 }
 
-int frmFind::ReplaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
+int FindDialog::replaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
                           int flags, bool selectionOnly)
 {
     int start = 0;
@@ -238,7 +238,7 @@ int frmFind::ReplaceAllIn(EditorControl *editor, const QString &find, const QStr
         // and only the changed stretch is built and written.
         const QByteArray findBytes = find.toLatin1();
         const ReplaceAll::StretchResult result =
-            ReplaceAll::RunAscii(editor->rawTextView(), findBytes, replacement, flags, start, end);
+            ReplaceAll::runAscii(editor->rawTextView(), findBytes, replacement, flags, start, end);
         if (result.count > 0) {
             editor->lockRedraw();
             editor->replaceRangeRaw(long(result.firstStart), long(result.lastOriginalEnd), result.stretch);
@@ -257,43 +257,43 @@ int frmFind::ReplaceAllIn(EditorControl *editor, const QString &find, const QStr
     return result.count;
 }
 
-void frmFind::bReplaceAll_Click()
+void FindDialog::replaceAll()
 {
-    const QString text = m_txtFind->currentText();
+    const QString text = m_findBox->currentText();
     if (text.isEmpty())
         return;
-    const QString replacement = m_txtReplace->text();
+    const QString replacement = m_replaceBox->text();
     int count = 0;
     try {
-        count = ReplaceAllIn(m_editor, text, replacement, options(), m_optSelection->isChecked());
+        count = replaceAllIn(m_editor, text, replacement, options(), m_selectionOption->isChecked());
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
         return;
     }
-    RecentList::PushRecent(text, Recent, MaxRecent);
-    Settings::SaveSetting(Options, QStringLiteral("FindReplace"), replacement);
+    RecentList::pushRecent(text, Recent, MaxRecent);
+    Settings::saveSetting(Options, QStringLiteral("FindReplace"), replacement);
     storeOptions(false);
-    Platform::MsgBox(QStringLiteral("Text has been replaced ") + QString::number(count)
+    Platform::showMessage(QStringLiteral("Text has been replaced ") + QString::number(count)
                          + QStringLiteral(" times."),
-                     Platform::vbInformation);
+                     Platform::Information);
 }
 
-void frmFind::storePosition()
+void FindDialog::storePosition()
 {
     if (m_positionStored)
         return;
     m_positionStored = true;
-    Settings::SaveSetting(Options, QStringLiteral("FindX"), QString::number(x() * TwipsPerPixel));
-    Settings::SaveSetting(Options, QStringLiteral("FindY"), QString::number(y() * TwipsPerPixel));
+    Settings::saveSetting(Options, QStringLiteral("FindX"), QString::number(x() * TwipsPerPixel));
+    Settings::saveSetting(Options, QStringLiteral("FindY"), QString::number(y() * TwipsPerPixel));
 }
 
-void frmFind::closeEvent(QCloseEvent *event)
+void FindDialog::closeEvent(QCloseEvent *event)
 {
     storePosition();
     QDialog::closeEvent(event);
 }
 
-void frmFind::keyPressEvent(QKeyEvent *event)
+void FindDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -302,13 +302,13 @@ void frmFind::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool frmFind::eventFilter(QObject *watched, QEvent *event)
+bool FindDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == m_txtFind->lineEdit())
-            QMetaObject::invokeMethod(m_txtFind->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
-        else if (watched == m_txtReplace)
-            QMetaObject::invokeMethod(m_txtReplace, &QLineEdit::selectAll, Qt::QueuedConnection);
+        if (watched == m_findBox->lineEdit())
+            QMetaObject::invokeMethod(m_findBox->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+        else if (watched == m_replaceBox)
+            QMetaObject::invokeMethod(m_replaceBox, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

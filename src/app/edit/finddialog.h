@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 
 // The Find and Replace dialog: modeless, in a Find and a Replace layout.
-class frmFind : public QDialog
+class FindDialog : public QDialog
 {
     Q_OBJECT
 public:
@@ -22,30 +22,30 @@ public:
     // Loads the dialog: position, history, search text (the selection's
     // first line, else the newest search), replacement and options from the
     // settings. Deletes itself when closed.
-    frmFind(EditorControl *editor, StatusFn status, QWidget *owner);
+    FindDialog(EditorControl *editor, StatusFn status, QWidget *owner);
 
     // Switches between the two layouts and puts the focus in the search box.
-    void SetFindMode(bool replace);
+    void setFindMode(bool replace);
     bool isReplaceMode() const;
 
     // Replace All of find by replacement (flags: EditorControl's find bits)
     // over the whole text or the selection, written back as one undo step;
     // the number of replacements.
-    static int ReplaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
+    static int replaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
                             int flags, bool selectionOnly);
 
     // The buttons' handlers.
-    void bFind_Click();
-    void bReplace_Click();
-    void bReplaceAll_Click();
+    void findNext();
+    void replaceOne();
+    void replaceAll();
 
     // Controls (tests).
-    QComboBox *txtFind() const { return m_txtFind; }
-    QLineEdit *txtReplace() const { return m_txtReplace; }
-    QCheckBox *chkCase() const { return m_chkCase; }
-    QCheckBox *chkWholeWords() const { return m_chkWholeWords; }
-    QCheckBox *chkWrap() const { return m_chkWrap; }
-    QRadioButton *optScope(int index) const { return index == 0 ? m_optAll : m_optSelection; }
+    QComboBox *findBox() const { return m_findBox; }
+    QLineEdit *replaceBox() const { return m_replaceBox; }
+    QCheckBox *matchCaseBox() const { return m_matchCaseBox; }
+    QCheckBox *wholeWordsBox() const { return m_wholeWordsBox; }
+    QCheckBox *wrapBox() const { return m_wrapBox; }
+    QRadioButton *scopeOption(int index) const { return index == 0 ? m_allOption : m_selectionOption; }
     QPushButton *bFind() const { return m_bFind; }
     QPushButton *bReplace() const { return m_bReplace; }
 
@@ -55,7 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FillRecentList();
+    void fillRecentList();
     int options() const;
     void storePosition();
     void storeOptions(bool withWrap);
@@ -63,15 +63,15 @@ private:
     EditorControl *m_editor;
     StatusFn m_status;
     bool m_positionStored = false;
-    QComboBox *m_txtFind;
-    QLabel *m_lblReplace;
-    QLineEdit *m_txtReplace;
-    QCheckBox *m_chkCase;
-    QCheckBox *m_chkWholeWords;
-    QCheckBox *m_chkWrap;
+    QComboBox *m_findBox;
+    QLabel *m_replaceLabel;
+    QLineEdit *m_replaceBox;
+    QCheckBox *m_matchCaseBox;
+    QCheckBox *m_wholeWordsBox;
+    QCheckBox *m_wrapBox;
     QGroupBox *m_fScope;
-    QRadioButton *m_optAll;
-    QRadioButton *m_optSelection;
+    QRadioButton *m_allOption;
+    QRadioButton *m_selectionOption;
     QPushButton *m_bFind;
     QPushButton *m_bReplace;
     QPushButton *m_bReplaceAll;

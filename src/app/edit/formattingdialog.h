@@ -13,23 +13,23 @@ class QPushButton;
 // algorithms over the selection, or the whole text when nothing is
 // selected, and writes the result back in one replacement. Cancel during a
 // run leaves the text as it was.
-class frmTabSpace : public QDialog
+class FormattingDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmTabSpace(EditorControl *editor, QWidget *owner = nullptr);
+    explicit FormattingDialog(EditorControl *editor, QWidget *owner = nullptr);
 
-    // Runs a mode over the editor's selection, or its whole text when
+    // runs a mode over the editor's selection, or its whole text when
     // nothing is selected, and writes the result back as one undo step,
     // selected. False, the text untouched, when keepGoing answered false.
     static bool Run(EditorControl *editor, int mode, int tabSpaces,
                     const TabSpace::KeepGoing &keepGoing = TabSpace::KeepGoing());
 
-    void bOK_Click();
-    void bCancel_Click();
+    void applyFormatting();
+    void cancelFormatting();
 
-    QListWidget *lstMode() const { return m_lstMode; }
-    QLabel *lblDesc() const { return m_lblDesc; }
+    QListWidget *modeList() const { return m_modeList; }
+    QLabel *descriptionLabel() const { return m_descriptionLabel; }
     // True while an algorithm runs.
     bool isRunning() const { return m_running; }
 
@@ -38,9 +38,9 @@ protected:
 
 private:
     EditorControl *m_editor;
-    QLabel *m_lblTip;
-    QListWidget *m_lstMode;
-    QLabel *m_lblDesc;
+    QLabel *m_tipLabel;
+    QListWidget *m_modeList;
+    QLabel *m_descriptionLabel;
     QPushButton *m_bOK;
     QPushButton *m_bCancel;
     bool m_running = false;

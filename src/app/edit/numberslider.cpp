@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-frmNumCtrl::frmNumCtrl(EditorControl *editor, StatusFn status, QWidget *owner)
+NumberSlider::NumberSlider(EditorControl *editor, StatusFn status, QWidget *owner)
     : QWidget(owner, Qt::Popup), m_editor(editor), m_status(std::move(status))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,29 +40,29 @@ frmNumCtrl::frmNumCtrl(EditorControl *editor, StatusFn status, QWidget *owner)
         frame.moveRight(whole.right());
     setGeometry(frame);
 
-    connect(m_slider, &QSlider::valueChanged, this, &frmNumCtrl::slNum_Change);
-    connect(m_slider, &QSlider::sliderMoved, this, &frmNumCtrl::slNum_Scroll);
-    if (!InitSlider())
+    connect(m_slider, &QSlider::valueChanged, this, &NumberSlider::applySliderValue);
+    connect(m_slider, &QSlider::sliderMoved, this, &NumberSlider::previewSliderValue);
+    if (!initSlider())
         closeNow();
 }
 
-bool frmNumCtrl::InitSlider()
+bool NumberSlider::initSlider()
 {
     if (m_editor->selLength() == 0) {
         int start = 0;
         int end = 0;
-        NumericSlider::NumberToken(m_editor->text(), m_editor->selStart(), &start, &end);
+        NumericSlider::numberToken(m_editor->text(), m_editor->selStart(), &start, &end);
         m_editor->setSel(start, end);
     }
     const QString selected = m_editor->selText();
     if (selected.contains(QLatin1Char(',')))
         return false;
-    const double number = Settings::Val(selected);
-    const bool negative = Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
+    const double number = Settings::leadingNumber(selected);
+    const bool negative = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
                                                   false);
     NumericSlider::Range range;
-    if (!NumericSlider::SetUp(number, negative, &range)) {
-        ErrorReporter::ReportError(QString(), RunError(6, QStringLiteral("Overflow")));
+    if (!NumericSlider::setUp(number, negative, &range)) {
+        ErrorReporter::reportError(QString(), RunError(6, QStringLiteral("Overflow")));
         return true;
     }
     m_settingUp = true;
@@ -75,13 +75,13 @@ bool frmNumCtrl::InitSlider()
     return true;
 }
 
-void frmNumCtrl::slNum_Change(int value)
+void NumberSlider::applySliderValue(int value)
 {
     if (m_settingUp || m_closing)
         return;
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
     int snapped = value;
-    const QString text = NumericSlider::ValueText(m_slider->minimum(), value, ctrl, &snapped);
+    const QString text = NumericSlider::valueText(m_slider->minimum(), value, ctrl, &snapped);
     if (snapped != value) {
         m_settingUp = true;
         m_slider->setValue(snapped);
@@ -92,12 +92,12 @@ void frmNumCtrl::slNum_Change(int value)
     m_editor->setSel(start, start + int(text.size()));
     const int now = m_slider->value();
     if (now != 0 && (now == m_slider->minimum() || now == m_slider->maximum()))
-        InitSlider();
+        initSlider();
 }
 
-void frmNumCtrl::slNum_Scroll(int value)
+void NumberSlider::previewSliderValue(int value)
 {
-    const QString text = NumericSlider::ValueText(m_slider->minimum(), value,
+    const QString text = NumericSlider::valueText(m_slider->minimum(), value,
                                                   QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     m_slider->setToolTip(text);
     QToolTip::showText(QCursor::pos(), text, m_slider);
@@ -107,7 +107,7 @@ void frmNumCtrl::slNum_Scroll(int value)
     }
 }
 
-void frmNumCtrl::keyPressEvent(QKeyEvent *event)
+void NumberSlider::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -116,13 +116,13 @@ void frmNumCtrl::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void frmNumCtrl::resizeEvent(QResizeEvent *event)
+void NumberSlider::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_slider->setGeometry(0, 0, 39, height());
 }
 
-void frmNumCtrl::closeNow()
+void NumberSlider::closeNow()
 {
     m_closing = true;
     QTimer::singleShot(0, this, &QWidget::close);

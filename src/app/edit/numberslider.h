@@ -10,22 +10,22 @@ class QSlider;
 // caret in place. Every change of the slider is written into the document;
 // reaching an end of the range widens it. Closes (and deletes itself) when
 // it loses the focus or on Esc.
-class frmNumCtrl : public QWidget
+class NumberSlider : public QWidget
 {
     Q_OBJECT
 public:
     using StatusFn = std::function<void(const QString &)>;
     // Places the popup beside the mouse pointer, within the screen, and sets
     // the slider up; show() it afterwards unless closed() says it closed.
-    frmNumCtrl(EditorControl *editor, StatusFn status, QWidget *owner);
+    NumberSlider(EditorControl *editor, StatusFn status, QWidget *owner);
 
     QSlider *slNum() const { return m_slider; }
     // True once the popup decided to close (a "," in the number).
     bool isClosing() const { return m_closing; }
 
     // The slider's handlers.
-    void slNum_Change(int value);
-    void slNum_Scroll(int value);
+    void applySliderValue(int value);
+    void previewSliderValue(int value);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -34,7 +34,7 @@ protected:
 private:
     // Selects the number at the caret and sets range, steps, ticks and
     // position from it; false when the popup is to close.
-    bool InitSlider();
+    bool initSlider();
     void closeNow();
 
     EditorControl *m_editor;

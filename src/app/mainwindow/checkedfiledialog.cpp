@@ -74,8 +74,8 @@ void CheckedFileDialog::accept()
     switch (fileMode()) {
     case QFileDialog::Directory:
         if (!info.isDir()) {
-            MsgBox(path + QStringLiteral("\nFolder not found.\nCheck the folder name and try again."),
-                   vbOKOnly | vbExclamation, caption);
+            showMessage(path + QStringLiteral("\nFolder not found.\nCheck the folder name and try again."),
+                   OkOnly | Warning, caption);
             return;
         }
         if (!insideRoot(info.absoluteFilePath())) {
@@ -86,8 +86,8 @@ void CheckedFileDialog::accept()
     case QFileDialog::ExistingFile:
     case QFileDialog::ExistingFiles:
         if (!info.isDir() && !info.exists()) {
-            MsgBox(info.fileName() + QStringLiteral("\nFile not found.\nCheck the file name and try again."),
-                   vbOKOnly | vbExclamation, caption);
+            showMessage(info.fileName() + QStringLiteral("\nFile not found.\nCheck the file name and try again."),
+                   OkOnly | Warning, caption);
             return;
         }
         break;
@@ -95,13 +95,13 @@ void CheckedFileDialog::accept()
         if (info.isDir())
             break; // the base class opens the folder
         if (!info.absoluteDir().exists()) {
-            MsgBox(info.absolutePath() + QStringLiteral("\nFolder not found.\nCheck the path and try again."),
-                   vbOKOnly | vbExclamation, caption);
+            showMessage(info.absolutePath() + QStringLiteral("\nFolder not found.\nCheck the path and try again."),
+                   OkOnly | Warning, caption);
             return;
         }
         if (m_confirmOverwrite && info.exists()
-            && MsgBox(info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                      vbYesNo | vbExclamation | vbDefaultButton2, caption) != vbYes)
+            && showMessage(info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                      YesNo | Warning | DefaultButton2, caption) != AnswerYes)
             return;
         break;
     }

@@ -5,9 +5,9 @@
 
 // Qt's own file dialog (never the desktop's native one, whose filters match
 // names by letter case) with the checks the program's dialogs need, each
-// asked through Platform::MsgBox:
+// asked through Platform::showMessage:
 // - an Open dialog accepts only a file that exists;
-// - a Save dialog accepts only a name in a folder that exists and, when
+// - a save dialog accepts only a name in a folder that exists and, when
 //   asked to, confirms before an existing file is replaced;
 // - a folder dialog accepts only an existing folder, and with a root folder
 //   never leaves it.
@@ -17,7 +17,7 @@ class CheckedFileDialog : public QFileDialog
 public:
     explicit CheckedFileDialog(QWidget *owner);
 
-    // Save dialogs: ask before an existing file is replaced.
+    // save dialogs: ask before an existing file is replaced.
     void setConfirmOverwrite(bool confirm) { m_confirmOverwrite = confirm; }
     bool confirmOverwrite() const { return m_confirmOverwrite; }
 

@@ -30,7 +30,7 @@ public:
     void setRuleEnabled(const QString &name, bool on) { m_ruleEnabled.insert(name, on); }
     // Applies handler presence and rules to the items and buttons.
     void refresh();
-    // Runs the command of a toolbar button (the Ctrl one when ctrl is set and
+    // runs the command of a toolbar button (the Ctrl one when ctrl is set and
     // the button has one); false for a button without a command here.
     bool toolbarClick(const QString &key, bool ctrl);
 

@@ -6,14 +6,14 @@
 
 namespace Code {
 
-QPixmap IconToPicture(const QIcon &icon, int size)
+QPixmap iconToPicture(const QIcon &icon, int size)
 {
     if (icon.isNull() || size <= 0)
         return QPixmap();
     return icon.pixmap(QSize(size, size));
 }
 
-void SetFlatHeader(QHeaderView *header)
+void setFlatHeader(QHeaderView *header)
 {
     if (!header)
         return;
@@ -21,10 +21,10 @@ void SetFlatHeader(QHeaderView *header)
     header->setHighlightSections(false);
 }
 
-void SetFlatHeader(QTreeView *view)
+void setFlatHeader(QTreeView *view)
 {
     if (view)
-        SetFlatHeader(view->header());
+        setFlatHeader(view->header());
 }
 
 } // namespace Code

@@ -20,24 +20,24 @@ int showMessageBox(const QString &text, int style, const QString &caption)
     box.setWindowTitle(caption);
     box.setText(text);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Warning: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
 
     struct Choice { QMessageBox::StandardButton button; int result; };
     QList<Choice> choices;
-    for (int answer : MsgBoxAnswers(style)) {
+    for (int answer : messageAnswers(style)) {
         switch (answer) {
-        case vbOK: choices.append({QMessageBox::Ok, answer}); break;
-        case vbCancel: choices.append({QMessageBox::Cancel, answer}); break;
-        case vbAbort: choices.append({QMessageBox::Abort, answer}); break;
-        case vbRetry: choices.append({QMessageBox::Retry, answer}); break;
-        case vbIgnore: choices.append({QMessageBox::Ignore, answer}); break;
-        case vbYes: choices.append({QMessageBox::Yes, answer}); break;
-        case vbNo: choices.append({QMessageBox::No, answer}); break;
+        case AnswerOk: choices.append({QMessageBox::Ok, answer}); break;
+        case AnswerCancel: choices.append({QMessageBox::Cancel, answer}); break;
+        case AnswerAbort: choices.append({QMessageBox::Abort, answer}); break;
+        case AnswerRetry: choices.append({QMessageBox::Retry, answer}); break;
+        case AnswerIgnore: choices.append({QMessageBox::Ignore, answer}); break;
+        case AnswerYes: choices.append({QMessageBox::Yes, answer}); break;
+        case AnswerNo: choices.append({QMessageBox::No, answer}); break;
         }
     }
     QMessageBox::StandardButtons buttons;
@@ -45,13 +45,13 @@ int showMessageBox(const QString &text, int style, const QString &caption)
         buttons |= c.button;
     box.setStandardButtons(buttons);
     int defaultIndex = 0;
-    if (style & vbDefaultButton2) defaultIndex = 1;
-    if (style & vbDefaultButton3) defaultIndex = 2;
+    if (style & DefaultButton2) defaultIndex = 1;
+    if (style & DefaultButton3) defaultIndex = 2;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
     // Escape answers Cancel (or No, or the only button), as users expect.
     for (const Choice &c : choices)
-        if (c.result == vbCancel)
+        if (c.result == AnswerCancel)
             box.setEscapeButton(c.button);
 
     box.exec();
@@ -61,8 +61,8 @@ int showMessageBox(const QString &text, int style, const QString &caption)
             return c.result;
     // Closed without a button: Cancel where there is one, else the last choice.
     for (const Choice &c : choices)
-        if (c.result == vbCancel)
-            return vbCancel;
+        if (c.result == AnswerCancel)
+            return AnswerCancel;
     return choices.last().result;
 }
 
@@ -80,8 +80,8 @@ void installDesktopIntegration()
             }
         },
     });
-    Companions::SetCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
+    Companions::setCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
         QString f = filter;
-        return FileDialogs::OpenFileDialog(folder, f, title, index, QString());
+        return FileDialogs::openFileDialog(folder, f, title, index, QString());
     });
 }

@@ -77,8 +77,8 @@ void prepare(CheckedFileDialog &dialog, const QString &initialFolder, const QStr
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(FileDialogNameFilters(filter));
-    const QString start = DialogStartFolder(initialFolder);
+    dialog.setNameFilters(fileDialogNameFilters(filter));
+    const QString start = dialogStartFolder(initialFolder);
     if (!start.isEmpty())
         dialog.setDirectory(start);
     if (!proposedName.isEmpty())
@@ -92,7 +92,7 @@ QString chosenPath(CheckedFileDialog &dialog)
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return QString();
-    const QString chosen = Files::TrimAtNul(files.first());
+    const QString chosen = Files::trimAtNul(files.first());
     const QString trimmed = trimBlanks(chosen);
     // Blanks around a typed name are dropped, but a file whose name really
     // ends in a blank is the one the user chose.
@@ -103,21 +103,21 @@ QString chosenPath(CheckedFileDialog &dialog)
 
 } // namespace
 
-QStringList FileDialogNameFilters(const QString &filter)
+QStringList fileDialogNameFilters(const QString &filter)
 {
     QStringList result = pairFilters(filter);
     result.removeAll(QString());
     return result;
 }
 
-QString FileDialogNameFilter(const QString &filter, int pairNumber)
+QString fileDialogNameFilter(const QString &filter, int pairNumber)
 {
     if (pairNumber < 1)
         return QString();
     return pairFilters(filter).value(pairNumber - 1);
 }
 
-QString DefaultExtension(const QString &proposedName)
+QString defaultExtension(const QString &proposedName)
 {
     const qsizetype slash = proposedName.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = proposedName.lastIndexOf(QLatin1Char('.'));
@@ -126,7 +126,7 @@ QString DefaultExtension(const QString &proposedName)
     return proposedName.mid(dot + 1);
 }
 
-QString DialogStartFolder(const QString &initialFolder)
+QString dialogStartFolder(const QString &initialFolder)
 {
     if (initialFolder.isEmpty())
         return QString();
@@ -137,7 +137,7 @@ QString DialogStartFolder(const QString &initialFolder)
     return parent.isDir() ? parent.absoluteFilePath() : QString();
 }
 
-QString OpenFileDialog(const QString &initialFolder, QString &filter, const QString &title,
+QString openFileDialog(const QString &initialFolder, QString &filter, const QString &title,
                        int filterIndex, const QString &proposedName)
 {
     appendAllFiles(filter);
@@ -145,13 +145,13 @@ QString OpenFileDialog(const QString &initialFolder, QString &filter, const QStr
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepare(dialog, initialFolder, filter, title, proposedName);
-    const QString first = FileDialogNameFilter(filter, filterIndex);
+    const QString first = fileDialogNameFilter(filter, filterIndex);
     if (!first.isEmpty())
         dialog.selectNameFilter(first);
     return chosenPath(dialog);
 }
 
-QString SaveFileDialog(const QString &initialFolder, const QString &proposedName, const QString &title,
+QString saveFileDialog(const QString &initialFolder, const QString &proposedName, const QString &title,
                        QString &filter, qint32 &flags)
 {
     appendAllFiles(filter);
@@ -161,7 +161,7 @@ QString SaveFileDialog(const QString &initialFolder, const QString &proposedName
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setConfirmOverwrite((flags & OFN_OVERWRITEPROMPT) != 0);
-    dialog.setDefaultSuffix(DefaultExtension(proposedName));
+    dialog.setDefaultSuffix(defaultExtension(proposedName));
     prepare(dialog, initialFolder, filter, title, proposedName);
     return chosenPath(dialog);
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The Open and Save file dialogs every part of the program uses.
+// The Open and save file dialogs every part of the program uses.
 //
 // A filter is a text of description/pattern pairs, each part separated from
 // the next by one NUL character ("Orchestra files", NUL, "*.orc;*.instr",
@@ -22,7 +22,7 @@ constexpr qint32 OFN_HIDEREADONLY = 0x4;
 constexpr qint32 OFN_PATHMUSTEXIST = 0x800;
 constexpr qint32 OFN_FILEMUSTEXIST = 0x1000;
 constexpr qint32 OFN_EXPLORER = 0x80000;
-// What a Save dialog called with flags 0 uses (and hands back).
+// What a save dialog called with flags 0 uses (and hands back).
 constexpr qint32 SaveDialogDefaultFlags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
 // Asks for an existing file. initialFolder is where the dialog opens (a file
@@ -31,7 +31,7 @@ constexpr qint32 SaveDialogDefaultFlags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | O
 // (a full path also chooses the folder). Gives the chosen path with blanks
 // trimmed at both ends (unless the file's name really ends in a blank), or
 // the empty text when the user cancels.
-QString OpenFileDialog(const QString &initialFolder, QString &filter, const QString &title,
+QString openFileDialog(const QString &initialFolder, QString &filter, const QString &title,
                        int filterIndex, const QString &proposedName);
 
 // Asks for a file to write. flags 0 become SaveDialogDefaultFlags, also in
@@ -40,26 +40,26 @@ QString OpenFileDialog(const QString &initialFolder, QString &filter, const QStr
 // without an extension gets the proposed name's extension. An empty title
 // leaves the dialog's own. Gives the chosen path with blanks trimmed at both
 // ends, or the empty text when the user cancels.
-QString SaveFileDialog(const QString &initialFolder, const QString &proposedName, const QString &title,
+QString saveFileDialog(const QString &initialFolder, const QString &proposedName, const QString &title,
                        QString &filter, qint32 &flags);
 
 // The filter as the dialog's name filters, one per pair:
 // "Orchestra files (*.orc *.instr)". A pair without patterns is left out;
 // "*.*" means every file. A filter that has been through a dialog before
 // (and so ends with NUL) still reads pair by pair.
-QStringList FileDialogNameFilters(const QString &filter);
+QStringList fileDialogNameFilters(const QString &filter);
 
 // The name filter that a 1-based pair number selects among the filter's
 // pairs; empty for 0 or a number that names no usable pair.
-QString FileDialogNameFilter(const QString &filter, int pairNumber);
+QString fileDialogNameFilter(const QString &filter, int pairNumber);
 
 // The extension (without its dot) of the last part of a proposed file name;
 // empty when it has none.
-QString DefaultExtension(const QString &proposedName);
+QString defaultExtension(const QString &proposedName);
 
 // Where a dialog given this initial folder opens: the folder itself, or, for
 // a file path (existing or not), its folder when that exists; otherwise
 // empty (the dialog's own choice).
-QString DialogStartFolder(const QString &initialFolder);
+QString dialogStartFolder(const QString &initialFolder);
 
 } // namespace FileDialogs

@@ -12,7 +12,7 @@
 
 namespace FolderBrowse {
 
-QString SpecialFolderPath(int number)
+QString specialFolderPath(int number)
 {
     QString path;
     switch (number) {
@@ -28,16 +28,16 @@ QString SpecialFolderPath(int number)
     return QFileInfo(path).isDir() ? QDir::cleanPath(path) : QString();
 }
 
-QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initialFolder, const QString &root)
+QString browseForFolder(QWidget *owner, const QString &title, const QString &initialFolder, const QString &root)
 {
     // A root that reads as a number names a special folder; any other text
     // is a folder path.
     QString rootFolder;
     bool numeric = false;
-    const double number = root.isEmpty() ? 0.0 : Settings::CDbl(root, &numeric);
+    const double number = root.isEmpty() ? 0.0 : Settings::toNumber(root, &numeric);
     if (root.isEmpty() || numeric) {
         if (std::isfinite(number) && std::fabs(number) < 2147483648.0)
-            rootFolder = SpecialFolderPath(static_cast<int>(std::nearbyint(number)));
+            rootFolder = specialFolderPath(static_cast<int>(std::nearbyint(number)));
     } else if (QFileInfo(root).isDir()) {
         rootFolder = root;
     }
@@ -53,7 +53,7 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &ini
 
     QString start = initialFolder.isEmpty() ? QString() : QFileInfo(initialFolder).absoluteFilePath();
     if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = rootFolder.isEmpty() ? FileDialogs::DialogStartFolder(initialFolder) : rootFolder;
+        start = rootFolder.isEmpty() ? FileDialogs::dialogStartFolder(initialFolder) : rootFolder;
     if (!start.isEmpty())
         dialog.setDirectory(start);
     if (!rootFolder.isEmpty())

@@ -262,7 +262,7 @@ QPixmap render(const Painter &paint, int px)
 
 } // namespace
 
-QIcon Icon(const QString &key)
+QIcon icon(const QString &key)
 {
     static QHash<QString, QIcon> cache;
     const auto found = cache.constFind(key);
@@ -278,9 +278,9 @@ QIcon Icon(const QString &key)
     return icon;
 }
 
-QIcon Dimmed(const QString &key)
+QIcon dimmed(const QString &key)
 {
-    const QIcon normal = Icon(key);
+    const QIcon normal = icon(key);
     QIcon icon;
     for (int px : {16, 32}) {
         QPixmap pm(px, px);

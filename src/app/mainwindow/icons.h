@@ -8,8 +8,8 @@
 // "play", "pause", "stop", "loop"). An unknown key gives an empty icon.
 namespace Icons {
 
-QIcon Icon(const QString &key);
-// The same image dimmed (the Save button's mixed state).
-QIcon Dimmed(const QString &key);
+QIcon icon(const QString &key);
+// The same image dimmed (the save button's mixed state).
+QIcon dimmed(const QString &key);
 
 } // namespace Icons

@@ -72,7 +72,7 @@ MainToolbar::MainToolbar(QWidget *parent)
     }
 }
 
-QStringList MainToolbar::Keys()
+QStringList MainToolbar::keys()
 {
     QStringList keys;
     for (const ButtonDef &def : kButtons)
@@ -84,7 +84,7 @@ void MainToolbar::addButton(const QString &key, const QString &tag, const QStrin
 {
     auto *b = new QToolButton(this);
     b->setObjectName(key);
-    b->setIcon(Icons::Icon(key));
+    b->setIcon(Icons::icon(key));
     b->setText(tag);
     b->setToolTip(tip);
     b->setAutoRaise(true);
@@ -145,7 +145,7 @@ void MainToolbar::setSaveMixed(bool mixed)
 {
     m_saveMixed = mixed;
     if (QToolButton *b = button(QStringLiteral("save")))
-        b->setIcon(mixed ? Icons::Dimmed(QStringLiteral("save")) : Icons::Icon(QStringLiteral("save")));
+        b->setIcon(mixed ? Icons::dimmed(QStringLiteral("save")) : Icons::icon(QStringLiteral("save")));
 }
 
 void MainToolbar::setDropDownItems(const QString &key, const QStringList &captions)

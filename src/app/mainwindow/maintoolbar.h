@@ -17,7 +17,7 @@ public:
     explicit MainToolbar(QWidget *parent = nullptr);
 
     // The keys in button order.
-    static QStringList Keys();
+    static QStringList keys();
 
     QToolButton *button(const QString &key) const;
     void setButtonEnabled(const QString &key, bool on);
@@ -30,7 +30,7 @@ public:
     void setLabels(bool on);
     bool labels() const { return m_labels; }
 
-    // The Save button dimmed but still clickable.
+    // The save button dimmed but still clickable.
     void setSaveMixed(bool mixed);
     bool saveMixed() const { return m_saveMixed; }
 

@@ -52,8 +52,8 @@
 #include <QDateTime>
 #include <QTimer>
 
-std::function<void(int)> frmEditor::initStepHook;
-std::function<bool(const QString &, const QStringList &, const QString &)> frmEditor::startDetached =
+std::function<void(int)> MainWindow::initStepHook;
+std::function<bool(const QString &, const QStringList &, const QString &)> MainWindow::startDetached =
     [](const QString &program, const QStringList &args, const QString &folder) {
         return QProcess::startDetached(program, args, folder);
     };
@@ -62,28 +62,28 @@ namespace {
 const QString kOptions = QStringLiteral("Options");
 }
 
-frmEditor::frmEditor(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     installDesktopIntegration();
-    setWindowTitle(AppInfo::Title());
-    m_txtEdit = new EditorControl(this);
+    setWindowTitle(AppInfo::title());
+    m_editor = new EditorControl(this);
     buildFrame();
-    m_document = new Document(this);
+    m_document = new DocumentController(this);
     buildMenus();
     attachSubsystems();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
-    m_history.openFile = [this](const QString &path) { OpenFile(path); };
-    m_history.setSel = [this](int start, int end) { m_txtEdit->setSel(start, end); };
-    connect(m_document, &Document::documentReplaced, this, &frmEditor::TypeEnable);
+    m_history.openFile = [this](const QString &path) { openFile(path); };
+    m_history.setSel = [this](int start, int end) { m_editor->setSel(start, end); };
+    connect(m_document, &DocumentController::documentReplaced, this, &MainWindow::typeEnable);
     qApp->installEventFilter(this);
-    WindowState::Restore(*this);
+    WindowState::restore(*this);
 }
 
-frmEditor::~frmEditor() = default;
+MainWindow::~MainWindow() = default;
 
-void frmEditor::buildFrame()
+void MainWindow::buildFrame()
 {
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
@@ -116,7 +116,7 @@ void frmEditor::buildFrame()
     m_splitter->setChildrenCollapsible(false);
     m_panel = new SidePanel(m_splitter);
     m_splitter->addWidget(m_panel);
-    m_splitter->addWidget(m_txtEdit);
+    m_splitter->addWidget(m_editor);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->installEventFilter(this);
@@ -130,51 +130,51 @@ void frmEditor::buildFrame()
         if (m_panel->isVisible())
             m_panelWidth = pos;
     });
-    connect(m_toolbar, &MainToolbar::buttonClicked, this, &frmEditor::Toolbar1_ButtonClick);
-    connect(m_toolbar, &MainToolbar::buttonMenuClicked, this, &frmEditor::Toolbar1_ButtonMenuClick);
-    connect(m_toolbar, &MainToolbar::contextMenuRequested, this, &frmEditor::popupWorkspace);
-    connect(m_coolBar, &CoolBar::contextMenuRequested, this, &frmEditor::popupWorkspace);
-    connect(m_panel, &SidePanel::contextMenuRequested, this, &frmEditor::popupWorkspace);
-    connect(m_statusLine, &StatusLine::workspaceMenuRequested, this, &frmEditor::popupWorkspace);
-    connect(m_statusLine, &StatusLine::statusDoubleClicked, this, &frmEditor::StatusFileInfo);
+    connect(m_toolbar, &MainToolbar::buttonClicked, this, &MainWindow::runToolbarButton);
+    connect(m_toolbar, &MainToolbar::buttonMenuClicked, this, &MainWindow::runToolbarButtonMenu);
+    connect(m_toolbar, &MainToolbar::contextMenuRequested, this, &MainWindow::popupWorkspace);
+    connect(m_coolBar, &CoolBar::contextMenuRequested, this, &MainWindow::popupWorkspace);
+    connect(m_panel, &SidePanel::contextMenuRequested, this, &MainWindow::popupWorkspace);
+    connect(m_statusLine, &StatusLine::workspaceMenuRequested, this, &MainWindow::popupWorkspace);
+    connect(m_statusLine, &StatusLine::statusDoubleClicked, this, &MainWindow::statusFileInfo);
     connect(m_statusLine, &StatusLine::lineDoubleClicked, this, [this] { runCommand(QStringLiteral("mnuGoTo")); });
     connect(m_statusLine, &StatusLine::searchMenuRequested, this, [this](const QPoint &pos) {
-        m_mnuSearch->setDefaultAction(commandAction(QStringLiteral("mnuGoTo")));
-        m_mnuSearch->popup(pos);
+        m_searchMenu->setDefaultAction(commandAction(QStringLiteral("mnuGoTo")));
+        m_searchMenu->popup(pos);
     });
 }
 
-QWidget *frmEditor::outlineHost() const { return m_panel->bandHost(1); }
-QWidget *frmEditor::relatedHost() const { return m_panel->bandHost(2); }
-QLabel *frmEditor::lblStatus() const { return m_statusLine->lblStatus(); }
-QLabel *frmEditor::lblLine() const { return m_statusLine->lblLine(); }
+QWidget *MainWindow::outlineHost() const { return m_panel->bandHost(1); }
+QWidget *MainWindow::relatedHost() const { return m_panel->bandHost(2); }
+QLabel *MainWindow::statusLabel() const { return m_statusLine->statusLabel(); }
+QLabel *MainWindow::lineLabel() const { return m_statusLine->lineLabel(); }
 
-void frmEditor::buildMenus()
+void MainWindow::buildMenus()
 {
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
-    m_mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *a = m_mnuFile->addAction(Icons::Icon(QStringLiteral("new")), QStringLiteral("&New..."), m_document,
-                                      &Document::mnuNew_Click);
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *a = m_fileMenu->addAction(Icons::icon(QStringLiteral("new")), QStringLiteral("&New..."), m_document,
+                                      &DocumentController::newDocument);
     a->setShortcut(key(Qt::CTRL | Qt::Key_N));
-    a = m_mnuFile->addAction(Icons::Icon(QStringLiteral("open")), QStringLiteral("&Open..."), m_document,
-                             &Document::mnuOpen_Click);
+    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("open")), QStringLiteral("&Open..."), m_document,
+                             &DocumentController::open);
     a->setShortcut(key(Qt::CTRL | Qt::Key_O));
-    a = m_mnuFile->addAction(Icons::Icon(QStringLiteral("save")), QStringLiteral("&Save"), m_document,
-                             [this] { m_document->mnuSave_Click(); });
+    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("save")), QStringLiteral("&Save"), m_document,
+                             [this] { m_document->save(); });
     a->setShortcut(key(Qt::CTRL | Qt::Key_S));
-    m_mnuFile->addAction(QStringLiteral("Save &as..."), m_document, [this] { m_document->mnuSaveAs_Click(); });
-    m_mnuFile->addSeparator();
-    m_mnuFile->addAction(QStringLiteral("New &instance"), this, &frmEditor::mnuNewInstance_Click);
-    m_mnuFile->addSeparator();
-    QMenu *exportMenu = m_mnuFile->addMenu(QStringLiteral("&Export"));
+    m_fileMenu->addAction(QStringLiteral("Save &as..."), m_document, [this] { m_document->saveAs(); });
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(QStringLiteral("New &instance"), this, &MainWindow::startNewInstance);
+    m_fileMenu->addSeparator();
+    QMenu *exportMenu = m_fileMenu->addMenu(QStringLiteral("&Export"));
     addCommand(exportMenu, QStringLiteral("mnuPlatformItem0"), QStringLiteral("&Pc"));
     addCommand(exportMenu, QStringLiteral("mnuPlatformItem1"), QStringLiteral("&Unix"));
     addCommand(exportMenu, QStringLiteral("mnuPlatformItem2"), QStringLiteral("&Mac"));
     exportMenu->addSeparator();
     addCommand(exportMenu, QStringLiteral("mnuPlatformItem4"), QStringLiteral("&RTF (Rich Text Format)"));
     addCommand(exportMenu, QStringLiteral("mnuPlatformItem5"), QStringLiteral("&HTML"));
-    addCommand(m_mnuFile, QStringLiteral("mnuBackupNow"), QStringLiteral("&Backup..."));
-    QMenu *shell = m_mnuFile->addMenu(QStringLiteral("S&hell operation"));
+    addCommand(m_fileMenu, QStringLiteral("mnuBackupNow"), QStringLiteral("&Backup..."));
+    QMenu *shell = m_fileMenu->addMenu(QStringLiteral("S&hell operation"));
     addCommand(shell, QStringLiteral("mnuOpenWith"), QStringLiteral("&Open with..."));
     addCommand(shell, QStringLiteral("mnuSearchFiles"), QStringLiteral("&Find files..."));
     shell->addSeparator();
@@ -184,45 +184,45 @@ void frmEditor::buildMenus()
     addCommand(shell, QStringLiteral("mnuFSO3"), QStringLiteral("&Delete..."));
     shell->addSeparator();
     addCommand(shell, QStringLiteral("mnuFSO5"), QStringLiteral("&Properties"));
-    m_mnuFile->addSeparator();
-    addCommand(m_mnuFile, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences..."));
-    m_mnuFile->addSeparator();
-    m_mnuRecentSeparator = m_mnuFile->addSeparator();
-    m_mnuRecentSeparator->setVisible(false);
-    m_mnuExit = m_mnuFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    connect(m_mnuFile, &QMenu::aboutToShow, this, &frmEditor::mnuFile_Click);
+    m_fileMenu->addSeparator();
+    addCommand(m_fileMenu, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences..."));
+    m_fileMenu->addSeparator();
+    m_recentSeparator = m_fileMenu->addSeparator();
+    m_recentSeparator->setVisible(false);
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::updateFileMenu);
 
-    m_mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addCommand(m_mnuEdit, QStringLiteral("mnuUndo"), QStringLiteral("&Undo"), key(Qt::CTRL | Qt::Key_Z))
-        ->setIcon(Icons::Icon(QStringLiteral("undo")));
-    addCommand(m_mnuEdit, QStringLiteral("mnuRedo"), QStringLiteral("&Redo"), key(Qt::CTRL | Qt::Key_Y))
-        ->setIcon(Icons::Icon(QStringLiteral("redo")));
-    m_mnuEdit->addSeparator();
-    addCommand(m_mnuEdit, QStringLiteral("mnuEditItem0"), QStringLiteral("Cu&t"), key(Qt::CTRL | Qt::Key_X))
-        ->setIcon(Icons::Icon(QStringLiteral("cut")));
-    addCommand(m_mnuEdit, QStringLiteral("mnuEditItem1"), QStringLiteral("&Copy"), key(Qt::CTRL | Qt::Key_C))
-        ->setIcon(Icons::Icon(QStringLiteral("copy")));
-    addCommand(m_mnuEdit, QStringLiteral("mnuEditItem2"), QStringLiteral("&Paste"), key(Qt::CTRL | Qt::Key_V))
-        ->setIcon(Icons::Icon(QStringLiteral("paste")));
-    m_mnuEdit->addSeparator();
-    addCommand(m_mnuEdit, QStringLiteral("mnuComment"), QStringLiteral("Co&mment"), key(Qt::Key_F2))
-        ->setIcon(Icons::Icon(QStringLiteral("comment")));
-    addCommand(m_mnuEdit, QStringLiteral("mnuUncomment"), QStringLiteral("&Uncomment"), key(Qt::SHIFT | Qt::Key_F2));
-    m_mnuEdit->addSeparator();
-    addCommand(m_mnuEdit, QStringLiteral("mnuFontSize0"), QStringLiteral("&Increase font size\tCtrl+NumPad +"));
-    addCommand(m_mnuEdit, QStringLiteral("mnuFontSize1"), QStringLiteral("&Decrease font size\tCtrl+NumPad -"));
-    m_mnuEdit->addSeparator();
-    addCommand(m_mnuEdit, QStringLiteral("mnuTabSpace"), QStringLiteral("Formatting algorythms..."));
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    addCommand(m_editMenu, QStringLiteral("mnuUndo"), QStringLiteral("&Undo"), key(Qt::CTRL | Qt::Key_Z))
+        ->setIcon(Icons::icon(QStringLiteral("undo")));
+    addCommand(m_editMenu, QStringLiteral("mnuRedo"), QStringLiteral("&Redo"), key(Qt::CTRL | Qt::Key_Y))
+        ->setIcon(Icons::icon(QStringLiteral("redo")));
+    m_editMenu->addSeparator();
+    addCommand(m_editMenu, QStringLiteral("mnuEditItem0"), QStringLiteral("Cu&t"), key(Qt::CTRL | Qt::Key_X))
+        ->setIcon(Icons::icon(QStringLiteral("cut")));
+    addCommand(m_editMenu, QStringLiteral("mnuEditItem1"), QStringLiteral("&Copy"), key(Qt::CTRL | Qt::Key_C))
+        ->setIcon(Icons::icon(QStringLiteral("copy")));
+    addCommand(m_editMenu, QStringLiteral("mnuEditItem2"), QStringLiteral("&Paste"), key(Qt::CTRL | Qt::Key_V))
+        ->setIcon(Icons::icon(QStringLiteral("paste")));
+    m_editMenu->addSeparator();
+    addCommand(m_editMenu, QStringLiteral("mnuComment"), QStringLiteral("Co&mment"), key(Qt::Key_F2))
+        ->setIcon(Icons::icon(QStringLiteral("comment")));
+    addCommand(m_editMenu, QStringLiteral("mnuUncomment"), QStringLiteral("&Uncomment"), key(Qt::SHIFT | Qt::Key_F2));
+    m_editMenu->addSeparator();
+    addCommand(m_editMenu, QStringLiteral("mnuFontSize0"), QStringLiteral("&Increase font size\tCtrl+NumPad +"));
+    addCommand(m_editMenu, QStringLiteral("mnuFontSize1"), QStringLiteral("&Decrease font size\tCtrl+NumPad -"));
+    m_editMenu->addSeparator();
+    addCommand(m_editMenu, QStringLiteral("mnuTabSpace"), QStringLiteral("Formatting algorythms..."));
 
-    m_mnuSearch = menuBar()->addMenu(QStringLiteral("&Search"));
-    addCommand(m_mnuSearch, QStringLiteral("mnuFind"), QStringLiteral("&Find..."), key(Qt::CTRL | Qt::Key_F))
-        ->setIcon(Icons::Icon(QStringLiteral("find")));
-    addCommand(m_mnuSearch, QStringLiteral("mnuFindAgain"), QStringLiteral("Find &again"), key(Qt::Key_F3));
-    addCommand(m_mnuSearch, QStringLiteral("mnuReplace"), QStringLiteral("&Replace..."), key(Qt::CTRL | Qt::Key_H));
-    m_mnuSearch->addSeparator();
-    addCommand(m_mnuSearch, QStringLiteral("mnuGoTo"), QStringLiteral("&Go to line..."), key(Qt::CTRL | Qt::Key_G));
+    m_searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
+    addCommand(m_searchMenu, QStringLiteral("mnuFind"), QStringLiteral("&Find..."), key(Qt::CTRL | Qt::Key_F))
+        ->setIcon(Icons::icon(QStringLiteral("find")));
+    addCommand(m_searchMenu, QStringLiteral("mnuFindAgain"), QStringLiteral("Find &again"), key(Qt::Key_F3));
+    addCommand(m_searchMenu, QStringLiteral("mnuReplace"), QStringLiteral("&Replace..."), key(Qt::CTRL | Qt::Key_H));
+    m_searchMenu->addSeparator();
+    addCommand(m_searchMenu, QStringLiteral("mnuGoTo"), QStringLiteral("&Go to line..."), key(Qt::CTRL | Qt::Key_G));
 
-    m_mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     const auto toggle = [this](QMenu *menu, const QString &caption, bool on, std::function<void()> handler) {
         QAction *t = menu->addAction(caption);
         t->setCheckable(true);
@@ -234,174 +234,174 @@ void frmEditor::buildMenus()
         });
         return t;
     };
-    m_mnuBrowse = toggle(m_mnuView, QStringLiteral("&Code Outline"), true, [this] { mnuBrowse_Click(); });
-    m_mnuBrowse->setShortcut(key(Qt::Key_F9));
-    m_mnuRelated = toggle(m_mnuView, QStringLiteral("&Related Files"), true, [this] { mnuRelated_Click(); });
-    m_mnuRelated->setShortcut(key(Qt::CTRL | Qt::Key_F9));
-    m_mnuToolbar = m_mnuView->addMenu(QStringLiteral("Wor&kspace"));
+    m_outlineAction = toggle(m_viewMenu, QStringLiteral("&Code Outline"), true, [this] { toggleOutline(); });
+    m_outlineAction->setShortcut(key(Qt::Key_F9));
+    m_relatedAction = toggle(m_viewMenu, QStringLiteral("&Related Files"), true, [this] { toggleRelatedFiles(); });
+    m_relatedAction->setShortcut(key(Qt::CTRL | Qt::Key_F9));
+    m_workspaceMenu = m_viewMenu->addMenu(QStringLiteral("Wor&kspace"));
     const char *const bars[] = {"&Toolbar", "&Opcodes list", "Pl&ayer", "&Presets bar"};
     for (int i = 0; i < 4; ++i)
-        m_mnuShowToolbar << toggle(m_mnuToolbar, QLatin1String(bars[i]), true, [this, i] { mnuShowToolbar_Click(i); });
-    m_mnuShowStatusbar = toggle(m_mnuToolbar, QStringLiteral("&Status bar"), true, [this] { mnuShowStatusbar_Click(); });
-    m_mnuToolbar->addSeparator();
+        m_toolbarActions << toggle(m_workspaceMenu, QLatin1String(bars[i]), true, [this, i] { toggleToolbar(i); });
+    m_statusBarAction = toggle(m_workspaceMenu, QStringLiteral("&Status bar"), true, [this] { toggleStatusBar(); });
+    m_workspaceMenu->addSeparator();
     const char *const labels[] = {"Toolbar &labels", "P&resets labels", "Pa&nel labels"};
     for (int i = 0; i < 3; ++i)
-        m_mnuLabels << toggle(m_mnuToolbar, QLatin1String(labels[i]), false, [this, i] { mnuLabels_Click(i); });
-    m_mnuView->addSeparator();
-    m_mnuWordWrap = toggle(m_mnuView, QStringLiteral("&Word wrap"), false, [this] { mnuWordWrap_Click(); });
-    m_mnuView->addSeparator();
-    addCommand(m_mnuView, QStringLiteral("mnuOrchestra"), QStringLiteral("&Orchestra"), key(Qt::Key_F7), false)
-        ->setIcon(Icons::Icon(QStringLiteral("orchestra")));
-    addCommand(m_mnuView, QStringLiteral("mnuScore"), QStringLiteral("&Score"), key(Qt::Key_F8), false)
-        ->setIcon(Icons::Icon(QStringLiteral("score")));
+        m_labelsActions << toggle(m_workspaceMenu, QLatin1String(labels[i]), false, [this, i] { toggleLabels(i); });
+    m_viewMenu->addSeparator();
+    m_wordWrapAction = toggle(m_viewMenu, QStringLiteral("&Word wrap"), false, [this] { toggleWordWrap(); });
+    m_viewMenu->addSeparator();
+    addCommand(m_viewMenu, QStringLiteral("mnuOrchestra"), QStringLiteral("&Orchestra"), key(Qt::Key_F7), false)
+        ->setIcon(Icons::icon(QStringLiteral("orchestra")));
+    addCommand(m_viewMenu, QStringLiteral("mnuScore"), QStringLiteral("&Score"), key(Qt::Key_F8), false)
+        ->setIcon(Icons::icon(QStringLiteral("score")));
 
-    m_mnuInsert = menuBar()->addMenu(QStringLiteral("&Insert"));
-    addCommand(m_mnuInsert, QStringLiteral("mnuRandom"), QStringLiteral("&Random number..."), key(Qt::CTRL | Qt::Key_R));
-    m_mnuInsert->addSeparator();
-    addCommand(m_mnuInsert, QStringLiteral("mnuHeader"), QStringLiteral("Orchestra &header..."),
+    m_insertMenu = menuBar()->addMenu(QStringLiteral("&Insert"));
+    addCommand(m_insertMenu, QStringLiteral("mnuRandom"), QStringLiteral("&Random number..."), key(Qt::CTRL | Qt::Key_R));
+    m_insertMenu->addSeparator();
+    addCommand(m_insertMenu, QStringLiteral("mnuHeader"), QStringLiteral("Orchestra &header..."),
                key(Qt::CTRL | Qt::Key_E), false);
-    addCommand(m_mnuInsert, QStringLiteral("mnuNewInstr"), QStringLiteral("&Instrument..."), {}, false);
-    addCommand(m_mnuInsert, QStringLiteral("mnuNewMacro"), QStringLiteral("&Macro definition..."), {}, false);
-    addCommand(m_mnuInsert, QStringLiteral("mnuNewInclude"), QStringLiteral("#incl&ude statement..."), {}, false);
+    addCommand(m_insertMenu, QStringLiteral("mnuNewInstr"), QStringLiteral("&Instrument..."), {}, false);
+    addCommand(m_insertMenu, QStringLiteral("mnuNewMacro"), QStringLiteral("&Macro definition..."), {}, false);
+    addCommand(m_insertMenu, QStringLiteral("mnuNewInclude"), QStringLiteral("#incl&ude statement..."), {}, false);
 
-    m_mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    addCommand(m_mnuTools, QStringLiteral("mnuRunCsound"), QStringLiteral("&Run Csound..."), key(Qt::Key_F5))
-        ->setIcon(Icons::Icon(QStringLiteral("runcsound")));
-    m_mnuTools->addSeparator();
-    addCommand(m_mnuTools, QStringLiteral("mnuCodeRes"), QStringLiteral("Co&de Repository..."), key(Qt::Key_F11))
-        ->setIcon(Icons::Icon(QStringLiteral("code")));
-    addCommand(m_mnuTools, QStringLiteral("mnuCodeResAdd"), QStringLiteral("&Add to Code Repository..."),
+    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    addCommand(m_toolsMenu, QStringLiteral("mnuRunCsound"), QStringLiteral("&Run Csound..."), key(Qt::Key_F5))
+        ->setIcon(Icons::icon(QStringLiteral("runcsound")));
+    m_toolsMenu->addSeparator();
+    addCommand(m_toolsMenu, QStringLiteral("mnuCodeRes"), QStringLiteral("Co&de Repository..."), key(Qt::Key_F11))
+        ->setIcon(Icons::icon(QStringLiteral("code")));
+    addCommand(m_toolsMenu, QStringLiteral("mnuCodeResAdd"), QStringLiteral("&Add to Code Repository..."),
                key(Qt::CTRL | Qt::Key_F11));
-    m_mnuTools->addSeparator();
-    addCommand(m_mnuTools, QStringLiteral("mnuInstrEdit"), QStringLiteral("I&nstrument Properties..."),
+    m_toolsMenu->addSeparator();
+    addCommand(m_toolsMenu, QStringLiteral("mnuInstrEdit"), QStringLiteral("I&nstrument Properties..."),
                key(Qt::CTRL | Qt::Key_D));
-    addCommand(m_mnuTools, QStringLiteral("mnuInstrGUI"), QStringLiteral("&i statement gui..."), key(Qt::CTRL | Qt::Key_I))
-        ->setIcon(Icons::Icon(QStringLiteral("slider")));
-    addCommand(m_mnuTools, QStringLiteral("mnuPMapping"), QStringLiteral("p-Fields mapping..."));
-    m_mnuTools->addSeparator();
-    addCommand(m_mnuTools, QStringLiteral("mnuCSD0"), QStringLiteral("&Convert to Unified file format (CSD)"), {}, false);
-    addCommand(m_mnuTools, QStringLiteral("mnuCSD1"), QStringLiteral("C&onvert to Orchestra/Score pair"), {}, false);
+    addCommand(m_toolsMenu, QStringLiteral("mnuInstrGUI"), QStringLiteral("&i statement gui..."), key(Qt::CTRL | Qt::Key_I))
+        ->setIcon(Icons::icon(QStringLiteral("slider")));
+    addCommand(m_toolsMenu, QStringLiteral("mnuPMapping"), QStringLiteral("p-Fields mapping..."));
+    m_toolsMenu->addSeparator();
+    addCommand(m_toolsMenu, QStringLiteral("mnuCSD0"), QStringLiteral("&Convert to Unified file format (CSD)"), {}, false);
+    addCommand(m_toolsMenu, QStringLiteral("mnuCSD1"), QStringLiteral("C&onvert to Orchestra/Score pair"), {}, false);
 
-    m_mnuPresets = menuBar()->addMenu(QStringLiteral("&Presets"));
-    addCommand(m_mnuPresets, QStringLiteral("mnuPresetsBox"), QStringLiteral("Add/Remove &Presets..."),
+    m_presetsMenuBar = menuBar()->addMenu(QStringLiteral("&Presets"));
+    addCommand(m_presetsMenuBar, QStringLiteral("mnuPresetsBox"), QStringLiteral("Add/Remove &Presets..."),
                key(Qt::CTRL | Qt::Key_P));
 
     QMenu *player = menuBar()->addMenu(QStringLiteral("P&layer"));
-    m_mnuLoop = player->addAction(Icons::Icon(QStringLiteral("loop")), QStringLiteral("&Loop mode"));
-    m_mnuLoop->setCheckable(true);
+    m_loopAction = player->addAction(Icons::icon(QStringLiteral("loop")), QStringLiteral("&Loop mode"));
+    m_loopAction->setCheckable(true);
 
-    m_mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    addCommand(m_mnuHelp, QStringLiteral("mnuCsHelp"), QStringLiteral("&Csound Help"))
-        ->setIcon(Icons::Icon(QStringLiteral("cshelp")));
-    m_mnuHelp->addSeparator();
-    addCommand(m_mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About..."));
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    addCommand(m_helpMenu, QStringLiteral("mnuCsHelp"), QStringLiteral("&Csound Help"))
+        ->setIcon(Icons::icon(QStringLiteral("cshelp")));
+    m_helpMenu->addSeparator();
+    addCommand(m_helpMenu, QStringLiteral("mnuAbout"), QStringLiteral("&About..."));
 
     // The editor's own clipboard and undo until the editing commands take over.
-    setCommand(QStringLiteral("mnuUndo"), [this] { m_txtEdit->undo(); });
-    setCommand(QStringLiteral("mnuRedo"), [this] { m_txtEdit->redo(); });
-    setCommand(QStringLiteral("mnuEditItem0"), [this] { m_txtEdit->cut(); });
-    setCommand(QStringLiteral("mnuEditItem1"), [this] { m_txtEdit->copy(); });
-    setCommand(QStringLiteral("mnuEditItem2"), [this] { m_txtEdit->paste(); });
+    setCommand(QStringLiteral("mnuUndo"), [this] { m_editor->undo(); });
+    setCommand(QStringLiteral("mnuRedo"), [this] { m_editor->redo(); });
+    setCommand(QStringLiteral("mnuEditItem0"), [this] { m_editor->cut(); });
+    setCommand(QStringLiteral("mnuEditItem1"), [this] { m_editor->copy(); });
+    setCommand(QStringLiteral("mnuEditItem2"), [this] { m_editor->paste(); });
     refreshCommands();
 }
 
-void frmEditor::NewFile(const QString &name, quint8 type) { m_document->NewFile(name, type); }
-bool frmEditor::OpenFile(const QString &path) { return m_document->OpenFile(path); }
-bool frmEditor::SaveFile(const QString &path) { return m_document->SaveFile(path); }
-bool frmEditor::QuerySave() { return m_document->QuerySave(); }
-void frmEditor::mnuOpen_Click() { m_document->mnuOpen_Click(); }
-bool frmEditor::mnuSave_Click() { return m_document->mnuSave_Click(); }
+void MainWindow::newFile(const QString &name, quint8 type) { m_document->newFile(name, type); }
+bool MainWindow::openFile(const QString &path) { return m_document->openFile(path); }
+bool MainWindow::saveFile(const QString &path) { return m_document->saveFile(path); }
+bool MainWindow::querySave() { return m_document->querySave(); }
+void MainWindow::open() { m_document->open(); }
+bool MainWindow::save() { return m_document->save(); }
 
-void frmEditor::MRUAggiornaMenu()
+void MainWindow::updateRecentFilesMenu()
 {
     // Items are only added and renamed, never hidden, as the list only grows
     // or reorders during a run.
-    const QStringList entries = RecentFiles::Entries();
+    const QStringList entries = RecentFiles::entries();
     for (int i = 0; i < entries.size(); ++i) {
-        if (i >= m_MRUfolder.size()) {
+        if (i >= m_recentFileActions.size()) {
             auto *item = new QAction(this);
-            connect(item, &QAction::triggered, this, [this, i] { OpenFile(RecentFiles::Entry(i)); });
-            m_mnuFile->insertAction(m_mnuRecentSeparator, item);
-            m_MRUfolder << item;
+            connect(item, &QAction::triggered, this, [this, i] { openFile(RecentFiles::entry(i)); });
+            m_fileMenu->insertAction(m_recentSeparator, item);
+            m_recentFileActions << item;
         }
         QString caption = entries[i];
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        m_MRUfolder[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+        m_recentFileActions[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
     }
-    m_mnuRecentSeparator->setVisible(!m_MRUfolder.isEmpty());
+    m_recentSeparator->setVisible(!m_recentFileActions.isEmpty());
 }
 
-void frmEditor::SetStatusText(const QString &text)
+void MainWindow::setStatusText(const QString &text)
 {
-    lblStatus()->setText(text);
-    lblStatus()->repaint();
+    statusLabel()->setText(text);
+    statusLabel()->repaint();
 }
 
-QString frmEditor::StatusText() const { return lblStatus()->text(); }
+QString MainWindow::statusText() const { return statusLabel()->text(); }
 
-void frmEditor::SetSaveButtonMixed(bool mixed) { m_toolbar->setSaveMixed(mixed); }
-void frmEditor::afterDocumentLoaded()
+void MainWindow::setSaveButtonMixed(bool mixed) { m_toolbar->setSaveMixed(mixed); }
+void MainWindow::afterDocumentLoaded()
 {
-    BuildOutlineIfShown();
-    TypeEnable();
+    buildOutlineIfShown();
+    typeEnable();
 }
 
-void frmEditor::StatusFileInfo()
+void MainWindow::statusFileInfo()
 {
     if (CurrentDocument::CurrentFile.isEmpty())
         return;
     try {
         QString dateAttributes;
-        if (!StatusText::FileDateAttributes(CurrentDocument::CurrentFile, dateAttributes))
+        if (!statusText::fileDateAttributes(CurrentDocument::CurrentFile, dateAttributes))
             throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
         // Two bytes a character, as the editor's text counts them.
-        const qint64 bytes = 2 * qint64(m_txtEdit->textLength());
-        SetStatusText(StatusText::DocumentInfo(Files::ShellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
-                                               m_txtEdit->lineCount(), bytes,
-                                               LineEndings::PlatformName(CurrentDocument::CurrentPlatform)));
+        const qint64 bytes = 2 * qint64(m_editor->textLength());
+        setStatusText(statusText::documentInfo(Files::shellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
+                                               m_editor->lineCount(), bytes,
+                                               LineEndings::platformName(CurrentDocument::CurrentPlatform)));
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
-void frmEditor::StatusInfo(const QString &path)
+void MainWindow::statusInfo(const QString &path)
 {
     if (path.isEmpty())
         return;
     try {
         QString dateAttributes;
-        if (!StatusText::FileDateAttributes(path, dateAttributes))
+        if (!statusText::fileDateAttributes(path, dateAttributes))
             throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
-        SetStatusText(path + dateAttributes + QStringLiteral(" - ") + StatusText::SizeText(QFileInfo(path).size()));
+        setStatusText(path + dateAttributes + QStringLiteral(" - ") + statusText::sizeText(QFileInfo(path).size()));
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
-void frmEditor::navBeforeOpen()
+void MainWindow::navBeforeOpen()
 {
     if (m_history.locked)
         return;
     const NavigationFilePtr entry = m_history.currentItem();
     entry->scrollPos = 0;
-    entry->selStart = m_txtEdit->selStart();
-    entry->selEnd = m_txtEdit->selStart() + m_txtEdit->selLength();
+    entry->selStart = m_editor->selStart();
+    entry->selEnd = m_editor->selStart() + m_editor->selLength();
 }
 
-void frmEditor::navAfterOpen()
+void MainWindow::navAfterOpen()
 {
     if (m_history.locked) {
         m_history.locked = false;
     } else {
         auto entry = std::make_shared<NavigationFile>();
         entry->filename = CurrentDocument::CurrentFile;
-        entry->displayName = Files::ShellDisplayName(CurrentDocument::CurrentFile);
+        entry->displayName = Files::shellDisplayName(CurrentDocument::CurrentFile);
         m_history.add(entry);
     }
     refreshHistoryButtons();
 }
 
-void frmEditor::refreshHistoryButtons()
+void MainWindow::refreshHistoryButtons()
 {
     const auto fill = [this](const QString &key, bool enabled, const QString &tipPrefix, NavigationFilePtr tipItem,
                              int from, int to, int step) {
@@ -420,10 +420,10 @@ void frmEditor::refreshHistoryButtons()
          m_history.count(), 1);
 }
 
-bool frmEditor::historyLocked() const { return m_history.locked; }
-bool frmEditor::relationsLocked() const { return false; }
+bool MainWindow::historyLocked() const { return m_history.locked; }
+bool MainWindow::relationsLocked() const { return false; }
 
-void frmEditor::Toolbar1_ButtonMenuClick(const QString &key, int index)
+void MainWindow::runToolbarButtonMenu(const QString &key, int index)
 {
     if (key == QLatin1String("back"))
         m_history.go(-index);
@@ -431,37 +431,37 @@ void frmEditor::Toolbar1_ButtonMenuClick(const QString &key, int index)
         m_history.go(index);
 }
 
-void frmEditor::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!QuerySave()) {
+    if (!querySave()) {
         event->ignore();
         return;
     }
     try {
         runCommand(QStringLiteral("CloseSound"));
-        WindowState::Save(*this);
+        WindowState::save(*this);
         runCommand(QStringLiteral("UnloadFind"));
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
     event->accept();
     // Windows still open (such as the code repository) end with the program.
     QCoreApplication::quit();
 }
 
-void frmEditor::mnuWordWrap_Click()
+void MainWindow::toggleWordWrap()
 {
-    const bool on = !m_mnuWordWrap->isChecked();
-    m_mnuWordWrap->setChecked(on);
-    m_txtEdit->setWordWrap(on);
+    const bool on = !m_wordWrapAction->isChecked();
+    m_wordWrapAction->setChecked(on);
+    m_editor->setWordWrap(on);
 }
 
-bool frmEditor::isListeningForSecondStarts() const
+bool MainWindow::isListeningForSecondStarts() const
 {
     return m_handover && m_handover->isListening();
 }
 
-void frmEditor::applyEditorSettings()
+void MainWindow::applyEditorSettings()
 {
     // Steps 5 to 11: the editor's look from the preferences. A value that
     // cannot be read as its type falls back to its default.
@@ -470,46 +470,46 @@ void frmEditor::applyEditorSettings()
             initStepHook(n);
     };
     step(5);
-    const bool systemColors = Settings::GetBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    const bool systemColors = Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
     if (systemColors) {
-        m_txtEdit->setDefaultTextColor(Colors::FromValue(Colors::WindowText));
+        m_editor->setDefaultTextColor(Colors::fromValue(Colors::WindowText));
     } else {
-        m_txtEdit->setDefaultTextColor(Colors::Setting(QStringLiteral("FontColor"), Colors::WindowText));
+        m_editor->setDefaultTextColor(Colors::setting(QStringLiteral("FontColor"), Colors::WindowText));
         step(6);
-        m_txtEdit->setBackgroundColor(Colors::Setting(QStringLiteral("BackColor"), Colors::WindowBackground));
+        m_editor->setBackgroundColor(Colors::setting(QStringLiteral("BackColor"), Colors::WindowBackground));
     }
     m_initStepsDone = 6;
 
     step(7);
-    EditorBehaviour::SetTabWidth(m_txtEdit);
+    EditorBehaviour::setTabWidth(m_editor);
     m_initStepsDone = 7;
 
     step(8);
-    if (Settings::GetBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
-        mnuWordWrap_Click();
+    if (Settings::getBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
+        toggleWordWrap();
     m_initStepsDone = 8;
 
     step(9);
     CurrentDocument::Modified = false;
 
     step(10);
-    const QString family = Settings::GetSetting(kOptions, QStringLiteral("Font"), m_txtEdit->defaultFontFamily());
-    double size = Settings::Val(Settings::GetSetting(kOptions, QStringLiteral("FontSize"),
-                                                   QString::number(m_txtEdit->defaultFontSize())));
+    const QString family = Settings::getSetting(kOptions, QStringLiteral("Font"), m_editor->defaultFontFamily());
+    double size = Settings::leadingNumber(Settings::getSetting(kOptions, QStringLiteral("FontSize"),
+                                                   QString::number(m_editor->defaultFontSize())));
     if (size <= 0)
-        size = m_txtEdit->defaultFontSize();
-    const bool italic = Settings::GetBoolSetting(kOptions, QStringLiteral("FontItalic"), m_txtEdit->defaultFontItalic());
-    const bool bold = Settings::GetBoolSetting(kOptions, QStringLiteral("FontBold"), m_txtEdit->defaultFontBold());
-    m_txtEdit->setDefaultFont(family, size, bold, italic);
+        size = m_editor->defaultFontSize();
+    const bool italic = Settings::getBoolSetting(kOptions, QStringLiteral("FontItalic"), m_editor->defaultFontItalic());
+    const bool bold = Settings::getBoolSetting(kOptions, QStringLiteral("FontBold"), m_editor->defaultFontBold());
+    m_editor->setDefaultFont(family, size, bold, italic);
     m_initStepsDone = 10;
 
     step(11);
-    const bool drag = Settings::GetIntSetting(kOptions, QStringLiteral("DragAndDrop"), 1) != 0;
-    m_txtEdit->setDragAndDrop(drag);
+    const bool drag = Settings::getIntSetting(kOptions, QStringLiteral("DragAndDrop"), 1) != 0;
+    m_editor->setDragAndDrop(drag);
     m_initStepsDone = 11;
 }
 
-void frmEditor::Init()
+void MainWindow::init()
 {
     auto step = [this](int n) {
         if (initStepHook)
@@ -522,27 +522,27 @@ void frmEditor::Init()
         m_initStepsDone = 2;
 
         step(3);
-        m_txtEdit->lockRedraw();
+        m_editor->lockRedraw();
         m_initStepsDone = 3;
 
         applyEditorSettings();
 
         step(12);
-        m_txtEdit->unlockRedraw();
+        m_editor->unlockRedraw();
         CurrentDocument::Busy = false;
         m_initStepsDone = 12;
 
         step(13);
-        PathParts::LoadToolPaths();
+        PathParts::loadToolPaths();
         m_initStepsDone = 13;
 
         step(14);
-        m_presetsBar->PresetsButtons();
+        m_presetsBar->presetsButtons();
         m_initStepsDone = 14;
 
         step(15);
-        if (Settings::GetBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
-            mnuLabels_Click(1);
+        if (Settings::getBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
+            toggleLabels(1);
         m_initStepsDone = 15;
 
         step(16);
@@ -550,22 +550,22 @@ void frmEditor::Init()
         m_initStepsDone = 16;
 
         step(17);
-        Opcodes::LoadOpcodeList();
-        SyntaxHighlight::SyntaxHighlightSettings();
+        Opcodes::loadOpcodeList();
+        SyntaxHighlight::syntaxHighlightSettings();
         m_initStepsDone = 17;
 
         step(18);
-        RigaDiComando();
+        openStartupDocument();
         m_initStepsDone = 18;
 
         step(19);
-        MRUAggiornaMenu();
+        updateRecentFilesMenu();
         m_initStepsDone = 19;
 
         // Second starts and dropped files are acted on from here on.
         step(21);
         m_handover = new HandoverServer(this);
-        connect(m_handover, &HandoverServer::handedOver, this, &frmEditor::receiveHandover);
+        connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
         m_handover->listen();
         m_initStepsDone = 21;
 
@@ -583,35 +583,35 @@ void frmEditor::Init()
         m_initStepsDone = 25;
 
         step(26);
-        if (FormSplash *splash = Startup::Splash()) {
+        if (SplashScreen *splash = Startup::splash()) {
             splash->close();
             splash->deleteLater();
-            Startup::SetSplash(nullptr);
+            Startup::setSplash(nullptr);
         }
         m_initStepsDone = 26;
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
-void frmEditor::RigaDiComando()
+void MainWindow::openStartupDocument()
 {
-    const QString &commandLine = Startup::CommandLineText();
+    const QString &commandLine = Startup::commandLineText();
     if (!commandLine.isEmpty()) {
         if (commandLine == QLatin1String("/i"))
             return;
-        OpenFile(commandLine);
+        openFile(commandLine);
         return;
     }
-    NewFile(QString(), 0);
-    const QString startup = Settings::GetSetting(kOptions, QStringLiteral("Startup"), QStringLiteral("0"));
+    newFile(QString(), 0);
+    const QString startup = Settings::getSetting(kOptions, QStringLiteral("Startup"), QStringLiteral("0"));
     if (startup == QLatin1String("0"))
-        OpenFile(Settings::GetSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QString()));
+        openFile(Settings::getSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QString()));
     else if (startup == QLatin1String("1"))
-        mnuOpen_Click();
+        open();
 }
 
-void frmEditor::bringToFront()
+void MainWindow::bringToFront()
 {
     if (isMinimized())
         showNormal();
@@ -619,15 +619,15 @@ void frmEditor::bringToFront()
     activateWindow();
 }
 
-void frmEditor::receiveHandover(const QString &commandLine)
+void MainWindow::receiveHandover(const QString &commandLine)
 {
     m_pendingHandovers.enqueue(commandLine);
     // Each hand-over runs to its end (its questions included) before the next.
     if (!m_handlingHandover)
-        QTimer::singleShot(0, this, &frmEditor::processHandovers);
+        QTimer::singleShot(0, this, &MainWindow::processHandovers);
 }
 
-void frmEditor::processHandovers()
+void MainWindow::processHandovers()
 {
     if (m_handlingHandover)
         return;
@@ -636,62 +636,62 @@ void frmEditor::processHandovers()
         const QString commandLine = m_pendingHandovers.dequeue();
         bringToFront();
         if (!commandLine.isEmpty())
-            OpenFile(commandLine);
+            openFile(commandLine);
     }
     m_handlingHandover = false;
 }
 
-// ---- Commands ---------------------------------------------------------------
+// ---- commands ---------------------------------------------------------------
 
-QAction *frmEditor::addCommand(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut,
+QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut,
                                bool designedEnabled)
 {
     return m_dispatch->addCommand(menu, name, caption, shortcut, designedEnabled);
 }
 
-void frmEditor::setCommand(const QString &name, std::function<void()> handler)
+void MainWindow::setCommand(const QString &name, std::function<void()> handler)
 {
     m_dispatch->setCommand(name, std::move(handler));
 }
 
-bool frmEditor::runCommand(const QString &name) { return m_dispatch->run(name); }
-QAction *frmEditor::commandAction(const QString &name) const { return m_dispatch->action(name); }
-void frmEditor::setRuleEnabled(const QString &name, bool on) { m_dispatch->setRuleEnabled(name, on); }
-void frmEditor::refreshCommands() { m_dispatch->refresh(); }
+bool MainWindow::runCommand(const QString &name) { return m_dispatch->run(name); }
+QAction *MainWindow::commandAction(const QString &name) const { return m_dispatch->action(name); }
+void MainWindow::setRuleEnabled(const QString &name, bool on) { m_dispatch->setRuleEnabled(name, on); }
+void MainWindow::refreshCommands() { m_dispatch->refresh(); }
 
-void frmEditor::Toolbar1_ButtonClick(const QString &key, bool ctrl)
+void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 {
     if (key == QLatin1String("new"))
-        m_document->mnuNew_Click();
+        m_document->newDocument();
     else if (key == QLatin1String("open"))
-        m_document->mnuOpen_Click();
+        m_document->open();
     else if (key == QLatin1String("save"))
-        m_document->mnuSave_Click();
+        m_document->save();
     else if (key == QLatin1String("back"))
         m_history.go(-1);
     else if (key == QLatin1String("next"))
         m_history.go(1);
     else if (key == QLatin1String("browse"))
-        mnuBrowse_Click();
+        toggleOutline();
     else if (key == QLatin1String("related"))
-        mnuRelated_Click();
+        toggleRelatedFiles();
     else
         m_dispatch->toolbarClick(key, ctrl);
 }
 
-void frmEditor::TypeEnable()
+void MainWindow::typeEnable()
 {
     const int type = CurrentDocument::CurrentType;
-    for (const QString &name : TypeEnable::Commands()) {
+    for (const QString &name : typeEnable::commands()) {
         bool decided = false;
-        const bool on = TypeEnable::Enabled(name, type, &decided);
+        const bool on = typeEnable::enabled(name, type, &decided);
         if (decided)
             setRuleEnabled(name, on);
     }
     refreshCommands();
 }
 
-void frmEditor::mnuFile_Click()
+void MainWindow::updateFileMenu()
 {
     const bool hasPath = !CurrentDocument::CurrentFile.isEmpty();
     for (const char *name : {"mnuFSO0", "mnuFSO1", "mnuFSO2", "mnuFSO3", "mnuFSO5", "mnuBackupNow"})
@@ -701,50 +701,50 @@ void frmEditor::mnuFile_Click()
     refreshCommands();
 }
 
-void frmEditor::mnuNewInstance_Click()
+void MainWindow::startNewInstance()
 {
     const QString folder = QCoreApplication::applicationDirPath();
     if (startDetached)
         startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("/i")}, folder);
 }
 
-// ---- View toggles -----------------------------------------------------------
+// ---- view toggles -----------------------------------------------------------
 
-void frmEditor::mnuBrowse_Click()
+void MainWindow::toggleOutline()
 {
-    const bool on = !m_mnuBrowse->isChecked();
-    m_mnuBrowse->setChecked(on);
+    const bool on = !m_outlineAction->isChecked();
+    m_outlineAction->setChecked(on);
     m_panel->setBandVisible(1, on);
     m_toolbar->setButtonPressed(QStringLiteral("browse"), on);
     if (on) {
-        Form_Resize();
+        layoutPanels();
         m_panel->update();
         runCommand(QStringLiteral("BuildOutline"));
     } else {
         runCommand(QStringLiteral("ClearOutline"));
-        Form_Resize();
+        layoutPanels();
     }
 }
 
-void frmEditor::mnuRelated_Click()
+void MainWindow::toggleRelatedFiles()
 {
-    const bool on = !m_mnuRelated->isChecked();
-    m_mnuRelated->setChecked(on);
+    const bool on = !m_relatedAction->isChecked();
+    m_relatedAction->setChecked(on);
     m_panel->setBandVisible(2, on);
     m_toolbar->setButtonPressed(QStringLiteral("related"), on);
     if (on) {
-        Form_Resize();
+        layoutPanels();
         m_panel->update();
         runCommand(QStringLiteral("RefreshRelated"));
     } else {
         runCommand(QStringLiteral("ClearRelated"));
-        Form_Resize();
+        layoutPanels();
     }
 }
 
-void frmEditor::mnuShowToolbar_Click(int index)
+void MainWindow::toggleToolbar(int index)
 {
-    QAction *item = m_mnuShowToolbar.value(index);
+    QAction *item = m_toolbarActions.value(index);
     if (!item)
         return;
     const bool on = !item->isChecked();
@@ -752,20 +752,20 @@ void frmEditor::mnuShowToolbar_Click(int index)
     item->setChecked(on);
     if (index == 1 && on)
         runCommand(QStringLiteral("FillOpcodeCombo"));
-    Form_Resize();
+    layoutPanels();
 }
 
-void frmEditor::mnuShowStatusbar_Click()
+void MainWindow::toggleStatusBar()
 {
-    const bool on = !m_mnuShowStatusbar->isChecked();
+    const bool on = !m_statusBarAction->isChecked();
     m_statusLine->setVisible(on);
-    m_mnuShowStatusbar->setChecked(on);
-    Form_Resize();
+    m_statusBarAction->setChecked(on);
+    layoutPanels();
 }
 
-void frmEditor::mnuLabels_Click(int index)
+void MainWindow::toggleLabels(int index)
 {
-    QAction *item = m_mnuLabels.value(index);
+    QAction *item = m_labelsActions.value(index);
     if (!item)
         return;
     const bool on = !item->isChecked();
@@ -783,7 +783,7 @@ void frmEditor::mnuLabels_Click(int index)
     }
 }
 
-void frmEditor::Form_Resize()
+void MainWindow::layoutPanels()
 {
     if (isMinimized())
         return;
@@ -797,52 +797,52 @@ void frmEditor::Form_Resize()
     }
 }
 
-int frmEditor::panelWidth() const { return m_panelWidth; }
+int MainWindow::panelWidth() const { return m_panelWidth; }
 
-void frmEditor::setPanelWidth(int width)
+void MainWindow::setPanelWidth(int width)
 {
     m_panelWidth = qMax(0, width);
     m_panelWidthPending = true;
     if (m_splitter->isVisible())
-        Form_Resize();
+        layoutPanels();
 }
 
-void frmEditor::popupWorkspace(const QPoint &globalPos) { m_mnuToolbar->popup(globalPos); }
+void MainWindow::popupWorkspace(const QPoint &globalPos) { m_workspaceMenu->popup(globalPos); }
 
 // ---- Drops and keys -----------------------------------------------------------
 
-void frmEditor::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty()
         && event->mimeData()->urls().first().isLocalFile())
         event->acceptProposedAction();
 }
 
-void frmEditor::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    DropFiles(urls);
+    dropFiles(urls);
 }
 
-void frmEditor::DropFiles(const QList<QUrl> &urls)
+void MainWindow::dropFiles(const QList<QUrl> &urls)
 {
     // Only the first of the dropped files is opened.
     if (urls.isEmpty() || !urls.first().isLocalFile())
         return;
     const QString path = urls.first().toLocalFile();
     bringToFront();
-    OpenFile(path);
+    openFile(path);
 }
 
-bool frmEditor::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_splitter && event->type() == QEvent::Resize && m_panelWidthPending) {
         QTimer::singleShot(0, this, [this] {
             if (m_panelWidthPending)
-                Form_Resize();
+                layoutPanels();
         });
     } else if (watched == this && event->type() == QEvent::DragEnter) {
         // The main window's own layout handles drags of its bars; files come here.
@@ -857,13 +857,13 @@ bool frmEditor::eventFilter(QObject *watched, QEvent *event)
             return true;
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
                && static_cast<QWidget *>(watched)->window() == this) {
-        if (Form_KeyDown(static_cast<QKeyEvent *>(event)))
+        if (handleShortcutKey(static_cast<QKeyEvent *>(event)))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool frmEditor::Form_KeyDown(QKeyEvent *event)
+bool MainWindow::handleShortcutKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrlOnly = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
@@ -874,7 +874,7 @@ bool frmEditor::Form_KeyDown(QKeyEvent *event)
         try {
             runCommand(key == Qt::Key_Plus ? QStringLiteral("mnuFontSize0") : QStringLiteral("mnuFontSize1"));
         } catch (const RunError &err) {
-            ErrorReporter::ReportError(QString(), err);
+            ErrorReporter::reportError(QString(), err);
         }
         return false;
     }

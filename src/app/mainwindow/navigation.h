@@ -16,7 +16,7 @@ struct NavigationFile
 };
 using NavigationFilePtr = std::shared_ptr<NavigationFile>;
 
-// The back/next history of the documents opened during the run. Entries are
+// The back/next history of the documents opened during the run. entries are
 // shared: currentItem(), backItem() and nextItem() give the stored entry, so
 // what is written into it stays in the history; where there is no such entry
 // they give a fresh one that belongs to no history.

@@ -31,9 +31,9 @@ qint32 roundToInt32(double value)
 }
 }
 
-qint32 SpinValue(const QString &text, bool up, qint32 lowest, qint32 highest)
+qint32 spinValue(const QString &text, bool up, qint32 lowest, qint32 highest)
 {
-    qint32 result = roundToInt32(Settings::Val(text) + (up ? 1.0 : -1.0));
+    qint32 result = roundToInt32(Settings::leadingNumber(text) + (up ? 1.0 : -1.0));
     if (result < lowest)
         result = lowest;
     if (highest != 0 && result > highest)
@@ -41,13 +41,13 @@ qint32 SpinValue(const QString &text, bool up, qint32 lowest, qint32 highest)
     return result;
 }
 
-void SpinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest)
+void spinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest)
 {
     if (!box || !bar)
         return;
-    const double previous = Settings::Val(bar->property(TagProperty).toString());
+    const double previous = Settings::leadingNumber(bar->property(TagProperty).toString());
     const int current = bar->value();
-    box->setText(QString::number(SpinValue(box->text(), current < previous, lowest, highest)));
+    box->setText(QString::number(spinValue(box->text(), current < previous, lowest, highest)));
     box->selectAll();
     box->setFocus();
     bar->setProperty(TagProperty, QString::number(current));

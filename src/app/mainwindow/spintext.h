@@ -15,13 +15,13 @@ namespace Spin {
 // when up, else minus 1, rounded to a whole 32-bit number with halves going
 // to the even neighbour, then raised to lowest and, when highest is not 0,
 // lowered to highest.
-qint32 SpinValue(const QString &text, bool up, qint32 lowest, qint32 highest);
+qint32 spinValue(const QString &text, bool up, qint32 lowest, qint32 highest);
 
 // Connect to the scroll bar's valueChanged: a value below the one in "Tag"
 // (the up arrow of a vertical scroll bar lowers it) steps the box's number
-// up, any other value steps it down (see SpinValue). The box then shows the
+// up, any other value steps it down (see spinValue). The box then shows the
 // new number with its whole text selected and gets the focus, and "Tag"
 // takes the scroll bar's value.
-void SpinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest);
+void spinText(QLineEdit *box, QScrollBar *bar, qint32 lowest, qint32 highest);
 
 } // namespace Spin

@@ -13,7 +13,7 @@ constexpr int kPictureWidth = 420;
 constexpr int kPictureHeight = 220;
 }
 
-QPixmap FormSplash::Picture()
+QPixmap SplashScreen::picture()
 {
     QPixmap pm(kPictureWidth, kPictureHeight);
     QPainter p(&pm);
@@ -34,7 +34,7 @@ QPixmap FormSplash::Picture()
     QFont title(QStringLiteral("Sans Serif"), 34, QFont::Bold);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(24, 30, kPictureWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::Title());
+    p.drawText(QRect(24, 30, kPictureWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::title());
     QFont sub(QStringLiteral("Sans Serif"), 11);
     p.setFont(sub);
     p.setPen(QColor(0xd8, 0xe2, 0xf0));
@@ -43,11 +43,11 @@ QPixmap FormSplash::Picture()
     return pm;
 }
 
-FormSplash::FormSplash(QWidget *parent)
+SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     m_loaded.start();
-    const QPixmap pic = Picture();
+    const QPixmap pic = picture();
     setFixedSize(pic.width(), pic.height() + 48);
     auto *picture = new QLabel(this);
     picture->setPixmap(pic);
@@ -63,20 +63,20 @@ FormSplash::FormSplash(QWidget *parent)
         l->adjustSize();
         return l;
     };
-    m_lblVersion = makeLabel(QStringLiteral("Version %1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision()));
-    m_lblCopyRight = makeLabel(AppInfo::LegalCopyright());
-    m_lblWeb = makeLabel(AppInfo::WebPageAddress());
-    placeLabel(m_lblVersion, 64);
-    placeLabel(m_lblCopyRight, 40);
-    placeLabel(m_lblWeb, 16);
+    m_versionLabel = makeLabel(QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision()));
+    m_copyrightLabel = makeLabel(AppInfo::legalCopyright());
+    m_webLabel = makeLabel(AppInfo::webPageAddress());
+    placeLabel(m_versionLabel, 64);
+    placeLabel(m_copyrightLabel, 40);
+    placeLabel(m_webLabel, 16);
 }
 
-void FormSplash::placeLabel(QLabel *label, int bottomMargin)
+void SplashScreen::placeLabel(QLabel *label, int bottomMargin)
 {
     label->move(width() - 16 - label->width(), height() - bottomMargin - label->height());
 }
 
-void FormSplash::unloadMe()
+void SplashScreen::unloadMe()
 {
     while (m_loaded.elapsed() < 2000)
         QThread::msleep(500);

@@ -17,15 +17,15 @@ namespace Startup {
 
 namespace {
 QString g_commandLine;
-QPointer<FormSplash> g_splash;
+QPointer<SplashScreen> g_splash;
 }
 
-const QString &CommandLineText() { return g_commandLine; }
-void SetCommandLineText(const QString &text) { g_commandLine = text; }
-FormSplash *Splash() { return g_splash.data(); }
-void SetSplash(FormSplash *splash) { g_splash = splash; }
+const QString &commandLineText() { return g_commandLine; }
+void setCommandLineText(const QString &text) { g_commandLine = text; }
+SplashScreen *splash() { return g_splash.data(); }
+void setSplash(SplashScreen *splash) { g_splash = splash; }
 
-int Main(const QStringList &arguments)
+int main(const QStringList &arguments)
 {
     installDesktopIntegration();
     const CommandLine cl = CommandLine::parse(arguments);
@@ -38,38 +38,38 @@ int Main(const QStringList &arguments)
         // no file they end at once.
         if (cl.text.isEmpty())
             return 0;
-        Platform::MsgBox(cl.mode == CommandLine::QuickPreset
+        Platform::showMessage(cl.mode == CommandLine::QuickPreset
                              ? QStringLiteral("The quick preset runner is not available in this version.")
                              : QStringLiteral("The Run Csound dialog is not available in this version."),
-                         Platform::vbExclamation);
+                         Platform::Warning);
         return 1;
     case CommandLine::Editor:
     case CommandLine::NewInstance:
         break;
     }
 
-    SetCommandLineText(cl.text);
+    setCommandLineText(cl.text);
 
     if (cl.mode == CommandLine::Editor
-        && Settings::GetSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
+        && Settings::getSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
         && SingleInstance::handOver(cl.text)) {
         return 0; // the running editor has it
     }
 
-    const bool splash = Settings::GetBoolSetting(options, QStringLiteral("Splash"), true);
+    const bool splash = Settings::getBoolSetting(options, QStringLiteral("Splash"), true);
     if (splash) {
-        auto *s = new FormSplash;
-        SetSplash(s);
+        auto *s = new SplashScreen;
+        setSplash(s);
         s->show();
         s->repaint();
     }
 
-    frmEditor main;
+    MainWindow main;
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
     main.show();
     main.repaint();
-    main.Init();
+    main.init();
     return QApplication::exec();
 }
 

@@ -2,22 +2,22 @@
 
 #include <QStringList>
 
-class frmEditor;
-class FormSplash;
+class MainWindow;
+class SplashScreen;
 
 namespace Startup {
 
 // Starts the program from its arguments (without the program's own name):
 // the quick preset runner, the Run Csound dialog alone, a hand-over to a
 // running editor, or the editor itself. Returns the process exit code.
-int Main(const QStringList &arguments);
+int main(const QStringList &arguments);
 
 // The command line the program was started with, as one text.
-const QString &CommandLineText();
-void SetCommandLineText(const QString &text);
+const QString &commandLineText();
+void setCommandLineText(const QString &text);
 
 // The splash window while the editor starts; null when none is shown.
-FormSplash *Splash();
-void SetSplash(FormSplash *splash);
+SplashScreen *splash();
+void setSplash(SplashScreen *splash);
 
 } // namespace Startup

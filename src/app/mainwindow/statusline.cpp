@@ -9,15 +9,15 @@ StatusLine::StatusLine(QWidget *parent)
 {
     setObjectName(QStringLiteral("picStatus"));
     setFixedHeight(qMax(20, fontMetrics().height() + 6));
-    m_lblStatus = new QLabel(this);
-    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    m_lblLine = new QLabel(this);
-    m_lblLine->setObjectName(QStringLiteral("lblLine"));
-    m_lblLine->setFixedWidth(qMax(100, fontMetrics().horizontalAdvance(QStringLiteral("Line 99999 Col 9999")) + 8));
-    m_lblLine->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    m_lblLine->setIndent(6);
-    m_lblStatus->setIndent(2);
-    for (QLabel *l : {m_lblStatus, m_lblLine}) {
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_lineLabel = new QLabel(this);
+    m_lineLabel->setObjectName(QStringLiteral("lblLine"));
+    m_lineLabel->setFixedWidth(qMax(100, fontMetrics().horizontalAdvance(QStringLiteral("Line 99999 Col 9999")) + 8));
+    m_lineLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_lineLabel->setIndent(6);
+    m_statusLabel->setIndent(2);
+    for (QLabel *l : {m_statusLabel, m_lineLabel}) {
         l->setTextFormat(Qt::PlainText);
         l->installEventFilter(this);
     }
@@ -27,9 +27,9 @@ StatusLine::StatusLine(QWidget *parent)
 void StatusLine::layoutLabels()
 {
     const int h = height() - 2;
-    m_lblLine->setGeometry(width() - m_lblLine->width(), 1, m_lblLine->width(), h);
-    const int w = qMax(0, m_lblLine->x() - 2 - 2);
-    m_lblStatus->setGeometry(2, 1, w, h);
+    m_lineLabel->setGeometry(width() - m_lineLabel->width(), 1, m_lineLabel->width(), h);
+    const int w = qMax(0, m_lineLabel->x() - 2 - 2);
+    m_statusLabel->setGeometry(2, 1, w, h);
 }
 
 void StatusLine::resizeEvent(QResizeEvent *event)
@@ -43,10 +43,10 @@ void StatusLine::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);
-    const int x = m_lblLine->x();
-    p.drawLine(x - 2, m_lblLine->y(), x - 2, m_lblLine->geometry().bottom());
+    const int x = m_lineLabel->x();
+    p.drawLine(x - 2, m_lineLabel->y(), x - 2, m_lineLabel->geometry().bottom());
     p.setPen(palette().color(QPalette::Light));
-    p.drawLine(x - 1, m_lblLine->y(), x - 1, m_lblLine->geometry().bottom());
+    p.drawLine(x - 1, m_lineLabel->y(), x - 1, m_lineLabel->geometry().bottom());
 }
 
 bool StatusLine::eventFilter(QObject *watched, QEvent *event)
@@ -54,16 +54,16 @@ bool StatusLine::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
-            if (watched == m_lblStatus)
+            if (watched == m_statusLabel)
                 Q_EMIT statusDoubleClicked();
-            else if (watched == m_lblLine)
+            else if (watched == m_lineLabel)
                 Q_EMIT lineDoubleClicked();
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::RightButton) {
-            if (watched == m_lblLine)
+            if (watched == m_lineLabel)
                 Q_EMIT searchMenuRequested(me->globalPosition().toPoint());
             else
                 Q_EMIT workspaceMenuRequested(me->globalPosition().toPoint());

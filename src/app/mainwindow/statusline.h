@@ -12,8 +12,8 @@ class StatusLine : public QWidget
 public:
     explicit StatusLine(QWidget *parent = nullptr);
 
-    QLabel *lblStatus() const { return m_lblStatus; }
-    QLabel *lblLine() const { return m_lblLine; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QLabel *lineLabel() const { return m_lineLabel; }
 
 Q_SIGNALS:
     void statusDoubleClicked();
@@ -31,6 +31,6 @@ protected:
 
 private:
     void layoutLabels();
-    QLabel *m_lblStatus;
-    QLabel *m_lblLine;
+    QLabel *m_statusLabel;
+    QLabel *m_lineLabel;
 };

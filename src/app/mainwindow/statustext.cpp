@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-namespace StatusText {
+namespace statusText {
 
 namespace {
 QString oneDecimal(double value)
@@ -24,7 +24,7 @@ QString oneDecimal(double value)
 }
 } // namespace
 
-QString SizeText(qint64 n)
+QString sizeText(qint64 n)
 {
     if (n < 1024)
         return QString::number(n) + QStringLiteral(" bytes");
@@ -34,7 +34,7 @@ QString SizeText(qint64 n)
         + QStringLiteral(" bytes)");
 }
 
-QString DateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system)
+QString dateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system)
 {
     const QLocale locale;
     QString when = locale.toString(lastModified.date(), QLocale::ShortFormat);
@@ -55,22 +55,22 @@ QString DateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden
     return text;
 }
 
-bool FileDateAttributes(const QString &path, QString &text)
+bool fileDateAttributes(const QString &path, QString &text)
 {
     const QFileInfo info(path);
     if (!info.exists())
         return false;
     // A file is "system" when it is no regular file or folder (device, socket, pipe).
     const bool system = !info.isFile() && !info.isDir();
-    text = DateAttributes(info.lastModified(), !info.isWritable(), info.isHidden(), system);
+    text = dateAttributes(info.lastModified(), !info.isWritable(), info.isHidden(), system);
     return true;
 }
 
-QString DocumentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
+QString documentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
                      const QString &platformName)
 {
     return displayName + dateAttributes + QStringLiteral(" - ") + QString::number(lines) + QStringLiteral(" lines - ")
-        + SizeText(bytes) + QStringLiteral(" - ") + platformName;
+        + sizeText(bytes) + QStringLiteral(" - ") + platformName;
 }
 
-} // namespace StatusText
+} // namespace statusText

@@ -4,19 +4,19 @@
 #include <QString>
 
 // The texts of the status line's file information.
-namespace StatusText {
+namespace statusText {
 
 // "812 bytes", "1.5Kb (1536 bytes)", "1Mb (1048576 bytes)": one decimal,
 // ties to the even digit, no trailing zero.
-QString SizeText(qint64 bytes);
+QString sizeText(qint64 bytes);
 // ": last saved " with the date and time (no time at exactly midnight), then
 // " Read only", " Hidden", " System" for the attributes that are set.
-QString DateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system);
+QString dateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system);
 // The same for a file on disk; false (text untouched) when it cannot be read.
-bool FileDateAttributes(const QString &path, QString &text);
+bool fileDateAttributes(const QString &path, QString &text);
 // Display name, date and attributes, " - ", lines, " lines - ", size text,
 // " - " and the line-ending name.
-QString DocumentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
+QString documentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
                      const QString &platformName);
 
-} // namespace StatusText
+} // namespace statusText

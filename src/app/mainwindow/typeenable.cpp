@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace TypeEnable {
+namespace typeEnable {
 
 namespace {
 struct Row
@@ -25,7 +25,7 @@ constexpr Row kRules[] = {
 };
 } // namespace
 
-QStringList Commands()
+QStringList commands()
 {
     QStringList names;
     for (const Row &row : kRules)
@@ -33,7 +33,7 @@ QStringList Commands()
     return names;
 }
 
-bool Enabled(const QString &command, int type, bool *decided)
+bool enabled(const QString &command, int type, bool *decided)
 {
     for (const Row &row : kRules) {
         if (command != QLatin1String(row.command))
@@ -53,4 +53,4 @@ bool Enabled(const QString &command, int type, bool *decided)
     return false;
 }
 
-} // namespace TypeEnable
+} // namespace typeEnable

@@ -4,13 +4,13 @@
 #include <QStringList>
 
 // Which commands fit which document type.
-namespace TypeEnable {
+namespace typeEnable {
 
 // The commands the type decides, by command name.
-QStringList Commands();
+QStringList commands();
 // Whether the command is enabled for the type (0 other text, 1 orchestra,
 // 2 score, 3 unified). For another code only the macro and include commands
 // are decided (enabled); *decided is false for the rest.
-bool Enabled(const QString &command, int type, bool *decided = nullptr);
+bool enabled(const QString &command, int type, bool *decided = nullptr);
 
-} // namespace TypeEnable
+} // namespace typeEnable

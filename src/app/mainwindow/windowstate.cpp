@@ -20,11 +20,11 @@ const QString kOptions = QStringLiteral("Options");
 
 QString key(const char *name, int i) { return QLatin1String(name) + QString::number(i); }
 QString flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
-void save(const QString &k, const QString &v) { Settings::SaveSetting(kOptions, k, v); }
-bool readBool(const QString &k, bool def) { return Settings::GetBoolSetting(kOptions, k, def); }
-double readNumber(const QString &k, double def) { return Settings::GetNumberSetting(kOptions, k, def); }
+void save(const QString &k, const QString &v) { Settings::saveSetting(kOptions, k, v); }
+bool readBool(const QString &k, bool def) { return Settings::getBoolSetting(kOptions, k, def); }
+double readNumber(const QString &k, double def) { return Settings::getNumberSetting(kOptions, k, def); }
 
-void restorePlacement(frmEditor &w)
+void restorePlacement(MainWindow &w)
 {
     QScreen *primary = QGuiApplication::primaryScreen();
     const QRect avail = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -57,18 +57,18 @@ void restorePlacement(frmEditor &w)
 }
 } // namespace
 
-void Restore(frmEditor &w)
+void restore(MainWindow &w)
 {
     restorePlacement(w);
 
     // Flat buttons unless "FlatButtons" is 0.
     if (readNumber(QStringLiteral("FlatButtons"), 1) == 0) {
-        for (const QString &k : MainToolbar::Keys())
-            if (QToolButton *b = w.Toolbar1()->button(k))
+        for (const QString &k : MainToolbar::keys())
+            if (QToolButton *b = w.toolbar()->button(k))
                 b->setAutoRaise(false);
     }
 
-    CoolBar *bar = w.CoolBar1();
+    CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
         bar->setBandWidth(i, qRound(readNumber(key("BandWidth", i), bar->bandWidth(i))));
         if (i >= 2)
@@ -76,33 +76,33 @@ void Restore(frmEditor &w)
     }
 
     w.setPanelWidth(qRound(readNumber(QStringLiteral("PanelWidth"), w.panelWidth())));
-    SidePanel *panel = w.cc3Panel();
+    SidePanel *panel = w.sidePanel();
     QList<int> lengths;
     for (int i = 1; i <= SidePanel::BandCount; ++i)
         lengths << qMax(0, qRound(readNumber(key("PanelBandHeight", i), panel->bandLength(i))));
     panel->setBandLengths(lengths);
 
     if (readNumber(QStringLiteral("RelatedFiles"), 1) == 0)
-        w.mnuRelated_Click();
+        w.toggleRelatedFiles();
     if (readNumber(QStringLiteral("CodeOutline"), 1) == 0)
-        w.mnuBrowse_Click();
+        w.toggleOutline();
     if (readBool(QStringLiteral("LoopMode"), false))
-        w.mnuLoop()->setChecked(true);
+        w.loopAction()->setChecked(true);
     const bool bandLabels = readBool(QStringLiteral("BandLabels"), false);
     for (int i = 1; i <= bar->bandCount(); ++i)
         bar->setBandCaption(i, bandLabels ? bar->bandTag(i) : QString());
     for (int i = 0; i < 4; ++i)
         if (!readBool(key("Band", i), true))
-            w.mnuShowToolbar_Click(i);
+            w.toggleToolbar(i);
     if (!readBool(QStringLiteral("StatusBar"), true))
-        w.mnuShowStatusbar_Click();
+        w.toggleStatusBar();
     if (readBool(QStringLiteral("Labels"), false))
-        w.mnuLabels_Click(0);
+        w.toggleLabels(0);
     if (readBool(QStringLiteral("PanelLabels"), false))
-        w.mnuLabels_Click(2);
+        w.toggleLabels(2);
 }
 
-void Save(frmEditor &w)
+void save(MainWindow &w)
 {
     const Qt::WindowStates state = w.windowState();
     const bool minimized = state & Qt::WindowMinimized;
@@ -115,30 +115,30 @@ void Save(frmEditor &w)
         save(QStringLiteral("Width"), QString::number(w.width() * TwipsPerPixel));
         save(QStringLiteral("Height"), QString::number(w.height() * TwipsPerPixel));
     }
-    EditorControl *ed = w.TxtEdit();
+    EditorControl *ed = w.editor();
     save(QStringLiteral("Font"), ed->defaultFontFamily());
     save(QStringLiteral("FontItalic"), flag(ed->defaultFontItalic()));
     save(QStringLiteral("FontBold"), flag(ed->defaultFontBold()));
     save(QStringLiteral("FontSize"), QString::number(ed->defaultFontSize()));
-    save(QStringLiteral("WordWrap"), flag(w.mnuWordWrap()->isChecked()));
-    save(QStringLiteral("Labels"), flag(w.mnuLabels(0)->isChecked()));
-    save(QStringLiteral("PresetsLabels"), flag(w.mnuLabels(1)->isChecked()));
-    save(QStringLiteral("PanelLabels"), flag(w.mnuLabels(2)->isChecked()));
-    save(QStringLiteral("CodeOutline"), flag(w.mnuBrowse()->isChecked()));
-    save(QStringLiteral("RelatedFiles"), flag(w.mnuRelated()->isChecked()));
-    save(QStringLiteral("LoopMode"), flag(w.mnuLoop()->isChecked()));
+    save(QStringLiteral("WordWrap"), flag(w.wordWrapAction()->isChecked()));
+    save(QStringLiteral("Labels"), flag(w.labelsAction(0)->isChecked()));
+    save(QStringLiteral("PresetsLabels"), flag(w.labelsAction(1)->isChecked()));
+    save(QStringLiteral("PanelLabels"), flag(w.labelsAction(2)->isChecked()));
+    save(QStringLiteral("CodeOutline"), flag(w.outlineAction()->isChecked()));
+    save(QStringLiteral("RelatedFiles"), flag(w.relatedAction()->isChecked()));
+    save(QStringLiteral("LoopMode"), flag(w.loopAction()->isChecked()));
     for (int i = 0; i < 4; ++i)
-        save(key("Band", i), flag(w.mnuShowToolbar(i)->isChecked()));
-    save(QStringLiteral("StatusBar"), flag(w.mnuShowStatusbar()->isChecked()));
-    CoolBar *bar = w.CoolBar1();
+        save(key("Band", i), flag(w.toolbarAction(i)->isChecked()));
+    save(QStringLiteral("StatusBar"), flag(w.statusBarAction()->isChecked()));
+    CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
         save(key("BandWidth", i), QString::number(bar->bandWidth(i)));
         save(key("BandRow", i), flag(bar->bandNewRow(i)));
     }
-    const double used = Settings::GetNumberSetting(kOptions, QStringLiteral("Used"), 1);
+    const double used = Settings::getNumberSetting(kOptions, QStringLiteral("Used"), 1);
     save(QStringLiteral("Used"), QString::number(qint64(used) + 1));
     save(QStringLiteral("PanelWidth"), QString::number(w.panelWidth()));
-    SidePanel *panel = w.cc3Panel();
+    SidePanel *panel = w.sidePanel();
     for (int i = 1; i <= SidePanel::BandCount; ++i) {
         save(key("PanelBandHeight", i), QString::number(panel->bandLength(i)));
         save(key("PanelBandRow", i), flag(false));

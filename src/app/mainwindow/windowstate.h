@@ -1,6 +1,6 @@
 #pragma once
 
-class frmEditor;
+class MainWindow;
 
 // The main window's placement, bars, bands, side panel and toggles in the
 // settings store: restored when the window is made, stored when it closes.
@@ -9,8 +9,8 @@ namespace WindowState {
 // Pixels to the stored units of the window's placement and back.
 constexpr int TwipsPerPixel = 15;
 
-void Restore(frmEditor &w);
+void restore(MainWindow &w);
 // Stores the state and counts the run ("Used").
-void Save(frmEditor &w);
+void save(MainWindow &w);
 
 } // namespace WindowState

@@ -90,7 +90,7 @@ void OpcodeBox::insertCurrentText()
     m_editor->setFocus();
 }
 
-void OpcodeBox::FillOpcodeCombo()
+void OpcodeBox::fillOpcodeCombo()
 {
     if (m_filling)
         return;
@@ -98,7 +98,7 @@ void OpcodeBox::FillOpcodeCombo()
     QPointer<OpcodeBox> self(this);
     setStatus(kLoading);
     try {
-        const QString text = OpcodeList::ReadFile();
+        const QString text = OpcodeList::readFile();
         // Added in batches, yielding to the event loop between them: one
         // insertion per name, or a yield per character, costs far more.
         constexpr qsizetype kBatch = 256;

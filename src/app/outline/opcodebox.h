@@ -16,12 +16,12 @@ class OpcodeBox : public QComboBox
 public:
     explicit OpcodeBox(EditorControl *editor, QWidget *parent = nullptr);
 
-    // The status label (lblStatus) that FillOpcodeCombo reports to.
+    // The status label (statusLabel) that fillOpcodeCombo reports to.
     void setStatusLabel(QLabel *label);
     // Fills the list from opcodes.txt, yielding to the event loop while it
     // scans. Shows "loading opcodes list..." meanwhile and
     // "Error loading opcodes list." when the file cannot be read.
-    void FillOpcodeCombo();
+    void fillOpcodeCombo();
     // Enter in the box: replaces the editor's selection by the box's text,
     // selects the inserted text and gives the editor the focus.
     void insertCurrentText();

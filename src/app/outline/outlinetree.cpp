@@ -181,24 +181,24 @@ void OutlineTree::fill(const QList<OutlineNode> &nodes)
         setUpdatesEnabled(true);
 }
 
-void OutlineTree::BuildOutline(EditorControl *editor, int type)
+void OutlineTree::buildOutline(EditorControl *editor, int type)
 {
     if (editor->isPlainAscii()) {
         // A character is a byte: scan the editor's own bytes.
         build([editor, type](bool expand) {
             const QByteArrayView bytes = editor->rawTextView();
-            return ByteOutlineScanners::Build(QLatin1StringView(bytes.data(), bytes.size()), type,
+            return ByteOutlineScanners::build(QLatin1StringView(bytes.data(), bytes.size()), type,
                                               expand);
         });
     } else {
         const QString text = editor->text();
-        build([&text, type](bool expand) { return OutlineScanners::Build(text, type, expand); });
+        build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); });
     }
 }
 
-void OutlineTree::BuildOutline(const QString &text, int type)
+void OutlineTree::buildOutline(const QString &text, int type)
 {
-    build([&text, type](bool expand) { return OutlineScanners::Build(text, type, expand); });
+    build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); });
 }
 
 void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
@@ -208,17 +208,17 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
     if (hadFocus && m_focusSink)
         m_focusSink->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExpandOutline = Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), false);
+    ExpandOutline = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), false);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
 
     QWidget *panel = m_panel ? m_panel.data() : this;
     const bool wasHidden = panel->isHidden();
     panel->hide();
-    struct Restore {
+    struct restore {
         QWidget *panel;
         bool wasHidden;
-        ~Restore()
+        ~restore()
         {
             if (!wasHidden)
                 panel->show();

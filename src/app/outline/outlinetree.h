@@ -10,7 +10,7 @@
 
 class EditorControl;
 
-// The code outline tree (the side panel's tvwBrowse): rebuilt as a whole
+// The code outline tree (the side panel's outlineView): rebuilt as a whole
 // from the editor's text, filled in one batch while hidden.
 class OutlineTree : public QTreeWidget
 {
@@ -37,9 +37,9 @@ public:
     // Rebuilds the outline from the editor's whole text for a document type
     // (CurrentDocument::CurrentType): reads "ExpandBrowse", scans, fills the tree,
     // selects the first root and marks the outline valid.
-    void BuildOutline(EditorControl *editor, int type);
+    void buildOutline(EditorControl *editor, int type);
     // The same from a text.
-    void BuildOutline(const QString &text, int type);
+    void buildOutline(const QString &text, int type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
     // Empties the tree without a build (the outline switched off).

@@ -9,21 +9,21 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-void usePresetHostOf(frmEditor *window)
+void usePresetHostOf(MainWindow *window)
 {
-    PresetHost host = PresetHost::Desktop();
+    PresetHost host = PresetHost::desktop();
     host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
     host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,
                          const QString &proposed) {
         QString f = filter;
-        return FileDialogs::OpenFileDialog(folder, f, title, index, proposed);
+        return FileDialogs::openFileDialog(folder, f, title, index, proposed);
     };
     host.saveDialog = [](const QString &folder, const QString &proposed, const QString &title) {
         QString filter;
         qint32 flags = 0;
-        return FileDialogs::SaveFileDialog(folder, proposed, title, filter, flags);
+        return FileDialogs::saveFileDialog(folder, proposed, title, filter, flags);
     };
-    QPointer<frmEditor> w(window);
+    QPointer<MainWindow> w(window);
     host.mainWindowActive = [w] { return w && w->isActiveWindow(); };
     host.minimizeMainWindow = [w] {
         if (w)
@@ -31,13 +31,13 @@ void usePresetHostOf(frmEditor *window)
     };
     host.saveDocument = [w] {
         if (w)
-            w->SaveFile(CurrentDocument::CurrentFile);
+            w->saveFile(CurrentDocument::CurrentFile);
     };
     host.setStatusText = [w](const QString &text) {
         if (w)
-            w->SetStatusText(text);
+            w->setStatusText(text);
     };
-    host.selectedText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->selText() : QString(); };
-    host.wholeText = [w] { return w && w->TxtEdit() ? w->TxtEdit()->text() : QString(); };
-    Presets::SetHost(host);
+    host.selectedText = [w] { return w && w->editor() ? w->editor()->selText() : QString(); };
+    host.wholeText = [w] { return w && w->editor() ? w->editor()->text() : QString(); };
+    Presets::setHost(host);
 }

@@ -125,14 +125,14 @@ void drawShape(QPainter &p, int shape, const QColor &ink, const QColor &fill)
 QPixmap masked(const QImage &image)
 {
     QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(pixmap.createMaskFromColor(PresetImages::MaskColor(), Qt::MaskInColor));
+    pixmap.setMask(pixmap.createMaskFromColor(PresetImages::maskColor(), Qt::MaskInColor));
     return pixmap;
 }
 
 QImage drawGeneric(int size)
 {
     QImage image(size, size, QImage::Format_RGB32);
-    image.fill(PresetImages::MaskColor());
+    image.fill(PresetImages::maskColor());
     QPainter p(&image);
     p.scale(size / 16.0, size / 16.0);
     // A small program window with a green "run" arrow.
@@ -150,13 +150,13 @@ QImage drawGeneric(int size)
 
 } // namespace
 
-QImage PresetImages::DrawBuiltIn(int id, int size)
+QImage PresetImages::drawBuiltIn(int id, int size)
 {
     if (id < FirstId || id > LastId || size <= 0)
         return QImage();
     const int index = id - FirstId;
     QImage image(size, size, QImage::Format_RGB32);
-    image.fill(MaskColor());
+    image.fill(maskColor());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false); // no blends with the mask colour
     p.scale(size / 16.0, size / 16.0);
@@ -165,17 +165,17 @@ QImage PresetImages::DrawBuiltIn(int id, int size)
     return image;
 }
 
-QIcon PresetImages::BuiltIn(int id)
+QIcon PresetImages::builtIn(int id)
 {
     if (id < FirstId || id > LastId)
         return QIcon();
     QIcon icon;
-    icon.addPixmap(masked(DrawBuiltIn(id, 16)));
-    icon.addPixmap(masked(DrawBuiltIn(id, 32)));
+    icon.addPixmap(masked(drawBuiltIn(id, 16)));
+    icon.addPixmap(masked(drawBuiltIn(id, 32)));
     return icon;
 }
 
-QIcon PresetImages::Generic()
+QIcon PresetImages::generic()
 {
     QIcon icon;
     icon.addPixmap(masked(drawGeneric(16)));
@@ -183,14 +183,14 @@ QIcon PresetImages::Generic()
     return icon;
 }
 
-QIcon PresetImages::ForPreset(const QString &imageValue, const QString &command)
+QIcon PresetImages::forPreset(const QString &imageValue, const QString &command)
 {
     bool numeric = false;
-    const double number = Settings::CDbl(imageValue, &numeric);
+    const double number = Settings::toNumber(imageValue, &numeric);
     if (numeric) {
         if (number != std::floor(number))
             return QIcon();
-        return BuiltIn(static_cast<int>(number));
+        return builtIn(static_cast<int>(number));
     }
     if (!imageValue.isEmpty()) {
         QImageReader reader(imageValue);
@@ -202,7 +202,7 @@ QIcon PresetImages::ForPreset(const QString &imageValue, const QString &command)
         icon.addPixmap(QPixmap::fromImage(image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         return icon;
     }
-    const QString path = MacroExpander::ResolveCommandMacro(command);
+    const QString path = MacroExpander::resolveCommandMacro(command);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return QIcon();
     QFileIconProvider provider;

@@ -13,16 +13,16 @@ public:
     static constexpr int FirstId = 101;
     static constexpr int LastId = 164;
     // Pixels of this colour are transparent in the built-in images.
-    static QColor MaskColor() { return QColor(192, 192, 192); }
+    static QColor maskColor() { return QColor(192, 192, 192); }
 
     // The built-in image of that id at 16 x 16 with a 32 x 32 form for dense
     // screens; a null icon for an id outside 101 to 164.
-    static QIcon BuiltIn(int id);
+    static QIcon builtIn(int id);
     // The built-in image drawn at a size (16 or 32), mask colour still in
     // place; a null image for an unknown id.
-    static QImage DrawBuiltIn(int id, int size);
+    static QImage drawBuiltIn(int id, int size);
     // The picture every preset without one of its own shows.
-    static QIcon Generic();
+    static QIcon generic();
 
     // A preset's picture from its "Image" and "Command" values: a number is
     // a built-in image; other text is a picture or icon file, scaled to
@@ -30,5 +30,5 @@ public:
     // (a command that is exactly one tool or folder macro is resolved
     // first). A null icon when none of these gives a picture: the caller
     // then shows the generic one.
-    static QIcon ForPreset(const QString &imageValue, const QString &command);
+    static QIcon forPreset(const QString &imageValue, const QString &command);
 };

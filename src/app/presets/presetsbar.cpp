@@ -20,7 +20,7 @@ const char kTagProperty[] = "presetTag";
 } // namespace
 
 PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
-    : QToolBar(parent), m_menu(menu), m_generic(PresetImages::Generic())
+    : QToolBar(parent), m_menu(menu), m_generic(PresetImages::generic())
 {
     setObjectName(QStringLiteral("tbPresets"));
     setWindowTitle(QStringLiteral("Presets"));
@@ -36,7 +36,7 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     for (int index : {0, 1, 3})
         connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
 
-    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::RunPreset(name, confirm, editOnly); };
+    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_modifiers = [] {
         Qt::KeyboardModifiers held;
         if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
@@ -49,19 +49,19 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     g_activeBar = this;
 }
 
-void PresetsBar::SetEditHandler(std::function<void(const QString &)> handler)
+void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
 {
     m_edit = std::move(handler);
     m_popupItems.at(3)->setEnabled(bool(m_edit));
 }
 
-void PresetsBar::SetLabelsVisible(bool visible)
+void PresetsBar::setLabelsVisible(bool visible)
 {
     m_labels = visible;
     setToolButtonStyle(visible ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
-void PresetsBar::PresetsButtons()
+void PresetsBar::presetsButtons()
 {
     m_images.clear();
     // The old buttons go once the event that caused the rebuild (possibly a
@@ -74,43 +74,43 @@ void PresetsBar::PresetsButtons()
     }
     QStringList names;
     try {
-        names = PresetStore::Names();
+        names = PresetStore::names();
         if (names.isEmpty()) {
             if (m_menu)
-                m_menu->Rebuild(names);
+                m_menu->rebuild(names);
             return;
         }
         setUpdatesEnabled(false);
         for (const QString &name : names)
-            AddPresetButton(name);
+            addPresetButton(name);
         setUpdatesEnabled(true);
     } catch (const RunError &err) {
         setUpdatesEnabled(true);
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
         return;
     }
     if (m_menu)
-        m_menu->Rebuild(names);
+        m_menu->rebuild(names);
 }
 
-void PresetsBar::AddPresetButton(const QString &name)
+void PresetsBar::addPresetButton(const QString &name)
 {
-    if (PresetRecord::IsNumericName(name)
-        || PresetRecord::Value(name, PresetRecord::KeyCreateButton, QStringLiteral("1")) == QLatin1String("0"))
+    if (PresetRecord::isNumericName(name)
+        || PresetRecord::value(name, PresetRecord::KeyCreateButton, QStringLiteral("1")) == QLatin1String("0"))
         return;
-    if (PresetRecord::TruthValue(PresetRecord::Value(name, PresetRecord::KeyNewGroup, QStringLiteral("0"))))
+    if (PresetRecord::truthValue(PresetRecord::value(name, PresetRecord::KeyNewGroup, QStringLiteral("0"))))
         addSeparator();
     QAction *button = addAction(QString());
     button->setData(name);
-    const QString label = PresetRecord::ButtonLabel(PresetRecord::Value(name, PresetRecord::KeyName, name));
+    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetRecord::KeyName, name));
     button->setProperty(kTagProperty, label);
     button->setText(label);
-    button->setToolTip(PresetRecord::Value(name, PresetRecord::KeyTooltip, name));
+    button->setToolTip(PresetRecord::value(name, PresetRecord::KeyTooltip, name));
 
     QIcon icon;
     try {
-        icon = PresetImages::ForPreset(PresetRecord::Value(name, PresetRecord::KeyImage),
-                                       PresetRecord::Value(name, PresetRecord::KeyCommand));
+        icon = PresetImages::forPreset(PresetRecord::value(name, PresetRecord::KeyImage),
+                                       PresetRecord::value(name, PresetRecord::KeyCommand));
     } catch (const RunError &) {
         icon = QIcon(); // any failure of the picture leaves the generic one
     }
@@ -119,7 +119,7 @@ void PresetsBar::AddPresetButton(const QString &name)
     button->setIcon(icon.isNull() ? m_generic : icon);
 }
 
-QStringList PresetsBar::ButtonKeys() const
+QStringList PresetsBar::buttonKeys() const
 {
     QStringList keys;
     const auto list = actions();
@@ -128,7 +128,7 @@ QStringList PresetsBar::ButtonKeys() const
     return keys;
 }
 
-QAction *PresetsBar::Button(const QString &name) const
+QAction *PresetsBar::button(const QString &name) const
 {
     const auto list = actions();
     for (QAction *a : list) {
@@ -138,10 +138,10 @@ QAction *PresetsBar::Button(const QString &name) const
     return nullptr;
 }
 
-QString PresetsBar::ButtonTag(const QString &name) const
+QString PresetsBar::buttonTag(const QString &name) const
 {
-    QAction *button = Button(name);
-    return button ? button->property(kTagProperty).toString() : QString();
+    QAction *action = button(name);
+    return action ? action->property(kTagProperty).toString() : QString();
 }
 
 void PresetsBar::buttonClicked(QAction *button)
@@ -156,7 +156,7 @@ void PresetsBar::buttonClicked(QAction *button)
         m_run(name, ctrl, alt);
 }
 
-QMenu *PresetsBar::MenuForRightClick(int x)
+QMenu *PresetsBar::menuForRightClick(int x)
 {
     const auto list = actions();
     for (QAction *a : list) {
@@ -180,7 +180,7 @@ QMenu *PresetsBar::MenuForRightClick(int x)
 void PresetsBar::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    QMenu *menu = MenuForRightClick(event->pos().x());
+    QMenu *menu = menuForRightClick(event->pos().x());
     if (menu)
         menu->popup(event->globalPos());
 }
@@ -200,15 +200,15 @@ void PresetsBar::popupItemChosen(int index)
 
 namespace Presets {
 
-PresetsBar *ActivePresetsBar()
+PresetsBar *activePresetsBar()
 {
     return g_activeBar.data();
 }
 
-void PresetsButtons()
+void presetsButtons()
 {
     if (PresetsBar *bar = g_activeBar.data())
-        bar->PresetsButtons();
+        bar->presetsButtons();
 }
 
 } // namespace Presets

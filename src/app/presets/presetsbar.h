@@ -23,35 +23,35 @@ public:
     // Rebuilds the bar, its images and the Presets menu from the stored
     // list. A run-time error is reported and ends the rebuild; the bar keeps
     // the buttons added so far and the menu is not updated.
-    void PresetsButtons();
+    void presetsButtons();
     // Appends the named preset's separator and button (or nothing).
-    void AddPresetButton(const QString &name);
+    void addPresetButton(const QString &name);
 
     // Labels shown on the buttons ("P&resets labels").
-    void SetLabelsVisible(bool visible);
-    bool LabelsVisible() const { return m_labels; }
+    void setLabelsVisible(bool visible);
+    bool labelsVisible() const { return m_labels; }
 
     // The keys of the bar's buttons in order; a separator has an empty key.
-    QStringList ButtonKeys() const;
-    QAction *Button(const QString &name) const;
+    QStringList buttonKeys() const;
+    QAction *button(const QString &name) const;
     // A button's label (kept whether or not labels are shown).
-    QString ButtonTag(const QString &name) const;
+    QString buttonTag(const QString &name) const;
     // The picture stored for a preset; null when it shows the generic one.
-    QIcon PresetImage(const QString &name) const { return m_images.value(name); }
-    QIcon GenericImage() const { return m_generic; }
+    QIcon presetImage(const QString &name) const { return m_images.value(name); }
+    QIcon genericImage() const { return m_generic; }
 
     // The menu a right click at x (bar coordinates) pops up: the preset
     // popup, prepared for the button hit, or the Presets menu.
-    QMenu *MenuForRightClick(int x);
-    QMenu *PresetPopup() const { return m_popup; }
-    QString PopupTag() const { return m_popupTag; }
-    QList<QAction *> PopupItems() const { return m_popupItems; }
+    QMenu *menuForRightClick(int x);
+    QMenu *presetPopup() const { return m_popup; }
+    QString popupTag() const { return m_popupTag; }
+    QList<QAction *> popupItems() const { return m_popupItems; }
 
-    void SetRunHandler(RunHandler handler) { m_run = std::move(handler); }
+    void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // The modifiers held at the moment of a click (default: the keyboard).
-    void SetModifierSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
+    void setModifierSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
     // Opens the preset editor on a preset; enables the popup's Edit item.
-    void SetEditHandler(std::function<void(const QString &)> handler);
+    void setEditHandler(std::function<void(const QString &)> handler);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -74,7 +74,7 @@ private:
 
 namespace Presets {
 // The bar the program shows (set when one is created; null before).
-PresetsBar *ActivePresetsBar();
+PresetsBar *activePresetsBar();
 // Rebuilds the program's presets bar and Presets menu.
-void PresetsButtons();
+void presetsButtons();
 } // namespace Presets

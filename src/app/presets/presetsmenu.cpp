@@ -8,24 +8,24 @@ PresetsMenu::PresetsMenu(QWidget *parent) : QMenu(QStringLiteral("&Presets"), pa
 {
     m_linea1 = addSeparator();
     m_linea1->setVisible(false);
-    m_mnuPresetsBox = addAction(QStringLiteral("Add/Remove &Presets..."));
-    m_mnuPresetsBox->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m_mnuPresetsBox->setEnabled(false);
-    connect(m_mnuPresetsBox, &QAction::triggered, this, [this] {
+    m_presetsBoxAction = addAction(QStringLiteral("Add/Remove &Presets..."));
+    m_presetsBoxAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_presetsBoxAction->setEnabled(false);
+    connect(m_presetsBoxAction, &QAction::triggered, this, [this] {
         if (m_presetsBox)
             m_presetsBox();
     });
-    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::RunPreset(name, confirm, editOnly); };
+    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_ctrl = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 
-void PresetsMenu::SetPresetsBoxHandler(std::function<void()> handler)
+void PresetsMenu::setPresetsBoxHandler(std::function<void()> handler)
 {
     m_presetsBox = std::move(handler);
-    m_mnuPresetsBox->setEnabled(bool(m_presetsBox));
+    m_presetsBoxAction->setEnabled(bool(m_presetsBox));
 }
 
-QString PresetsMenu::ShortcutHint(int position)
+QString PresetsMenu::shortcutHint(int position)
 {
     if (position >= 0 && position <= 8)
         return QStringLiteral("Ctrl+%1").arg(position + 1);
@@ -38,7 +38,7 @@ QString PresetsMenu::ShortcutHint(int position)
     return QString();
 }
 
-QString PresetsMenu::NameForDigit(bool alt, int digit) const
+QString PresetsMenu::nameForDigit(bool alt, int digit) const
 {
     if (digit < 0 || digit > 9)
         return QString();
@@ -48,7 +48,7 @@ QString PresetsMenu::NameForDigit(bool alt, int digit) const
     return m_items.at(index)->data().toString();
 }
 
-void PresetsMenu::Rebuild(const QStringList &names)
+void PresetsMenu::rebuild(const QStringList &names)
 {
     if (names.isEmpty()) {
         while (!m_items.isEmpty())
@@ -65,7 +65,7 @@ void PresetsMenu::Rebuild(const QStringList &names)
             m_items << item;
         }
         QAction *item = m_items.at(k);
-        const QString hint = ShortcutHint(k);
+        const QString hint = shortcutHint(k);
         item->setText(QStringLiteral("&") + names.at(k) + (hint.isEmpty() ? QString() : QLatin1Char('\t') + hint));
         item->setData(names.at(k));
         item->setVisible(true);

@@ -10,33 +10,33 @@ class PresetsMenu : public QMenu
 {
     Q_OBJECT
 public:
-    // Runs a preset: name, confirm macros, edit only.
+    // runs a preset: name, confirm macros, edit only.
     using RunHandler = std::function<void(const QString &, bool, bool)>;
 
     explicit PresetsMenu(QWidget *parent = nullptr);
 
     // Makes the items match the names, in order.
-    void Rebuild(const QStringList &names);
+    void rebuild(const QStringList &names);
 
     // The digit-key hint of list position k ("Ctrl+1" ... "Alt+0"); empty
     // from position 20 on.
-    static QString ShortcutHint(int position);
+    static QString shortcutHint(int position);
     // The name behind Ctrl+digit (alt false) or Alt+digit (alt true): digit
     // 1 to 9 and 0 map to items 0 to 9 or 10 to 19. Empty when there is no
     // such item.
-    QString NameForDigit(bool alt, int digit) const;
+    QString nameForDigit(bool alt, int digit) const;
 
     // The preset items in order (their data is the preset's name).
-    QList<QAction *> PresetItems() const { return m_items; }
-    QAction *Separator() const { return m_linea1; }
-    QAction *PresetsBoxItem() const { return m_mnuPresetsBox; }
+    QList<QAction *> presetItems() const { return m_items; }
+    QAction *separator() const { return m_linea1; }
+    QAction *presetsBoxItem() const { return m_presetsBoxAction; }
 
-    // Where a chosen item goes (default: Presets::RunPreset).
-    void SetRunHandler(RunHandler handler) { m_run = std::move(handler); }
+    // Where a chosen item goes (default: Presets::runPreset).
+    void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // Ctrl held at the moment of a choice (default: the keyboard state).
-    void SetCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }
+    void setCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }
     // Opens the preset editor; enables "Add/Remove &Presets...".
-    void SetPresetsBoxHandler(std::function<void()> handler);
+    void setPresetsBoxHandler(std::function<void()> handler);
 
 private:
     void itemChosen(QAction *item);
@@ -44,7 +44,7 @@ private:
 
     QList<QAction *> m_items;
     QAction *m_linea1 = nullptr;
-    QAction *m_mnuPresetsBox = nullptr;
+    QAction *m_presetsBoxAction = nullptr;
     RunHandler m_run;
     std::function<bool()> m_ctrl;
     std::function<void()> m_presetsBox;

@@ -144,7 +144,7 @@ public:
         while (capacity < size_t(names.size()) * 4)
             capacity *= 2;
         m_mask = capacity - 1;
-        m_slots.assign(capacity, Entry{});
+        m_slots.assign(capacity, entry{});
         for (QStringView name : names) {
             if (name.isEmpty() || name.size() > 0xFFFF)
                 continue;
@@ -160,7 +160,7 @@ public:
             size_t i = hash(word) & m_mask;
             while (m_slots[i].length != 0)
                 i = (i + 1) & m_mask;
-            m_slots[i] = Entry{offset, quint32(name.size())};
+            m_slots[i] = entry{offset, quint32(name.size())};
         }
     }
 
@@ -169,7 +169,7 @@ public:
         if (word.empty())
             return false;
         for (size_t i = hash(word) & m_mask; m_slots[i].length != 0; i = (i + 1) & m_mask) {
-            const Entry &e = m_slots[i];
+            const entry &e = m_slots[i];
             if (e.length == word.size() && std::memcmp(m_chars.data() + e.offset, word.data(), word.size()) == 0)
                 return true;
         }
@@ -177,7 +177,7 @@ public:
     }
 
 private:
-    struct Entry {
+    struct entry {
         quint32 offset = 0;
         quint32 length = 0; // 0: an empty slot
     };
@@ -189,7 +189,7 @@ private:
         return size_t(h ^ (h >> 29));
     }
     std::vector<char> m_chars;
-    std::vector<Entry> m_slots;
+    std::vector<entry> m_slots;
     size_t m_mask = 0;
 };
 
@@ -301,13 +301,13 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             const qsizetype q = T.indexOf(u'\n', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 1, Colorizer::Comment);
+            paint(S, k, q + 1, Colorizer::comment);
             k = q + 1;
         } else if (u == u'/' && T[k + 1] == u'*') {
             const qsizetype q = indexOfPair(T, u'*', u'/', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 2, Colorizer::Comment);
+            paint(S, k, q + 2, Colorizer::comment);
             k = q + 1;
         } else if (orchestra && isLetter(u)) {
             qsizetype j = k + 1;
@@ -379,7 +379,7 @@ void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
 }
 
 template <typename Ch>
-void colorize(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
+void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
               const QSet<QStringView> &opcodes)
 {
     const int n = int(text.size());
@@ -423,7 +423,7 @@ bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int
 }
 
 template <typename Ch>
-QByteArray documentStyles(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes)
+QByteArray stylesOfChars(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes)
 {
     QByteArray styles(text.size(), Colorizer::Untouched);
     switch (type) {
@@ -432,16 +432,16 @@ QByteArray documentStyles(const Chars<Ch> &text, int type, const QSet<QStringVie
         break;
     case 1:
     case 2:
-        colorize(text, 0, 0, type, styles, opcodes);
+        colorizeChars(text, 0, 0, type, styles, opcodes);
         break;
     case 3: {
-        colorize(text, 0, 0, Colorizer::Tags, styles, opcodes);
+        colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes);
         int s = 0, e = 0;
         // An end of 0 would mean the end of the text; a section cannot end at 0.
         if (sectionRange(text, QLatin1StringView("CsInstruments"), s, e) && e > 0)
-            colorize(text, s, e, Colorizer::Orchestra, styles, opcodes);
+            colorizeChars(text, s, e, Colorizer::Orchestra, styles, opcodes);
         if (sectionRange(text, QLatin1StringView("CsScore"), s, e) && e > 0)
-            colorize(text, s, e, Colorizer::Score, styles, opcodes);
+            colorizeChars(text, s, e, Colorizer::Score, styles, opcodes);
         break;
     }
     default:
@@ -462,19 +462,19 @@ Chars<char> chars(QLatin1StringView text)
 
 } // namespace
 
-void Colorizer::Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+void Colorizer::colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorize(chars(text), start, end, mode, styles, opcodes);
+    colorizeChars(chars(text), start, end, mode, styles, opcodes);
 }
 
-void Colorizer::Colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+void Colorizer::colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorize(chars(text), start, end, mode, styles, opcodes);
+    colorizeChars(chars(text), start, end, mode, styles, opcodes);
 }
 
-bool Colorizer::SectionRange(QStringView text, QStringView name, int &start, int &end)
+bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int &end)
 {
     const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
     const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');
@@ -489,17 +489,17 @@ bool Colorizer::SectionRange(QStringView text, QStringView name, int &start, int
     return true;
 }
 
-QByteArray Colorizer::DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes)
+QByteArray Colorizer::documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes)
 {
-    return documentStyles(chars(text), type, opcodes);
+    return stylesOfChars(chars(text), type, opcodes);
 }
 
-QByteArray Colorizer::DocumentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes)
+QByteArray Colorizer::documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes)
 {
-    return documentStyles(chars(text), type, opcodes);
+    return stylesOfChars(chars(text), type, opcodes);
 }
 
-QList<Colorizer::Run> Colorizer::Runs(const QByteArray &styles, bool skipPlain)
+QList<Colorizer::Run> Colorizer::runs(const QByteArray &styles, bool skipPlain)
 {
     QList<Run> runs;
     const qsizetype n = styles.size();

@@ -13,7 +13,7 @@ class Colorizer
 {
 public:
     // The six character formats.
-    enum Style : char { Plain = 0, Comment = 1, Opcode = 2, Macro = 3, Literal = 4, Tag = 5 };
+    enum Style : char { Plain = 0, comment = 1, Opcode = 2, Macro = 3, Literal = 4, Tag = 5 };
     // A byte of a style buffer that no pass has written.
     static constexpr char Untouched = char(0x7F);
     // Modes of a pass.
@@ -34,12 +34,12 @@ public:
     // styles. end == 0 means the end of the text. A comment or a closing tag
     // may reach past end. Any mode other than 1, 2, 3 only writes Plain.
     // Opcode words are looked up in opcodes.
-    static void Colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+    static void colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
     // The same over text whose characters are single bytes (such as the
     // editor's own bytes of a pure ASCII document), with the same results as
     // for the equal QString.
-    static void Colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+    static void colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
 
     // The styles of a whole document of the given type (0 other text, 1
@@ -48,15 +48,15 @@ public:
     // between the first "<CsInstruments>" and the first "</CsInstruments>"
     // after it, and the score rules likewise between the "CsScore" tags.
     // Other types leave every byte Untouched.
-    static QByteArray DocumentStyles(QStringView text, int type, const QSet<QStringView> &opcodes);
-    static QByteArray DocumentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes);
+    static QByteArray documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes);
+    static QByteArray documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes);
 
     // The maximal runs of equal, written styles of a buffer (Untouched bytes
     // are left out); with skipPlain the Plain runs are left out too.
-    static QList<Run> Runs(const QByteArray &styles, bool skipPlain = false);
+    static QList<Run> runs(const QByteArray &styles, bool skipPlain = false);
 
     // The range between an opening tag "<name>" (first occurrence) and the
     // first "</name>" at or after it: start just after the opening tag, end
     // at the closing tag's "<". False when either is missing.
-    static bool SectionRange(QStringView text, QStringView name, int &start, int &end);
+    static bool sectionRange(QStringView text, QStringView name, int &start, int &end);
 };

@@ -12,15 +12,15 @@ namespace Opcodes {
 
 QString OpcodeList = QStringLiteral(" ");
 
-void LoadOpcodeList()
+void loadOpcodeList()
 {
     Opcodes::OpcodeList = QStringLiteral(" ");
-    ::OpcodeList::SetNames({});
+    ::OpcodeList::setNames({});
     try {
-        const QString text = ::OpcodeList::ReadFile();
-        ::OpcodeList::SetNames(::OpcodeList::SplitNames(text));
+        const QString text = ::OpcodeList::readFile();
+        ::OpcodeList::setNames(::OpcodeList::splitNames(text));
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
@@ -34,7 +34,7 @@ inline bool isSeparator(QChar c)
 }
 } // namespace
 
-QStringList OpcodeList::SplitNames(QStringView text)
+QStringList OpcodeList::splitNames(QStringView text)
 {
     QStringList names;
     const qsizetype n = text.size();
@@ -58,34 +58,34 @@ QString &OpcodeList::pathOverride()
     return path;
 }
 
-void OpcodeList::SetFilePath(const QString &path)
+void OpcodeList::setFilePath(const QString &path)
 {
     pathOverride() = path;
 }
 
-QString OpcodeList::FilePath()
+QString OpcodeList::filePath()
 {
     if (!pathOverride().isEmpty())
         return pathOverride();
-    const QString found = AppInfo::DataFile(QStringLiteral("opcodes.txt"));
+    const QString found = AppInfo::dataFile(QStringLiteral("opcodes.txt"));
     if (!found.isEmpty())
         return found;
-    const QStringList folders = AppInfo::DataFolders();
+    const QStringList folders = AppInfo::dataFolders();
     return folders.isEmpty() ? QStringLiteral("opcodes.txt")
                              : QDir(folders.first()).filePath(QStringLiteral("opcodes.txt"));
 }
 
-QString OpcodeList::ReadFile()
+QString OpcodeList::readFile()
 {
-    const QString path = FilePath();
+    const QString path = filePath();
     if (!QFileInfo(path).isFile())
         throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
     QByteArray bytes;
     QString error;
-    if (!Files::ReadFileBytes(path, bytes, &error))
+    if (!Files::readFileBytes(path, bytes, &error))
         throw RunError(RunError::PathFileAccessError,
                        error.isEmpty() ? QStringLiteral("Path/File access error") : error);
-    return Files::DecodeText(bytes);
+    return Files::decodeText(bytes);
 }
 
 QStringList &OpcodeList::storage()
@@ -94,15 +94,15 @@ QStringList &OpcodeList::storage()
     return names;
 }
 
-QSet<QStringView> &OpcodeList::set()
+QSet<QStringView> &OpcodeList::mutableSet()
 {
     static QSet<QStringView> words;
     return words;
 }
 
-void OpcodeList::SetNames(const QStringList &names)
+void OpcodeList::setNames(const QStringList &names)
 {
-    set().clear();
+    mutableSet().clear();
     storage() = names;
     QString list = QStringLiteral(" ");
     for (const QString &name : std::as_const(storage())) {
@@ -110,18 +110,18 @@ void OpcodeList::SetNames(const QStringList &names)
         list += QLatin1Char(' ');
     }
     Opcodes::OpcodeList = list;
-    set().reserve(storage().size());
+    mutableSet().reserve(storage().size());
     // The views point into storage(), which stays unchanged until the next call.
     for (const QString &name : std::as_const(storage()))
-        set().insert(QStringView(name));
+        mutableSet().insert(QStringView(name));
 }
 
-bool OpcodeList::Contains(QStringView word)
+bool OpcodeList::contains(QStringView word)
 {
-    return set().contains(word);
+    return mutableSet().contains(word);
 }
 
-const QSet<QStringView> &OpcodeList::Set()
+const QSet<QStringView> &OpcodeList::set()
 {
-    return set();
+    return mutableSet();
 }

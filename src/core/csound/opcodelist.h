@@ -15,7 +15,7 @@ extern QString OpcodeList;
 // Reads opcodes.txt into OpcodeList and the opcode set. A failure (a missing
 // file included) goes to the common error report; the list keeps what was
 // read before it.
-void LoadOpcodeList();
+void loadOpcodeList();
 
 } // namespace Opcodes
 
@@ -26,23 +26,23 @@ class OpcodeList
 public:
     // The names of a vocabulary text in order: runs of blanks, TABs, CRs and
     // LFs separate them, every other character belongs to a name.
-    static QStringList SplitNames(QStringView text);
+    static QStringList splitNames(QStringView text);
     // The vocabulary file: opcodes.txt in the program's data folders (an
     // existing one first), else the path where it would be expected.
-    static QString FilePath();
+    static QString filePath();
     // Reads the vocabulary from path instead (tests); empty restores the search.
-    static void SetFilePath(const QString &path);
+    static void setFilePath(const QString &path);
     // Reads the vocabulary file; RunError when it cannot be read.
-    static QString ReadFile();
+    static QString readFile();
     // Replaces the vocabulary (the set and Opcodes::OpcodeList) by names.
-    static void SetNames(const QStringList &names);
+    static void setNames(const QStringList &names);
     // Whether word is an opcode name (case-sensitive).
-    static bool Contains(QStringView word);
+    static bool contains(QStringView word);
     // The set the colouring looks words up in.
-    static const QSet<QStringView> &Set();
+    static const QSet<QStringView> &set();
 
 private:
     static QStringList &storage();
     static QString &pathOverride();
-    static QSet<QStringView> &set();
+    static QSet<QStringView> &mutableSet();
 };

@@ -93,7 +93,7 @@ QString SCANNERS::str(qsizetype from, qsizetype len) const
 }
 
 SCANNERS_TEMPLATE
-SCANNERS::BasicOutlineScanners(View text, bool expand)
+SCANNERS::BasicOutlineScanners(view text, bool expand)
     : m_d(reinterpret_cast<const Char *>(text.data())), m_n(text.size()), m_expand(expand)
 {
     // Block comments: "/*" to just after the next "*/", searched from the "*"
@@ -113,7 +113,7 @@ SCANNERS::BasicOutlineScanners(View text, bool expand)
 }
 
 SCANNERS_TEMPLATE
-bool SCANNERS::IsCommented(int pos) const
+bool SCANNERS::isCommented(int pos) const
 {
     if (pos <= 0 || pos > m_n)
         return false;
@@ -174,7 +174,7 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
     const qsizetype len = token.size();
     if (from + len > limit)
         return -1;
-    const View hay = View(m_d, limit);
+    const view hay = view(m_d, limit);
     const bool matchCase = (options & MatchCase) != 0;
     const bool asciiToken = std::all_of(token.begin(), token.end(),
                                         [](QChar c) { return c.unicode() < 0x80; });
@@ -195,8 +195,8 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
         if (matchCase && len == 1) {
             hit = indexOfUnit(token[0].unicode(), p, limit);
         } else if (matchCase && asciiToken && std::is_same_v<Char, char>) {
-            const size_t h = Key(m_d, size_t(limit)).find(Key(exact), size_t(p));
-            hit = h == Key::npos ? -1 : qsizetype(h);
+            const size_t h = key(m_d, size_t(limit)).find(key(exact), size_t(p));
+            hit = h == key::npos ? -1 : qsizetype(h);
         } else if (matchCase || !asciiToken) {
             const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
             if constexpr (std::is_same_v<Char, char>) {
@@ -239,7 +239,7 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
 }
 
 SCANNERS_TEMPLATE
-int SCANNERS::GetLineEnd(int pos) const
+int SCANNERS::getLineEnd(int pos) const
 {
     const qsizetype n = m_n;
     for (qsizetype i = std::max(pos, 0); i < n; ++i) {
@@ -251,13 +251,13 @@ int SCANNERS::GetLineEnd(int pos) const
 }
 
 SCANNERS_TEMPLATE
-QString SCANNERS::NormalizeBlanks(View text)
+QString SCANNERS::normalizeBlanks(view text)
 {
     return normalizeUnits(reinterpret_cast<const Char *>(text.data()), text.size());
 }
 
 SCANNERS_TEMPLATE
-typename SCANNERS::View SCANNERS::CodePart(View line)
+typename SCANNERS::view SCANNERS::codePart(view line)
 {
     const qsizetype semi = line.indexOf(QLatin1Char(';'));
     return semi < 0 ? line : line.first(semi);
@@ -272,7 +272,7 @@ void SCANNERS::addNode(OutlineNode node)
 // ---- Instruments and labels -------------------------------------------------
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchInstr(int start, int end)
+void SCANNERS::searchInstr(int start, int end)
 {
     result.InstrStart.clear();
     result.InstrEnd.clear();
@@ -283,14 +283,14 @@ void SCANNERS::SearchInstr(int start, int end)
         const int hit = find(u"instr", p, end, WholeWord);
         if (hit < 0)
             break;
-        if (IsCommented(hit)) {
+        if (isCommented(hit)) {
             p = hit + 1;
             continue;
         }
         const int endin = find(u"endin", hit, end, WholeWord);
         if (endin < 0)
             break;
-        names.append(NormalizeBlanks(text().mid(hit + 5, GetLineEnd(hit + 5) - (hit + 5))));
+        names.append(normalizeBlanks(text().mid(hit + 5, getLineEnd(hit + 5) - (hit + 5))));
         result.InstrStart.append(hit);
         result.InstrEnd.append(endin + 5);
         p = endin + 1;
@@ -303,12 +303,12 @@ void SCANNERS::SearchInstr(int start, int end)
         const QString key = QStringLiteral("ins") + QString::number(i + 1);
         addNode({key, kRootIns, names[i], QStringLiteral("instr"), int(i + 1), true, false, false,
                  false});
-        SearchLabel(result.InstrStart[i], result.InstrEnd[i], key);
+        searchLabel(result.InstrStart[i], result.InstrEnd[i], key);
     }
 }
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchLabel(int start, int end, const QString &parentKey)
+void SCANNERS::searchLabel(int start, int end, const QString &parentKey)
 {
     int p = start;
     int j = 0;
@@ -317,7 +317,7 @@ void SCANNERS::SearchLabel(int start, int end, const QString &parentKey)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         // Back over the label's own characters, then over blanks and TABs.
         qsizetype b = hit - 1;
@@ -330,7 +330,7 @@ void SCANNERS::SearchLabel(int start, int end, const QString &parentKey)
                 continue; // something else stands before it on its line
         }
         const qsizetype lineStart = b + 1;
-        const QString label = NormalizeBlanks(text().mid(lineStart, hit + 1 - lineStart));
+        const QString label = normalizeBlanks(text().mid(lineStart, hit + 1 - lineStart));
         if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(' ')))
             continue;
         ++j;
@@ -342,7 +342,7 @@ void SCANNERS::SearchLabel(int start, int end, const QString &parentKey)
 // ---- Macros ------------------------------------------------------------------
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchMacro()
+void SCANNERS::searchMacro()
 {
     struct Macro {
         QString head;
@@ -357,7 +357,7 @@ void SCANNERS::SearchMacro()
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         qsizetype h = hit + 8; // past the separator after "#define"
         while (h < n && isBlankOrTab(at(h)))
@@ -372,7 +372,7 @@ void SCANNERS::SearchMacro()
         }
         if (nameEnd < 0)
             nameEnd = s;
-        macros.append({NormalizeBlanks(text().mid(h, s - h)), text().mid(h, nameEnd - h).toString(),
+        macros.append({normalizeBlanks(text().mid(h, s - h)), text().mid(h, nameEnd - h).toString(),
                        hit});
     }
     if (macros.isEmpty())
@@ -384,7 +384,7 @@ void SCANNERS::SearchMacro()
         const QString key = QStringLiteral("mac") + QString::number(i + 1);
         addNode({key, root, macros[i].head, QStringLiteral("macro"), macros[i].pos, true, false,
                  false, false});
-        SearchMacroCall(macros[i].name, macros[i].pos, key);
+        searchMacroCall(macros[i].name, macros[i].pos, key);
     }
 }
 
@@ -403,7 +403,7 @@ void SCANNERS::buildMacroUseIndex()
 }
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchMacroCall(const QString &name, int start, const QString &parentKey)
+void SCANNERS::searchMacroCall(const QString &name, int start, const QString &parentKey)
 {
     const qsizetype n = m_n;
     const qsizetype len = name.size();
@@ -419,7 +419,7 @@ void SCANNERS::SearchMacroCall(const QString &name, int start, const QString &pa
         std::basic_string<Char> units;
         for (QChar c : name)
             units.push_back(Char(c.unicode()));
-        const auto it = m_macroUses.find(Key(units));
+        const auto it = m_macroUses.find(key(units));
         if (it != m_macroUses.end()) {
             const auto from = std::lower_bound(it->second.begin(), it->second.end(), start);
             hits.assign(from, it->second.end());
@@ -431,12 +431,12 @@ void SCANNERS::SearchMacroCall(const QString &name, int start, const QString &pa
     }
     int j = 0;
     for (const int hit : hits) {
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         QString caption = name;
         const qsizetype after = hit + 1 + len;
         if (after < n && at(after) == u'(') {
-            const int lineEnd = GetLineEnd(int(after + 1));
+            const int lineEnd = getLineEnd(int(after + 1));
             const qsizetype close = indexOfUnit(u')', after + 1, lineEnd);
             if (close >= 0)
                 caption = str(hit + 1, close + 1 - (hit + 1));
@@ -450,7 +450,7 @@ void SCANNERS::SearchMacroCall(const QString &name, int start, const QString &pa
 // ---- Score -------------------------------------------------------------------
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchNamedSection(int start, int end)
+void SCANNERS::searchNamedSection(int start, int end)
 {
     QList<QPair<QString, int>> list;
     int p = start;
@@ -459,9 +459,9 @@ void SCANNERS::SearchNamedSection(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
-        list.append({NormalizeBlanks(text().mid(hit + 1, GetLineEnd(hit) - (hit + 1))), hit});
+        list.append({normalizeBlanks(text().mid(hit + 1, getLineEnd(hit) - (hit + 1))), hit});
     }
     if (list.isEmpty())
         return;
@@ -474,7 +474,7 @@ void SCANNERS::SearchNamedSection(int start, int end)
 }
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchEndOFSection(int start, int end)
+void SCANNERS::searchEndOFSection(int start, int end)
 {
     QList<int> list{start};
     int p = start;
@@ -483,7 +483,7 @@ void SCANNERS::SearchEndOFSection(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         list.append(hit);
     }
@@ -499,7 +499,7 @@ void SCANNERS::SearchEndOFSection(int start, int end)
 }
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchFTables(int start, int end)
+void SCANNERS::searchFTables(int start, int end)
 {
     const qsizetype n = m_n;
     QList<QPair<QString, int>> list;
@@ -509,11 +509,11 @@ void SCANNERS::SearchFTables(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         if (hit > 0 && !isFieldSeparator(at(hit - 1)))
             continue;
-        View fields[4];
+        view fields[4];
         int count = 0;
         bool skip = false;
         qsizetype i = hit + 1;
@@ -554,7 +554,7 @@ void SCANNERS::SearchFTables(int start, int end)
 // ---- Includes ----------------------------------------------------------------
 
 SCANNERS_TEMPLATE
-void SCANNERS::SearchInclude()
+void SCANNERS::searchInclude()
 {
     QList<QPair<QString, int>> list;
     int p = 0;
@@ -563,11 +563,11 @@ void SCANNERS::SearchInclude()
         if (hit < 0)
             break;
         p = hit + 1;
-        if (IsCommented(hit))
+        if (isCommented(hit))
             continue;
         const int from = hit + 8;
         const QString rest =
-            NormalizeBlanks(CodePart(text().mid(from, std::max(GetLineEnd(from) - from, 0))));
+            normalizeBlanks(codePart(text().mid(from, std::max(getLineEnd(from) - from, 0))));
         if (rest.size() > 2)
             list.append({rest.mid(1, rest.size() - 2), hit});
     }
@@ -584,10 +584,10 @@ void SCANNERS::SearchInclude()
 // ---- Tags --------------------------------------------------------------------
 
 SCANNERS_TEMPLATE
-void SCANNERS::ListTags(int start, int end, const QString &parentKey)
+void SCANNERS::listTags(int start, int end, const QString &parentKey)
 {
     // Closing tags by name, for the search of an element's end.
-    std::unordered_map<Key, std::vector<int>> closing;
+    std::unordered_map<key, std::vector<int>> closing;
     qsizetype longest = -1;
     {
         qsizetype gt = -1;
@@ -620,7 +620,7 @@ void SCANNERS::ListTags(int start, int end, const QString &parentKey)
             stack.pop_back();
             continue;
         }
-        const Key name = keyAt(lt + 1, gt - lt - 1);
+        const key name = keyAt(lt + 1, gt - lt - 1);
         int close = -1;
         const auto it = qsizetype(name.size()) > longest ? closing.end() : closing.find(name);
         if (it != closing.end()) {
@@ -634,7 +634,7 @@ void SCANNERS::ListTags(int start, int end, const QString &parentKey)
         }
         const QString key = QStringLiteral("tag") + QString::number(result.nodes.size());
         addNode({key, level.parent, str(lt + 1, gt - lt - 1), QStringLiteral("csd"), int(lt), true, false,
-                 IsCommented(int(lt)), m_expand});
+                 isCommented(int(lt)), m_expand});
         level.start = close + 1;
         stack.push_back({int(gt), close, key});
     }
@@ -643,7 +643,7 @@ void SCANNERS::ListTags(int start, int end, const QString &parentKey)
 // ---- The whole outline -------------------------------------------------------
 
 SCANNERS_TEMPLATE
-OutlineResult SCANNERS::Build(View text, int type, bool expand)
+OutlineResult SCANNERS::build(view text, int type, bool expand)
 {
     BasicOutlineScanners s(text, expand);
     const int length = int(text.size());
@@ -656,24 +656,24 @@ OutlineResult SCANNERS::Build(View text, int type, bool expand)
     };
     switch (type) {
     case 1:
-        s.SearchInstr(0, length);
+        s.searchInstr(0, length);
         break;
     case 2:
-        s.SearchEndOFSection(0, length);
-        s.SearchNamedSection(0, length);
-        s.SearchFTables(0, length);
+        s.searchEndOFSection(0, length);
+        s.searchNamedSection(0, length);
+        s.searchFTables(0, length);
         break;
     case 3: {
         s.addNode({QStringLiteral("rootags"), QString(), QStringLiteral("Tags"),
                    QStringLiteral("csd"), 0, false, true, false, expand});
-        s.ListTags(0, length, QStringLiteral("rootags"));
+        s.listTags(0, length, QStringLiteral("rootags"));
         int from = 0, to = 0;
         if (tagRange(u"CsInstruments", from, to))
-            s.SearchInstr(from, to);
+            s.searchInstr(from, to);
         if (tagRange(u"CsScore", from, to)) {
-            s.SearchEndOFSection(from, to);
-            s.SearchNamedSection(from, to);
-            s.SearchFTables(from, to);
+            s.searchEndOFSection(from, to);
+            s.searchNamedSection(from, to);
+            s.searchFTables(from, to);
         }
         break;
     }
@@ -681,8 +681,8 @@ OutlineResult SCANNERS::Build(View text, int type, bool expand)
         break;
     }
     if (type != 0) {
-        s.SearchMacro();
-        s.SearchInclude();
+        s.searchMacro();
+        s.searchInclude();
         if (s.result.nodes.isEmpty()) {
             OutlineNode none;
             none.text = QStringLiteral("No elements found.");

@@ -53,7 +53,7 @@ template <typename Char>
 class BasicOutlineScanners
 {
 public:
-    using View = std::conditional_t<std::is_same_v<Char, char>, QLatin1StringView, QStringView>;
+    using view = std::conditional_t<std::is_same_v<Char, char>, QLatin1StringView, QStringView>;
 
     // Options of find(): whole word, match case.
     enum FindOption { WholeWord = 2, MatchCase = 4 };
@@ -61,53 +61,53 @@ public:
     // Records the block comments and the line comments of text, which must
     // outlive the object. expand: ExpandOutline, whether roots and tags start
     // expanded.
-    BasicOutlineScanners(View text, bool expand);
+    BasicOutlineScanners(view text, bool expand);
 
     // The outline of a text for a document type (0 other text, 1 orchestra,
     // 2 score, 3 unified, anything else: macros and includes only).
-    static OutlineResult Build(View text, int type, bool expand);
+    static OutlineResult build(view text, int type, bool expand);
 
-    void SearchInstr(int start, int end);
-    void SearchLabel(int start, int end, const QString &parentKey);
-    void SearchMacro();
-    void SearchMacroCall(const QString &name, int start, const QString &parentKey);
-    void SearchNamedSection(int start, int end);
-    void SearchEndOFSection(int start, int end);
-    void SearchFTables(int start, int end);
-    void SearchInclude();
+    void searchInstr(int start, int end);
+    void searchLabel(int start, int end, const QString &parentKey);
+    void searchMacro();
+    void searchMacroCall(const QString &name, int start, const QString &parentKey);
+    void searchNamedSection(int start, int end);
+    void searchEndOFSection(int start, int end);
+    void searchFTables(int start, int end);
+    void searchInclude();
     // Tags of [start, end) under the node keyed parentKey, nested ones below
     // their element.
-    void ListTags(int start, int end, const QString &parentKey);
+    void listTags(int start, int end, const QString &parentKey);
     // Adds a node (roots: parentKey empty).
     void addNode(OutlineNode node);
 
     // Whether a position lies in a ";" line comment or a "/* */" block comment.
-    bool IsCommented(int pos) const;
+    bool isCommented(int pos) const;
     // First occurrence of token starting at or after from and ending at or
     // before to (to < 0: the end of the text), or -1.
     int find(QStringView token, int from, int to, int options) const;
     // Just after the last character of the line holding pos (the first CR or
     // LF at or after pos, or the end of the text).
-    int GetLineEnd(int pos) const;
+    int getLineEnd(int pos) const;
 
     // TAB, CR and LF become blanks, leading and trailing blanks go, runs of
     // blanks become one.
-    static QString NormalizeBlanks(View text);
+    static QString normalizeBlanks(view text);
     // The text before its first ";" (the whole text without one).
-    static View CodePart(View line);
+    static view codePart(view line);
 
     OutlineResult result;
 
 private:
-    using Key = std::basic_string_view<Char>;
+    using key = std::basic_string_view<Char>;
 
     char16_t at(qsizetype i) const { return char16_t(std::make_unsigned_t<Char>(m_d[i])); }
     // First unit c in [from, limit), or -1.
     qsizetype indexOfUnit(char16_t c, qsizetype from, qsizetype limit) const;
-    Key keyAt(qsizetype from, qsizetype len) const { return Key(m_d + from, size_t(len)); }
+    key keyAt(qsizetype from, qsizetype len) const { return key(m_d + from, size_t(len)); }
     // The first pair ab at or after from, or -1.
     qsizetype indexOfPair(char16_t a, char16_t b, qsizetype from) const;
-    View text() const { return View(m_d, m_n); }
+    view text() const { return view(m_d, m_n); }
     QString str(qsizetype from, qsizetype len) const;
     bool isWholeWord(qsizetype pos, qsizetype len) const;
     void buildMacroUseIndex();
@@ -122,7 +122,7 @@ private:
     mutable qsizetype m_lineSemicolon = INT_MAX;
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
-    std::unordered_map<Key, std::vector<int>> m_macroUses;
+    std::unordered_map<key, std::vector<int>> m_macroUses;
 };
 
 // Over a QString.

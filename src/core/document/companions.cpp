@@ -133,7 +133,7 @@ QStringList searchFolders(quint8 type, const QString &documentFolder)
 
 QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
 {
-    const QString base = PathParts::GetFilePart(2, CurrentDocument::CurrentFile);
+    const QString base = PathParts::getFilePart(2, CurrentDocument::CurrentFile);
     if (base.isEmpty())
         return QString();
 
@@ -145,8 +145,8 @@ QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
     if (type == DocTypes::TypeScore && current == DocTypes::TypeUnified)
         return QStringLiteral(" ");
 
-    const QString documentFolder = PathParts::GetFilePart(1, CurrentDocument::CurrentFile);
-    const QStringList extensions = DocTypes::ExtensionList(type);
+    const QString documentFolder = PathParts::getFilePart(1, CurrentDocument::CurrentFile);
+    const QStringList extensions = DocTypes::extensionList(type);
     const QStringList folders = searchFolders(type, documentFolder);
     FolderCache cache;
 
@@ -194,55 +194,55 @@ QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
         }
     }
 
-    const QString typeName = DocTypes::GetTypeName(type);
+    const QString typeName = DocTypes::getTypeName(type);
     const QChar nul(0);
-    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::GetFilterPattern(type, QString()) + nul
+    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::getFilterPattern(type, QString()) + nul
                          + typeName + QStringLiteral(" Files (similar names)") + nul
-                         + DocTypes::GetFilterPattern(type, similarPattern);
+                         + DocTypes::getFilterPattern(type, similarPattern);
     const QString title = QStringLiteral("Select ") + typeName + QStringLiteral(" file");
     return showDialog(documentFolder, filter, title, similarExist ? 2 : 1);
 }
 
 } // namespace
 
-void SetCompanionDialog(CompanionDialog dialog)
+void setCompanionDialog(CompanionDialog dialog)
 {
     dialogHook() = std::move(dialog);
 }
 
-QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent)
+QString findCompanionFile(quint8 type, bool acceptSimilar, bool silent)
 {
     try {
         return findCompanion(type, acceptSimilar, silent);
     } catch (const std::exception &) {
-        Platform::MsgBox(QStringLiteral("An error has occurred while searching for ") + DocTypes::GetTypeName(type)
+        Platform::showMessage(QStringLiteral("An error has occurred while searching for ") + DocTypes::getTypeName(type)
                              + QStringLiteral(" file."),
-                         Platform::vbOKOnly | Platform::vbCritical);
+                         Platform::OkOnly | Platform::Critical);
         return QString();
     }
 }
 
-QString GetOutputFileName(const QString &extension)
+QString getOutputFileName(const QString &extension)
 {
     if (CurrentDocument::CurrentFile.isEmpty())
         return QString();
-    const QString name = PathParts::GetFilePart(0, CurrentDocument::CurrentFile) + QLatin1Char('.') + extension;
+    const QString name = PathParts::getFilePart(0, CurrentDocument::CurrentFile) + QLatin1Char('.') + extension;
     try {
-        const QString value = Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
+        const QString value = Settings::getSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
                                                   QStringLiteral("0"));
         bool ok = false;
-        const bool prompt = Settings::CBool(value, &ok);
+        const bool prompt = Settings::toBool(value, &ok);
         if (!ok)
             throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
         if (prompt && QFileInfo(name).isFile()) {
-            const int answer = Platform::MsgBox(
+            const int answer = Platform::showMessage(
                 name + QStringLiteral(" already exists. Do you want to overwrite it?"),
-                Platform::vbYesNo | Platform::vbExclamation);
-            if (answer == Platform::vbNo)
+                Platform::YesNo | Platform::Warning);
+            if (answer == Platform::AnswerNo)
                 return QString();
         }
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
     return name;
 }

@@ -8,17 +8,17 @@
 // unified, MIDI or sound file, and the names of output files beside it.
 namespace Companions {
 
-// Asks the user for an existing file, as FileDialogs::OpenFileDialog does: the
+// Asks the user for an existing file, as FileDialogs::openFileDialog does: the
 // folder it opens in, a filter of description/pattern pairs separated by NUL
 // characters, the title and the 1-based pair shown first. Gives the chosen
 // path, or the empty text when the user cancels.
 using CompanionDialog = std::function<QString(const QString &initialFolder, const QString &filter,
                                               const QString &title, int filterIndex)>;
 
-// The dialog that FindCompanionFile shows when it finds nothing: the program
+// The dialog that findCompanionFile shows when it finds nothing: the program
 // installs its Open dialog, tests answer it themselves. Without one, nothing
 // is picked.
-void SetCompanionDialog(CompanionDialog dialog);
+void setCompanionDialog(CompanionDialog dialog);
 
 // The file of the wanted type (1 orchestra, 2 score, 3 unified, 6 MIDI,
 // 7 sound) that belongs to the current document; " " for the score of a
@@ -44,12 +44,12 @@ void SetCompanionDialog(CompanionDialog dialog);
 //
 // A failure during the search or the dialog shows "An error has occurred
 // while searching for <type name> file." and gives the empty text.
-QString FindCompanionFile(quint8 type, bool acceptSimilar, bool silent);
+QString findCompanionFile(quint8 type, bool acceptSimilar, bool silent);
 
 // The document's path with its extension replaced by the given one (the
 // path and ".", extension when it has none); the empty text for an untitled
 // document. When the setting "OverwritePrompt" is on and such a file exists,
 // the user is asked whether to overwrite it; No gives the empty text.
-QString GetOutputFileName(const QString &extension);
+QString getOutputFileName(const QString &extension);
 
 } // namespace Companions

@@ -29,15 +29,15 @@ QString defaultList(quint8 type)
 
 QStringList readList(quint8 type, const QString &def)
 {
-    const QString key = ExtensionListKey(type);
+    const QString key = extensionListKey(type);
     if (key.isEmpty())
         return {};
-    return SplitExtensionList(Settings::GetSetting(optionsSection(), key, def));
+    return splitExtensionList(Settings::getSetting(optionsSection(), key, def));
 }
 
 } // namespace
 
-QString ExtensionListKey(quint8 type)
+QString extensionListKey(quint8 type)
 {
     switch (type) {
     case TypeOrchestra: return QStringLiteral("OrchestraExtensions");
@@ -49,19 +49,19 @@ QString ExtensionListKey(quint8 type)
     }
 }
 
-QStringList ExtensionList(quint8 type)
+QStringList extensionList(quint8 type)
 {
     return readList(type, defaultList(type));
 }
 
-QStringList SplitExtensionList(const QString &value)
+QStringList splitExtensionList(const QString &value)
 {
     if (value.isEmpty())
         return {};
     return value.split(QLatin1Char(' '), Qt::KeepEmptyParts);
 }
 
-bool ExtensionInList(const QStringList &list, const QString &extension)
+bool extensionInList(const QStringList &list, const QString &extension)
 {
     for (const QString &entry : list) {
         if (entry.compare(extension, Qt::CaseInsensitive) == 0)
@@ -70,12 +70,12 @@ bool ExtensionInList(const QStringList &list, const QString &extension)
     return false;
 }
 
-void SetDocumentType()
+void setDocumentType()
 {
-    const QString ext = PathParts::GetFilePart(4, CurrentDocument::CurrentFile);
+    const QString ext = PathParts::getFilePart(4, CurrentDocument::CurrentFile);
     quint8 type = TypeText;
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
-        if (ExtensionInList(ExtensionList(t), ext)) {
+        if (extensionInList(extensionList(t), ext)) {
             type = t;
             break;
         }
@@ -83,26 +83,26 @@ void SetDocumentType()
     CurrentDocument::CurrentType = type;
 }
 
-quint8 GetFileType(const QString &path)
+quint8 getFileType(const QString &path)
 {
-    const QString ext = PathParts::GetFilePart(4, path);
+    const QString ext = PathParts::getFilePart(4, path);
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
-        if (ExtensionInList(ExtensionList(t), ext))
+        if (extensionInList(extensionList(t), ext))
             return t;
     }
     // Sound files are classified by the sound list with "wav" as its default.
-    if (ExtensionInList(readList(TypeSound, QStringLiteral("wav")), ext))
+    if (extensionInList(readList(TypeSound, QStringLiteral("wav")), ext))
         return TypeSound;
     return TypeText;
 }
 
-QString GetTypeName(quint8 type)
+QString getTypeName(quint8 type)
 {
     switch (type) {
     case TypeText:
         if (CurrentDocument::CurrentFile.isEmpty())
             return QString();
-        return Files::ShellTypeName(CurrentDocument::CurrentFile);
+        return Files::shellTypeName(CurrentDocument::CurrentFile);
     case TypeOrchestra: return QStringLiteral("Orchestra");
     case TypeScore: return QStringLiteral("Score");
     case TypeUnified: return QStringLiteral("Unified Format");
@@ -112,16 +112,16 @@ QString GetTypeName(quint8 type)
     }
 }
 
-QString GetFilterPattern(quint8 type, const QString &prefix)
+QString getFilterPattern(quint8 type, const QString &prefix)
 {
     const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
     QStringList entries;
     if (type == TypeText) {
         if (CurrentDocument::CurrentFile.isEmpty())
             return QString();
-        entries = SplitExtensionList(PathParts::GetFilePart(4, CurrentDocument::CurrentFile));
+        entries = splitExtensionList(PathParts::getFilePart(4, CurrentDocument::CurrentFile));
     } else {
-        entries = ExtensionList(type);
+        entries = extensionList(type);
     }
     QStringList patterns;
     patterns.reserve(entries.size());
@@ -130,17 +130,17 @@ QString GetFilterPattern(quint8 type, const QString &prefix)
     return patterns.join(QLatin1Char(';'));
 }
 
-QString GetPrimaryExtension(quint8 type)
+QString getPrimaryExtension(quint8 type)
 {
     if (type != TypeOrchestra && type != TypeScore && type != TypeUnified)
         return QString();
-    const QStringList list = ExtensionList(type);
+    const QStringList list = extensionList(type);
     return list.isEmpty() ? QString() : list.first();
 }
 
-QString FileTypeKey(const QString &path)
+QString fileTypeKey(const QString &path)
 {
-    switch (GetFileType(path)) {
+    switch (getFileType(path)) {
     case TypeOrchestra: return QStringLiteral("orchestra");
     case TypeScore: return QStringLiteral("score");
     case TypeUnified: return QStringLiteral("csd");

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Document types and the extension lists that decide them.
+// DocumentController types and the extension lists that decide them.
 //
 // Type codes: 0 other text, 1 orchestra, 2 score, 3 unified, 6 MIDI,
 // 7 sound; 255 only as "ask the user" for a new document. The lists live in
@@ -31,37 +31,37 @@ enum DocumentType : quint8 {
 };
 
 // The settings key of a type's extension list; empty for a type without one.
-QString ExtensionListKey(quint8 type);
+QString extensionListKey(quint8 type);
 // The type's extension list with its usual default (see above); no entries
 // for a type without a list.
-QStringList ExtensionList(quint8 type);
+QStringList extensionList(quint8 type);
 // A list value split into its entries; an empty value gives no entries.
-QStringList SplitExtensionList(const QString &value);
+QStringList splitExtensionList(const QString &value);
 // True when an entry of the list matches the extension.
-bool ExtensionInList(const QStringList &list, const QString &extension);
+bool extensionInList(const QStringList &list, const QString &extension);
 
 // Sets CurrentDocument::CurrentType from the extension of CurrentDocument::CurrentFile: 1, 2
 // or 3 by the orchestra, score and unified lists in that order (first match
 // wins), else 0.
-void SetDocumentType();
+void setDocumentType();
 // The type of any file (an empty path: the current document): 1, 2, 3 by the
 // orchestra, score and unified lists, then 7 by the sound list read with the
 // default "wav"; else 0. The MIDI list is not consulted.
-quint8 GetFileType(const QString &path);
+quint8 getFileType(const QString &path);
 // "Orchestra", "Score", "Unified Format", "MIDI", "Sound"; for 0 the
 // desktop's type name of the current document's file (empty when untitled);
 // empty for any other code.
-QString GetTypeName(quint8 type);
+QString getTypeName(quint8 type);
 // The type's file patterns: prefix ("*" when empty), "." and each entry of
 // its list, joined by ";". For 0 the entries come from the current
 // document's own extension (empty for an untitled document or one without
 // extension).
-QString GetFilterPattern(quint8 type, const QString &prefix);
+QString getFilterPattern(quint8 type, const QString &prefix);
 // The first entry of the orchestra, score or unified list; empty for any
 // other type or an empty list.
-QString GetPrimaryExtension(quint8 type);
-// The image key of a file by GetFileType: "orchestra", "score", "csd",
+QString getPrimaryExtension(quint8 type);
+// The image key of a file by getFileType: "orchestra", "score", "csd",
 // "sound"; empty for any other type.
-QString FileTypeKey(const QString &path);
+QString fileTypeKey(const QString &path);
 
 } // namespace DocTypes

@@ -103,12 +103,12 @@ bool encodeChecked(const QString &text, TextEncoding enc, QByteArray &bytes)
 
 } // namespace
 
-QString EncodingName(TextEncoding enc)
+QString encodingName(TextEncoding enc)
 {
     return enc == TextEncoding::Latin1 ? QStringLiteral("Latin-1") : QStringLiteral("UTF-8");
 }
 
-bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error)
+bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
 {
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
@@ -153,9 +153,9 @@ bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error)
         encoding = TextEncoding::Latin1;
     }
 
-    const int platform = LineEndings::DetectPlatform(text);
+    const int platform = LineEndings::detectPlatform(text);
     if (platform == LineEndings::PlatformMac)
-        text = LineEndings::MacToUnix(std::move(text));
+        text = LineEndings::macToUnix(std::move(text));
 
     out.text = std::move(text);
     out.encoding = encoding;
@@ -165,7 +165,7 @@ bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error)
     return true;
 }
 
-qsizetype FirstUnencodable(const QString &text, TextEncoding enc)
+qsizetype firstUnencodable(const QString &text, TextEncoding enc)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
@@ -211,7 +211,7 @@ qsizetype FirstUnencodable(const QString &text, TextEncoding enc)
     }
 }
 
-qsizetype LineOfIndex(const QString &text, qsizetype index)
+qsizetype lineOfIndex(const QString &text, qsizetype index)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype end = qMin(index, text.size());
@@ -228,24 +228,24 @@ qsizetype LineOfIndex(const QString &text, qsizetype index)
     return line;
 }
 
-QString UnencodableMessage(const QString &text, qsizetype index, TextEncoding enc)
+QString unencodableMessage(const QString &text, qsizetype index, TextEncoding enc)
 {
     return describeCharacter(text, index) + QStringLiteral(" on line ")
-         + QString::number(LineOfIndex(text, index)) + QStringLiteral(" cannot be saved in the ")
-         + EncodingName(enc) + QStringLiteral(" encoding.");
+         + QString::number(lineOfIndex(text, index)) + QStringLiteral(" cannot be saved in the ")
+         + encodingName(enc) + QStringLiteral(" encoding.");
 }
 
-bool SaveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error)
+bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error)
 {
     QByteArray bytes;
     if (!encodeChecked(text, enc, bytes)) {
-        error = UnencodableMessage(text, qMax<qsizetype>(0, FirstUnencodable(text, enc)), enc);
+        error = unencodableMessage(text, qMax<qsizetype>(0, firstUnencodable(text, enc)), enc);
         return false;
     }
-    return SaveDocumentBytes(path, bytes, error);
+    return saveDocumentBytes(path, bytes, error);
 }
 
-bool SaveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error)
+bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");

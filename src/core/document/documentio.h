@@ -26,40 +26,40 @@ namespace DocumentIo {
 
 // Reads the whole file into out. The bytes are decoded as UTF-8 when they
 // are valid UTF-8 (a byte-order mark is kept as a character), else as
-// Latin-1. The convention is LineEndings::DetectPlatform of the text; a MAC text
+// Latin-1. The convention is LineEndings::detectPlatform of the text; a MAC text
 // then has every CR turned into LF.
 // Refuses a missing path, a folder, anything that is not a regular file, a
 // file that cannot be read and a file holding NUL bytes (not text): the
 // result is then false, error holds a sentence saying why and out is left
 // as it was.
-bool LoadDocumentFile(const QString &path, LoadedText &out, QString &error);
+bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 
 // Writes the text to path in the given encoding, replacing the file
 // atomically (the old file stays whole when anything fails; where the folder
 // itself cannot be written but the file can, the file is written in place).
 // No line-ending conversion takes place. Refuses a text that the encoding
-// cannot hold (see FirstUnencodable) without touching the file. On failure
+// cannot hold (see firstUnencodable) without touching the file. On failure
 // the result is false, error holds a sentence saying why, and the file on
 // disk is as it was.
-bool SaveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
+bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
 // The same for bytes already in the file's encoding (the editor's own UTF-8).
-bool SaveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error);
+bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error);
 
 // The index of the first character of the text that the encoding cannot
 // hold, or -1 when it holds them all: for Latin-1 a character above U+00FF,
 // for UTF-8 a lone surrogate.
-qsizetype FirstUnencodable(const QString &text, TextEncoding enc);
+qsizetype firstUnencodable(const QString &text, TextEncoding enc);
 
 // The one-based line of a character index: the number of line breaks
 // before it plus one (CR LF, LF and a lone CR each count as one break).
-qsizetype LineOfIndex(const QString &text, qsizetype index);
+qsizetype lineOfIndex(const QString &text, qsizetype index);
 
 // The message for a text the encoding cannot hold, naming the character at
 // index and its line, e.g. "The character 'Ω' (U+03A9) on line 3 cannot be
 // saved in the Latin-1 encoding."
-QString UnencodableMessage(const QString &text, qsizetype index, TextEncoding enc);
+QString unencodableMessage(const QString &text, qsizetype index, TextEncoding enc);
 
 // The display name of an encoding: "UTF-8" or "Latin-1".
-QString EncodingName(TextEncoding enc);
+QString encodingName(TextEncoding enc);
 
 } // namespace DocumentIo

@@ -11,7 +11,7 @@ constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
 }
 
-QString PlatformName(int code)
+QString platformName(int code)
 {
     switch (code) {
     case PlatformPC:
@@ -25,7 +25,7 @@ QString PlatformName(int code)
     }
 }
 
-int DetectPlatform(const QString &text)
+int detectPlatform(const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype last = text.size() - 1;
@@ -53,7 +53,7 @@ char16_t *copyRun(char16_t *out, const char16_t *in, qsizetype count)
 // The conversions jump from break to break with a vectorised search and copy
 // the runs between them whole: one pass, the result allocated once.
 
-QString ToPC(const QString &text)
+QString toPC(const QString &text)
 {
     const QStringView view(text);
     const qsizetype n = text.size();
@@ -79,7 +79,7 @@ QString ToPC(const QString &text)
     return out;
 }
 
-QString ToUnix(const QString &text)
+QString toUnix(const QString &text)
 {
     // Every CR becomes LF, and the LF of a CR LF pair is skipped.
     const QStringView view(text);
@@ -101,7 +101,7 @@ QString ToUnix(const QString &text)
     return out;
 }
 
-QString ToMac(const QString &text)
+QString toMac(const QString &text)
 {
     // Every LF becomes CR, except the LF of a CR LF pair, which is dropped.
     const QStringView view(text);
@@ -122,7 +122,7 @@ QString ToMac(const QString &text)
     return out;
 }
 
-QString MacToUnix(QString text)
+QString macToUnix(QString text)
 {
     // In place on the caller's moved-in copy: one pass, no second buffer.
     char16_t *p = reinterpret_cast<char16_t *>(text.data());
@@ -134,7 +134,7 @@ QString MacToUnix(QString text)
     return text;
 }
 
-QString LineBreak(int platform)
+QString lineBreak(int platform)
 {
     switch (platform) {
     case PlatformUnix:

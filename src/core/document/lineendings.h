@@ -13,27 +13,27 @@ enum LineEndingPlatform : int {
 };
 
 // "PC", "UNIX" or "MAC"; the empty text for any other code.
-QString PlatformName(int code);
+QString platformName(int code);
 
 // The convention of the first line break of the text: 1 at a first LF, 0 at a
 // first CR followed by LF, 2 at a first lone CR. The last character of the
 // text is never examined, so a text whose only break is its last character,
 // and a text without any break, give 0.
-int DetectPlatform(const QString &text);
+int detectPlatform(const QString &text);
 
 // The text with every break in the PC convention: an LF not preceded by CR
 // gets a CR in front of it. A lone CR stays a lone CR.
-QString ToPC(const QString &text);
+QString toPC(const QString &text);
 // Every CR LF pair and every lone CR becomes LF.
-QString ToUnix(const QString &text);
+QString toUnix(const QString &text);
 // Every CR LF pair and every lone LF becomes CR.
-QString ToMac(const QString &text);
+QString toMac(const QString &text);
 // Every CR becomes LF, one for one (a CR LF pair gives two LFs); the length
 // does not change.
-QString MacToUnix(QString text);
+QString macToUnix(QString text);
 
 // The line break of a convention: "\r\n" for PC, "\n" for UNIX, "\r" for
 // MAC; any other code gives the PC break.
-QString LineBreak(int platform);
+QString lineBreak(int platform);
 
 } // namespace LineEndings

@@ -17,7 +17,7 @@ QStringList storedPlaces()
     QStringList places;
     places.reserve(MaxEntries);
     for (int i = 1; i <= MaxEntries; ++i)
-        places.append(Settings::GetSetting(Section(), key(i), QString()));
+        places.append(Settings::getSetting(Section(), key(i), QString()));
     return places;
 }
 
@@ -28,7 +28,7 @@ QString Section()
     return QStringLiteral("Recent File List");
 }
 
-void Push(const QString &path)
+void push(const QString &path)
 {
     QStringList collected;
     collected.reserve(MaxEntries + 1);
@@ -40,14 +40,14 @@ void Push(const QString &path)
     }
     const int count = qMin<int>(collected.size(), MaxEntries);
     for (int i = 0; i < count; ++i)
-        Settings::SaveSetting(Section(), key(i + 1), collected.at(i));
+        Settings::saveSetting(Section(), key(i + 1), collected.at(i));
 }
 
-QStringList Entries()
+QStringList entries()
 {
     QStringList entries;
     for (int i = 1; i <= MaxEntries; ++i) {
-        const QString value = Settings::GetSetting(Section(), key(i), QString());
+        const QString value = Settings::getSetting(Section(), key(i), QString());
         if (value.isEmpty())
             break;
         entries.append(value);
@@ -55,14 +55,14 @@ QStringList Entries()
     return entries;
 }
 
-QString Entry(int index)
+QString entry(int index)
 {
     if (index < 0 || index >= MaxEntries)
         return QString();
-    return Settings::GetSetting(Section(), key(index + 1), QString());
+    return Settings::getSetting(Section(), key(index + 1), QString());
 }
 
-void Remove(const QString &path)
+void remove(const QString &path)
 {
     if (path.isEmpty())
         return;
@@ -75,12 +75,12 @@ void Remove(const QString &path)
             kept.append(place);
     }
     for (int i = 0; i < kept.size(); ++i)
-        Settings::SaveSetting(Section(), key(i + 1), kept.at(i));
-    const QList<QPair<QString, QString>> all = Settings::GetAllSettings(Section());
+        Settings::saveSetting(Section(), key(i + 1), kept.at(i));
+    const QList<QPair<QString, QString>> all = Settings::getAllSettings(Section());
     for (int i = kept.size() + 1; i <= MaxEntries; ++i) {
         for (const auto &entry : all) {
             if (entry.first.compare(key(i), Qt::CaseInsensitive) == 0) {
-                Settings::DeleteSetting(Section(), key(i));
+                Settings::deleteSetting(Section(), key(i));
                 break;
             }
         }

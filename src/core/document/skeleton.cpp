@@ -2,7 +2,7 @@
 
 namespace Skeleton {
 
-QString UnifiedDocument()
+QString unifiedDocument()
 {
     return QStringLiteral("<CsoundSynthesizer>\r\n"
                           "<CsOptions>\r\n"

@@ -51,7 +51,7 @@ QString outputExtension(const QString &name)
 
 MacroExpander::MacroExpander(const PresetHost &host) : m_host(host) {}
 
-QStringList MacroExpander::MacroNames()
+QStringList MacroExpander::macroNames()
 {
     return {QStringLiteral("CSOUND"),   QStringLiteral("CSOUND2"),  QStringLiteral("HELP"),
             QStringLiteral("EDITOR"),   QStringLiteral("PLAYER"),   QStringLiteral("ORCHESTRA"),
@@ -64,7 +64,7 @@ QStringList MacroExpander::MacroNames()
             QStringLiteral("MEDIR")};
 }
 
-MacroExpander::Kind MacroExpander::KindOf(const QString &name)
+MacroExpander::Kind MacroExpander::kindOf(const QString &name)
 {
     static const QStringList tools = {QStringLiteral("CSOUND"), QStringLiteral("CSOUND2"), QStringLiteral("HELP"),
                                       QStringLiteral("EDITOR"), QStringLiteral("PLAYER")};
@@ -88,7 +88,7 @@ MacroExpander::Kind MacroExpander::KindOf(const QString &name)
     return Unknown;
 }
 
-QString MacroExpander::EmptyMessage(const QString &name)
+QString MacroExpander::emptyMessage(const QString &name)
 {
     return name + QStringLiteral(" macro returned empty string.");
 }
@@ -137,22 +137,22 @@ QString MacroExpander::value(const QString &name)
     if (name == QLatin1String("PLAYER"))
         return PathParts::PlayerPath;
     if (const quint8 type = companionType(name))
-        return Companions::FindCompanionFile(type, false, false);
+        return Companions::findCompanionFile(type, false, false);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
-        return Companions::GetOutputFileName(extension);
+        return Companions::getOutputFileName(extension);
     const QString &doc = CurrentDocument::CurrentFile;
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
-        return doc.isEmpty() ? QString() : PathParts::GetFilePart(0, doc);
+        return doc.isEmpty() ? QString() : PathParts::getFilePart(0, doc);
     if (name == QLatin1String("BASENAME"))
-        return doc.isEmpty() ? QString() : PathParts::GetFilePart(2, doc);
+        return doc.isEmpty() ? QString() : PathParts::getFilePart(2, doc);
     if (name == QLatin1String("DIR"))
-        return doc.isEmpty() ? QString() : PathParts::GetFilePart(1, doc);
+        return doc.isEmpty() ? QString() : PathParts::getFilePart(1, doc);
     if (name == QLatin1String("EXT"))
-        return doc.isEmpty() ? QString() : PathParts::GetFilePart(4, doc);
-    if (KindOf(name) == Environment)
+        return doc.isEmpty() ? QString() : PathParts::getFilePart(4, doc);
+    if (kindOf(name) == Environment)
         return environmentValue(m_host, name);
     if (name == QLatin1String("SEL"))
         return selectedText();
@@ -171,7 +171,7 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
     if (!outputExtension(name).isEmpty()) {
         if (!m_host.saveDialog)
             return QString();
-        return m_host.saveDialog(PathParts::GetFilePart(1, value), value, title);
+        return m_host.saveDialog(PathParts::getFilePart(1, value), value, title);
     }
     const quint8 type = companionType(name);
     if (type == 0)
@@ -181,8 +181,8 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
         return value;
     if (!m_host.openDialog)
         return QString();
-    const QString filter = DocTypes::GetTypeName(type) + QStringLiteral(" Files") + QChar(0)
-                           + DocTypes::GetFilterPattern(type, QString());
+    const QString filter = DocTypes::getTypeName(type) + QStringLiteral(" Files") + QChar(0)
+                           + DocTypes::getFilterPattern(type, QString());
     const QFileInfo info(value);
     const QString proposed = info.exists() ? info.fileName() : QString();
     return m_host.openDialog(value, filter, title, 1, proposed);
@@ -190,29 +190,29 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
 
 void MacroExpander::reportEmpty(const QString &name)
 {
-    const Kind kind = KindOf(name);
+    const Kind kind = kindOf(name);
     if (kind == Tool) {
-        const int answer = Platform::MsgBox(
+        const int answer = Platform::showMessage(
             name + QStringLiteral(" macro returned empty string. Do you want to open the Preferences dialog box now?"),
-            Platform::vbYesNo | Platform::vbExclamation);
-        if (answer == Platform::vbYes && m_host.showPreferences)
+            Platform::YesNo | Platform::Warning);
+        if (answer == Platform::AnswerYes && m_host.showPreferences)
             m_host.showPreferences();
         return;
     }
     if (kind == Environment) {
         const QString gap = QStringLiteral("\r\n\r\n");
-        Platform::MsgBox(EmptyMessage(name) + gap + name
+        Platform::showMessage(emptyMessage(name) + gap + name
                              + QStringLiteral(" environment variable is not set. You should add the following "
                                               "line to the Autoexec.bat:")
                              + gap + QStringLiteral("SET ") + name + QStringLiteral("=Drive:\\Directory") + gap
                              + QStringLiteral("And reboot your system."),
-                         Platform::vbOKOnly | Platform::vbExclamation);
+                         Platform::OkOnly | Platform::Warning);
         return;
     }
     if (mainWindowActive() && m_host.setStatusText)
-        m_host.setStatusText(EmptyMessage(name));
+        m_host.setStatusText(emptyMessage(name));
     else
-        Platform::MsgBox(EmptyMessage(name), Platform::vbOKOnly | Platform::vbExclamation);
+        Platform::showMessage(emptyMessage(name), Platform::OkOnly | Platform::Warning);
 }
 
 bool MacroExpander::scan(QString &line, const Pass &pass)
@@ -231,7 +231,7 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
             continue;
         }
         const QString name = line.mid(i + 1, j - i - 1).toUpper();
-        const Kind kind = KindOf(name);
+        const Kind kind = kindOf(name);
         if (kind == Unknown) {
             ++i;
             continue;
@@ -261,10 +261,10 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
         const int macroLength = j - i + 1;
         if (line.size() - macroLength + val.size() > MaxLineLength) {
             if (!pass.replay)
-                Platform::MsgBox(QStringLiteral("The command line grows past %1 characters while its macros are "
+                Platform::showMessage(QStringLiteral("The command line grows past %1 characters while its macros are "
                                                 "expanded (a value holds its own macro). Nothing was started.")
                                      .arg(MaxLineLength),
-                                 Platform::vbOKOnly | Platform::vbExclamation);
+                                 Platform::OkOnly | Platform::Warning);
             return false;
         }
         line.replace(i, macroLength, val);
@@ -273,19 +273,19 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
     return true;
 }
 
-bool MacroExpander::Expand(QString &line, bool confirm)
+bool MacroExpander::expand(QString &line, bool confirm)
 {
     Pass pass;
     pass.confirm = confirm;
     return scan(line, pass);
 }
 
-bool MacroExpander::ExpandArguments(const QString &parameters, bool confirm, QStringList &arguments,
+bool MacroExpander::expandArguments(const QString &parameters, bool confirm, QStringList &arguments,
                                     QString &display)
 {
     arguments.clear();
     m_recorded.clear();
-    const QStringList raw = Shell::SplitParameters(parameters);
+    const QStringList raw = Shell::splitParameters(parameters);
     Pass pass;
     pass.confirm = confirm;
     pass.quote = false;
@@ -304,7 +304,7 @@ bool MacroExpander::ExpandArguments(const QString &parameters, bool confirm, QSt
     return true;
 }
 
-QString MacroExpander::ResolveCommandMacro(const QString &command)
+QString MacroExpander::resolveCommandMacro(const QString &command)
 {
     const QString upper = command.toUpper();
     if (upper.size() < 3 || !upper.startsWith(QLatin1Char('$')) || !upper.endsWith(QLatin1Char('$')))
@@ -325,7 +325,7 @@ QString MacroExpander::ResolveCommandMacro(const QString &command)
         value = QCoreApplication::applicationFilePath();
     else if (name == QLatin1String("MEDIR"))
         value = QCoreApplication::applicationDirPath();
-    else if (KindOf(name) == Environment)
+    else if (kindOf(name) == Environment)
         value = qEnvironmentVariable(name.toLatin1().constData());
     else
         return command;
@@ -334,15 +334,15 @@ QString MacroExpander::ResolveCommandMacro(const QString &command)
 
 namespace Presets {
 
-bool ExpandMacros(QString &line, bool confirm)
+bool expandMacros(QString &line, bool confirm)
 {
-    MacroExpander expander(Host());
-    return expander.Expand(line, confirm);
+    MacroExpander expander(host());
+    return expander.expand(line, confirm);
 }
 
-QString ResolveCommandMacro(const QString &command)
+QString resolveCommandMacro(const QString &command)
 {
-    return MacroExpander::ResolveCommandMacro(command);
+    return MacroExpander::resolveCommandMacro(command);
 }
 
 } // namespace Presets

@@ -24,8 +24,8 @@ public:
     // line holds the expansion so far), or the line would grow past
     // MaxLineLength. File macros whose value holds a blank are put between
     // double quotes. With confirm, companion and output files are confirmed
-    // in an Open or Save dialog first.
-    bool Expand(QString &line, bool confirm);
+    // in an Open or save dialog first.
+    bool expand(QString &line, bool confirm);
 
     // A parameter line turned into an argument list: the line is cut into
     // arguments first and each argument is expanded on its own, so a value
@@ -35,20 +35,20 @@ public:
     // document) is left out. display receives the line expanded as a whole,
     // with file macros quoted, for the status line and the confirmation box
     // (it reuses the values found for the arguments and asks nothing).
-    bool ExpandArguments(const QString &parameters, bool confirm, QStringList &arguments, QString &display);
+    bool expandArguments(const QString &parameters, bool confirm, QStringList &arguments, QString &display);
 
     // The kind of a macro name (upper case, without "$" signs).
-    static Kind KindOf(const QString &name);
+    static Kind kindOf(const QString &name);
     // The 25 macro names in the order of the preset editor's macro menu.
-    static QStringList MacroNames();
+    static QStringList macroNames();
 
     // The value of a command that is exactly one tool or folder macro (any
     // letter case, not trimmed) when that value is not empty; any other
     // command unchanged. Never asks, never reads Shift.
-    static QString ResolveCommandMacro(const QString &command);
+    static QString resolveCommandMacro(const QString &command);
 
     // The text "NAME macro returned empty string."
-    static QString EmptyMessage(const QString &name);
+    static QString emptyMessage(const QString &name);
 
 private:
     struct Pass
@@ -70,7 +70,7 @@ private:
 };
 
 namespace Presets {
-// The expansion with the program's host (see Presets::Host).
-bool ExpandMacros(QString &line, bool confirm);
-QString ResolveCommandMacro(const QString &command);
+// The expansion with the program's host (see Presets::host).
+bool expandMacros(QString &line, bool confirm);
+QString resolveCommandMacro(const QString &command);
 } // namespace Presets

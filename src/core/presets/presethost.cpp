@@ -3,29 +3,29 @@
 #include "core/system/desktop.h"
 #include "core/system/shellexec.h"
 
-PresetHost PresetHost::Desktop()
+PresetHost PresetHost::desktop()
 {
     PresetHost host;
     host.mainWindowActive = [] { return false; };
-    host.setClipboardText = [](const QString &text) { Platform::SetClipboardText(text); };
+    host.setClipboardText = [](const QString &text) { Platform::setClipboardText(text); };
     host.environment = [](const QString &name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); };
     host.shellExec = [](const QString &file, const QStringList &arguments, const QString &folder, int show) {
-        return Shell::ShellExec(nullptr, QString(), file, arguments, folder, show);
+        return Shell::shellExec(nullptr, QString(), file, arguments, folder, show);
     };
     return host;
 }
 
 namespace Presets {
 
-PresetHost &Host()
+PresetHost &host()
 {
-    static PresetHost host = PresetHost::Desktop();
-    return host;
+    static PresetHost instance = PresetHost::desktop();
+    return instance;
 }
 
-void SetHost(const PresetHost &host)
+void setHost(const PresetHost &replacement)
 {
-    Host() = host;
+    host() = replacement;
 }
 
 } // namespace Presets

@@ -24,7 +24,7 @@ struct PresetHost
     std::function<QString(const QString &)> environment;
     // The confirmation dialogs of file macros: the Open dialog (initial
     // folder, filter pairs separated by NUL, title, 1-based filter index,
-    // proposed name) and the Save dialog (initial folder, proposed name,
+    // proposed name) and the save dialog (initial folder, proposed name,
     // title). Both give the chosen path or the empty text.
     std::function<QString(const QString &, const QString &, const QString &, int, const QString &)> openDialog;
     std::function<QString(const QString &, const QString &, const QString &)> saveDialog;
@@ -34,16 +34,16 @@ struct PresetHost
     std::function<void(const QString &)> openPresetEditor;
     // Hands a program or document with its argument list to the desktop
     // (file, arguments, folder, window state); the result as
-    // Shell::ShellExec gives it.
+    // Shell::shellExec gives it.
     std::function<int(const QString &, const QStringList &, const QString &, int)> shellExec;
 
     // A host with the services that need no window (clipboard, environment,
     // shell) and no main window.
-    static PresetHost Desktop();
+    static PresetHost desktop();
 };
 
 namespace Presets {
 // The host every run uses.
-PresetHost &Host();
-void SetHost(const PresetHost &host);
+PresetHost &host();
+void setHost(const PresetHost &host);
 } // namespace Presets

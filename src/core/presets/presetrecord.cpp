@@ -21,27 +21,27 @@ const QString PresetRecord::KeyCreateButton = QStringLiteral("CreateButton");
 const QString PresetRecord::KeyNewGroup = QStringLiteral("NewGroup");
 const QString PresetRecord::KeyImage = QStringLiteral("Image");
 
-QString PresetRecord::Value(const QString &preset, const QString &key, const QString &def)
+QString PresetRecord::value(const QString &preset, const QString &key, const QString &def)
 {
-    return Settings::GetSetting(preset, key, def);
+    return Settings::getSetting(preset, key, def);
 }
 
-bool PresetRecord::IsNumericName(const QString &name)
+bool PresetRecord::isNumericName(const QString &name)
 {
     bool ok = false;
-    Settings::CDbl(name, &ok);
+    Settings::toNumber(name, &ok);
     return ok;
 }
 
-QStringList PresetRecord::ReservedNames()
+QStringList PresetRecord::reservedNames()
 {
     return {QStringLiteral("Options"), QStringLiteral("Presets"), QStringLiteral("Recent File List"),
             QStringLiteral("Recent Find Strings"), QStringLiteral("Recent Command Lines")};
 }
 
-bool PresetRecord::IsReservedName(const QString &name)
+bool PresetRecord::isReservedName(const QString &name)
 {
-    const QStringList reserved = ReservedNames();
+    const QStringList reserved = reservedNames();
     for (const QString &r : reserved) {
         if (r.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -49,7 +49,7 @@ bool PresetRecord::IsReservedName(const QString &name)
     return false;
 }
 
-QString PresetRecord::ReservedNameMessage(const QString &name)
+QString PresetRecord::reservedNameMessage(const QString &name)
 {
     return QStringLiteral("\"") + name
            + QStringLiteral("\" is the name of one of the program's own settings sections and cannot be "
@@ -59,7 +59,7 @@ QString PresetRecord::ReservedNameMessage(const QString &name)
 int PresetRecord::WindowState(const QString &text)
 {
     bool ok = false;
-    const double value = Settings::CDbl(text, &ok);
+    const double value = Settings::toNumber(text, &ok);
     if (!ok)
         throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
     const double rounded = std::nearbyint(value); // the default rounding mode sends halves to even
@@ -68,16 +68,16 @@ int PresetRecord::WindowState(const QString &text)
     return static_cast<int>(rounded);
 }
 
-bool PresetRecord::TruthValue(const QString &text)
+bool PresetRecord::truthValue(const QString &text)
 {
     bool ok = false;
-    const bool value = Settings::CBool(text, &ok);
+    const bool value = Settings::toBool(text, &ok);
     if (!ok)
         throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
     return value;
 }
 
-QString PresetRecord::ButtonLabel(const QString &label)
+QString PresetRecord::buttonLabel(const QString &label)
 {
     if (label.size() > 10)
         return label.left(7) + QStringLiteral("...");

@@ -27,20 +27,20 @@ public:
     static const QString KeyImage;         // "Image"
 
     // A value of the preset's section; def when the key is missing.
-    static QString Value(const QString &preset, const QString &key, const QString &def = QString());
+    static QString value(const QString &preset, const QString &key, const QString &def = QString());
 
     // True when the name reads as a plain decimal number (sign, digits,
     // point, exponent, blanks around): such presets get no button.
-    static bool IsNumericName(const QString &name);
+    static bool isNumericName(const QString &name);
 
     // True when the name is one of the program's own settings sections
     // ("Options", "Presets", "Recent File List", "Recent Find Strings",
     // "Recent Command Lines"), compared without letter case. A preset of
     // that name would read, overwrite or erase the program's settings.
-    static bool IsReservedName(const QString &name);
-    static QStringList ReservedNames();
+    static bool isReservedName(const QString &name);
+    static QStringList reservedNames();
     // The message that refuses such a name.
-    static QString ReservedNameMessage(const QString &name);
+    static QString reservedNameMessage(const QString &name);
 
     // A stored window state as a whole number (0 hidden, 1 normal,
     // 2 minimised, 3 maximised; other numbers are passed on unchanged).
@@ -50,9 +50,9 @@ public:
 
     // "NewGroup" as a truth value; text that is neither a number nor a
     // Boolean word raises RunError 13.
-    static bool TruthValue(const QString &text);
+    static bool truthValue(const QString &text);
 
     // A button label: cut to its first 7 characters and "..." when it is
     // longer than 10 characters.
-    static QString ButtonLabel(const QString &label);
+    static QString buttonLabel(const QString &label);
 };

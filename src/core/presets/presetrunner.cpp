@@ -26,33 +26,33 @@ void PresetRunner::setStatus(const QString &text)
         m_host.setStatusText(text);
 }
 
-QString PresetRunner::Unquoted(const QString &command)
+QString PresetRunner::unquoted(const QString &command)
 {
     if (command.size() >= 2 && command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1Char('"')))
         return command.mid(1, command.size() - 2);
     return command;
 }
 
-QString PresetRunner::CommandFolder(const QString &command)
+QString PresetRunner::commandFolder(const QString &command)
 {
-    const QString path = Unquoted(command);
+    const QString path = unquoted(command);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash);
 }
 
-void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
+void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
 {
     if (name.isEmpty())
         return;
-    if (PresetRecord::IsReservedName(name)) {
-        Platform::MsgBox(PresetRecord::ReservedNameMessage(name), Platform::vbOKOnly | Platform::vbExclamation);
+    if (PresetRecord::isReservedName(name)) {
+        Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::OkOnly | Platform::Warning);
         return;
     }
     if (mainWindowActive()) {
-        if (Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
+        if (Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
             && m_host.minimizeMainWindow)
             m_host.minimizeMainWindow();
-        if (PresetRecord::Value(name, PresetRecord::KeySaveFirst, QStringLiteral("0")) == QLatin1String("1")
+        if (PresetRecord::value(name, PresetRecord::KeySaveFirst, QStringLiteral("0")) == QLatin1String("1")
             && !CurrentDocument::CurrentFile.isEmpty() && CurrentDocument::Modified && m_host.saveDocument)
             m_host.saveDocument();
     }
@@ -72,20 +72,20 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
     const QString &shownParameters = a.shownParameters;
     const int window = a.window;
     if (folder.isEmpty())
-        folder = CommandFolder(command);
+        folder = commandFolder(command);
 
-    if (Settings::GetBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
+    if (Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
         const QString gap = QStringLiteral("\r\n\r\n");
-        const int answer = Platform::MsgBox(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
+        const int answer = Platform::showMessage(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
                                                 + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
-                                            Platform::vbOKCancel, name);
-        if (answer != Platform::vbOK)
+                                            Platform::OkCancel, name);
+        if (answer != Platform::AnswerOk)
             return;
     }
 
-    const QString program = Unquoted(command);
-    const QString startFolder = Unquoted(folder);
-    if (PresetRecord::Value(name, PresetRecord::Key2ndCommand).isEmpty()) {
+    const QString program = unquoted(command);
+    const QString startFolder = unquoted(folder);
+    if (PresetRecord::value(name, PresetRecord::Key2ndCommand).isEmpty()) {
         shellStart(name, program, arguments, startFolder, window);
         return;
     }
@@ -93,13 +93,13 @@ void PresetRunner::RunPreset(const QString &name, bool confirm, bool editOnly)
         reportCannotExecute(name);
         return;
     }
-    RunSecondAction(name, confirm);
+    runSecondAction(name, confirm);
 }
 
 bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
                                 int window)
 {
-    const Shell::ShellExecPlan plan = Shell::PlanShellExec(QString(), command, arguments, folder, window);
+    const Shell::ShellExecPlan plan = Shell::planShellExec(QString(), command, arguments, folder, window);
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
 
@@ -135,38 +135,38 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
     return true;
 }
 
-void PresetRunner::RunSecondAction(const QString &name, bool confirm)
+void PresetRunner::runSecondAction(const QString &name, bool confirm)
 {
     Action a;
     if (!expandAction(name, PresetRecord::Key2ndCommand, PresetRecord::Key2ndArgs, PresetRecord::Key2ndFolder,
                       PresetRecord::Key2ndWindow, QStringLiteral(" 2nd action: "), confirm, a))
         return;
-    shellStart(name, Unquoted(a.command), a.arguments, Unquoted(a.folder), a.window);
+    shellStart(name, unquoted(a.command), a.arguments, unquoted(a.folder), a.window);
 }
 
 bool PresetRunner::expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
                                 const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
                                 bool confirm, Action &out)
 {
-    out.command = PresetRecord::Value(name, commandKey);
-    const QString parameters = PresetRecord::Value(name, argsKey);
-    out.folder = PresetRecord::Value(name, folderKey);
-    out.window = PresetRecord::WindowState(PresetRecord::Value(name, windowKey, QStringLiteral("1")));
+    out.command = PresetRecord::value(name, commandKey);
+    const QString parameters = PresetRecord::value(name, argsKey);
+    out.folder = PresetRecord::value(name, folderKey);
+    out.window = PresetRecord::WindowState(PresetRecord::value(name, windowKey, QStringLiteral("1")));
 
     MacroExpander expander(m_host);
-    if (!expander.Expand(out.command, confirm) || out.command.isEmpty())
+    if (!expander.expand(out.command, confirm) || out.command.isEmpty())
         return false;
-    if (!expander.ExpandArguments(parameters, confirm, out.arguments, out.shownParameters))
+    if (!expander.expandArguments(parameters, confirm, out.arguments, out.shownParameters))
         return false;
     if (mainWindowActive())
         setStatus(name + statusSeparator + out.command + QLatin1Char(' ') + out.shownParameters);
-    return expander.Expand(out.folder, confirm);
+    return expander.expand(out.folder, confirm);
 }
 
 void PresetRunner::reportCannotExecute(const QString &name)
 {
-    Platform::MsgBox(QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.'),
-                     Platform::vbOKOnly | Platform::vbExclamation);
+    Platform::showMessage(QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.'),
+                     Platform::OkOnly | Platform::Warning);
 }
 
 void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
@@ -182,21 +182,21 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
 
 namespace Presets {
 
-void RunPreset(const QString &name, bool confirm, bool editOnly)
+void runPreset(const QString &name, bool confirm, bool editOnly)
 {
     try {
-        PresetRunner(Host()).RunPreset(name, confirm, editOnly);
+        PresetRunner(host()).runPreset(name, confirm, editOnly);
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 
-void RunSecondAction(const QString &name, bool confirm)
+void runSecondAction(const QString &name, bool confirm)
 {
     try {
-        PresetRunner(Host()).RunSecondAction(name, confirm);
+        PresetRunner(host()).runSecondAction(name, confirm);
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 

@@ -4,7 +4,7 @@
 
 struct PresetHost;
 
-// Runs presets by name: prepares the main window and the document, expands
+// runs presets by name: prepares the main window and the document, expands
 // the macros, shows the command in the status line, asks when
 // "ConfirmPresets" is on and starts the program with an argument list,
 // never through a shell. A preset with a second action waits for its first
@@ -14,15 +14,15 @@ class PresetRunner
 public:
     explicit PresetRunner(const PresetHost &host);
 
-    void RunPreset(const QString &name, bool confirm, bool editOnly);
-    void RunSecondAction(const QString &name, bool confirm);
+    void runPreset(const QString &name, bool confirm, bool editOnly);
+    void runSecondAction(const QString &name, bool confirm);
 
     // A command as it is started: the expanded command without the double
     // quotes the expansion may have put around it.
-    static QString Unquoted(const QString &command);
+    static QString unquoted(const QString &command);
 
     // The folder the first action starts in when its "Folder" is empty.
-    static QString CommandFolder(const QString &command);
+    static QString commandFolder(const QString &command);
 
 private:
     // Starts the program and waits for it to end. False when it could not be
@@ -52,8 +52,8 @@ private:
 };
 
 namespace Presets {
-// The run with the program's host (see Presets::Host). Run-time
-// errors are reported with ErrorReporter::ReportError and end the run.
-void RunPreset(const QString &name, bool confirm, bool editOnly);
-void RunSecondAction(const QString &name, bool confirm);
+// The run with the program's host (see Presets::host). Run-time
+// errors are reported with ErrorReporter::reportError and end the run.
+void runPreset(const QString &name, bool confirm, bool editOnly);
+void runSecondAction(const QString &name, bool confirm);
 } // namespace Presets

@@ -5,39 +5,39 @@
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
 
-QStringList PresetStore::Names()
+QStringList PresetStore::names()
 {
     QStringList names;
-    const auto entries = Settings::GetAllSettings(PresetRecord::ListSection);
+    const auto entries = Settings::getAllSettings(PresetRecord::ListSection);
     for (const auto &entry : entries)
         names << entry.first;
     return names;
 }
 
-bool PresetStore::Contains(const QString &name)
+bool PresetStore::contains(const QString &name)
 {
-    const QStringList names = Names();
-    for (const QString &n : names) {
+    const QStringList all = names();
+    for (const QString &n : all) {
         if (n.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
-bool PresetStore::WriteNames(const QStringList &names)
+bool PresetStore::writeNames(const QStringList &names)
 {
     for (const QString &name : names) {
-        if (PresetRecord::IsReservedName(name)) {
-            Platform::MsgBox(PresetRecord::ReservedNameMessage(name), Platform::vbExclamation);
+        if (PresetRecord::isReservedName(name)) {
+            Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::Warning);
             return false;
         }
     }
     try {
-        Settings::DeleteSetting(PresetRecord::ListSection);
+        Settings::deleteSetting(PresetRecord::ListSection);
     } catch (const RunError &) {
         // no list stored yet
     }
     for (const QString &name : names)
-        Settings::SaveSetting(PresetRecord::ListSection, name, QString());
+        Settings::saveSetting(PresetRecord::ListSection, name, QString());
     return true;
 }

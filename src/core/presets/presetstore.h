@@ -8,11 +8,11 @@ class PresetStore
 {
 public:
     // The stored names in their stored order.
-    static QStringList Names();
+    static QStringList names();
     // True when "Presets" holds the name (letter case ignored).
-    static bool Contains(const QString &name);
+    static bool contains(const QString &name);
     // Rewrites the list in the given order. A reserved name (see
-    // PresetRecord::IsReservedName) refuses the whole rewrite with a
+    // PresetRecord::isReservedName) refuses the whole rewrite with a
     // message and changes nothing; the result is then false.
-    static bool WriteNames(const QStringList &names);
+    static bool writeNames(const QStringList &names);
 };

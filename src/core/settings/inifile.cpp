@@ -42,17 +42,17 @@ bool lineBreakOrNul(QChar c)
     return c == u'\n' || c == u'\r' || c == u'\0';
 }
 
-enum class Kind { Section, Key, Value };
+enum class Kind { Section, key, value };
 
 bool needsEscape(const QString &text, Kind kind)
 {
     if (text.startsWith(EscapeMarker))
         return true;
     for (QChar c : text) {
-        if (lineBreakOrNul(c) || (kind == Kind::Key && c == u'='))
+        if (lineBreakOrNul(c) || (kind == Kind::key && c == u'='))
             return true;
     }
-    if (kind == Kind::Key && !text.isEmpty()) {
+    if (kind == Kind::key && !text.isEmpty()) {
         const QChar first = text.front();
         if (isBlank(first) || isBlank(text.back()) || first == u'[' || first == u';' || first == u'#')
             return true;
@@ -70,7 +70,7 @@ QString escape(const QString &text, Kind kind)
     if (!needsEscape(text, kind))
         return text;
     qsizetype trailingBlanks = text.size();
-    if (kind == Kind::Key) {
+    if (kind == Kind::key) {
         while (trailingBlanks > 0 && isBlank(text[trailingBlanks - 1]))
             --trailingBlanks;
     }
@@ -84,7 +84,7 @@ QString escape(const QString &text, Kind kind)
             out += QLatin1StringView("\\n");
         else if (c == u'\r')
             out += QLatin1StringView("\\r");
-        else if (c == u'\0' || (kind == Kind::Key && (c == u'=' || i >= trailingBlanks)))
+        else if (c == u'\0' || (kind == Kind::key && (c == u'=' || i >= trailingBlanks)))
             appendHexEscape(out, c);
         else
             out += c;
@@ -292,7 +292,7 @@ QByteArray IniFile::toBytes() const
         if (!line.raw.isEmpty() || !line.entry)
             text += line.raw;
         else
-            text += escape(line.key, Kind::Key) + u'=' + escape(line.value, Kind::Value);
+            text += escape(line.key, Kind::key) + u'=' + escape(line.value, Kind::value);
         text += lineBreak;
     };
     for (const Line &line : m_preamble)

@@ -8,7 +8,7 @@
 
 namespace RecentList {
 
-void PushRecent(const QString &entry, const QString &section, int largest)
+void pushRecent(const QString &entry, const QString &section, int largest)
 {
     try {
         if (largest < 0 || largest > 12)
@@ -18,15 +18,15 @@ void PushRecent(const QString &entry, const QString &section, int largest)
         if (!entry.isEmpty())
             kept << entry;
         for (int key = 1; key <= largest; ++key) {
-            const QString value = Settings::GetSetting(section, QString::number(key));
+            const QString value = Settings::getSetting(section, QString::number(key));
             if (!value.isEmpty() && value != entry)
                 kept << value;
         }
         const int count = std::min<int>(kept.size(), largest);
         for (int i = 0; i < count; ++i)
-            Settings::SaveSetting(section, QString::number(i + 1), kept.at(i));
+            Settings::saveSetting(section, QString::number(i + 1), kept.at(i));
     } catch (const RunError &err) {
-        ErrorReporter::ReportError(QString(), err);
+        ErrorReporter::reportError(QString(), err);
     }
 }
 

@@ -10,11 +10,11 @@ namespace RecentList {
 // entries: keys "1" to largest are read, every one exactly equal to entry
 // (letter case counts) is dropped, and entry followed by the remaining
 // non-empty entries in their order is written to keys "1", "2", ... but
-// never above largest, so the oldest entry of a full list falls off. Keys
+// never above largest, so the oldest entry of a full list falls off. keys
 // above the number written keep their values. An empty entry is not written;
 // the list is still rewritten without its gaps. A settings error, or a
 // largest outside 0 to 12, is shown in the common error box and ends the
 // call.
-void PushRecent(const QString &entry, const QString &section, int largest);
+void pushRecent(const QString &entry, const QString &section, int largest);
 
 } // namespace RecentList

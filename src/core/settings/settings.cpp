@@ -67,32 +67,32 @@ bool isBlank(QChar c)
 
 namespace Settings {
 
-QString GetSetting(const QString &section, const QString &key, const QString &def)
+QString getSetting(const QString &section, const QString &key, const QString &def)
 {
     return SettingsStore::instance().read(section, key, def);
 }
 
-void SaveSetting(const QString &section, const QString &key, const QString &value)
+void saveSetting(const QString &section, const QString &key, const QString &value)
 {
     SettingsStore::instance().write(section, key, value);
 }
 
-void DeleteSetting(const QString &section, const QString &key)
+void deleteSetting(const QString &section, const QString &key)
 {
     SettingsStore::instance().remove(section, key);
 }
 
-void DeleteSetting(const QString &section)
+void deleteSetting(const QString &section)
 {
     SettingsStore::instance().removeSection(section);
 }
 
-QList<QPair<QString, QString>> GetAllSettings(const QString &section)
+QList<QPair<QString, QString>> getAllSettings(const QString &section)
 {
     return SettingsStore::instance().readAll(section);
 }
 
-bool CBool(const QString &text, bool *ok)
+bool toBool(const QString &text, bool *ok)
 {
     QStringView word = text;
     while (!word.isEmpty() && isBlank(word.front()))
@@ -100,7 +100,7 @@ bool CBool(const QString &text, bool *ok)
     while (!word.isEmpty() && isBlank(word.back()))
         word.chop(1);
     bool isNumber = false;
-    const double number = CDbl(text, &isNumber);
+    const double number = toNumber(text, &isNumber);
     bool result = false;
     bool valid = true;
     if (isNumber)
@@ -116,7 +116,7 @@ bool CBool(const QString &text, bool *ok)
     return result;
 }
 
-double CDbl(const QString &text, bool *ok)
+double toNumber(const QString &text, bool *ok)
 {
     qsizetype start = 0;
     while (start < text.size() && isBlank(text[start]))
@@ -140,7 +140,7 @@ double CDbl(const QString &text, bool *ok)
     return value;
 }
 
-double Val(const QString &text)
+double leadingNumber(const QString &text)
 {
     qsizetype start = 0;
     while (start < text.size()
@@ -152,17 +152,17 @@ double Val(const QString &text)
     return toDouble(QStringView(text).mid(start, end - start));
 }
 
-bool GetBoolSetting(const QString &section, const QString &key, bool def)
+bool getBoolSetting(const QString &section, const QString &key, bool def)
 {
     bool ok = false;
-    const bool value = CBool(GetSetting(section, key), &ok);
+    const bool value = toBool(getSetting(section, key), &ok);
     return ok ? value : def;
 }
 
-qint64 GetIntSetting(const QString &section, const QString &key, qint64 def)
+qint64 getIntSetting(const QString &section, const QString &key, qint64 def)
 {
     bool ok = false;
-    const double value = CDbl(GetSetting(section, key), &ok);
+    const double value = toNumber(getSetting(section, key), &ok);
     // Rounded half to even, as whole-number conversions of text round.
     const double rounded = std::nearbyint(value);
     if (!ok || rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
@@ -170,10 +170,10 @@ qint64 GetIntSetting(const QString &section, const QString &key, qint64 def)
     return qint64(rounded);
 }
 
-double GetNumberSetting(const QString &section, const QString &key, double def)
+double getNumberSetting(const QString &section, const QString &key, double def)
 {
     bool ok = false;
-    const double value = CDbl(GetSetting(section, key), &ok);
+    const double value = toNumber(getSetting(section, key), &ok);
     return ok ? value : def;
 }
 

@@ -143,7 +143,7 @@ struct SettingsStore::Impl
     bool readFile(QByteArray *data, QFileDevice::FileError *error, QString *why) const;
     void adopt(const QByteArray &data, const FileStamp &now);
     void lock(QLockFile &lockFile) const;
-    template <typename Apply> void change(Apply apply);
+    template <typename Edit> void change(Edit apply);
 
     QString path;
     QByteArray nativePath;
@@ -345,8 +345,8 @@ void SettingsStore::Impl::lock(QLockFile &lockFile) const
 
 // Applies one change to the file: apply(IniFile &) changes the contents and
 // returns whether anything changed, or throws.
-template <typename Apply>
-void SettingsStore::Impl::change(Apply apply)
+template <typename Edit>
+void SettingsStore::Impl::change(Edit apply)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {

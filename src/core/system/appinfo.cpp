@@ -7,27 +7,27 @@
 
 namespace AppInfo {
 
-QString Title() { return QStringLiteral("Kantrel"); }
-int Major() { return KANTREL_VERSION_MAJOR; }
-int Minor() { return KANTREL_VERSION_MINOR; }
-int Revision() { return KANTREL_VERSION_PATCH; }
+QString title() { return QStringLiteral("Kantrel"); }
+int major() { return KANTREL_VERSION_MAJOR; }
+int minor() { return KANTREL_VERSION_MINOR; }
+int revision() { return KANTREL_VERSION_PATCH; }
 
-QString LegalCopyright()
+QString legalCopyright()
 {
     return QStringLiteral("Copyright \u00A9 the Kantrel developers. GPL-3.0-or-later.");
 }
 
-QString WebPageAddress() { return QStringLiteral("https://kantrel.example.org/"); }
-QString FeedbackAddress() { return QStringLiteral("feedback@kantrel.example.org"); }
+QString webPageAddress() { return QStringLiteral("https://kantrel.example.org/"); }
+QString feedbackAddress() { return QStringLiteral("feedback@kantrel.example.org"); }
 
-QString WritableDataFolder()
+QString writableDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kantrel");
 }
 
-QStringList DataFolders()
+QStringList dataFolders()
 {
-    QStringList folders{WritableDataFolder()};
+    QStringList folders{writableDataFolder()};
     const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (!appDir.isEmpty()) {
         folders << appDir + QStringLiteral("/data");
@@ -36,9 +36,9 @@ QStringList DataFolders()
     return folders;
 }
 
-QString DataFile(const QString &name)
+QString dataFile(const QString &name)
 {
-    for (const QString &folder : DataFolders()) {
+    for (const QString &folder : dataFolders()) {
         const QString path = folder + QLatin1Char('/') + name;
         if (QFileInfo::exists(path))
             return path;

@@ -6,22 +6,22 @@
 // carries and the folders it reads its data from.
 namespace AppInfo {
 
-QString Title();                  // the application title, "Kantrel"
-int Major();
-int Minor();
-int Revision();
-QString LegalCopyright();
+QString title();                  // the application title, "Kantrel"
+int major();
+int minor();
+int revision();
+QString legalCopyright();
 // The program's web page and the feedback mail address, carried with the program.
-QString WebPageAddress();
-QString FeedbackAddress();
+QString webPageAddress();
+QString feedbackAddress();
 
 // Folders searched for the program's data (opcodes.txt, flags, images, .csr),
 // first match wins: the user's writable data folder, data/ beside the
 // program, then <prefix>/share/kantrel.
-QStringList DataFolders();
-// The first existing file of that name in DataFolders(); empty when none.
-QString DataFile(const QString &name);
+QStringList dataFolders();
+// The first existing file of that name in dataFolders(); empty when none.
+QString dataFile(const QString &name);
 // Where the program writes data of its own ($XDG_DATA_HOME/kantrel).
-QString WritableDataFolder();
+QString writableDataFolder();
 
 } // namespace AppInfo

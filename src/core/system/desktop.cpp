@@ -26,14 +26,14 @@ void installDesktop(DesktopBackend b)
     backend() = std::move(b);
 }
 
-bool OpenUrl(const QUrl &url)
+bool openUrl(const QUrl &url)
 {
     if (urlHandler())
         return urlHandler()(url);
     return backend().openUrl && backend().openUrl(url);
 }
 
-void SetClipboardText(const QString &text)
+void setClipboardText(const QString &text)
 {
     if (backend().setClipboardText)
         backend().setClipboardText(text);

@@ -11,12 +11,12 @@ namespace Platform {
 
 // Hands the address to the desktop's default handler; false when none could
 // be started.
-bool OpenUrl(const QUrl &url);
+bool openUrl(const QUrl &url);
 // Replaces the desktop (tests). An empty function restores it.
 void setOpenUrlHandler(std::function<bool(const QUrl &)> handler);
 
 // Replaces the clipboard's contents by the text.
-void SetClipboardText(const QString &text);
+void setClipboardText(const QString &text);
 
 // The real desktop, installed by the program at start.
 struct DesktopBackend {

@@ -12,26 +12,26 @@ using namespace Platform;
 namespace {
 QString errorSource(const RunError &err)
 {
-    return err.source().isEmpty() ? AppInfo::Title() : err.source();
+    return err.source().isEmpty() ? AppInfo::title() : err.source();
 }
 
 void mailFailed()
 {
     const QString crlf = QStringLiteral("\r\n");
-    MsgBox(QStringLiteral("Cannot start Mail program. The following E-mail address will be copied to Clipboard:")
-               + crlf + crlf + AppInfo::FeedbackAddress() + crlf + crlf
+    showMessage(QStringLiteral("Cannot start Mail program. The following E-mail address will be copied to Clipboard:")
+               + crlf + crlf + AppInfo::feedbackAddress() + crlf + crlf
                + QStringLiteral("Please run your Mail program manually then paste text in the Address field."),
-           vbExclamation | vbOKOnly);
-    SetClipboardText(AppInfo::FeedbackAddress());
+           Warning | OkOnly);
+    setClipboardText(AppInfo::feedbackAddress());
 }
 }
 
-QString VersionText()
+QString versionText()
 {
-    return AppInfo::Title() + QStringLiteral(" v%1.%2.%3").arg(AppInfo::Major()).arg(AppInfo::Minor()).arg(AppInfo::Revision());
+    return AppInfo::title() + QStringLiteral(" v%1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision());
 }
 
-QString MailLink(const QString &address, const QString &subject, const QString &body)
+QString mailLink(const QString &address, const QString &subject, const QString &body)
 {
     QString link = QStringLiteral("mailto:") + address + QStringLiteral("?subject=")
         + QString::fromLatin1(QUrl::toPercentEncoding(subject));
@@ -40,7 +40,7 @@ QString MailLink(const QString &address, const QString &subject, const QString &
     return link;
 }
 
-QString ErrorReportText(const QString &context, const RunError &err)
+QString errorReportText(const QString &context, const RunError &err)
 {
     const QStringList lines{
         QStringLiteral("An error has occurred:"),
@@ -53,37 +53,37 @@ QString ErrorReportText(const QString &context, const RunError &err)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void ReportError(const QString &context, const RunError &err)
+void reportError(const QString &context, const RunError &err)
 {
-    if (MsgBox(ErrorReportText(context, err), vbCritical | vbOKCancel) != vbOK)
+    if (showMessage(errorReportText(context, err), Critical | OkCancel) != AnswerOk)
         return;
     const QString body = err.description() + QStringLiteral(" (") + QString::number(err.number())
         + QStringLiteral("); Error source: ") + errorSource(err);
-    SendMail(AppInfo::FeedbackAddress(), VersionText() + QStringLiteral(" bug report"), body);
+    sendMail(AppInfo::feedbackAddress(), versionText() + QStringLiteral(" bug report"), body);
 }
 
-void SendMail(const QString &address, const QString &subject, const QString &body)
+void sendMail(const QString &address, const QString &subject, const QString &body)
 {
-    if (!OpenUrl(QUrl(MailLink(address, subject, body), QUrl::StrictMode)))
+    if (!openUrl(QUrl(mailLink(address, subject, body), QUrl::StrictMode)))
         mailFailed();
 }
 
-void MailAuthor()
+void mailAuthor()
 {
-    if (!OpenUrl(QUrl(MailLink(AppInfo::FeedbackAddress(), VersionText(), QString()), QUrl::StrictMode)))
+    if (!openUrl(QUrl(mailLink(AppInfo::feedbackAddress(), versionText(), QString()), QUrl::StrictMode)))
         mailFailed();
 }
 
-void OpenWebPage()
+void openWebPage()
 {
-    if (OpenUrl(QUrl(AppInfo::WebPageAddress())))
+    if (openUrl(QUrl(AppInfo::webPageAddress())))
         return;
     const QString crlf = QStringLiteral("\r\n");
-    MsgBox(QStringLiteral("Cannot start Browser. The following URL will be copied to Clipboard:") + crlf + crlf
-               + AppInfo::WebPageAddress() + crlf + crlf
+    showMessage(QStringLiteral("Cannot start Browser. The following URL will be copied to Clipboard:") + crlf + crlf
+               + AppInfo::webPageAddress() + crlf + crlf
                + QStringLiteral("Please run your Internet Browser manually then paste text in the Address field."),
-           vbExclamation | vbOKOnly);
-    SetClipboardText(AppInfo::WebPageAddress());
+           Warning | OkOnly);
+    setClipboardText(AppInfo::webPageAddress());
 }
 
 } // namespace ErrorReporter

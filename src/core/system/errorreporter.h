@@ -10,20 +10,20 @@ namespace ErrorReporter {
 
 // Shows the error report (context line, description, number, source) and,
 // when the user chooses OK, offers to mail it.
-void ReportError(const QString &context, const RunError &err);
+void reportError(const QString &context, const RunError &err);
 // Starts the mail program on a new message; says so and puts the feedback
 // address on the clipboard when no mail program starts.
-void SendMail(const QString &address, const QString &subject, const QString &body);
-void MailAuthor();
-void OpenWebPage();
+void sendMail(const QString &address, const QString &subject, const QString &body);
+void mailAuthor();
+void openWebPage();
 // "Kantrel v1.0.0".
-QString VersionText();
+QString versionText();
 
 // The mail link: "mailto:", the address, "?subject=" and the subject, and
 // "&body=" and the body when there is one. Subject and body are
 // percent-encoded, so "&", "?", "#" or a line break in them stay text.
-QString MailLink(const QString &address, const QString &subject, const QString &body);
+QString mailLink(const QString &address, const QString &subject, const QString &body);
 // The text of the error report box.
-QString ErrorReportText(const QString &context, const RunError &err);
+QString errorReportText(const QString &context, const RunError &err);
 
 } // namespace ErrorReporter

@@ -51,7 +51,7 @@ QString windowsKind(QFile &file, const QByteArray &head)
 
 } // namespace
 
-QString GetExeType(const QString &path)
+QString getExeType(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())

@@ -111,14 +111,14 @@ QByteArray encodeOrThrow(const QString &text, TextEncoding encoding, const QStri
 {
     QByteArray bytes;
     QString error;
-    if (!EncodeText(text, encoding, bytes, &error))
+    if (!encodeText(text, encoding, bytes, &error))
         throw RunError(RunError::InvalidCall, error + QStringLiteral(": ") + path);
     return bytes;
 }
 
 } // namespace
 
-QStringList MatchingEntries(const QString &folder, const QString &pattern, bool includeFolders)
+QStringList matchingEntries(const QString &folder, const QString &pattern, bool includeFolders)
 {
     if (pattern.isEmpty())
         return {};
@@ -137,19 +137,19 @@ QStringList MatchingEntries(const QString &folder, const QString &pattern, bool 
     return matching;
 }
 
-bool HasWildcards(const QString &name)
+bool hasWildcards(const QString &name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
-bool ListFiles(QString &folder, const QString &pattern, QStringList &files)
+bool listFiles(QString &folder, const QString &pattern, QStringList &files)
 {
     files = QStringList{QString()};
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     // The listing of "" is the root's when the caller's folder was "/".
     const QString searched = folder.isEmpty() && !pattern.isEmpty() ? QStringLiteral("/") : folder;
-    const QStringList entries = MatchingEntries(searched, pattern, true);
+    const QStringList entries = matchingEntries(searched, pattern, true);
     if (entries.isEmpty())
         return false;
     const QDir dir(searched);
@@ -162,19 +162,19 @@ bool ListFiles(QString &folder, const QString &pattern, QStringList &files)
     return true;
 }
 
-bool FileExists(const QString &path)
+bool fileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
     if (QFileInfo::exists(path))
         return true;
     const QFileInfo info(path);
-    if (!HasWildcards(info.fileName()))
+    if (!hasWildcards(info.fileName()))
         return false;
-    return !MatchingEntries(info.path(), info.fileName(), true).isEmpty();
+    return !matchingEntries(info.path(), info.fileName(), true).isEmpty();
 }
 
-QString DecodeText(const QByteArray &bytes, TextEncoding *encoding)
+QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
@@ -188,7 +188,7 @@ QString DecodeText(const QByteArray &bytes, TextEncoding *encoding)
     return QString::fromLatin1(bytes);
 }
 
-bool EncodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, QString *error)
+bool encodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, QString *error)
 {
     if (encoding == TextEncoding::Latin1) {
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -217,12 +217,12 @@ bool EncodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, Q
     return true;
 }
 
-bool IsBinaryData(const QByteArray &bytes)
+bool isBinaryData(const QByteArray &bytes)
 {
     return bytes.contains('\0');
 }
 
-bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error)
+bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
     if (path.isEmpty()) {
         if (error)
@@ -239,7 +239,7 @@ bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error)
     }
 }
 
-bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
     if (path.isEmpty()) {
         if (error)
@@ -256,28 +256,28 @@ bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error
     }
 }
 
-QString ReadTextFile(const QString &path, TextEncoding *encoding)
+QString readTextFile(const QString &path, TextEncoding *encoding)
 {
     if (path.isEmpty())
         return QString();
     try {
-        return DecodeText(readBytes(path), encoding);
+        return decodeText(readBytes(path), encoding);
     } catch (const RunError &e) {
-        ErrorReporter::ReportError(QString(), e);
+        ErrorReporter::reportError(QString(), e);
         return QString();
     }
 }
 
-bool ReadTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error)
+bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error)
 {
     QByteArray bytes;
-    if (!ReadFileBytes(path, bytes, error))
+    if (!readFileBytes(path, bytes, error))
         return false;
-    text = DecodeText(bytes, encoding);
+    text = decodeText(bytes, encoding);
     return true;
 }
 
-bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding)
+bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding)
 {
     if (path.isEmpty())
         return false;
@@ -285,12 +285,12 @@ bool WriteTextFile(const QString &path, const QString &text, TextEncoding encodi
         writeBytes(path, encodeOrThrow(text, encoding, path));
         return true;
     } catch (const RunError &e) {
-        ErrorReporter::ReportError(QString(), e);
+        ErrorReporter::reportError(QString(), e);
         return false;
     }
 }
 
-bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)
+bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)
 {
     if (path.isEmpty()) {
         if (error)
@@ -307,13 +307,13 @@ bool WriteTextFile(const QString &path, const QString &text, TextEncoding encodi
     }
 }
 
-QString TrimAtNul(const QString &text)
+QString trimAtNul(const QString &text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }
 
-QString ShellDisplayName(const QString &path)
+QString shellDisplayName(const QString &path)
 {
     if (path.isEmpty())
         return QString();
@@ -324,7 +324,7 @@ QString ShellDisplayName(const QString &path)
     return name.isEmpty() ? info.absoluteFilePath() : name;
 }
 
-QString ShellTypeName(const QString &path)
+QString shellTypeName(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return QString();
@@ -332,19 +332,19 @@ QString ShellTypeName(const QString &path)
     return mime.mimeTypeForFile(path).comment();
 }
 
-QString ShellFileDescription(const QString &path)
+QString shellFileDescription(const QString &path)
 {
-    const QString name = ShellDisplayName(path);
+    const QString name = shellDisplayName(path);
     if (name.isEmpty())
         return QString();
-    QString text = name + QStringLiteral(": ") + ShellTypeName(path);
-    const QString kind = Code::GetExeType(path);
+    QString text = name + QStringLiteral(": ") + shellTypeName(path);
+    const QString kind = Code::getExeType(path);
     if (!kind.isEmpty())
         text += QLatin1Char(' ') + kind;
     return text;
 }
 
-bool IsExecutable(const QString &path)
+bool isExecutable(const QString &path)
 {
     if (path.isEmpty())
         return false;

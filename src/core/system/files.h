@@ -21,64 +21,64 @@ namespace Files {
 // Wildcards: "*" stands for any run of characters and "?" for one character;
 // every other character (also "[" and "]") stands for itself. Matching is
 // case-sensitive, as the file system is. "*.*" means every name, with or
-// without a dot. Names beginning with "." are listed only when the pattern
+// without a dot. names beginning with "." are listed only when the pattern
 // begins with "." too.
-bool ListFiles(QString &folder, const QString &pattern, QStringList &files);
+bool listFiles(QString &folder, const QString &pattern, QStringList &files);
 
 // The names (without folder) of the entries of folder that match the wildcard
-// pattern as ListFiles matches it, in name order; folders only when
+// pattern as listFiles matches it, in name order; folders only when
 // includeFolders is set.
-QStringList MatchingEntries(const QString &folder, const QString &pattern, bool includeFolders);
+QStringList matchingEntries(const QString &folder, const QString &pattern, bool includeFolders);
 // True when the text holds "*" or "?".
-bool HasWildcards(const QString &name);
+bool hasWildcards(const QString &name);
 
 // True for an existing file or folder, or for a path whose last part is a
 // wildcard pattern matching at least one file or folder.
-bool FileExists(const QString &path);
+bool fileExists(const QString &path);
 
 // The whole file as text, its line breaks as they are. The bytes are read as
 // UTF-8 when they are valid UTF-8 (a byte-order mark is kept as U+FEFF), else
 // as Latin-1; encoding, when given, learns which. An empty path gives the
 // empty text. A failure (missing file or folder, a folder given, no
 // permission) is shown in the common error box and gives the empty text.
-QString ReadTextFile(const QString &path, TextEncoding *encoding = nullptr);
+QString readTextFile(const QString &path, TextEncoding *encoding = nullptr);
 // The same without the error box: false with a description in error.
-bool ReadTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error);
+bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error);
 
 // Replaces the file by the text in the given encoding, atomically: the old
 // file stays whole when anything fails. No line break is added. Text that
 // the encoding cannot hold (a character above U+00FF for Latin-1) is not
 // written. An empty path gives false. A failure is shown in the common error
 // box and gives false.
-bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8);
+bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8);
 // The same without the error box: false with a description in error.
-bool WriteTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error);
+bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error);
 
 // The file's bytes, without the error box: false with a description in error.
-bool ReadFileBytes(const QString &path, QByteArray &bytes, QString *error);
+bool readFileBytes(const QString &path, QByteArray &bytes, QString *error);
 // Replaces the file by the bytes atomically, without the error box.
-bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *error);
-// Bytes to text as ReadTextFile reads them.
-QString DecodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
+// Bytes to text as readTextFile reads them.
+QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
 // Text to bytes in the encoding; false (bytes untouched) with a description
 // in error when the text holds a character the encoding cannot store.
-bool EncodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, QString *error);
+bool encodeText(const QString &text, TextEncoding encoding, QByteArray &bytes, QString *error);
 // True for data that is no text: it holds a NUL byte.
-bool IsBinaryData(const QByteArray &bytes);
+bool isBinaryData(const QByteArray &bytes);
 
 // The text before its first NUL character (all of it when it has none).
-QString TrimAtNul(const QString &text);
+QString trimAtNul(const QString &text);
 
 // The name the file manager shows for an existing file or folder; empty
 // when there is none.
-QString ShellDisplayName(const QString &path);
+QString shellDisplayName(const QString &path);
 // The description of the file's type ("plain text document"); empty when
 // the file does not exist.
-QString ShellTypeName(const QString &path);
+QString shellTypeName(const QString &path);
 // Display name, ": ", type name and, for a program, a blank and its kind
-// (Code::GetExeType); empty when the file does not exist.
-QString ShellFileDescription(const QString &path);
+// (Code::getExeType); empty when the file does not exist.
+QString shellFileDescription(const QString &path);
 // True for an existing regular file that has execute permission.
-bool IsExecutable(const QString &path);
+bool isExecutable(const QString &path);
 
 } // namespace Files

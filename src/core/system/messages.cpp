@@ -7,51 +7,51 @@
 namespace Platform {
 
 namespace {
-MsgBoxHandler &handler()
+MessageHandler &handler()
 {
-    static MsgBoxHandler h;
+    static MessageHandler h;
     return h;
 }
 
-MsgBoxHandler &presenter()
+MessageHandler &presenter()
 {
-    static MsgBoxHandler p;
+    static MessageHandler p;
     return p;
 }
 }
 
-void setMsgBoxHandler(MsgBoxHandler h)
+void setMessageHandler(MessageHandler h)
 {
     handler() = std::move(h);
 }
 
-void installMessagePresenter(MsgBoxHandler p)
+void installMessagePresenter(MessageHandler p)
 {
     presenter() = std::move(p);
 }
 
-QList<int> MsgBoxAnswers(int style)
+QList<int> messageAnswers(int style)
 {
     switch (style & 0x7) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case OkCancel: return {AnswerOk, AnswerCancel};
+    case AbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
+    case YesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
+    case YesNo: return {AnswerYes, AnswerNo};
+    case RetryCancel: return {AnswerRetry, AnswerCancel};
+    default: return {AnswerOk};
     }
 }
 
-int MsgBox(const QString &text, int style, const QString &title)
+int showMessage(const QString &text, int style, const QString &title)
 {
-    const QString caption = title.isEmpty() ? AppInfo::Title() : title;
+    const QString caption = title.isEmpty() ? AppInfo::title() : title;
     if (handler())
         return handler()(text, style, caption);
     if (presenter())
         return presenter()(text, style, caption);
     std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    const QList<int> answers = MsgBoxAnswers(style);
-    return answers.contains(vbCancel) ? int(vbCancel) : answers.first();
+    const QList<int> answers = messageAnswers(style);
+    return answers.contains(AnswerCancel) ? int(AnswerCancel) : answers.first();
 }
 
 } // namespace Platform

@@ -6,47 +6,47 @@
 
 // Message boxes with the classic flag set: buttons + icon + default button,
 // answered with the button pressed. Every message the program shows goes
-// through MsgBox, so tests can answer them with a handler of their own.
+// through showMessage, so tests can answer them with a handler of their own.
 namespace Platform {
 
-enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
+enum MessageStyle : int {
+    OkOnly = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Critical = 16,
+    Question = 32,
+    Warning = 48,
+    Information = 64,
+    DefaultButton2 = 256,
+    DefaultButton3 = 512,
 };
 
-enum MsgBoxResult : int {
-    vbOK = 1,
-    vbCancel = 2,
-    vbAbort = 3,
-    vbRetry = 4,
-    vbIgnore = 5,
-    vbYes = 6,
-    vbNo = 7,
+enum MessageAnswer : int {
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerAbort = 3,
+    AnswerRetry = 4,
+    AnswerIgnore = 5,
+    AnswerYes = 6,
+    AnswerNo = 7,
 };
 
 // Shows a modal message box and returns the answer. An empty title means the
 // application title. The box itself is the app layer's (installMessagePresenter);
 // with none installed the message goes to the standard error and the answer
 // is Cancel where the box has one, else its first button.
-int MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
+int showMessage(const QString &text, int style = OkOnly, const QString &title = QString());
 
 // Replaces the real box (tests): the handler gets text, style and title and
 // returns the answer. Passing an empty function restores the real box.
-using MsgBoxHandler = std::function<int(const QString &text, int style, const QString &title)>;
-void setMsgBoxHandler(MsgBoxHandler handler);
+using MessageHandler = std::function<int(const QString &text, int style, const QString &title)>;
+void setMessageHandler(MessageHandler handler);
 // The real box, installed by the program at start.
-void installMessagePresenter(MsgBoxHandler presenter);
+void installMessagePresenter(MessageHandler presenter);
 // The answers a box of this style offers, in button order.
-QList<int> MsgBoxAnswers(int style);
+QList<int> messageAnswers(int style);
 
 } // namespace Platform

@@ -26,10 +26,10 @@ QString foundFileName(const QString &path)
     if (info.isFile())
         return info.fileName();
     const QString name = info.fileName();
-    if (!Files::HasWildcards(name))
+    if (!Files::hasWildcards(name))
         return QString();
     const QDir dir = info.dir();
-    for (const QString &entry : Files::MatchingEntries(dir.path(), name, false))
+    for (const QString &entry : Files::matchingEntries(dir.path(), name, false))
         if (QFileInfo(dir.filePath(entry)).isFile())
             return entry;
     return QString();
@@ -37,7 +37,7 @@ QString foundFileName(const QString &path)
 
 } // namespace
 
-QString GetFilePart(int mode, const QString &path)
+QString getFilePart(int mode, const QString &path)
 {
     const QString p = path.isEmpty() ? CurrentDocument::CurrentFile : path;
     if (p.isEmpty())
@@ -75,14 +75,14 @@ QString GetFilePart(int mode, const QString &path)
     }
 }
 
-void LoadToolPaths()
+void loadToolPaths()
 {
     const QString options = QStringLiteral("Options");
-    PathParts::CsoundPath = Settings::GetSetting(options, QStringLiteral("Csound"), QString());
-    PathParts::Csound2Path = Settings::GetSetting(options, QStringLiteral("Csound2"), QString());
-    PathParts::HelpPath = Settings::GetSetting(options, QStringLiteral("Help"), QString());
-    PathParts::EditorPath = Settings::GetSetting(options, QStringLiteral("Editor"), QString());
-    PathParts::PlayerPath = Settings::GetSetting(options, QStringLiteral("Player"), QString());
+    PathParts::CsoundPath = Settings::getSetting(options, QStringLiteral("Csound"), QString());
+    PathParts::Csound2Path = Settings::getSetting(options, QStringLiteral("Csound2"), QString());
+    PathParts::HelpPath = Settings::getSetting(options, QStringLiteral("Help"), QString());
+    PathParts::EditorPath = Settings::getSetting(options, QStringLiteral("Editor"), QString());
+    PathParts::PlayerPath = Settings::getSetting(options, QStringLiteral("Player"), QString());
 }
 
 } // namespace PathParts

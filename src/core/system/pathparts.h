@@ -4,7 +4,7 @@
 
 // The paths of the outside tools, as stored in the settings (section
 // "Options"): a full path of a program or document, or empty when the user
-// set none. PathParts::LoadToolPaths fills them.
+// set none. PathParts::loadToolPaths fills them.
 namespace PathParts {
 extern QString CsoundPath;   // "Csound"
 extern QString Csound2Path;  // "Csound2"
@@ -29,10 +29,10 @@ namespace PathParts {
 // Modes 2 and 4 look the file up: an existing file is taken as named; when
 // it does not exist and its name holds "*" or "?", the first matching file
 // of its folder in name order is taken. Any other mode gives the empty text.
-QString GetFilePart(int mode, const QString &path);
+QString getFilePart(int mode, const QString &path);
 
 // Reads the five tool paths from the settings into PathParts::CsoundPath and
 // the others. Errors of the settings store reach the caller.
-void LoadToolPaths();
+void loadToolPaths();
 
 } // namespace PathParts

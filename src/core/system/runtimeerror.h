@@ -6,7 +6,7 @@
 // A run-time error as the program's error traps see it: a description, a
 // number and the component it arose in. Thrown by the program's own code and
 // caught by the procedure that traps errors (usually ending in
-// ErrorReporter::ReportError); it never crosses into Qt's event dispatch.
+// ErrorReporter::reportError); it never crosses into Qt's event dispatch.
 class RunError : public std::exception
 {
 public:

@@ -28,7 +28,7 @@ bool isProgram(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    const QString kind = Code::GetExeType(path);
+    const QString kind = Code::getExeType(path);
     return kind.startsWith(QLatin1String("ELF")) || kind == QLatin1String("Script");
 }
 
@@ -38,11 +38,11 @@ QStringList terminalCommand()
 {
     QString setting = QStringLiteral("x-terminal-emulator -e");
     try {
-        setting = Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
+        setting = Settings::getSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
     } catch (const RunError &) {
         // An unreadable store leaves the default.
     }
-    QStringList words = SplitParameters(setting);
+    QStringList words = splitParameters(setting);
     if (words.isEmpty())
         return {};
     const QString found = QStandardPaths::findExecutable(words.first());
@@ -72,7 +72,7 @@ ShellExecPlan failed(int result)
 ShellExecPlan openUrl(const QUrl &url, const QString &target)
 {
     ShellExecPlan plan;
-    plan.action = ShellExecPlan::Action::OpenUrl;
+    plan.action = ShellExecPlan::Action::openUrl;
     plan.url = url;
     plan.target = target;
     return plan;
@@ -80,7 +80,7 @@ ShellExecPlan openUrl(const QUrl &url, const QString &target)
 
 } // namespace
 
-ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStringList &arguments,
+ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand)
 {
     const bool open = verb.isEmpty() || verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0;
@@ -146,16 +146,16 @@ ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStr
     return plan;
 }
 
-int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
+int shellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
               const QString &folder, int showCommand)
 {
     Q_UNUSED(owner);
-    const ShellExecPlan plan = PlanShellExec(verb, file, arguments, folder, showCommand);
+    const ShellExecPlan plan = planShellExec(verb, file, arguments, folder, showCommand);
     switch (plan.action) {
     case ShellExecPlan::Action::Fail:
         return plan.result;
-    case ShellExecPlan::Action::OpenUrl:
-        return Platform::OpenUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
+    case ShellExecPlan::Action::openUrl:
+        return Platform::openUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
     case ShellExecPlan::Action::StartProgram:
         if (startDetached(plan.program, plan.arguments, plan.workingFolder))
             return ShellExecStarted;
@@ -167,13 +167,13 @@ int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QS
     return ShellExecNoAssociation;
 }
 
-int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
+int shellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
               const QString &folder, int showCommand)
 {
-    return ShellExec(owner, verb, file, SplitParameters(parameters), folder, showCommand);
+    return shellExec(owner, verb, file, splitParameters(parameters), folder, showCommand);
 }
 
-QStringList SplitParameters(const QString &parameters)
+QStringList splitParameters(const QString &parameters)
 {
     QStringList arguments;
     QString word;

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace Shell {
 
-// Results of ShellExec: above 32 the program or document was started; 32 or
+// Results of shellExec: above 32 the program or document was started; 32 or
 // less it was not, and the number says why.
 enum ShellExecResult : int {
     ShellExecFileNotFound = 2,     // the file or program does not exist
@@ -28,7 +28,7 @@ enum ShowCommand : int {
 
 // Opens a document or starts a program, the way the desktop does, and does
 // not wait for it. Returns a ShellExecResult: callers test "32 or less" for
-// failure; ShellExec shows no message itself, so a caller that must tell the
+// failure; shellExec shows no message itself, so a caller that must tell the
 // user checks the result.
 //
 // verb "open" (or empty):
@@ -47,22 +47,22 @@ enum ShowCommand : int {
 // detached as for ShowHidden when that terminal cannot be found or started or
 // the setting is empty. The owner is accepted for the callers' sake; nothing
 // is shown over it.
-int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
+int shellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
               const QString &folder, int showCommand);
 // The same with the program's arguments given one by one (no splitting).
-int ShellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
+int shellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
               const QString &folder, int showCommand);
 
-// A parameter text cut into arguments as ShellExec cuts it: blanks separate
+// A parameter text cut into arguments as shellExec cuts it: blanks separate
 // words; double quotes group words with their blanks, and "" inside quotes
 // ("""..."""), three quotes in a row, give a literal quote; a quoted empty
 // text ("") is an empty argument of its own. Nothing else is special.
-QStringList SplitParameters(const QString &parameters);
+QStringList splitParameters(const QString &parameters);
 
-// What ShellExec does for the given request, without doing it.
+// What shellExec does for the given request, without doing it.
 struct ShellExecPlan
 {
-    enum class Action { Fail, StartProgram, OpenUrl };
+    enum class Action { Fail, StartProgram, openUrl };
     Action action = Action::Fail;
     int result = ShellExecFileNotFound; // the failure when action is Fail
     QString program;                    // StartProgram: what is started ...
@@ -70,9 +70,9 @@ struct ShellExecPlan
     QString workingFolder;              // ... in this folder (empty: inherited)
     bool inTerminal = false;            // program is the terminal emulator
     QString target;                     // the program or document resolved
-    QUrl url;                           // OpenUrl
+    QUrl url;                           // openUrl
 };
-ShellExecPlan PlanShellExec(const QString &verb, const QString &file, const QStringList &arguments,
+ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand);
 
 } // namespace Shell

@@ -1,6 +1,6 @@
 #include "core/text/comments.h"
 
-QString Comments::Comment(const QString &text, bool cppStyle)
+QString Comments::comment(const QString &text, bool cppStyle)
 {
     const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
     if (firstLf < 0 || firstLf == text.size() - 1)
@@ -40,7 +40,7 @@ QString removeMarkRepeatedly(const QString &text, QChar first, QChar second)
 
 } // namespace
 
-QString Comments::Uncomment(const QString &text)
+QString Comments::uncomment(const QString &text)
 {
     QString noSemicolons;
     noSemicolons.reserve(text.size());
@@ -52,7 +52,7 @@ QString Comments::Uncomment(const QString &text)
     return removeMarkRepeatedly(noOpen, QLatin1Char('*'), QLatin1Char('/'));
 }
 
-QString Comments::RemoveComments(const QString &text)
+QString Comments::removeComments(const QString &text)
 {
     // Line comments. Everything before the current ";" is final, so what
     // precedes it in the changing text is the output built so far.

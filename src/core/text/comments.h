@@ -11,13 +11,13 @@ public:
     // lines with cppStyle, "/*" before and "*/" after it instead. An empty
     // text gives ";". A line break that is the text's last character starts
     // no further line.
-    static QString Comment(const QString &text, bool cppStyle);
+    static QString comment(const QString &text, bool cppStyle);
     // The text without any ";", then without "/*" (repeated until none is
     // left), then without "*/" (likewise).
-    static QString Uncomment(const QString &text);
+    static QString uncomment(const QString &text);
     // The text without its comments: a line that starts with ";" goes with
     // its LF; elsewhere a ";" comment goes up to its line break (CR LF or
     // LF, kept). Then every complete "/*" ... "*/" goes; an unclosed "/*"
     // ends the block pass and stays with everything behind it.
-    static QString RemoveComments(const QString &text);
+    static QString removeComments(const QString &text);
 };

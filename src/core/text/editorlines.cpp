@@ -28,7 +28,7 @@ bool endsLine(const QString &text, qsizetype i)
 
 } // namespace
 
-int GetLineStart(const QString &text, int pos)
+int getLineStart(const QString &text, int pos)
 {
     pos = clamped(text, pos);
     for (int i = pos - 1; i >= 0; --i) {
@@ -43,21 +43,21 @@ int GetLineStart(const QString &text, int pos)
     return 0;
 }
 
-int GetLineEnd(const QString &text, int pos)
+int getLineEnd(const QString &text, int pos)
 {
-    int i = GetLineStart(text, pos);
+    int i = getLineStart(text, pos);
     while (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
         ++i;
     return i;
 }
 
-int GetColumn(const QString &text, int pos)
+int getColumn(const QString &text, int pos)
 {
     pos = clamped(text, pos);
-    return pos - GetLineStart(text, pos) + 1;
+    return pos - getLineStart(text, pos) + 1;
 }
 
-bool IsLineBlock(const QString &selText)
+bool isLineBlock(const QString &selText)
 {
     for (qsizetype i = 0; i + 1 < selText.size(); ++i) {
         if (endsLine(selText, i))
@@ -66,7 +66,7 @@ bool IsLineBlock(const QString &selText)
     return false;
 }
 
-QString IndentBlock(const QString &text, const QString &unit)
+QString indentBlock(const QString &text, const QString &unit)
 {
     QString out;
     out.reserve(text.size() + unit.size() * 8);
@@ -79,7 +79,7 @@ QString IndentBlock(const QString &text, const QString &unit)
     return out;
 }
 
-QString UnindentBlock(const QString &text, const QString &unit)
+QString unindentBlock(const QString &text, const QString &unit)
 {
     if (unit.isEmpty())
         return text;
@@ -99,50 +99,50 @@ QString UnindentBlock(const QString &text, const QString &unit)
     return out;
 }
 
-bool TabInsertSpaces()
+bool tabInsertSpaces()
 {
-    return Settings::GetBoolSetting(kOptions, QStringLiteral("TabInsertSpaces"), false);
+    return Settings::getBoolSetting(kOptions, QStringLiteral("TabInsertSpaces"), false);
 }
 
-int TabSpaces()
+int tabSpaces()
 {
-    const qint64 n = Settings::GetIntSetting(kOptions, QStringLiteral("TabSpaces"), 8);
+    const qint64 n = Settings::getIntSetting(kOptions, QStringLiteral("TabSpaces"), 8);
     return n >= 1 && n <= MaxTabSpaces ? int(n) : 8;
 }
 
-int TabSize()
+int tabSize()
 {
-    const qint64 s = Settings::GetIntSetting(kOptions, QStringLiteral("TabSize"), 0);
+    const qint64 s = Settings::getIntSetting(kOptions, QStringLiteral("TabSize"), 0);
     return s > 0 ? int(std::min<qint64>(s, 32767)) : 0;
 }
 
-QString IndentUnit()
+QString indentUnit()
 {
-    return TabInsertSpaces() ? QString(TabSpaces(), QLatin1Char(' ')) : QStringLiteral("\t");
+    return tabInsertSpaces() ? QString(tabSpaces(), QLatin1Char(' ')) : QStringLiteral("\t");
 }
 
-int TabBlankCount(int column0, int n)
+int tabBlankCount(int column0, int n)
 {
     n = std::max(n, 1);
     column0 = std::max(column0, 0);
     return n - column0 % n;
 }
 
-int TabStopChars(int dialogUnits)
+int tabStopChars(int dialogUnits)
 {
     if (dialogUnits <= 0)
         return 0;
     return std::max(1, int(std::lround(dialogUnits / 4.0)));
 }
 
-QString EditorLineBreak(int platform)
+QString editorLineBreak(int platform)
 {
     if (platform == LineEndings::PlatformUnix || platform == LineEndings::PlatformMac)
         return QStringLiteral("\n");
     return QStringLiteral("\r\n");
 }
 
-QString WithLineBreaks(const QString &text, const QString &brk)
+QString withLineBreaks(const QString &text, const QString &brk)
 {
     QString out;
     out.reserve(text.size());

@@ -9,46 +9,46 @@
 namespace EditorLines {
 
 // First position of the line holding pos.
-int GetLineStart(const QString &text, int pos);
+int getLineStart(const QString &text, int pos);
 // Position just after the last character of pos's line, before its break.
-int GetLineEnd(const QString &text, int pos);
+int getLineEnd(const QString &text, int pos);
 // 1-based column of pos on its line.
-int GetColumn(const QString &text, int pos);
+int getColumn(const QString &text, int pos);
 
-// Whether a selected text is a block of lines for the Tab key: it holds a
+// Whether a selected text is a block of lines for the tab key: it holds a
 // line break that is not at its very end.
-bool IsLineBlock(const QString &selText);
+bool isLineBlock(const QString &selText);
 // One unit before the text and after every line break that is not at the
 // end of the text.
-QString IndentBlock(const QString &text, const QString &unit);
+QString indentBlock(const QString &text, const QString &unit);
 // One whole unit removed from the start of the text and from the start of
 // every line that begins with one; shorter or other indents stay.
-QString UnindentBlock(const QString &text, const QString &unit);
+QString unindentBlock(const QString &text, const QString &unit);
 
-// "TabInsertSpaces" (section "Options"): Tab and indenting use blanks.
-bool TabInsertSpaces();
+// "TabInsertSpaces" (section "Options"): tab and indenting use blanks.
+bool tabInsertSpaces();
 // "TabSpaces": blanks per indent unit and between blank tab stops. A value
 // that is not a whole number from 1 to MaxTabSpaces gives the default 8.
-int TabSpaces();
+int tabSpaces();
 constexpr int MaxTabSpaces = 1024;
 // "TabSize": distance between the editor's tab stops in dialog units (a
 // quarter of an average character); 0 (the default) or less keeps the
 // editor's own stops.
-int TabSize();
+int tabSize();
 // The indent unit: "TabSpaces" blanks with "TabInsertSpaces" on, else a TAB.
-QString IndentUnit();
+QString indentUnit();
 // Blanks from the 0-based column to the next multiple of n beyond it
 // (1 to n); n below 1 is taken as 1.
-int TabBlankCount(int column0, int n);
+int tabBlankCount(int column0, int n);
 // A tab distance in dialog units as whole characters (at least 1); 0 for a
 // distance of 0 or less.
-int TabStopChars(int dialogUnits);
+int tabStopChars(int dialogUnits);
 
 // The break the editor inserts for a document of the convention (0 PC,
 // 1 UNIX, 2 MAC). A MAC document is held with LF breaks once loaded, so it
 // gets LF; any other code gives CR LF.
-QString EditorLineBreak(int platform);
+QString editorLineBreak(int platform);
 // The text with every CR LF, LF and lone CR replaced by brk.
-QString WithLineBreaks(const QString &text, const QString &brk);
+QString withLineBreaks(const QString &text, const QString &brk);
 
 } // namespace EditorLines

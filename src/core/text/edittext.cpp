@@ -15,13 +15,13 @@ bool isWordBreak(QChar c)
 
 } // namespace
 
-QString EditText::CodePart(const QString &line)
+QString EditText::codePart(const QString &line)
 {
     const qsizetype semi = line.indexOf(QLatin1Char(';'));
     return semi < 0 ? line : line.left(semi);
 }
 
-QString EditText::NormalizeBlanks(QString &text)
+QString EditText::normalizeBlanks(QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -38,7 +38,7 @@ QString EditText::NormalizeBlanks(QString &text)
     return out;
 }
 
-QString EditText::ChangeCase(const QString &text, int index)
+QString EditText::changeCase(const QString &text, int index)
 {
     switch (index) {
     case 0:
@@ -64,7 +64,7 @@ QString EditText::ChangeCase(const QString &text, int index)
     }
 }
 
-QByteArray EditText::ChangeCaseAscii(QByteArrayView text, int index)
+QByteArray EditText::changeCaseAscii(QByteArrayView text, int index)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *dst = out.data();
@@ -102,7 +102,7 @@ QByteArray EditText::ChangeCaseAscii(QByteArrayView text, int index)
     return out;
 }
 
-void EditText::ChangedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
+void EditText::changedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
                               qsizetype *suffix)
 {
     const qsizetype common = std::min(before.size(), after.size());
@@ -125,11 +125,11 @@ void EditText::ChangedStretch(QByteArrayView before, QByteArrayView after, qsize
     *suffix = s;
 }
 
-EditText::GoTo EditText::GoToTarget(const QString &answer, int current, int total, int *target)
+EditText::GoTo EditText::goToTarget(const QString &answer, int current, int total, int *target)
 {
     if (answer.isEmpty())
         return GoTo::Nothing;
-    const double number = std::nearbyint(Settings::Val(answer));
+    const double number = std::nearbyint(Settings::leadingNumber(answer));
     if (number == 0)
         return GoTo::Nothing;
     const QChar first = answer.at(0);
@@ -142,7 +142,7 @@ EditText::GoTo EditText::GoToTarget(const QString &answer, int current, int tota
     return GoTo::Line;
 }
 
-QString EditText::SeparatorText(const QString &style, int width, const QString &label)
+QString EditText::separatorText(const QString &style, int width, const QString &label)
 {
     const QChar c = style.isEmpty() ? QLatin1Char(' ') : style.at(0);
     if (label.isEmpty())
@@ -154,7 +154,7 @@ QString EditText::SeparatorText(const QString &style, int width, const QString &
     return QString(k, c) + framed + QString(k, c);
 }
 
-QString EditText::InsertedFileName(const QString &documentFolder, const QString &chosen)
+QString EditText::insertedFileName(const QString &documentFolder, const QString &chosen)
 {
     QString name = chosen;
     if (!documentFolder.isEmpty()) {

@@ -9,20 +9,20 @@ class EditText
 {
 public:
     // The code part of a Csound line: everything before its first ";".
-    static QString CodePart(const QString &line);
+    static QString codePart(const QString &line);
     // TAB, LF and CR made blanks, trimmed, every run of blanks one blank.
-    static QString NormalizeBlanks(QString &text);
+    static QString normalizeBlanks(QString &text);
     // index 0 upper case, 1 lower case, 2 capitalised (a word begins at the
     // start and after NUL, TAB, LF, VT, FF, CR or a blank); other indexes
     // leave the text.
-    static QString ChangeCase(const QString &text, int index);
-    // The same on pure ASCII bytes (equal to ChangeCase of their text).
-    static QByteArray ChangeCaseAscii(QByteArrayView text, int index);
+    static QString changeCase(const QString &text, int index);
+    // The same on pure ASCII bytes (equal to changeCase of their text).
+    static QByteArray changeCaseAscii(QByteArrayView text, int index);
 
     // The stretch where two UTF-8 texts differ: *prefix bytes at the start
     // and *suffix bytes at the end are the same in both, both on character
     // boundaries and not overlapping.
-    static void ChangedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
+    static void changedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
                                qsizetype *suffix);
 
     enum class GoTo { Nothing, Invalid, Line };
@@ -30,16 +30,16 @@ public:
     // current (1-based), otherwise the number is the line; halves round to
     // even. Nothing for an empty answer or a leading number of 0; Invalid
     // for a target outside 1 to total; otherwise *target is the 1-based line.
-    static GoTo GoToTarget(const QString &answer, int current, int total, int *target);
+    static GoTo goToTarget(const QString &answer, int current, int total, int *target);
 
     // The text of a separator line without its ";" and line break: the style
     // character (a blank for an empty style) width times; with a label, the
     // label between blanks framed by style characters.
-    static QString SeparatorText(const QString &style, int width, const QString &label = QString());
+    static QString separatorText(const QString &style, int width, const QString &label = QString());
 
     // The name Insert > Filename inserts for a chosen file: relative to the
     // document's folder when the file lies in it or below (letter case
     // ignored), else the full path; "\" made "/".
-    static QString InsertedFileName(const QString &documentFolder, const QString &chosen);
+    static QString insertedFileName(const QString &documentFolder, const QString &chosen);
 
 };

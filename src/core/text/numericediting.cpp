@@ -7,27 +7,27 @@
 #include <algorithm>
 #include <cmath>
 
-bool NumericEditing::IsNumberChar(QChar c)
+bool NumericEditing::isNumberChar(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')
            || c == QLatin1Char('-');
 }
 
-void NumericEditing::NumberRun(const QString &text, int caret, int *start, int *end)
+void NumericEditing::numberRun(const QString &text, int caret, int *start, int *end)
 {
     const int n = int(text.size());
     caret = std::clamp(caret, 0, n);
     int e = caret;
-    while (e < n && IsNumberChar(text.at(e)))
+    while (e < n && isNumberChar(text.at(e)))
         ++e;
     int s = caret;
-    while (s > 0 && IsNumberChar(text.at(s - 1)))
+    while (s > 0 && isNumberChar(text.at(s - 1)))
         --s;
     *start = s;
     *end = e;
 }
 
-QString NumericEditing::FormatNumber(double value)
+QString NumericEditing::formatNumber(double value)
 {
     if (value == 0 || !std::isfinite(value))
         return value == 0 ? QStringLiteral("0") : QLocale::c().toString(value);
@@ -41,7 +41,7 @@ QString NumericEditing::FormatNumber(double value)
     return s;
 }
 
-bool NumericEditing::Step(const QString &numberText, int operation, double random, QString *result)
+bool NumericEditing::step(const QString &numberText, int operation, double random, QString *result)
 {
     if (numberText.contains(QLatin1Char(',')))
         return false;
@@ -62,18 +62,18 @@ bool NumericEditing::Step(const QString &numberText, int operation, double rando
     }
     if (!std::isfinite(next))
         return false;
-    *result = FormatNumber(next);
+    *result = formatNumber(next);
     return true;
 }
 
-double NumericEditing::NextRandom()
+double NumericEditing::nextRandom()
 {
     // A single-precision fraction; rounding may reach 1, which is out.
     const float r = static_cast<float>(QRandomGenerator::global()->generateDouble());
     return r >= 1.0f ? 0.0 : double(r);
 }
 
-bool NumericEditing::IsOverNumberAt(const QString &text, int n, int *caret)
+bool NumericEditing::isOverNumberAt(const QString &text, int n, int *caret)
 {
     const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     if (n <= 0 || n > text.size())

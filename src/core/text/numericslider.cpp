@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-void NumericSlider::NumberToken(const QString &text, int caret, int *start, int *end)
+void NumericSlider::numberToken(const QString &text, int caret, int *start, int *end)
 {
     int runStart = 0;
     int runEnd = 0;
-    NumericEditing::NumberRun(text, caret, &runStart, &runEnd);
+    NumericEditing::numberRun(text, caret, &runStart, &runEnd);
     caret = std::clamp(caret, runStart, runEnd);
     // Tokens begin at the run's start and at every "-" inside it.
     auto tokenStartBefore = [&](int pos) {  // the token holding character pos
@@ -45,12 +45,12 @@ void NumericSlider::NumberToken(const QString &text, int caret, int *start, int 
     *end = tokenEndFrom(s);
 }
 
-bool NumericSlider::IsThousandths(int minimum)
+bool NumericSlider::isThousandths(int minimum)
 {
     return minimum == -1000 || minimum == -2000 || minimum == -4000 || minimum == -8000;
 }
 
-bool NumericSlider::SetUp(double number, bool negative, Range *range)
+bool NumericSlider::setUp(double number, bool negative, Range *range)
 {
     const double size = std::fabs(number);
     if (!std::isfinite(size))
@@ -88,16 +88,16 @@ bool NumericSlider::SetUp(double number, bool negative, Range *range)
     return true;
 }
 
-QString NumericSlider::ValueText(int minimum, int value, bool wholeOnly, int *snapped)
+QString NumericSlider::valueText(int minimum, int value, bool wholeOnly, int *snapped)
 {
     if (snapped)
         *snapped = value;
-    if (!IsThousandths(minimum))
+    if (!isThousandths(minimum))
         return QString::number(-qint64(value));
     if (wholeOnly) {
         if (snapped)
             *snapped = (value / 1000) * 1000;
         return QString::number(-qint64(value / 1000));
     }
-    return NumericEditing::FormatNumber(-double(value) / 1000.0);
+    return NumericEditing::formatNumber(-double(value) / 1000.0);
 }

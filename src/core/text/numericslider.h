@@ -24,19 +24,19 @@ public:
     // points with at most one leading "-". In "3-2" the caret inside "3"
     // gives "3", inside "2" (or after the "-") gives "-2". [*start, *end);
     // empty at the caret when the caret touches no number character.
-    static void NumberToken(const QString &text, int caret, int *start, int *end);
+    static void numberToken(const QString &text, int caret, int *start, int *end);
 
     // The range for a number; false when its size is 2 to the power 31 or
     // more (the slider's positions cannot hold it). negative: the bottom end
     // is the negative number of the same size instead of 0.
-    static bool SetUp(double number, bool negative, Range *range);
+    static bool setUp(double number, bool negative, Range *range);
 
     // Whether the range works in thousandths.
-    static bool IsThousandths(int minimum);
+    static bool isThousandths(int minimum);
 
     // The text a slider position writes. With wholeOnly on the thousandths
     // scale the number is cut toward zero to a whole number, and *snapped
     // receives the position of that whole number; otherwise *snapped is the
     // position itself.
-    static QString ValueText(int minimum, int value, bool wholeOnly, int *snapped = nullptr);
+    static QString valueText(int minimum, int value, bool wholeOnly, int *snapped = nullptr);
 };

@@ -16,7 +16,7 @@ bool wordChar(QChar c)
 
 } // namespace
 
-bool ReplaceAll::IsWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length)
+bool ReplaceAll::isWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length)
 {
     if (length <= 0)
         return false;
@@ -61,7 +61,7 @@ ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, con
             before = text.at(pos - 1);
         else if (!out.isEmpty())
             before = out.back();
-        if (wholeWord && !IsWholeWord(before, text, pos, len)) {
+        if (wholeWord && !isWholeWord(before, text, pos, len)) {
             at = pos + 1;
             continue;
         }
@@ -89,7 +89,7 @@ char foldAscii(char c)
 
 } // namespace
 
-ReplaceAll::StretchResult ReplaceAll::RunAscii(QByteArrayView text, QByteArrayView find,
+ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayView find,
                                                const QString &replacement, int flags, qsizetype start,
                                                qsizetype end)
 {

@@ -39,10 +39,10 @@ public:
         qsizetype lastOriginalEnd = -1;
         qsizetype lastEnd = -1;
     };
-    static StretchResult RunAscii(QByteArrayView text, QByteArrayView find, const QString &replacement,
+    static StretchResult runAscii(QByteArrayView text, QByteArrayView find, const QString &replacement,
                                   int flags, qsizetype start, qsizetype end);
 
     // Whether the match [pos, pos + length) of text is a whole word, with
     // `before` the character in front of it (0 for none).
-    static bool IsWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length);
+    static bool isWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length);
 };

@@ -87,7 +87,7 @@ template <class Str> struct Writer {
     }
 };
 
-// Runs of blanks: a run of at least minRun blanks becomes `with`.
+// runs of blanks: a run of at least minRun blanks becomes `with`.
 template <class Str>
 std::optional<Str> replaceBlankRuns(const Str &text, qsizetype minRun, char with, Poller &poll)
 {
@@ -318,7 +318,7 @@ std::optional<Str> dropBreaksAfterLf(const Str &text, bool onlyAfterEmptyLine, P
 
 } // namespace
 
-QStringList TabSpace::ModeNames()
+QStringList TabSpace::modeNames()
 {
     return {
         QStringLiteral("One space to one tab"),
@@ -334,7 +334,7 @@ QStringList TabSpace::ModeNames()
     };
 }
 
-QStringList TabSpace::ModeDescriptions()
+QStringList TabSpace::modeDescriptions()
 {
     return {
         QStringLiteral("Replace spaces with tab characters."),
@@ -354,9 +354,9 @@ QStringList TabSpace::ModeDescriptions()
     };
 }
 
-int TabSpace::TabSpacesSetting()
+int TabSpace::tabSpacesSetting()
 {
-    const qint64 value = Settings::GetIntSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"),
+    const qint64 value = Settings::getIntSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"),
                                                 DefaultTabSpaces);
     if (value < 1 || value > 1000000)
         return DefaultTabSpaces;
@@ -397,12 +397,12 @@ std::optional<Str> applyTo(int mode, const Str &text, int tabSpaces, const TabSp
 
 } // namespace
 
-std::optional<QString> TabSpace::Apply(int mode, const QString &text, int tabSpaces, const KeepGoing &keepGoing)
+std::optional<QString> TabSpace::apply(int mode, const QString &text, int tabSpaces, const KeepGoing &keepGoing)
 {
     return applyTo(mode, text, tabSpaces, keepGoing);
 }
 
-std::optional<QByteArray> TabSpace::ApplyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
+std::optional<QByteArray> TabSpace::applyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
                                               const KeepGoing &keepGoing)
 {
     return applyTo(mode, utf8, tabSpaces, keepGoing);

@@ -30,20 +30,20 @@ public:
     using KeepGoing = std::function<bool()>;
 
     // The list entries and descriptions, by mode.
-    static QStringList ModeNames();
-    static QStringList ModeDescriptions();
+    static QStringList modeNames();
+    static QStringList modeDescriptions();
 
     // "TabSpaces" of section "Options": a whole number of at least 1; a
     // missing, unreadable or smaller value gives DefaultTabSpaces.
-    static int TabSpacesSetting();
+    static int tabSpacesSetting();
 
     // The text transformed by the mode; tabSpaces (used by TabToSpaces) below
     // 1 counts as DefaultTabSpaces. Nothing when keepGoing answered false, or
     // when the mode is unknown.
-    static std::optional<QString> Apply(int mode, const QString &text, int tabSpaces,
+    static std::optional<QString> apply(int mode, const QString &text, int tabSpaces,
                                         const KeepGoing &keepGoing = KeepGoing());
     // The same on UTF-8 text; the result is UTF-8 and equals the UTF-16
     // result converted (columns of TabToSpaces count UTF-16 units).
-    static std::optional<QByteArray> ApplyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
+    static std::optional<QByteArray> applyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
                                                const KeepGoing &keepGoing = KeepGoing());
 };
