@@ -48,6 +48,8 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
+    // Before the splash, which would cover the message.
+    Settings::checkStore();
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
