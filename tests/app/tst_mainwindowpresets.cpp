@@ -23,9 +23,9 @@ namespace {
 
 void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
 {
-    Settings::saveSetting(QStringLiteral("Presets"), name, QString());
+    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
     for (const auto &k : keys)
-        Settings::saveSetting(name, k.first, k.second);
+        SettingsStore::instance().write(name, k.first, k.second);
 }
 
 QList<ConsoleWindow *> consoles()
@@ -82,7 +82,7 @@ private Q_SLOTS:
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
         // No terminal emulator: visible programs run on our console.
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), QString());
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"), QString());
         m_boxes.clear();
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, flat);
         if (!stored.isEmpty())
-            Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FlatButtons"), stored);
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FlatButtons"), stored);
         writePreset(QStringLiteral("P"), {{"Command", "/bin/true"}});
         MainWindow w;
         w.show();

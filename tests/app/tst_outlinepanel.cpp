@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, tracking);
         if (!stored.isEmpty())
-            Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("HotTracking"), stored);
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("HotTracking"), stored);
         MainWindow w;
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);

@@ -89,7 +89,7 @@ void MainWindow::attachSubsystems()
     m_presetsMenuBar = m_presetsMenu;
     m_presetsBar = new PresetsBar(m_presetsMenu, presetsBandHost());
     presetsBandHost()->layout()->addWidget(m_presetsBar);
-    m_presetsBar->setFlatButtons(Settings::getNumberSetting(QStringLiteral("Options"), QStringLiteral("FlatButtons"), 1) != 0);
+    m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
     usePresetHostOf(this);
     runPresetAt = [](int index) {
         const QString name = PresetStore::names().value(index);
@@ -104,7 +104,7 @@ void MainWindow::attachSubsystems()
     outlineHost()->layout()->addWidget(m_outline);
     m_outline->setPanel(sidePanel());
     m_outline->setFocusSink(statusLine());
-    m_outline->setHotTracking(Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("HotTracking"), false));
+    m_outline->setHotTracking(Settings::readBool(SettingKey::HotTracking));
     setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->buildOutline(m_editor, CurrentDocument::CurrentType); });
     setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
     connect(m_outline, &QTreeWidget::itemClicked, this, &MainWindow::openOutlineNode);
