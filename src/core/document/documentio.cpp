@@ -247,6 +247,20 @@ bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc
 
 bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
+    return saveDocumentWith(
+        path,
+        [&bytes](QIODevice &file, QString &why) {
+            if (file.write(bytes) == bytes.size())
+                return true;
+            why = fileErrorText(QStringLiteral("The file cannot be written"), file.errorString());
+            return false;
+        },
+        error);
+}
+
+bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
+                      QString &error)
+{
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
         return false;
@@ -286,8 +300,7 @@ bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &er
         }
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        error = fileErrorText(QStringLiteral("The file cannot be written"), file.errorString());
+    if (!write(file, error)) {
         file.cancelWriting();
         file.commit();
         return false;

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 // Reading a document file into text and writing text back to a file, with
 // the encoding and line breaks kept as they were, so that opening and saving
 // an unedited file gives back the same bytes.
@@ -44,6 +48,11 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
 // The same for bytes already in the file's encoding (the editor's own UTF-8).
 bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error);
+// The same for bytes that write gives piece by piece: it is called once with
+// the new file open and writes to it what it likes; false from it (with its
+// sentence in error) gives the save up, leaving the old file whole.
+bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
+                      QString &error);
 
 // The index of the first character of the text that the encoding cannot
 // hold, or -1 when it holds them all: for Latin-1 a character above U+00FF,

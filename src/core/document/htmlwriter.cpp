@@ -1,0 +1,176 @@
+#include "core/document/htmlwriter.h"
+
+#include "core/document/bytesink.h"
+
+#include <cmath>
+
+namespace {
+
+// Appends the characters as page text: markup characters as entities and,
+// on a Latin-1 page, what Latin-1 cannot hold as numeric references.
+void appendEscaped(QString &out, QStringView text, bool latin1)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'&') {
+            out += QStringLiteral("&amp;");
+        } else if (latin1 && c > 0xFF) {
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i].unicode());
+            out += QStringLiteral("&#") + QString::number(uint(code)) + QLatin1Char(';');
+        } else {
+            out += QChar(c);
+        }
+    }
+}
+
+void putHex(ByteSink &out, quint32 color)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out.put(digits[(color >> shift) & 15]);
+}
+
+void putCharacter(ByteSink &out, char32_t code)
+{
+    if (code <= 0xFF) {
+        out.put(char(code));
+    } else {
+        out.put("&#");
+        out.putNumber(code);
+        out.put(';');
+    }
+}
+
+} // namespace
+
+HtmlWriter::HtmlWriter(const StyledText &look, TextEncoding encoding)
+    : m_formats(look.formatTable())
+    , m_fontFamily(look.fontFamily)
+    , m_pointSize(look.pointSize)
+    , m_latin1(encoding == TextEncoding::Latin1)
+{
+}
+
+int HtmlWriter::fontSizeNumber(double pointSize)
+{
+    // nearbyint rounds in the current mode, which is to nearest, ties to even.
+    return int(std::nearbyint(pointSize / 6.0));
+}
+
+QByteArray HtmlWriter::head(const QString &title, const QString &generator) const
+{
+    const QLatin1StringView br("\r\n");
+    QString head;
+    head += QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">") + br;
+    head += QStringLiteral("<html>") + br;
+    head += QStringLiteral("<head>") + br;
+    head += QStringLiteral("<title>");
+    appendEscaped(head, title, m_latin1);
+    head += QStringLiteral("</title>") + br;
+    head += QStringLiteral("<meta name=\"generator\" content=\"") + generator + QStringLiteral("\">") + br;
+    head += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=")
+          + (m_latin1 ? QStringLiteral("iso-8859-1") : QStringLiteral("utf-8")) + QStringLiteral("\">") + br;
+    head += QStringLiteral("</head>") + br;
+    head += QStringLiteral("<body>") + br;
+    head += QStringLiteral("<font face=\"");
+    appendEscaped(head, m_fontFamily, m_latin1);
+    head += QStringLiteral("\" size=") + QString::number(fontSizeNumber(m_pointSize)) + QLatin1Char('>') + br;
+    return m_latin1 ? head.toLatin1() : head.toUtf8();
+}
+
+QByteArray HtmlWriter::tail()
+{
+    return QByteArrayLiteral("\r\n</font>\r\n</body>\r\n</html>");
+}
+
+void HtmlWriter::write(QByteArrayView cells, QByteArray &target)
+{
+    const qsizetype n = cells.size() / 2;
+    ByteSink out(target, n + n / 2);
+    const uchar *c = reinterpret_cast<const uchar *>(cells.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        // Room for a change of look and the longest character written.
+        out.reserve(64);
+        const uchar b = c[2 * i];
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (b == '\n')
+                continue;
+        }
+        const bool continuation = (b & 0xC0) == 0x80;
+        if (m_more > 0) {
+            if (continuation) {
+                m_code = (m_code << 6) | (b & 0x3F);
+                if (--m_more == 0)
+                    putCharacter(out, m_code);
+                continue;
+            }
+            m_more = 0; // a sequence cut short is dropped
+        }
+        // A character takes its first byte's style.
+        const int style = c[2 * i + 1];
+        if (style != m_lastStyle && !continuation) {
+            m_lastStyle = style;
+            const StyledText::Format &format = m_formats[style];
+            if (format.bold != m_bold) {
+                if (format.bold)
+                    out.put("<b>");
+                else
+                    out.put("</b>");
+                m_bold = format.bold;
+            }
+            const quint32 rgb = format.color & 0xFFFFFF;
+            if (!m_hasColor || rgb != m_color) {
+                if (m_hasColor)
+                    out.put("</font>");
+                out.put("<font color=#");
+                putHex(out, rgb);
+                out.put('>');
+                m_color = rgb;
+                m_hasColor = true;
+            }
+        }
+        switch (b) {
+        case '\r':
+            m_skipLf = true;
+            Q_FALLTHROUGH();
+        case '\n':
+            out.put("<br>\r\n");
+            break;
+        case '<':
+            out.put("&lt;");
+            break;
+        case '>':
+            out.put("&gt;");
+            break;
+        case '&':
+            out.put("&amp;");
+            break;
+        default:
+            if (b < 0x80 || !m_latin1) {
+                out.put(char(b));
+            } else if (b >= 0xC0) {
+                // A Latin-1 page: the UTF-8 sequence this byte starts.
+                m_more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+                m_code = b & (0x3F >> m_more);
+            }
+        }
+    }
+}
+
+QByteArray HtmlWriter::page(const StyledText &text, const QString &title, const QString &generator,
+                            TextEncoding encoding)
+{
+    HtmlWriter writer(text, encoding);
+    QByteArray out = writer.head(title, generator);
+    writer.write(text.cells, out);
+    out += tail();
+    return out;
+}

@@ -1,0 +1,97 @@
+#include "core/document/unifiedconversion.h"
+
+#include "core/document/documentio.h"
+#include "core/document/lineendings.h"
+#include "core/document/tagsections.h"
+
+#include <QFileInfo>
+
+namespace UnifiedConversion {
+
+namespace {
+
+bool readCompanion(const QString &path, const QString &what, LoadedText &out, QString &error)
+{
+    QString why;
+    if (DocumentIo::loadDocumentFile(path, out, why))
+        return true;
+    error = QStringLiteral("Cannot read the ") + what + QStringLiteral(" file ") + path + QStringLiteral(".\r\n\r\n")
+          + why;
+    return false;
+}
+
+} // namespace
+
+QString unifiedText(const QString &orchestra, const QString &score, const QString &lineBreak)
+{
+    using namespace TagSections;
+    const QString &br = lineBreak;
+    QString text;
+    text.reserve(orchestra.size() + score.size() + 160);
+    text += openingTag(u"CsoundSynthesizer") + br;
+    text += openingTag(u"CsOptions") + br;
+    text += br;
+    text += closingTag(u"CsOptions") + br;
+    text += openingTag(u"CsInstruments") + br;
+    text += orchestra + br;
+    text += closingTag(u"CsInstruments") + br;
+    text += openingTag(u"CsScore") + br;
+    text += score + br;
+    text += closingTag(u"CsScore") + br;
+    text += closingTag(u"CsoundSynthesizer");
+    return text;
+}
+
+QString unifiedPath(const QString &documentPath)
+{
+    if (documentPath.isEmpty())
+        return QString();
+    const qsizetype slash = documentPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = documentPath.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? documentPath.left(dot) : documentPath;
+    return stem + QStringLiteral(".csd");
+}
+
+Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
+                  const AskExistingFile &askExisting, UnifiedDocument &out, QString &error)
+{
+    error.clear();
+    if (orchestraPath.trimmed().isEmpty() || scorePath.trimmed().isEmpty())
+        return Outcome::Cancelled;
+
+    LoadedText orchestra;
+    LoadedText score;
+    if (!readCompanion(orchestraPath, QStringLiteral("orchestra"), orchestra, error)
+        || !readCompanion(scorePath, QStringLiteral("score"), score, error))
+        return Outcome::Failed;
+
+    UnifiedDocument result;
+    result.path = unifiedPath(documentPath);
+    if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
+        const ExistingFileAnswer answer =
+            askExisting ? askExisting(result.path) : ExistingFileAnswer::LeaveUntitled;
+        if (answer == ExistingFileAnswer::Cancel)
+            return Outcome::Cancelled;
+        if (answer == ExistingFileAnswer::LeaveUntitled)
+            result.path.clear();
+    }
+
+    // A MAC file is loaded with its CRs turned into LF, so its text breaks
+    // with LF; the tag lines follow the text.
+    result.lineEndings = orchestra.platform;
+    const QString lineBreak = orchestra.platform == LineEndings::PlatformPC ? QStringLiteral("\r\n")
+                                                                             : QStringLiteral("\n");
+    result.text = unifiedText(orchestra.text, score.text, lineBreak);
+    result.encoding = orchestra.encoding == TextEncoding::Latin1 && score.encoding == TextEncoding::Latin1
+                        ? TextEncoding::Latin1
+                        : TextEncoding::Utf8;
+    out = std::move(result);
+    return Outcome::Done;
+}
+
+OrchestraScorePair splitUnified(const QString &text)
+{
+    return { TagSections::content(u"CsInstruments", text), TagSections::content(u"CsScore", text) };
+}
+
+} // namespace UnifiedConversion

@@ -1,0 +1,43 @@
+#include "editor/tagsectionediting.h"
+
+#include "core/document/tagsections.h"
+#include "editor/editorcontrol.h"
+
+namespace TagSectionEditing {
+
+int contentStart(const EditorControl *editor, const QString &tag)
+{
+    return int(TagSections::contentStart(tag, editor->text()));
+}
+
+bool replaceContent(EditorControl *editor, const QString &tag, const QString &content, int start)
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    if (start < 1 || !TagSections::find(editor->text(), tag, start - 1, from, to))
+        return false;
+    editor->lockRedraw();
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    editor->getSel(selectionStart, selectionEnd);
+    editor->setSel(int(from), int(to));
+    editor->setSelText(content);
+    editor->setSel(selectionStart, selectionEnd);
+    editor->unlockRedraw();
+    return true;
+}
+
+bool insertSection(EditorControl *editor, const QString &tag, const QString &afterTag, const QString &lineBreak)
+{
+    const qsizetype at = TagSections::insertionPoint(editor->text(), afterTag);
+    if (at < 0)
+        return false;
+    editor->lockRedraw();
+    editor->setSel(int(at), int(at));
+    editor->setSelText(TagSections::emptySection(tag, lineBreak));
+    editor->setSel(int(at), int(at));
+    editor->unlockRedraw();
+    return true;
+}
+
+} // namespace TagSectionEditing

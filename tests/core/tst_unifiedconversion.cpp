@@ -1,0 +1,238 @@
+#include "core/document/lineendings.h"
+#include "core/document/unifiedconversion.h"
+
+#include <QtTest>
+
+using namespace UnifiedConversion;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class tst_unifiedconversion : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void unifiedPath_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("unified");
+        QTest::addRow("orchestra") << "/music/piece.orc" << "/music/piece.csd";
+        QTest::addRow("score with another extension") << "/music/piece.SCORE" << "/music/piece.csd";
+        QTest::addRow("only the last extension goes") << "/music/a.b.orc" << "/music/a.b.csd";
+        QTest::addRow("no extension") << "/music/piece" << "/music/piece.csd";
+        QTest::addRow("a dot in the folder is no extension") << "/my.music/piece" << "/my.music/piece.csd";
+        QTest::addRow("untitled") << "" << "";
+    }
+    void unifiedPath()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, unified);
+        QCOMPARE(UnifiedConversion::unifiedPath(document), unified);
+    }
+
+    // Converting a pair gives the golden unified text, named after the
+    // document, with the tag lines in the orchestra file's line breaks.
+    void toUnifiedGolden_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<int>("lineEndings");
+        QTest::addRow("PC files") << "piece" << int(LineEndings::PlatformPC);
+        QTest::addRow("UNIX files") << "linux" << int(LineEndings::PlatformUnix);
+    }
+    void toUnifiedGolden()
+    {
+        QFETCH(QString, stem);
+        QFETCH(int, lineEndings);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(stem + QStringLiteral(".orc"));
+        const QString sco = dir.filePath(stem + QStringLiteral(".sco"));
+        QVERIFY(QFile::copy(fixture(stem + QStringLiteral(".orc")), orc));
+        QVERIFY(QFile::copy(fixture(stem + QStringLiteral(".sco")), sco));
+
+        bool asked = false;
+        UnifiedDocument out;
+        QString error;
+        const Outcome outcome = toUnified(
+            orc, orc, sco,
+            [&](const QString &) {
+                asked = true;
+                return ExistingFileAnswer::Cancel;
+            },
+            out, error);
+        QCOMPARE(outcome, Outcome::Done);
+        QVERIFY(error.isEmpty());
+        QVERIFY(!asked);
+        QCOMPARE(out.path, dir.filePath(stem + QStringLiteral(".csd")));
+        QCOMPARE(out.text.toUtf8(), readBytes(fixture(stem + QStringLiteral(".csd"))));
+        QCOMPARE(out.lineEndings, lineEndings);
+        QCOMPARE(out.encoding, TextEncoding::Utf8);
+        QVERIFY(!QFile::exists(out.path)); // nothing is written
+    }
+
+    // A unified file of that name on disk is never taken over silently.
+    void existingUnifiedFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("named");
+        QTest::addRow("replace keeps the name") << int(ExistingFileAnswer::Replace) << int(Outcome::Done) << true;
+        QTest::addRow("leave untitled") << int(ExistingFileAnswer::LeaveUntitled) << int(Outcome::Done) << false;
+        QTest::addRow("cancel stops") << int(ExistingFileAnswer::Cancel) << int(Outcome::Cancelled) << false;
+    }
+    void existingUnifiedFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
+        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
+        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.orc")), orc));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.sco")), sco));
+        writeBytes(csd, "old unified file");
+
+        QString askedFor;
+        UnifiedDocument out;
+        out.text = QStringLiteral("untouched");
+        QString error;
+        const Outcome result = toUnified(
+            sco, orc, sco,
+            [&](const QString &path) {
+                askedFor = path;
+                return ExistingFileAnswer(answer);
+            },
+            out, error);
+        QCOMPARE(int(result), outcome);
+        QCOMPARE(askedFor, csd);
+        if (result == Outcome::Done) {
+            QCOMPARE(out.path, named ? csd : QString());
+            QCOMPARE(out.text.toUtf8(), readBytes(fixture(QStringLiteral("piece.csd"))));
+        } else {
+            QCOMPARE(out.text, QStringLiteral("untouched"));
+        }
+        QCOMPARE(readBytes(csd), QByteArray("old unified file"));
+    }
+
+    // A companion that cannot be read stops the conversion with a message
+    // naming it; nothing is given back. A missing one (none found, the
+    // choice cancelled) stops it silently.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("orchestra");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("no orchestra found") << "" << "piece.sco" << int(Outcome::Cancelled) << "";
+        QTest::addRow("no score found") << "piece.orc" << "" << int(Outcome::Cancelled) << "";
+        QTest::addRow("orchestra file gone") << "gone.orc" << "piece.sco" << int(Outcome::Failed)
+                                             << "Cannot read the orchestra file";
+        QTest::addRow("score is a folder") << "piece.orc" << "folder" << int(Outcome::Failed)
+                                           << "Cannot read the score file";
+        QTest::addRow("score is not text") << "piece.orc" << "binary.sco" << int(Outcome::Failed)
+                                           << "not a text file";
+    }
+    void failures()
+    {
+        QFETCH(QString, orchestra);
+        QFETCH(QString, score);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.orc")), dir.filePath(QStringLiteral("piece.orc"))));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.sco")), dir.filePath(QStringLiteral("piece.sco"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("i1\0\0", 4));
+        const auto path = [&](const QString &name) { return name.isEmpty() ? name : dir.filePath(name); };
+
+        UnifiedDocument out;
+        out.text = QStringLiteral("untouched");
+        QString error;
+        QCOMPARE(int(toUnified(dir.filePath(QStringLiteral("piece.orc")), path(orchestra), path(score), {}, out,
+                               error)),
+                 outcome);
+        QVERIFY2(message.isEmpty() ? error.isEmpty() : error.contains(message), qPrintable(error));
+        QCOMPARE(out.text, QStringLiteral("untouched"));
+    }
+
+    void encodingOfTheResult_data()
+    {
+        QTest::addColumn<QByteArray>("orchestra");
+        QTest::addColumn<QByteArray>("score");
+        QTest::addColumn<int>("encoding");
+        QTest::addRow("both Latin-1") << QByteArray("; caf\xe9") << QByteArray("; \xe9") << int(TextEncoding::Latin1);
+        QTest::addRow("one UTF-8") << QByteArray("; caf\xe9") << QByteArray("; \xc3\xa9") << int(TextEncoding::Utf8);
+        QTest::addRow("ASCII reads as UTF-8") << QByteArray("; a") << QByteArray("; b") << int(TextEncoding::Utf8);
+    }
+    void encodingOfTheResult()
+    {
+        QFETCH(QByteArray, orchestra);
+        QFETCH(QByteArray, score);
+        QFETCH(int, encoding);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("a.orc")), orchestra);
+        writeBytes(dir.filePath(QStringLiteral("a.sco")), score);
+        UnifiedDocument out;
+        QString error;
+        QCOMPARE(toUnified(dir.filePath(QStringLiteral("a.orc")), dir.filePath(QStringLiteral("a.orc")),
+                           dir.filePath(QStringLiteral("a.sco")), {}, out, error),
+                 Outcome::Done);
+        QCOMPARE(int(out.encoding), encoding);
+        QVERIFY(out.text.contains(QStringLiteral("caf\u00e9")) || !orchestra.contains('\xe9'));
+    }
+
+    void splitUnified_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("orchestra");
+        QTest::addColumn<QString>("score");
+        QTest::addRow("both sections") << "<CsInstruments>\r\ninstr 1\r\n</CsInstruments><CsScore>\r\ni1\r\n</CsScore>"
+                                       << "\r\ninstr 1\r\n" << "\r\ni1\r\n";
+        QTest::addRow("missing score section") << "<CsInstruments>x</CsInstruments>" << "x" << "";
+        QTest::addRow("score tag in another case") << "<CsInstruments>x</CsInstruments><csscore>y</csscore>"
+                                                   << "x" << "";
+    }
+    void splitUnified()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, orchestra);
+        QFETCH(QString, score);
+        const OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
+        QCOMPARE(pair.orchestra, orchestra);
+        QCOMPARE(pair.score, score);
+    }
+
+    // There and back: the orchestra gains one line break at each end.
+    void roundTrip()
+    {
+        const QString orchestra = QString::fromUtf8(readBytes(fixture(QStringLiteral("piece.orc"))));
+        const QString score = QString::fromUtf8(readBytes(fixture(QStringLiteral("piece.sco"))));
+        const OrchestraScorePair pair = UnifiedConversion::splitUnified(unifiedText(orchestra, score, QStringLiteral("\r\n")));
+        QCOMPARE(pair.orchestra, QStringLiteral("\r\n") + orchestra + QStringLiteral("\r\n"));
+        QCOMPARE(pair.score, QStringLiteral("\r\n") + score + QStringLiteral("\r\n"));
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_unifiedconversion)
+#include "tst_unifiedconversion.moc"
