@@ -1,6 +1,6 @@
 #include "editor/editorbehaviour.h"
 
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/text/editorlines.h"
 #include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
@@ -58,7 +58,7 @@ void EditorBehaviour::paste()
         // Nothing to paste leaves the selection alone rather than deleting it.
         if (text.isEmpty())
             return;
-        m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform)));
+        m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(lineEndings())));
     } catch (const RunError &e) {
         ErrorReporter::reportError(QString(), e);
     }
@@ -152,9 +152,14 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+int EditorBehaviour::lineEndings() const
+{
+    return m_document ? m_document->lineEndings() : 0;
+}
+
 void EditorBehaviour::selectBreakConvention()
 {
-    const bool lf = EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform) == QLatin1String("\n");
+    const bool lf = EditorLines::editorLineBreak(lineEndings()) == QLatin1String("\n");
     m_editor->setEolMode(lf ? QsciScintilla::EolUnix : QsciScintilla::EolWindows);
 }
 

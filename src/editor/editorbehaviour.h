@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/document/document.h"
+
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class EditorControl;
@@ -28,6 +31,9 @@ public:
     ~EditorBehaviour() override;
 
     EditorControl *editor() const { return m_editor; }
+    // The document whose line-ending convention Enter and paste follow;
+    // without one they use PC breaks.
+    void setDocument(const Document *document) { m_document = document; }
 
     // The clipboard commands of the Edit menu, the toolbar and the keys.
     // cut and copy do nothing without a selection; otherwise the clipboard
@@ -72,7 +78,10 @@ private:
     bool keyPress(QKeyEvent *event);
     void selectBreakConvention();
 
+    int lineEndings() const;
+
     EditorControl *m_editor;
+    QPointer<const Document> m_document;
     // An undo group is to end before the next typed character, so that what
     // follows a word boundary is a step of its own.
     bool m_stopPending = false;

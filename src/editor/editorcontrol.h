@@ -93,6 +93,12 @@ public:
     // inserted bytes; offsets are clamped to the text. Emits contentChanged() (when
     // the text changed) and caretMoved(), as setSelText() does.
     void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
+    // Set while the program itself rewrites the text (loading, colouring,
+    // removing comments): the document's change and selection-change
+    // handlers ignore the editor's events meanwhile. The events themselves
+    // are still emitted.
+    void setRewriting(bool on) { m_rewriting = on; }
+    bool isRewriting() const { return m_rewriting; }
 
     // ---- Selection -----------------------------------------------------
 
@@ -263,6 +269,7 @@ private:
     bool m_fontItalic = false;
     QHash<int, StyleDef> m_styles;
     bool m_dragAndDrop = true;
+    bool m_rewriting = false;
     int m_redrawLocks = 0;
 
     bool m_changePending = false;

@@ -1,6 +1,5 @@
 #include "editor/editorevents.h"
 
-#include "core/document/documentstate.h"
 #include "editor/editorcontrol.h"
 
 #include <QAction>
@@ -37,7 +36,7 @@ QString EditorEvents::selectionSummary(EditorControl *editor)
 
 void EditorEvents::updateCaretStatus()
 {
-    if (CurrentDocument::Busy)
+    if (m_editor->isRewriting())
         return;
     if (m_callbacks.setLineLabel)
         m_callbacks.setLineLabel(lineColText(m_editor));

@@ -10,7 +10,8 @@ class QAction;
 
 // Keeps the caret position label, the selection summary in the status line
 // and the enabled state of the editing commands in step with the editor's
-// selection. Does nothing while CurrentDocument::Busy is set.
+// selection. Does nothing while the program rewrites the editor's text
+// (EditorControl::isRewriting).
 class EditorEvents : public QObject
 {
     Q_OBJECT

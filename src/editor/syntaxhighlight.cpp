@@ -2,7 +2,6 @@
 
 #include "core/csound/opcodelist.h"
 #include "editor/stylebuffer.h"
-#include "core/document/documentstate.h"
 #include "core/system/runtimeerror.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
@@ -91,7 +90,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
     editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
-    CurrentDocument::Busy = true;
+    editor->setRewriting(true);
     const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
     const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
     const bool wasHidden = editor->isHidden();
@@ -131,7 +130,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     editor->SendScintilla(B::SCI_HIDESELECTION, 0UL);
     if (!wasHidden || hadFocus)
         editor->setFocus();
-    CurrentDocument::Busy = false;
+    editor->setRewriting(false);
 }
 
 void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quint8 mode)

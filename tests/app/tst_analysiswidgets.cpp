@@ -3,7 +3,6 @@
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
 #include "editor/syntaxhighlight.h"
-#include "core/document/documentstate.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/appinfo.h"
@@ -116,7 +115,7 @@ private slots:
         QCOMPARE(styleAt(e, 12), SyntaxHighlight::styleNumber(Colorizer::Macro));
         QCOMPARE(styleAt(e, 16), SyntaxHighlight::styleNumber(Colorizer::Literal));
         QVERIFY(!e.canUndo());
-        QVERIFY(!CurrentDocument::Busy);
+        QVERIFY(!e.isRewriting());
         int s = 0, t = 0;
         e.getSel(s, t);
         QCOMPARE(s, 3);
@@ -225,7 +224,7 @@ private slots:
         QCOMPARE(styleAt(e, 0), 0);
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
-        QVERIFY(!CurrentDocument::Busy);
+        QVERIFY(!e.isRewriting());
         Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
         Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
         SyntaxHighlight::syntaxHighlightSettings();

@@ -1,4 +1,3 @@
-#include "core/document/documentstate.h"
 #include "app/edit/editmenu.h"
 #include "editor/editorevents.h"
 #include "app/edit/numberslider.h"
@@ -31,8 +30,6 @@ private:
     };
 
 private Q_SLOTS:
-    void init() { CurrentDocument::Busy = false; }
-
     void labels_data()
     {
         QTest::addColumn<QString>("text");
@@ -81,9 +78,9 @@ private Q_SLOTS:
         f.editor->setText(QStringLiteral("abc\ndef"));
         f.line = QStringLiteral("old");
         f.status = QStringLiteral("msg");
-        CurrentDocument::Busy = true;
+        f.editor->setRewriting(true);
         f.editor->setSel(5, 6);
-        CurrentDocument::Busy = false;
+        f.editor->setRewriting(false);
         QCOMPARE(f.line, QStringLiteral("old"));
         QCOMPARE(f.status, QStringLiteral("msg"));
     }

@@ -2,7 +2,7 @@
 // by document type, the back/next history, toolbar and key dispatch, the
 // status line's file information, the File menu's state, dropped files and
 // the hand-over from a second start.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
@@ -79,11 +79,6 @@ private Q_SLOTS:
             return m_answer;
         });
         Startup::setCommandLineText(QStringLiteral("/i"));
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::CurrentType = 0;
-        CurrentDocument::CurrentPlatform = 0;
-        CurrentDocument::Modified = false;
-        CurrentDocument::Busy = false;
     }
     void cleanup() { Platform::setMessageHandler({}); }
 
@@ -179,7 +174,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        CurrentDocument::Modified = true;
+        w.document()->setModified(true);
         m_answer = Platform::AnswerCancel;
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
@@ -246,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(w.sidePanel()->isHidden());
         w.toggleRelatedFiles();
         QVERIFY(!w.sidePanel()->isHidden());
-        CurrentDocument::Modified = false;
+        w.document()->setModified(false);
         w.close();
     }
 
@@ -292,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(commands.size(), 11);
         for (const QString &name : commands)
             w.setCommand(name, [] {});
-        CurrentDocument::CurrentType = quint8(type);
+        w.document()->setType(quint8(type));
         w.typeEnable();
         for (const QString &name : commands)
             QVERIFY2(w.commandAction(name)->isEnabled() == on.contains(name), qPrintable(name));
@@ -313,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(w.commandAction(QStringLiteral("mnuPMapping"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuHeader"))->isEnabled());
         QVERIFY(!w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
-        CurrentDocument::CurrentType = 9;
+        w.document()->setType(9);
         w.typeEnable();
         QVERIFY(w.commandAction(QStringLiteral("mnuNewMacro"))->isEnabled());
         QVERIFY(w.commandAction(QStringLiteral("mnuNewInclude"))->isEnabled());
@@ -427,7 +422,7 @@ private Q_SLOTS:
 
         w.runToolbarButton(QStringLiteral("back"), false);
         w.runToolbarButtonMenu(QStringLiteral("back"), 1);
-        QCOMPARE(CurrentDocument::CurrentFile, a);
+        QCOMPARE(w.document()->path(), a);
         QCOMPARE(w.editor()->selStart(), 3);
         QCOMPARE(w.editor()->selLength(), 5);
         QCOMPARE(RecentFiles::entries(), recentBefore);
@@ -441,9 +436,9 @@ private Q_SLOTS:
 
         // The second item of the next list goes two entries ahead.
         next.at(1)->trigger();
-        QCOMPARE(CurrentDocument::CurrentFile, c);
+        QCOMPARE(w.document()->path(), c);
         w.runToolbarButtonMenu(QStringLiteral("back"), 1);
-        QCOMPARE(CurrentDocument::CurrentFile, b);
+        QCOMPARE(w.document()->path(), b);
         QCOMPARE(w.editor()->selStart(), 2);
         QCOMPARE(w.editor()->selLength(), 2);
 
@@ -462,10 +457,10 @@ private Q_SLOTS:
         MainWindow w;
         QVERIFY(w.openFile(a));
         QVERIFY(w.openFile(b));
-        CurrentDocument::Modified = true;
+        w.document()->setModified(true);
         m_answer = Platform::AnswerCancel;
         QVERIFY(w.history().go(-1));
-        QCOMPARE(CurrentDocument::CurrentFile, b);
+        QCOMPARE(w.document()->path(), b);
         QVERIFY(w.historyLocked());
         QCOMPARE(w.history().position, 1);
         // The next completed open records nothing and clears the lock.
@@ -499,7 +494,7 @@ private Q_SLOTS:
         QStringList ran;
         for (const QString &name : {plain, withCtrl})
             w.setCommand(name, [&ran, name] { ran << name; });
-        CurrentDocument::CurrentType = 3;
+        w.document()->setType(3);
         w.typeEnable();
         QToolButton *button = w.toolbar()->button(key);
         QVERIFY(button && button->isEnabled());
@@ -574,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(ran, command.isEmpty() ? QStringList{} : QStringList{command});
         // A swallowed key is kept from the editor.
         QCOMPARE(spy.presses, swallowed ? 0 : 1);
-        CurrentDocument::Modified = false;
+        w.document()->setModified(false);
         w.close();
     }
 
@@ -589,7 +584,7 @@ private Q_SLOTS:
         QVERIFY(w.editor()->text().isEmpty());
         QTest::keyClick(w.editor(), Qt::Key_5);
         QCOMPARE(w.editor()->text(), QStringLiteral("5"));
-        CurrentDocument::Modified = false;
+        w.document()->setModified(false);
         w.close();
     }
 
@@ -665,7 +660,7 @@ private Q_SLOTS:
         QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("save")));
         w.editor()->setSelText(QStringLiteral("x"));
         QVERIFY(!w.toolbar()->saveMixed());
-        CurrentDocument::Modified = false;
+        w.document()->setModified(false);
     }
 
     void statusBarMenus()
@@ -772,19 +767,19 @@ private Q_SLOTS:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
-        QCOMPARE(CurrentDocument::CurrentFile, first);
+        QCOMPARE(w.document()->path(), first);
         w.newFile(QString(), 0);
         w.dropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        QCOMPARE(CurrentDocument::CurrentFile, first);
-        QCOMPARE(CurrentDocument::CurrentType, quint8(2));
+        QCOMPARE(w.document()->path(), first);
+        QCOMPARE(w.document()->type(), quint8(2));
 
         // A modified document asks first; Cancel ignores the drop.
-        CurrentDocument::Modified = true;
+        w.document()->setModified(true);
         m_answer = Platform::AnswerCancel;
         w.dropFiles({QUrl::fromLocalFile(second)});
-        QCOMPARE(CurrentDocument::CurrentFile, first);
+        QCOMPARE(w.document()->path(), first);
         QCOMPARE(m_boxes.size(), 1);
-        CurrentDocument::Modified = false;
+        w.document()->setModified(false);
     }
 
     void secondStartHandsItsFileOver()
@@ -804,10 +799,10 @@ private Q_SLOTS:
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(KANTREL_PROGRAM), {file});
         QVERIFY(second.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(CurrentDocument::CurrentFile, file, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.document()->path(), file, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(CurrentDocument::CurrentType, quint8(1));
+        QCOMPARE(w.document()->type(), quint8(1));
     }
 };
 

@@ -1,6 +1,5 @@
 // The New DocumentController dialog: its entries, and the type each way of closing it
 // chooses.
-#include "core/document/documentstate.h"
 #include "app/document/newdocumentdialog.h"
 
 #include <QApplication>
@@ -16,8 +15,6 @@ private:
     enum Action { Enter, Escape, CloseWindow, ClickOK, ClickCancel, DoubleClick };
 
 private Q_SLOTS:
-    void init() { CurrentDocument::CurrentType = 2; }
-
     void layout()
     {
         QHash<QString, QIcon> asked;
@@ -93,7 +90,6 @@ private Q_SLOTS:
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(int(dialog.chosenType()), type);
-        QCOMPARE(int(CurrentDocument::CurrentType), type);
         QCOMPARE(dialog.result(), type == 255 ? int(QDialog::Rejected) : int(QDialog::Accepted));
     }
 
@@ -108,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.okButton()->isEnabled());
         dialog.acceptType();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(int(CurrentDocument::CurrentType), 2);
+        QCOMPARE(int(dialog.chosenType()), 255);
         dialog.lvwNew()->setCurrentRow(3);
         QVERIFY(dialog.okButton()->isEnabled());
     }
@@ -136,7 +132,6 @@ private Q_SLOTS:
         });
         QCOMPARE(int(NewDocumentDialog::ask(nullptr)), type);
         QVERIFY(seen);
-        QCOMPARE(int(CurrentDocument::CurrentType), type);
     }
 };
 

@@ -1,6 +1,6 @@
 // The main window's initialisation: the order of its steps, its one error
 // trap, and preferences that hold text where another type is read.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/system/runtimeerror.h"
 #include "core/settings/settingsstore.h"
@@ -60,14 +60,14 @@ private Q_SLOTS:
         QList<int> sorted = steps;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(steps, sorted);
-        // Busy covers the editor settings, the start-up document comes
+        // Rewriting covers the editor settings, the start-up document comes
         // before second starts are listened to, the splash closes last.
         QVERIFY(steps.indexOf(2) < steps.indexOf(12));
         QVERIFY(steps.indexOf(18) < steps.indexOf(21));
         QCOMPARE(steps.last(), 26);
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!CurrentDocument::Busy);
-        QVERIFY(!CurrentDocument::Modified);
+        QVERIFY(!w.editor()->isRewriting());
+        QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
         QVERIFY(Startup::splash() == nullptr);
         QTRY_VERIFY(watch.isNull());

@@ -1,7 +1,7 @@
 // The editor's own behaviour: word-by-word undo, tab and block indenting,
 // plain-text clipboard, line breaks of the document's convention, tab stops
 // and the line queries on the editor.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
 #include "core/system/messages.h"
@@ -64,7 +64,6 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::AnswerCancel);
         });
-        CurrentDocument::CurrentPlatform = 0;
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
@@ -74,7 +73,6 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(QString());
         delete m_dir;
         m_dir = nullptr;
-        CurrentDocument::CurrentPlatform = 0;
     }
 
     void undoByWords_data()
@@ -121,7 +119,9 @@ private Q_SLOTS:
         QFETCH(int, platform);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        CurrentDocument::CurrentPlatform = platform;
+        Document document;
+        document.setLineEndings(platform);
+        behaviour.setDocument(&document);
         typeKeys(&ed, "a\nb");
         QTEST(ed.text(), "typed");
     }
@@ -274,7 +274,8 @@ private Q_SLOTS:
         QFETCH(QString, clipboard);
         QFETCH(int, selStart);
         QFETCH(int, selEnd);
-        CurrentDocument::CurrentPlatform = platform;
+        Document document;
+        document.setLineEndings(platform);
         auto *mime = new QMimeData;
         if (!clipboard.isEmpty()) {
             mime->setText(clipboard);
@@ -283,6 +284,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(mime);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
+        behaviour.setDocument(&document);
         ed.setText("abcd");
         ed.setSel(selStart, selEnd);
         QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);

@@ -1,6 +1,5 @@
 #include "app/document/newdocumentdialog.h"
 
-#include "core/document/documentstate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -93,14 +92,12 @@ void NewDocumentDialog::acceptType()
     if (selected.isEmpty())
         return;
     m_chosen = quint8(selected.first()->data(kTypeRole).toInt());
-    CurrentDocument::CurrentType = m_chosen;
     QDialog::done(Accepted);
 }
 
 void NewDocumentDialog::cancelType()
 {
     m_chosen = kCancelled;
-    CurrentDocument::CurrentType = kCancelled;
     QDialog::done(Rejected);
 }
 

@@ -1,6 +1,6 @@
 #include "app/edit/editmenu.h"
 
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "editor/editorevents.h"
 #include "editor/findtext.h"
@@ -268,21 +268,26 @@ void EditMenu::showFormatting()
 
 void EditMenu::changeFontSize(int index) { EditCommands::fontSize(m_editor, index); }
 
+QString EditMenu::documentPath() const
+{
+    return m_document ? m_document->path() : QString();
+}
+
 void EditMenu::insertDate() { EditCommands::insertSelected(m_editor, EditCommands::dateTimeText()); }
 
 void EditMenu::insertLineSeparation(int index)
 {
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    EditCommands::insertSeparator(m_editor, index, ctrl, CurrentDocument::CurrentPlatform);
+    EditCommands::insertSeparator(m_editor, index, ctrl, m_document ? m_document->lineEndings() : 0);
 }
 
-void EditMenu::insertFilename() { EditCommands::insertFilename(m_editor, CurrentDocument::CurrentFile); }
+void EditMenu::insertFilename() { EditCommands::insertFilename(m_editor, documentPath()); }
 void EditMenu::print() { EditCommands::print(m_editor, m_owner); }
 bool EditMenu::insertFile(const QString &path) { return EditCommands::insertFile(m_editor, path); }
 
 void EditMenu::insertDocumentPath()
 {
-    EditCommands::insertSelected(m_editor, CurrentDocument::CurrentFile);
+    EditCommands::insertSelected(m_editor, documentPath());
 }
 
 void EditMenu::showSlider()

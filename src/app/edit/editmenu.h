@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/document.h"
+
 #include <QList>
 #include <QObject>
 #include <QKeySequence>
@@ -38,6 +40,10 @@ public:
     // owner: the main window (parent of the dialogs and menus).
     EditMenu(EditorControl *editor, host host, QWidget *owner);
     ~EditMenu() override;
+
+    // The document the Insert commands take its path and line breaks from;
+    // without one they see an untitled PC document.
+    void setDocument(const Document *document) { m_document = document; }
 
     QMenu *editMenu() const { return m_editMenu; }
     QMenu *searchMenu() const { return m_searchMenu; }
@@ -106,7 +112,10 @@ private:
     void status(const QString &text);
     void openFind(bool replace);
 
+    QString documentPath() const;
+
     EditorControl *m_editor;
+    QPointer<const Document> m_document;
     host m_host;
     QWidget *m_owner;
     QWidget *m_viewport = nullptr;

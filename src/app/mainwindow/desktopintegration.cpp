@@ -1,7 +1,5 @@
 #include "app/mainwindow/desktopintegration.h"
 
-#include "app/mainwindow/filedialogs.h"
-#include "core/document/companions.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
 
@@ -79,9 +77,5 @@ void installDesktopIntegration()
                 cb->setText(text);
             }
         },
-    });
-    Companions::setCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
-        QString f = filter;
-        return FileDialogs::openFileDialog(folder, f, title, index, QString());
     });
 }

@@ -2,7 +2,7 @@
 #include "app/mainwindow/desktopintegration.h"
 
 #include "app/document/documentcontroller.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/runtimeerror.h"
 #include "app/mainwindow/singleinstance.h"
 #include "core/system/appinfo.h"
@@ -67,16 +67,17 @@ MainWindow::MainWindow(QWidget *parent)
 {
     installDesktopIntegration();
     setWindowTitle(AppInfo::title());
+    m_document = new Document(this);
     m_editor = new EditorControl(this);
     buildFrame();
-    m_document = new DocumentController(this);
+    m_documentController = new DocumentController(m_document, m_editor, this, this);
     buildMenus();
     attachSubsystems();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
     m_history.openFile = [this](const QString &path) { openFile(path); };
     m_history.setSel = [this](int start, int end) { m_editor->setSel(start, end); };
-    connect(m_document, &DocumentController::documentReplaced, this, &MainWindow::typeEnable);
+    attachDocument();
     qApp->installEventFilter(this);
     WindowState::restore(*this);
 }
@@ -153,16 +154,17 @@ void MainWindow::buildMenus()
 {
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *a = m_fileMenu->addAction(Icons::icon(QStringLiteral("new")), QStringLiteral("&New..."), m_document,
+    QAction *a = m_fileMenu->addAction(Icons::icon(QStringLiteral("new")), QStringLiteral("&New..."), m_documentController,
                                       &DocumentController::newDocument);
     a->setShortcut(key(Qt::CTRL | Qt::Key_N));
-    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("open")), QStringLiteral("&Open..."), m_document,
+    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("open")), QStringLiteral("&Open..."), m_documentController,
                              &DocumentController::open);
     a->setShortcut(key(Qt::CTRL | Qt::Key_O));
-    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("save")), QStringLiteral("&Save"), m_document,
-                             [this] { m_document->save(); });
+    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("save")), QStringLiteral("&Save"), m_documentController,
+                             [this] { m_documentController->save(); });
     a->setShortcut(key(Qt::CTRL | Qt::Key_S));
-    m_fileMenu->addAction(QStringLiteral("Save &as..."), m_document, [this] { m_document->saveAs(); });
+    m_fileMenu->addAction(QStringLiteral("Save &as..."), m_documentController,
+                          [this] { m_documentController->saveAs(); });
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(QStringLiteral("New &instance"), this, &MainWindow::startNewInstance);
     m_fileMenu->addSeparator();
@@ -305,12 +307,12 @@ void MainWindow::buildMenus()
     refreshCommands();
 }
 
-void MainWindow::newFile(const QString &name, quint8 type) { m_document->newFile(name, type); }
-bool MainWindow::openFile(const QString &path) { return m_document->openFile(path); }
-bool MainWindow::saveFile(const QString &path) { return m_document->saveFile(path); }
-bool MainWindow::querySave() { return m_document->querySave(); }
-void MainWindow::open() { m_document->open(); }
-bool MainWindow::save() { return m_document->save(); }
+void MainWindow::newFile(const QString &name, quint8 type) { m_documentController->newFile(name, type); }
+bool MainWindow::openFile(const QString &path) { return m_documentController->openFile(path); }
+bool MainWindow::saveFile(const QString &path) { return m_documentController->saveFile(path); }
+bool MainWindow::querySave() { return m_documentController->querySave(); }
+void MainWindow::open() { m_documentController->open(); }
+bool MainWindow::save() { return m_documentController->save(); }
 
 void MainWindow::updateRecentFilesMenu()
 {
@@ -339,26 +341,19 @@ void MainWindow::setStatusText(const QString &text)
 
 QString MainWindow::statusText() const { return statusLabel()->text(); }
 
-void MainWindow::setSaveButtonMixed(bool mixed) { m_toolbar->setSaveMixed(mixed); }
-void MainWindow::afterDocumentLoaded()
-{
-    buildOutlineIfShown();
-    typeEnable();
-}
-
 void MainWindow::statusFileInfo()
 {
-    if (CurrentDocument::CurrentFile.isEmpty())
+    const QString path = m_document->path();
+    if (path.isEmpty())
         return;
     try {
         QString dateAttributes;
-        if (!statusText::fileDateAttributes(CurrentDocument::CurrentFile, dateAttributes))
+        if (!statusText::fileDateAttributes(path, dateAttributes))
             throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
         // Two bytes a character, as the editor's text counts them.
         const qint64 bytes = 2 * qint64(m_editor->textLength());
-        setStatusText(statusText::documentInfo(Files::shellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
-                                               m_editor->lineCount(), bytes,
-                                               LineEndings::platformName(CurrentDocument::CurrentPlatform)));
+        setStatusText(statusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(),
+                                               bytes, LineEndings::platformName(m_document->lineEndings())));
     } catch (const RunError &err) {
         ErrorReporter::reportError(QString(), err);
     }
@@ -394,8 +389,8 @@ void MainWindow::navAfterOpen()
         m_history.locked = false;
     } else {
         auto entry = std::make_shared<NavigationFile>();
-        entry->filename = CurrentDocument::CurrentFile;
-        entry->displayName = Files::shellDisplayName(CurrentDocument::CurrentFile);
+        entry->filename = m_document->path();
+        entry->displayName = Files::shellDisplayName(m_document->path());
         m_history.add(entry);
     }
     refreshHistoryButtons();
@@ -489,8 +484,8 @@ void MainWindow::applyEditorSettings()
         toggleWordWrap();
     m_initStepsDone = 8;
 
+    // The document starts unmodified; nothing here edits it.
     step(9);
-    CurrentDocument::Modified = false;
 
     step(10);
     const QString family = Settings::getSetting(kOptions, QStringLiteral("Font"), m_editor->defaultFontFamily());
@@ -517,8 +512,7 @@ void MainWindow::init()
     };
     try {
         step(2);
-        CurrentDocument::Busy = true;
-        CurrentDocument::Modified = true;
+        m_editor->setRewriting(true);
         m_initStepsDone = 2;
 
         step(3);
@@ -529,7 +523,7 @@ void MainWindow::init()
 
         step(12);
         m_editor->unlockRedraw();
-        CurrentDocument::Busy = false;
+        m_editor->setRewriting(false);
         m_initStepsDone = 12;
 
         step(13);
@@ -662,11 +656,11 @@ void MainWindow::refreshCommands() { m_dispatch->refresh(); }
 void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 {
     if (key == QLatin1String("new"))
-        m_document->newDocument();
+        m_documentController->newDocument();
     else if (key == QLatin1String("open"))
-        m_document->open();
+        m_documentController->open();
     else if (key == QLatin1String("save"))
-        m_document->save();
+        m_documentController->save();
     else if (key == QLatin1String("back"))
         m_history.go(-1);
     else if (key == QLatin1String("next"))
@@ -681,7 +675,7 @@ void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 
 void MainWindow::typeEnable()
 {
-    const int type = CurrentDocument::CurrentType;
+    const int type = m_document->type();
     for (const QString &name : typeEnable::commands()) {
         bool decided = false;
         const bool on = typeEnable::enabled(name, type, &decided);
@@ -693,11 +687,11 @@ void MainWindow::typeEnable()
 
 void MainWindow::updateFileMenu()
 {
-    const bool hasPath = !CurrentDocument::CurrentFile.isEmpty();
+    const bool hasPath = !m_document->isUntitled();
     for (const char *name : {"mnuFSO0", "mnuFSO1", "mnuFSO2", "mnuFSO3", "mnuFSO5", "mnuBackupNow"})
         setRuleEnabled(QLatin1String(name), hasPath);
     for (int i = 0; i < 3; ++i)
-        setRuleEnabled(QStringLiteral("mnuPlatformItem%1").arg(i), CurrentDocument::CurrentPlatform != i);
+        setRuleEnabled(QStringLiteral("mnuPlatformItem%1").arg(i), m_document->lineEndings() != i);
     refreshCommands();
 }
 

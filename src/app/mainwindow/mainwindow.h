@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class HandoverServer;
+class Document;
 class DocumentController;
 class CommandDispatch;
 class CoolBar;
@@ -38,7 +39,9 @@ public:
     ~MainWindow() override;
 
     EditorControl *editor() const { return m_editor; }
-    DocumentController *document() const { return m_document; }
+    // The open document's state, and what makes, opens and saves it.
+    Document *document() const { return m_document; }
+    DocumentController *documentController() const { return m_documentController; }
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
@@ -48,7 +51,7 @@ public:
     // Opens the start-up document from the command line.
     void openStartupDocument();
 
-    // The document's life (see documents/document.h).
+    // The document's life (see app/document/documentcontroller.h).
     void newFile(const QString &name, quint8 type);
     bool openFile(const QString &path);
     bool saveFile(const QString &path);
@@ -156,22 +159,12 @@ public:
     void setStatusText(const QString &text);
     QString statusText() const;
 
-    // Points where the document's life meets the other parts of the window.
-    void setSaveButtonMixed(bool mixed);
-    void markOutlineStale();
+    // Colours the editor's text for the document's type.
     void performSyntaxHighlight();
-    // Rebuilds the code outline when it is shown (after a new document or an open).
-    void buildOutlineIfShown();
-    // Line/Col, the selection summary and the editing buttons, from the editor.
-    void updateCaretStatus();
-    void afterDocumentLoaded();
+    // The document's file information in the status line.
     void statusFileInfo();
-    void navBeforeOpen();
-    void navAfterOpen();
+    // The history is opening one of its entries.
     bool historyLocked() const;
-    bool relationsLocked() const;
-    // The setting "SingleSelection" as read at the last open.
-    bool TreeSingleSelection = false;
 
     // Called before each numbered step of init (tests use it to follow the
     // order and to raise an error at a chosen step).
@@ -195,6 +188,25 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // Makes the window follow the document and its controller
+    // (mainwindowdocument.cpp).
+    void attachDocument();
+    void updateTitle();
+    // The "save" button: mixed while the document has no unsaved changes.
+    void updateSaveButton();
+    void documentCreated();
+    void documentAboutToOpen();
+    void documentLoaded();
+    void documentOpened();
+    void documentSaved(const QString &path);
+    void addToRecentFiles(const QString &path);
+    // Rebuilds the code outline when it is shown (after a new document or an open).
+    void buildOutlineIfShown();
+    // Line/Col, the selection summary and the editing buttons, from the editor.
+    void updateCaretStatus();
+    void navBeforeOpen();
+    void navAfterOpen();
+    bool relationsLocked() const;
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();
     void applyEditorSettings();
@@ -211,7 +223,13 @@ private:
     void popupWorkspace(const QPoint &globalPos);
 
     EditorControl *m_editor = nullptr;
-    DocumentController *m_document = nullptr;
+    Document *m_document = nullptr;
+    DocumentController *m_documentController = nullptr;
+    // The status text an open replaced by "Loading...", given back when the
+    // file cannot be read.
+    QString m_statusBeforeOpen;
+    // The setting "SingleSelection" as read at the last open.
+    bool m_treeSingleSelection = false;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_editMenu = nullptr;
     QMenu *m_searchMenu = nullptr;

@@ -1,17 +1,15 @@
 // The main window's wiring of the other subsystems' parts: the presets bar
-// and menu, the editor's own behaviour and the New DocumentController dialog.
+// and menu, the editor's own behaviour, the editing commands and the outline.
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/outline/opcodebox.h"
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
 #include "editor/syntaxhighlight.h"
-#include "app/document/documentcontroller.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "editor/editorbehaviour.h"
 #include "app/edit/editmenu.h"
 #include "editor/editorevents.h"
-#include "app/document/newdocumentdialog.h"
 #include "core/presets/presethost.h"
 #include "app/presets/mainwindowpresethost.h"
 #include "core/presets/presetrunner.h"
@@ -36,7 +34,7 @@ void MainWindow::attachSubsystems()
     m_behaviour = new EditorBehaviour(m_editor);
     connect(m_behaviour, &EditorBehaviour::buttonEnabled, this,
             [this](const QString &key, bool on) { toolbar()->setButtonEnabled(key, on); });
-    DocumentController::askNewType = [this] { return NewDocumentDialog::ask(this); };
+    m_behaviour->setDocument(m_document);
 
     // Edit, Search and Insert commands, the editor's events (Line/Col, the
     // selection summary, the editing buttons), its Alt keys and right-click.
@@ -46,6 +44,7 @@ void MainWindow::attachSubsystems()
     host.setLineLabel = [this](const QString &t) { lineLabel()->setText(t); };
     host.popupInsertMenu = [this](const QPoint &p) { insertMenu()->popup(p); };
     m_edit = new EditMenu(m_editor, host, this);
+    m_edit->setDocument(m_document);
     m_edit->clipboardHandler = [this](int index) {
         if (index == 0)
             m_behaviour->cut();
@@ -102,7 +101,7 @@ void MainWindow::attachSubsystems()
     outlineHost()->layout()->addWidget(m_outline);
     m_outline->setPanel(sidePanel());
     m_outline->setFocusSink(statusLine());
-    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->buildOutline(m_editor, CurrentDocument::CurrentType); });
+    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->buildOutline(m_editor, m_document->type()); });
     setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
     connect(m_outline, &QTreeWidget::itemClicked, this, &MainWindow::openOutlineNode);
     m_opcodes = new OpcodeBox(m_editor, opcodeBandHost());
@@ -122,7 +121,7 @@ void MainWindow::attachSubsystems()
 
 void MainWindow::performSyntaxHighlight()
 {
-    SyntaxHighlight::performSyntaxHighlight(m_editor, CurrentDocument::CurrentType);
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
 }
 
 void MainWindow::updateCaretStatus()
@@ -130,18 +129,13 @@ void MainWindow::updateCaretStatus()
     m_edit->events()->updateCaretStatus();
 }
 
-void MainWindow::markOutlineStale()
-{
-    m_outline->OutlineValid = false;
-}
-
 void MainWindow::buildOutlineIfShown()
 {
-    m_outline->setTreeSingleSelection(TreeSingleSelection);
+    m_outline->setTreeSingleSelection(m_treeSingleSelection);
     if (!outlineAction()->isChecked())
         return;
     setStatusText(QStringLiteral("Code outline..."));
-    m_outline->buildOutline(m_editor, CurrentDocument::CurrentType);
+    m_outline->buildOutline(m_editor, m_document->type());
 }
 
 void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
@@ -150,7 +144,7 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
     // the same key in the new tree.
     const QString key = OutlineTree::keyOf(clicked);
     if (!m_outline->OutlineValid)
-        m_outline->buildOutline(m_editor, CurrentDocument::CurrentType);
+        m_outline->buildOutline(m_editor, m_document->type());
     QTreeWidgetItem *node = m_outline->findKey(key);
     if (!node)
         return;
