@@ -30,11 +30,7 @@ private Q_SLOTS:
     void init()
     {
         m_messages.clear();
-        try {
-            Settings::deleteSetting(QStringLiteral("Options"));
-        } catch (...) {
-            // Nothing stored yet.
-        }
+        SettingsStore::instance().removeSection(QStringLiteral("Options"));
     }
 
     void codePartAndNormalizeBlanks()
@@ -205,7 +201,7 @@ private Q_SLOTS:
 
         editor.setText(QStringLiteral("a\nb\nc"));
         editor.setSel(0, 4);
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
         EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
         QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
@@ -282,7 +278,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
         EditorControl editor;
         editor.setText(text);
         editor.setSel(1, 1);

@@ -22,7 +22,6 @@
 using namespace Platform;
 
 namespace {
-const QString kOptions = QStringLiteral("Options");
 const QString kCrLf2 = QStringLiteral("\r\n\r\n");
 
 QString stripQuotes(QString path)
@@ -75,8 +74,8 @@ void DocumentController::newFile(const QString &name, quint8 type)
 
     const bool wasRewriting = m_editor->isRewriting();
     m_editor->setRewriting(true);
-    if (!Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
-        m_editor->setDefaultTextColor(Colors::setting(QStringLiteral("FontColor"), Colors::WindowText));
+    if (!Settings::readBool(SettingKey::SystemColors))
+        m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
     // The skeleton keeps its own CR LF breaks.
     m_editor->setText(type == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
     m_editor->emptyUndoBuffer();
@@ -243,12 +242,11 @@ QString DocumentController::openBox()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
-    const int index = int(Settings::getIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
+    const int index = int(Settings::readInt(SettingKey::FilterIndex));
     if (index >= 1 && index <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[index - 1]);
     const QString current = m_document->path();
-    const QString start = current.isEmpty() ? Settings::getSetting(kOptions, QStringLiteral("OpenFolder"), current)
-                                            : current;
+    const QString start = current.isEmpty() ? Settings::readText(SettingKey::OpenFolder) : current;
     const QString startFolder = FileDialogs::dialogStartFolder(start);
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
@@ -257,9 +255,8 @@ QString DocumentController::openBox()
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::saveSetting(kOptions, QStringLiteral("FilterIndex"),
-                         QString::number(nameFilters.indexOf(dialog.selectedNameFilter()) + 1));
-    Settings::saveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
+    Settings::writeInt(SettingKey::FilterIndex, nameFilters.indexOf(dialog.selectedNameFilter()) + 1);
+    Settings::writeText(SettingKey::OpenFolder, folderOf(chosen));
     return chosen;
 }
 
@@ -283,7 +280,7 @@ QString DocumentController::saveBox(const QString &name)
     dialog.setNameFilters(FileDialogs::fileDialogNameFilters(filter));
     dialog.setDefaultSuffix(extension);
     const QString startFolder = FileDialogs::dialogStartFolder(
-        Settings::getSetting(kOptions, QStringLiteral("SaveFolder"), current));
+        Settings::storedText(SettingKey::SaveFolder).value_or(current));
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
@@ -291,6 +288,6 @@ QString DocumentController::saveBox(const QString &name)
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::saveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
+    Settings::writeText(SettingKey::SaveFolder, folderOf(chosen));
     return chosen;
 }

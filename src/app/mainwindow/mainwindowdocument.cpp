@@ -66,7 +66,7 @@ void MainWindow::documentAboutToOpen()
 void MainWindow::documentLoaded()
 {
     updateTitle();
-    m_treeSingleSelection = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("SingleSelection"), true);
+    m_treeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
     buildOutlineIfShown();
     typeEnable();
 }
