@@ -1,6 +1,7 @@
 // The main window's initialisation: the order of its steps, its one error
 // trap, and preferences that hold text where another type is read.
 #include "core/document/document.h"
+#include "core/system/appinfo.h"
 #include "core/system/messages.h"
 #include "core/system/runtimeerror.h"
 #include "core/settings/settingsstore.h"
@@ -132,6 +133,19 @@ private Q_SLOTS:
         QCOMPARE(w.initStepsDone(), 26);
         QVERIFY(!w.wordWrapAction()->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
+    }
+
+    // A new instance starts without a document: an empty editor, the
+    // application title alone as the caption, nothing to save.
+    void newInstanceHasNoDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.init();
+        QCOMPARE(w.windowTitle(), AppInfo::title());
+        QVERIFY(w.editor()->text().isEmpty());
+        QVERIFY(w.document()->isUntitled());
+        QVERIFY(!w.document()->isModified());
     }
 
     void wordWrapSettingRunsTheCommand()

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStatusBar>
 
 using namespace Platform;
 

@@ -201,9 +201,8 @@ QString findCompanionFile(const Document &document, quint8 type, bool acceptSimi
         return findCompanion(document, type, acceptSimilar, silent, dialog);
     } catch (const std::exception &) {
         Platform::showMessage(QStringLiteral("An error has occurred while searching for ")
-                                  + DocTypes::getTypeName(type, document.path())
-                             + QStringLiteral(" file."),
-                         Platform::OkOnly | Platform::Critical);
+                                  + DocTypes::getTypeName(type, document.path()) + QStringLiteral(" file."),
+                              Platform::OkOnly | Platform::Critical);
         return QString();
     }
 }
