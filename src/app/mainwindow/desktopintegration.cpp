@@ -1,7 +1,9 @@
 #include "app/mainwindow/desktopintegration.h"
 
+#include "app/presets/consolewindow.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
+#include "core/system/shellexec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,5 +79,8 @@ void installDesktopIntegration()
                 cb->setText(text);
             }
         },
+    });
+    Shell::installConsolePresenter([](QProcess *process, int showCommand) {
+        new ConsoleWindow(process, showCommand);
     });
 }

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 QPointer<PresetsBar> g_activeBar;
@@ -53,6 +54,15 @@ void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
 {
     m_edit = std::move(handler);
     m_popupItems.at(3)->setEnabled(bool(m_edit));
+}
+
+void PresetsBar::setFlatButtons(bool flat)
+{
+    m_flat = flat;
+    const auto list = actions();
+    for (QAction *a : list)
+        if (auto *b = qobject_cast<QToolButton *>(widgetForAction(a)))
+            b->setAutoRaise(flat);
 }
 
 void PresetsBar::setLabelsVisible(bool visible)
@@ -104,8 +114,15 @@ void PresetsBar::addPresetButton(const QString &name)
     button->setData(name);
     const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetKey::Name));
     button->setProperty(kTagProperty, label);
-    button->setText(label);
+    // The button shows its icon text, which Qt would derive from the text by
+    // dropping a final "..." and the "&" of an access key: set it as shown.
+    QString shown = label;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    button->setText(shown);
+    button->setIconText(shown);
     button->setToolTip(PresetRecord::value(name, PresetKey::Tooltip));
+    if (auto *b = qobject_cast<QToolButton *>(widgetForAction(button)))
+        b->setAutoRaise(m_flat);
 
     const QIcon icon = PresetImages::forPreset(PresetRecord::value(name, PresetKey::Image),
                                                PresetRecord::value(name, PresetKey::Command));
