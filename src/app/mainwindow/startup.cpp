@@ -55,6 +55,12 @@ int main(const QStringList &arguments)
         return 0; // the running editor has it
     }
 
+    // Watched from the start: a request to end that comes while the window
+    // is being built or initialised still ends the program normally.
+    TerminationWatcher watcher;
+    bool endRequested = false;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, [&endRequested] { endRequested = true; });
+
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;
@@ -64,11 +70,16 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
     main.show();
     main.repaint();
     main.init();
+    // The event loop has not run yet: a window closed by such a request (or
+    // one to close now) ends the program here, as the loop would not see it.
+    if (endRequested && main.isVisible())
+        main.close();
+    if (endRequested && !main.isVisible())
+        return 0;
     return QApplication::exec();
 }
 
