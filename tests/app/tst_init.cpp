@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 class tst_init : public QObject
 {
     Q_OBJECT
@@ -133,6 +135,25 @@ private Q_SLOTS:
         QCOMPARE(w.initStepsDone(), 26);
         QVERIFY(!w.wordWrapAction()->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
+    }
+
+    // A request to end (SIGTERM) that is seen while init runs, before the
+    // event loop, still ends the program, and normally.
+    void endRequestDuringInitEndsTheProgram()
+    {
+        MainWindow::initStepHook = [](int n) {
+            if (n == 17) {
+                std::raise(SIGTERM);
+                QCoreApplication::processEvents();
+            }
+        };
+        bool timedOut = false;
+        QTimer::singleShot(20000, qApp, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        QCOMPARE(Startup::main({QStringLiteral("/i")}), 0);
+        QVERIFY(!timedOut);
     }
 
     // A new instance starts without a document: an empty editor, the
