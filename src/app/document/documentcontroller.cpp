@@ -5,7 +5,6 @@
 #include "core/document/documentio.h"
 #include "core/document/skeleton.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 #include "app/mainwindow/checkedfiledialog.h"
 #include "editor/colors.h"

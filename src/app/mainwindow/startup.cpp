@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 
 namespace Startup {
@@ -48,18 +49,26 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
+    // A request to end that comes while the window is still being built is
+    // acted on once it stands.
+    TerminationWatcher watcher;
+    bool running = false;
+    bool endRequested = false;
+    MainWindow *window = nullptr;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
+        if (running)
+            window->close();
+        else
+            endRequested = true;
+    });
+    // Before the splash, which would cover the message.
+    Settings::checkStore();
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
         && SingleInstance::handOver(cl.text)) {
         return 0; // the running editor has it
     }
-
-    // Watched from the start: a request to end that comes while the window
-    // is being built or initialised still ends the program normally.
-    TerminationWatcher watcher;
-    bool endRequested = false;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, [&endRequested] { endRequested = true; });
 
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
@@ -70,16 +79,13 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
+    window = &main;
     main.show();
     main.repaint();
     main.init();
-    // The event loop has not run yet: a window closed by such a request (or
-    // one to close now) ends the program here, as the loop would not see it.
-    if (endRequested && main.isVisible())
-        main.close();
-    if (endRequested && !main.isVisible())
-        return 0;
+    running = true;
+    if (endRequested)
+        QTimer::singleShot(0, &main, &QWidget::close);
     return QApplication::exec();
 }
 
