@@ -6,7 +6,6 @@
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -47,7 +46,6 @@ void EditorBehaviour::copy()
     if (m_editor->selLength() == 0)
         return;
     putOnClipboard(m_editor->selText());
-    emit buttonEnabled(QStringLiteral("paste"), true);
 }
 
 void EditorBehaviour::paste()
@@ -62,13 +60,6 @@ void EditorBehaviour::paste()
     } catch (const RunError &e) {
         ErrorReporter::reportError(QString(), e);
     }
-}
-
-void EditorBehaviour::emptyUndoBuffer()
-{
-    m_editor->emptyUndoBuffer();
-    emit buttonEnabled(QStringLiteral("undo"), false);
-    emit buttonEnabled(QStringLiteral("redo"), false);
 }
 
 // ---- tab and indenting -------------------------------------------------------
@@ -93,16 +84,6 @@ void EditorBehaviour::tab(bool shift)
 void EditorBehaviour::indent(int index)
 {
     Indentation::indentLines(m_editor, index != 0);
-}
-
-QList<QAction *> EditorBehaviour::indentActions(QObject *parent)
-{
-    // The text after the tab is the shown key text; it binds no shortcut.
-    auto *increase = new QAction(QStringLiteral("&Increase indent\tTab"), parent);
-    auto *decrease = new QAction(QStringLiteral("Decrease i&ndent\tShift+Tab"), parent);
-    connect(increase, &QAction::triggered, this, [this] { indent(0); });
-    connect(decrease, &QAction::triggered, this, [this] { indent(1); });
-    return {increase, decrease};
 }
 
 // ---- Line queries ------------------------------------------------------------

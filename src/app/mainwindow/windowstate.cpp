@@ -87,7 +87,7 @@ void restore(MainWindow &w)
     if (readNumber(QStringLiteral("CodeOutline"), 1) == 0)
         w.toggleOutline();
     if (readBool(QStringLiteral("LoopMode"), false))
-        w.loopAction()->setChecked(true);
+        w.action(CommandId::LoopMode)->setChecked(true);
     const bool bandLabels = readBool(QStringLiteral("BandLabels"), false);
     for (int i = 1; i <= bar->bandCount(); ++i)
         bar->setBandCaption(i, bandLabels ? bar->bandTag(i) : QString());
@@ -120,16 +120,18 @@ void save(MainWindow &w)
     save(QStringLiteral("FontItalic"), flag(ed->defaultFontItalic()));
     save(QStringLiteral("FontBold"), flag(ed->defaultFontBold()));
     save(QStringLiteral("FontSize"), QString::number(ed->defaultFontSize()));
-    save(QStringLiteral("WordWrap"), flag(w.wordWrapAction()->isChecked()));
-    save(QStringLiteral("Labels"), flag(w.labelsAction(0)->isChecked()));
-    save(QStringLiteral("PresetsLabels"), flag(w.labelsAction(1)->isChecked()));
-    save(QStringLiteral("PanelLabels"), flag(w.labelsAction(2)->isChecked()));
-    save(QStringLiteral("CodeOutline"), flag(w.outlineAction()->isChecked()));
-    save(QStringLiteral("RelatedFiles"), flag(w.relatedAction()->isChecked()));
-    save(QStringLiteral("LoopMode"), flag(w.loopAction()->isChecked()));
+    save(QStringLiteral("WordWrap"), flag(w.action(CommandId::WordWrap)->isChecked()));
+    save(QStringLiteral("Labels"), flag(w.action(CommandId::ToolbarLabels)->isChecked()));
+    save(QStringLiteral("PresetsLabels"), flag(w.action(CommandId::PresetsLabels)->isChecked()));
+    save(QStringLiteral("PanelLabels"), flag(w.action(CommandId::PanelLabels)->isChecked()));
+    save(QStringLiteral("CodeOutline"), flag(w.action(CommandId::CodeOutline)->isChecked()));
+    save(QStringLiteral("RelatedFiles"), flag(w.action(CommandId::RelatedFiles)->isChecked()));
+    save(QStringLiteral("LoopMode"), flag(w.action(CommandId::LoopMode)->isChecked()));
+    const CommandId bars[] = {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
+                              CommandId::ShowPresetsBar};
     for (int i = 0; i < 4; ++i)
-        save(key("Band", i), flag(w.toolbarAction(i)->isChecked()));
-    save(QStringLiteral("StatusBar"), flag(w.statusBarAction()->isChecked()));
+        save(key("Band", i), flag(w.action(bars[i])->isChecked()));
+    save(QStringLiteral("StatusBar"), flag(w.action(CommandId::ShowStatusBar)->isChecked()));
     CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
         save(key("BandWidth", i), QString::number(bar->bandWidth(i)));
