@@ -46,7 +46,7 @@ int runEditor(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     Startup::setCommandLineText(QString());
-    if (Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("Splash"), true)) {
+    if (Settings::readBool(SettingKey::Splash)) {
         auto *splash = new SplashScreen;
         Startup::setSplash(splash);
         splash->show();

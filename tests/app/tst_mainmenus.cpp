@@ -3,7 +3,7 @@
 // Insert menu's separator items, Delete and Uncomment enabled by the
 // selection at the moment they are used, and the View and Edit items.
 #include "app/mainwindow/commandregistry.h"
-#include "core/settings/settings.h"
+#include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "windowsupport.h"
 
@@ -233,8 +233,8 @@ private Q_SLOTS:
 
     void separatorItemsShowTheLineStyles()
     {
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral("=x"));
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineStyle2"), QStringLiteral("&"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral("=x"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle2"), QStringLiteral("&"));
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -246,13 +246,13 @@ private Q_SLOTS:
         QVERIFY(captions(insert).contains(second));
         WindowSupport::closeMenus();
         // The same items in the Ctrl+right-click pop-up, after a change.
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QString());
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral(""));
         w.editor()->setText(QStringLiteral("abc\r\n"));
         rightClickAt(w.editor(), 1, Qt::ControlModifier);
         QTRY_VERIFY(w.insertMenu()->isVisible());
         QVERIFY(captions(w.insertMenu()).contains(QString(16, QLatin1Char(' '))));
         // Choosing the item inserts the line.
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("4"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("4"));
         QVERIFY(WindowSupport::choose(w.insertMenu(), second));
         QCOMPARE(w.editor()->text(), QStringLiteral("abc\r\n;&&&&\r\n"));
     }

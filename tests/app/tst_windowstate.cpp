@@ -4,7 +4,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
-#include "core/settings/settings.h"
+#include "core/settings/settingsstore.h"
 #include "windowsupport.h"
 
 #include <QSplitter>
@@ -14,7 +14,7 @@
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
-QString opt(const char *key) { return Settings::getSetting(kOptions, QLatin1String(key)); }
+QString opt(const char *key) { return SettingsStore::instance().read(kOptions, QLatin1String(key)); }
 } // namespace
 
 class tst_windowstate : public QObject
@@ -137,8 +137,8 @@ private Q_SLOTS:
 
     void placementOffEveryScreenComesBack()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
-        Settings::saveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
         MainWindow w;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
@@ -146,8 +146,8 @@ private Q_SLOTS:
 
     void maximisedStateRestoredAndStored()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
-        Settings::saveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
         MainWindow w;
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         w.show();
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void minimisedCloseKeepsThePlacement()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
         MainWindow w;
         QStringList ran;
         connect(&w, &MainWindow::closing, this, [&] { ran << QStringLiteral("closing") + opt("Used"); });
