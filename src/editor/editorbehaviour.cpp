@@ -4,7 +4,6 @@
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,7 +44,6 @@ void EditorBehaviour::copy()
     if (m_editor->selLength() == 0)
         return;
     putOnClipboard(m_editor->selText());
-    emit buttonEnabled(QStringLiteral("paste"), true);
 }
 
 void EditorBehaviour::paste()
@@ -56,13 +54,6 @@ void EditorBehaviour::paste()
     if (text.isEmpty())
         return;
     m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(lineEndings())));
-}
-
-void EditorBehaviour::emptyUndoBuffer()
-{
-    m_editor->emptyUndoBuffer();
-    emit buttonEnabled(QStringLiteral("undo"), false);
-    emit buttonEnabled(QStringLiteral("redo"), false);
 }
 
 // ---- tab and indenting -------------------------------------------------------
@@ -83,16 +74,6 @@ void EditorBehaviour::tab(bool shift)
 void EditorBehaviour::indent(int index)
 {
     Indentation::indentLines(m_editor, index != 0);
-}
-
-QList<QAction *> EditorBehaviour::indentActions(QObject *parent)
-{
-    // The text after the tab is the shown key text; it binds no shortcut.
-    auto *increase = new QAction(QStringLiteral("&Increase indent\tTab"), parent);
-    auto *decrease = new QAction(QStringLiteral("Decrease i&ndent\tShift+Tab"), parent);
-    connect(increase, &QAction::triggered, this, [this] { indent(0); });
-    connect(decrease, &QAction::triggered, this, [this] { indent(1); });
-    return {increase, decrease};
 }
 
 // ---- Line queries ------------------------------------------------------------

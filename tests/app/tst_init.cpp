@@ -191,7 +191,7 @@ private Q_SLOTS:
         w.init();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!w.wordWrapAction()->isChecked());
+        QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
     }
 
@@ -235,7 +235,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.init();
-        QVERIFY(w.wordWrapAction()->isChecked());
+        QVERIFY(w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->wordWrap());
         QCOMPARE(w.editor()->defaultFontSize(), 13.5);
         QVERIFY(w.editor()->defaultFontBold());
