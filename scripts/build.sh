@@ -11,4 +11,4 @@ case "$kind" in
   *) echo "usage: $0 release|test|bench" >&2; exit 2 ;;
 esac
 cmake -S "$here" -B "$dir" "${opts[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${KANTREL_JOBS:-$(nproc)}"
