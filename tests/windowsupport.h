@@ -6,6 +6,7 @@
 
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
+#include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 

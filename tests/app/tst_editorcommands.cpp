@@ -26,7 +26,7 @@ class tst_editorcommands : public QObject
             editor()->setFocus();
             return true;
         }
-        ~Fixture() { document()->setModified(false); }
+        ~Fixture() { window.document()->setModified(false); }
     };
 
 private Q_SLOTS:

@@ -128,7 +128,7 @@ private Q_SLOTS:
         w->show();
         w->init();
         QCOMPARE(w->initStepsDone(), 26);
-        QVERIFY(!w->wordWrapAction()->isChecked()); // the defaults, not the file's WordWrap=1
+        QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/document/document.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class CommandRegistry;
-class Document;
 class EditorBehaviour;
 class EditorControl;
 class EditorEvents;
