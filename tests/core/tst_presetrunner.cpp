@@ -37,9 +37,9 @@ bool appears(const QString &path, int ms = 10000)
 
 void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
 {
-    Settings::saveSetting("Presets", name, QString());
+    SettingsStore::instance().write("Presets", name, QString());
     for (const auto &k : keys)
-        Settings::saveSetting(name, k.first, k.second);
+        SettingsStore::instance().write(name, k.first, k.second);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ class tst_presetrunner : public QObject
     {
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Settings::saveSetting("Options", "Terminal", "");
+        SettingsStore::instance().write("Options", "Terminal", "");
     }
 
 private Q_SLOTS:
@@ -175,9 +175,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, command);
         QFETCH(int, boxes);
-        Settings::saveSetting("Options", "ConfirmPresets", "1");
+        SettingsStore::instance().write("Options", "ConfirmPresets", "1");
         if (!name.isEmpty() && !command.isEmpty())
-            Settings::saveSetting(name, "Command", command);
+            SettingsStore::instance().write(name, "Command", command);
         Presets::runPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), boxes);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(int, starts);
-        Settings::saveSetting("Options", "ConfirmPresets", "-1");
+        SettingsStore::instance().write("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
         m_boxAnswer = answer;
         Presets::runPreset("Play", false, false);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(bool, editOnly);
         QFETCH(int, saves);
         QFETCH(int, minimizes);
-        Settings::saveSetting("Options", "MinimizeOnPresets", "1");
+        SettingsStore::instance().write("Options", "MinimizeOnPresets", "1");
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
         CurrentDocument::Modified = modified;
         m_active = active;
@@ -244,13 +244,31 @@ private Q_SLOTS:
         QCOMPARE(m_status.isEmpty(), !active || editOnly);
     }
 
-    void badWindowStateIsReported()
+    // The window state as the started program gets it; a value that is no
+    // 16-bit whole number runs the preset in a normal window.
+    void windowStates_data()
     {
-        writePreset("Bad", {{"Command", "ls"}, {"Window", "normal"}});
-        Presets::runPreset("Bad", false, false);
-        QVERIFY(m_started.isEmpty());
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().contains("An error has occurred"));
+        QTest::addColumn<QString>("stored"); // null: missing
+        QTest::addColumn<int>("window");
+        QTest::addRow("missing") << QString() << 1;
+        QTest::addRow("maximised") << "3" << 3;
+        QTest::addRow("other number passed on") << "7" << 7;
+        QTest::addRow("half rounds to even") << "2.5" << 2;
+        QTest::addRow("a word") << "normal" << 1;
+        QTest::addRow("beyond 16 bits") << "40000" << 1;
+    }
+    void windowStates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, window);
+        QList<QPair<QString, QString>> keys{{"Command", "ls"}};
+        if (!stored.isNull())
+            keys.append({"Window", stored});
+        writePreset("Ls", keys);
+        Presets::runPreset("Ls", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].window, window);
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void failedStartsAreReported_data()

@@ -36,7 +36,7 @@ class tst_shellexec : public QObject
     QList<QUrl> m_opened;
     bool m_desktopWorks = true;
 
-    void setTerminal(const QString &value) { Settings::saveSetting("Options", "Terminal", value); }
+    void setTerminal(const QString &value) { SettingsStore::instance().write("Options", "Terminal", value); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void defaultTerminal()
     {
-        Settings::deleteSetting("Options", "Terminal");
+        SettingsStore::instance().remove("Options", "Terminal");
         const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());

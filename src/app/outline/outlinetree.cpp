@@ -208,7 +208,7 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
     if (hadFocus && m_focusSink)
         m_focusSink->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExpandOutline = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), false);
+    ExpandOutline = Settings::readBool(SettingKey::ExpandOutline);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
 

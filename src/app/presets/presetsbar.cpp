@@ -96,24 +96,19 @@ void PresetsBar::presetsButtons()
 void PresetsBar::addPresetButton(const QString &name)
 {
     if (PresetRecord::isNumericName(name)
-        || PresetRecord::value(name, PresetRecord::KeyCreateButton, QStringLiteral("1")) == QLatin1String("0"))
+        || PresetRecord::value(name, PresetKey::CreateButton) == QLatin1String("0"))
         return;
-    if (PresetRecord::truthValue(PresetRecord::value(name, PresetRecord::KeyNewGroup, QStringLiteral("0"))))
+    if (PresetRecord::startsGroup(name))
         addSeparator();
     QAction *button = addAction(QString());
     button->setData(name);
-    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetRecord::KeyName, name));
+    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetKey::Name));
     button->setProperty(kTagProperty, label);
     button->setText(label);
-    button->setToolTip(PresetRecord::value(name, PresetRecord::KeyTooltip, name));
+    button->setToolTip(PresetRecord::value(name, PresetKey::Tooltip));
 
-    QIcon icon;
-    try {
-        icon = PresetImages::forPreset(PresetRecord::value(name, PresetRecord::KeyImage),
-                                       PresetRecord::value(name, PresetRecord::KeyCommand));
-    } catch (const RunError &) {
-        icon = QIcon(); // any failure of the picture leaves the generic one
-    }
+    const QIcon icon = PresetImages::forPreset(PresetRecord::value(name, PresetKey::Image),
+                                               PresetRecord::value(name, PresetKey::Command));
     if (!icon.isNull())
         m_images.insert(name, icon);
     button->setIcon(icon.isNull() ? m_generic : icon);

@@ -1,7 +1,6 @@
 #include "core/system/shellexec.h"
 
 #include "core/system/desktop.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/exetype.h"
 #include "core/settings/settings.h"
 
@@ -36,13 +35,7 @@ bool isProgram(const QString &path)
 // configured or it cannot be found.
 QStringList terminalCommand()
 {
-    QString setting = QStringLiteral("x-terminal-emulator -e");
-    try {
-        setting = Settings::getSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
-    } catch (const RunError &) {
-        // An unreadable store leaves the default.
-    }
-    QStringList words = splitParameters(setting);
+    QStringList words = splitParameters(Settings::readText(SettingKey::Terminal));
     if (words.isEmpty())
         return {};
     const QString found = QStandardPaths::findExecutable(words.first());
