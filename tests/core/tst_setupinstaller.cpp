@@ -90,12 +90,14 @@ class tst_setupinstaller : public QObject
         return SetupInstaller(UserFolders::fromEnvironment()).install(SetupLauncher::parameterText(stage));
     }
 
-    // The folder the build's install makes: the program, its data, the icon
-    // and setup.inf.
+    // The folder the build's install makes: the program (a small stand-in:
+    // the installer copies any file alike), its data, the icon and setup.inf.
     void makeStage(const QString &stage)
     {
-        QVERIFY(copyFile(KANTREL_PROGRAM, stage + "/bin/kantrel"));
-        QVERIFY(QFile::setPermissions(stage + "/bin/kantrel", QFile::permissions(KANTREL_PROGRAM)));
+        writeFile(stage + "/bin/kantrel", "#!/bin/sh\necho Kantrel\n");
+        QVERIFY(QFile::setPermissions(stage + "/bin/kantrel", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                               | QFile::ReadGroup | QFile::ExeGroup
+                                                               | QFile::ReadOther | QFile::ExeOther));
         const QDir data(KANTREL_SOURCE_DIR "/data");
         for (const QString &name : data.entryList(QDir::Files))
             QVERIFY(copyFile(data.filePath(name), stage + "/share/kantrel/" + name));
@@ -154,7 +156,7 @@ private Q_SLOTS:
 
         const QString program = m_home + "/.local/bin/kantrel";
         const QString desktop = m_home + "/.local/share/applications/kantrel.desktop";
-        QCOMPARE(readFile(program), readFile(KANTREL_PROGRAM));
+        QCOMPARE(readFile(program), readFile(m_stage + "/bin/kantrel"));
         QVERIFY(QFileInfo(program).isExecutable());
         QCOMPARE(readFile(m_home + "/.local/share/kantrel/opcodes.txt"),
                  readFile(KANTREL_SOURCE_DIR "/data/opcodes.txt"));
