@@ -331,6 +331,45 @@ private Q_SLOTS:
         QCOMPARE(m_status, "Chain 2nd action: /usr/bin/touch " + folder() + "/slow step.second");
     }
 
+    // A visible first program goes to the terminal, whose launcher may hand
+    // it to a server and return at once, or run nothing at all (the program
+    // then runs on our console): either way the second action waits for the
+    // program itself.
+    void secondActionWaitsForTheProgramNotItsTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("launcher");
+        QTest::addRow("launcher that returns at once")
+            << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && shift\nsetsid \"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n");
+        QTest::addRow("terminal that runs nothing") << QByteArray("#!/bin/sh\nexit 1\n");
+    }
+    void secondActionWaitsForTheProgramNotItsTerminal()
+    {
+        QFETCH(QByteArray, launcher);
+        auto writeScript = [](const QString &path, const QByteArray &text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        };
+        const QString terminal = m_dir.filePath("terminal");
+        writeScript(terminal, launcher);
+        SettingsStore::instance().write("Options", "Terminal", "\"" + terminal + "\" -e");
+        const QString script = folder() + "/slow step.sh";
+        writeScript(script, "#!/bin/sh\nsleep 0.6\necho done > \"$1\"\n");
+        m_marker = folder() + "/first done";
+        QFile::remove(m_marker);
+        writePreset("Chain", {{"Command", script},
+                              {"Args", "\"" + m_marker + "\""},
+                              {"Window", "1"},
+                              {"2ndCommand", "/usr/bin/touch"},
+                              {"2ndArgs", "second"}});
+        Presets::runPreset("Chain", false, false);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QCOMPARE(m_started.size(), 1);
+        QVERIFY(m_started[0].firstMarkerExisted);
+        QCOMPARE(m_minimized, 1);
+    }
+
     // A real render: csound writes the sound file beside the unified document
     // and the second action (touch, through the desktop) runs after it.
     void rendersWithRealCsound()

@@ -1,7 +1,6 @@
 #include "app/outline/opcodebox.h"
 
 #include "core/csound/opcodelist.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
 
 #include <QAbstractItemView>
@@ -31,8 +30,11 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     setCompleter(m_completer);
+    // Enter reaches the box itself, its text field, the list that drops
+    // down while typing or the box's own list, whichever has the keyboard.
     lineEdit()->installEventFilter(this);
     m_completer->popup()->installEventFilter(this);
+    view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
 }
 
@@ -72,11 +74,27 @@ bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
                 setEditText(popup->currentIndex().data().toString());
             if (popup->isVisible())
                 popup->hide();
+            if (watched == view()) {
+                const QModelIndex picked = view()->currentIndex();
+                hidePopup();
+                if (picked.isValid())
+                    setEditText(picked.data().toString());
+            }
             insertCurrentText();
             return true;
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void OpcodeBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        insertCurrentText();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void OpcodeBox::insertCurrentText()
@@ -97,8 +115,8 @@ void OpcodeBox::fillOpcodeCombo()
     m_filling = true;
     QPointer<OpcodeBox> self(this);
     setStatus(kLoading);
-    try {
-        const QString text = OpcodeList::readFile();
+    QString text;
+    if (OpcodeList::readFile(text)) {
         // Added in batches, yielding to the event loop between them: one
         // insertion per name, or a yield per character, costs far more.
         constexpr qsizetype kBatch = 256;
@@ -115,7 +133,15 @@ void OpcodeBox::fillOpcodeCombo()
                 begin = p;
             }
             if (batch.size() == kBatch || (p == n && !batch.isEmpty())) {
+                // Filling chooses no entry: the text field keeps what it
+                // shows (empty at first, or what the user is typing).
+                const bool noEntry = currentIndex() < 0;
+                const QString shown = currentText();
                 addItems(batch);
+                if (noEntry && currentIndex() >= 0) {
+                    setCurrentIndex(-1);
+                    setEditText(shown);
+                }
                 batch.clear();
                 QCoreApplication::processEvents();
                 if (!self)
@@ -124,7 +150,7 @@ void OpcodeBox::fillOpcodeCombo()
         }
         if (status() == kLoading)
             setStatus(QString());
-    } catch (const RunError &) {
+    } else {
         setStatus(QStringLiteral("Error loading opcodes list."));
     }
     m_filling = false;

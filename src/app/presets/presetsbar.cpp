@@ -1,18 +1,17 @@
 #include "app/presets/presetsbar.h"
 
-#include "core/system/runtimeerror.h"
 #include "app/presets/presetimages.h"
 #include "core/presets/presetrecord.h"
 #include "core/presets/presetrunner.h"
 #include "app/presets/presetsmenu.h"
 #include "core/presets/presetstore.h"
-#include "core/system/errorreporter.h"
 #include "core/system/pathparts.h"
 
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 QPointer<PresetsBar> g_activeBar;
@@ -55,6 +54,15 @@ void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
     m_popupItems.at(3)->setEnabled(bool(m_edit));
 }
 
+void PresetsBar::setFlatButtons(bool flat)
+{
+    m_flat = flat;
+    const auto list = actions();
+    for (QAction *a : list)
+        if (auto *b = qobject_cast<QToolButton *>(widgetForAction(a)))
+            b->setAutoRaise(flat);
+}
+
 void PresetsBar::setLabelsVisible(bool visible)
 {
     m_labels = visible;
@@ -72,23 +80,11 @@ void PresetsBar::presetsButtons()
         if (a->parent() == this)
             a->deleteLater();
     }
-    QStringList names;
-    try {
-        names = PresetStore::names();
-        if (names.isEmpty()) {
-            if (m_menu)
-                m_menu->rebuild(names);
-            return;
-        }
-        setUpdatesEnabled(false);
-        for (const QString &name : names)
-            addPresetButton(name);
-        setUpdatesEnabled(true);
-    } catch (const RunError &err) {
-        setUpdatesEnabled(true);
-        ErrorReporter::reportError(QString(), err);
-        return;
-    }
+    const QStringList names = PresetStore::names();
+    setUpdatesEnabled(false);
+    for (const QString &name : names)
+        addPresetButton(name);
+    setUpdatesEnabled(true);
     if (m_menu)
         m_menu->rebuild(names);
 }
@@ -104,8 +100,15 @@ void PresetsBar::addPresetButton(const QString &name)
     button->setData(name);
     const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetKey::Name));
     button->setProperty(kTagProperty, label);
-    button->setText(label);
+    // The button shows its icon text, which Qt would derive from the text by
+    // dropping a final "..." and the "&" of an access key: set it as shown.
+    QString shown = label;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    button->setText(shown);
+    button->setIconText(shown);
     button->setToolTip(PresetRecord::value(name, PresetKey::Tooltip));
+    if (auto *b = qobject_cast<QToolButton *>(widgetForAction(button)))
+        b->setAutoRaise(m_flat);
 
     const QIcon icon = PresetImages::forPreset(PresetRecord::value(name, PresetKey::Image),
                                                PresetRecord::value(name, PresetKey::Command));

@@ -7,9 +7,12 @@
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
 #include "core/system/shellexec.h"
+#include "core/system/terminalrun.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QThread>
 
 PresetRunner::PresetRunner(const PresetHost &host) : m_host(host) {}
 
@@ -100,35 +103,55 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
 
-    QProcess process;
-    // The program's output never stays in a pipe: a program in a terminal
-    // writes to the terminal, any other output goes to ours or, for a hidden
-    // program, nowhere.
-    auto start = [&](const QString &program, const QStringList &args) {
-        process.setProgram(program);
-        process.setArguments(args);
-        process.setWorkingDirectory(plan.workingFolder);
-        if (window == Shell::ShowHidden) {
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.setStandardErrorFile(QProcess::nullDevice());
-        } else {
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-        }
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start();
-        return process.waitForStarted(-1);
-    };
-    if (!start(plan.program, plan.arguments)) {
-        if (!plan.inTerminal || !start(plan.target, arguments))
-            return false;
-    }
-    if (m_host.minimizeMainWindow)
-        m_host.minimizeMainWindow();
-    // The user interface waits with the program; it only repaints meanwhile.
-    while (process.state() != QProcess::NotRunning) {
-        if (!process.waitForFinished(50))
+    // The wait is for the program itself, however it was started: a hidden
+    // program with its output discarded, a program in a terminal (whose
+    // launcher may return at once), or a program on our console. The user
+    // interface waits with it and only repaints meanwhile.
+    bool minimized = false;
+    auto waitUntil = [this, &minimized](const std::function<bool()> &ended) {
+        if (!minimized && m_host.minimizeMainWindow)
+            m_host.minimizeMainWindow();
+        minimized = true;
+        while (!ended())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+
+    if (window == Shell::ShowHidden) {
+        QProcess hidden;
+        hidden.setProgram(plan.program);
+        hidden.setArguments(plan.arguments);
+        hidden.setWorkingDirectory(plan.workingFolder);
+        hidden.setStandardInputFile(QProcess::nullDevice());
+        hidden.setStandardOutputFile(QProcess::nullDevice());
+        hidden.setStandardErrorFile(QProcess::nullDevice());
+        hidden.start();
+        if (!hidden.waitForStarted(-1))
+            return false;
+        waitUntil([&hidden] { return hidden.state() == QProcess::NotRunning || hidden.waitForFinished(50); });
+        return true;
     }
+
+    if (plan.inTerminal) {
+        TerminalRun terminal;
+        if (terminal.start(Shell::terminalCommand(), plan.target, arguments, plan.workingFolder)) {
+            waitUntil([&terminal] {
+                if (terminal.hasEnded())
+                    return true;
+                QThread::msleep(50);
+                return false;
+            });
+            if (terminal.programStarted())
+                return true;
+        }
+        // A terminal that would not run it: the program on our console.
+    }
+
+    QPointer<QProcess> console = Shell::startOnConsole(plan, arguments, window);
+    if (!console)
+        return false;
+    waitUntil([&console] {
+        return !console || console->state() == QProcess::NotRunning || console->waitForFinished(50);
+    });
     return true;
 }
 
