@@ -12,7 +12,7 @@ case "$kind" in
   *) echo "usage: $0 release|test|bench|setup" >&2; exit 2 ;;
 esac
 cmake -S "$here" -B "$dir" "${opts[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${KANTREL_JOBS:-$(nproc)}"
 if [ "$kind" = setup ]; then
   rm -rf "$here/build/setup"
   cmake --install "$dir" --prefix "$here/build/setup" >/dev/null

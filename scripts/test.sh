@@ -4,4 +4,4 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh" test
 cd "$here/build/test"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${KANTREL_JOBS:-$(nproc)}" "$@"
