@@ -55,6 +55,10 @@ int main(const QStringList &arguments)
         return 0; // the running editor has it
     }
 
+    // A request to end that comes while the editor starts is acted on once
+    // the window is up.
+    TerminationWatcher watcher;
+
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;
@@ -64,8 +68,10 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
+    // The splash stands in front of the main window, and of it only.
+    if (SplashScreen *s = Startup::splash())
+        s->setOwner(&main);
     main.show();
     main.repaint();
     main.init();
