@@ -28,6 +28,18 @@ void setSplash(SplashScreen *splash) { g_splash = splash; }
 int main(const QStringList &arguments)
 {
     installDesktopIntegration();
+    // A request to end closes the main window the ordinary way; before there
+    // is one, it ends whatever is shown.
+    TerminationWatcher watcher;
+    QPointer<MainWindow> window;
+    bool endRequested = false;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&window, &endRequested] {
+        endRequested = true;
+        if (window)
+            window->close();
+        else
+            QCoreApplication::quit();
+    });
     const CommandLine cl = CommandLine::parse(arguments);
 
     switch (cl.mode) {
@@ -55,10 +67,6 @@ int main(const QStringList &arguments)
         return 0; // the running editor has it
     }
 
-    // A request to end that comes while the editor starts is acted on once
-    // the window is up.
-    TerminationWatcher watcher;
-
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;
@@ -68,13 +76,19 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
+    window = &main;
     // The splash stands in front of the main window, and of it only.
     if (SplashScreen *s = Startup::splash())
         s->setOwner(&main);
     main.show();
     main.repaint();
     main.init();
+    // A request to end that came while the window was being built closes
+    // it now; closed while it started, it is done.
+    if (endRequested && main.isVisible())
+        main.close();
+    if (!main.isVisible())
+        return 0;
     return QApplication::exec();
 }
 
