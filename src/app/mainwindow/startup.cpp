@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 
 namespace Startup {
@@ -28,16 +29,20 @@ void setSplash(SplashScreen *splash) { g_splash = splash; }
 int main(const QStringList &arguments)
 {
     installDesktopIntegration();
-    // A request to end closes the main window the ordinary way; before there
-    // is one, it ends whatever is shown.
+    // A request to end closes the main window the ordinary way. One that
+    // comes while the window is still being built is acted on once it
+    // stands; before there is a window, it also ends whatever is shown.
     TerminationWatcher watcher;
-    QPointer<MainWindow> window;
+    bool running = false;
     bool endRequested = false;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&window, &endRequested] {
-        endRequested = true;
-        if (window)
+    MainWindow *window = nullptr;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
+        if (running) {
             window->close();
-        else
+            return;
+        }
+        endRequested = true;
+        if (!window)
             QCoreApplication::quit();
     });
     const CommandLine cl = CommandLine::parse(arguments);
@@ -60,6 +65,8 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
+    // Before the splash, which would cover the message.
+    Settings::checkStore();
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
@@ -83,12 +90,9 @@ int main(const QStringList &arguments)
     main.show();
     main.repaint();
     main.init();
-    // A request to end that came while the window was being built closes
-    // it now; closed while it started, it is done.
-    if (endRequested && main.isVisible())
-        main.close();
-    if (!main.isVisible())
-        return 0;
+    running = true;
+    if (endRequested)
+        QTimer::singleShot(0, &main, &QWidget::close);
     return QApplication::exec();
 }
 
