@@ -423,6 +423,8 @@ void MainWindow::init()
 
     step(16);
     bringToFront();
+    if (SplashScreen *splash = Startup::splash())
+        splash->raise(); // still in front of the main window
     m_initStepsDone = 16;
 
     step(17);
@@ -470,18 +472,19 @@ void MainWindow::init()
 void MainWindow::openStartupDocument()
 {
     const QString &commandLine = Startup::commandLineText();
-    if (!commandLine.isEmpty()) {
-        if (commandLine == QLatin1String("/i"))
-            return;
-        openFile(commandLine);
-        return;
+    if (commandLine.isEmpty()) {
+        newFile(QString(), 0);
+        const qint64 startup = Settings::readInt(SettingKey::Startup);
+        if (startup == 0)
+            openFile(RecentFiles::entry(0));
+        else if (startup == 1)
+            open();
+    } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
+        // A document that cannot be opened leaves a new untitled one.
+        newFile(QString(), 0);
     }
-    newFile(QString(), 0);
-    const qint64 startup = Settings::readInt(SettingKey::Startup);
-    if (startup == 0)
-        openFile(RecentFiles::entry(0));
-    else if (startup == 1)
-        open();
+    // The editing buttons as the editor has them, however the start went.
+    updateCaretStatus();
 }
 
 void MainWindow::bringToFront()
