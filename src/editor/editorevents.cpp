@@ -12,6 +12,22 @@ EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *
     : QObject(parent), m_editor(editor), m_callbacks(std::move(callbacks))
 {
     connect(editor, &EditorControl::caretMoved, this, &EditorEvents::updateCaretStatus);
+    // Asking the clipboard is a round trip to the display server: it is
+    // asked again only after it changed, not at every caret move.
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { m_clipboardKnown = false; });
+    }
+}
+
+bool EditorEvents::clipboardHoldsText()
+{
+    if (!m_clipboardKnown) {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        const QMimeData *mime = clipboard ? clipboard->mimeData() : nullptr;
+        m_clipboardHoldsText = mime && mime->hasText();
+        m_clipboardKnown = true;
+    }
+    return m_clipboardHoldsText;
 }
 
 QString EditorEvents::lineColText(EditorControl *editor)
@@ -46,10 +62,8 @@ void EditorEvents::updateCaretStatus()
         m_actions.cut->setEnabled(selected);
     if (m_actions.copy)
         m_actions.copy->setEnabled(selected);
-    if (m_actions.paste) {
-        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-        m_actions.paste->setEnabled(mime && mime->hasText());
-    }
+    if (m_actions.paste)
+        m_actions.paste->setEnabled(clipboardHoldsText());
     if (m_actions.undo)
         m_actions.undo->setEnabled(m_editor->canUndo());
     if (m_actions.redo)

@@ -41,7 +41,12 @@ public Q_SLOTS:
     void updateCaretStatus();
 
 private:
+    // Whether the clipboard holds text, as it was last seen to change.
+    bool clipboardHoldsText();
+
     EditorControl *m_editor;
     Callbacks m_callbacks;
     Actions m_actions;
+    bool m_clipboardKnown = false;
+    bool m_clipboardHoldsText = false;
 };

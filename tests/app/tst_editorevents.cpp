@@ -103,6 +103,14 @@ private Q_SLOTS:
         QVERIFY(f.menu->action(QStringLiteral("copy"))->isEnabled());
         f.editor->setSelText(QStringLiteral("x"));
         QVERIFY(f.menu->action(QStringLiteral("undo"))->isEnabled());
+        // Paste follows what the clipboard holds as it changes.
+        QVERIFY(!f.menu->action(QStringLiteral("paste"))->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("t"));
+        f.editor->setSel(0, 0);
+        QVERIFY(f.menu->action(QStringLiteral("paste"))->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        f.editor->setSel(1, 1);
+        QVERIFY(!f.menu->action(QStringLiteral("paste"))->isEnabled());
     }
 
     void editMenuOpeningStates()

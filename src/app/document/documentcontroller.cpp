@@ -116,6 +116,8 @@ void DocumentController::newFile(const QString &name, quint8 type)
     updateTitle();
     m_owner->setSaveButtonMixed(true);
     setStatus(QString());
+    // The caret's place and the editing buttons follow the new text.
+    m_owner->updateCaretStatus();
     m_owner->buildOutlineIfShown();
     Q_EMIT documentReplaced();
 }

@@ -96,6 +96,9 @@ void OpcodeBox::fillOpcodeCombo()
         return;
     m_filling = true;
     QPointer<OpcodeBox> self(this);
+    // What the status line said (the file information of a document opened
+    // at start-up) comes back when the list is in.
+    const QString before = status();
     setStatus(kLoading);
     try {
         const QString text = OpcodeList::readFile();
@@ -123,7 +126,7 @@ void OpcodeBox::fillOpcodeCombo()
             }
         }
         if (status() == kLoading)
-            setStatus(QString());
+            setStatus(before);
     } catch (const RunError &) {
         setStatus(QStringLiteral("Error loading opcodes list."));
     }
