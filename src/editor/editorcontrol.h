@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -188,7 +187,8 @@ public:
     // Searches forward from start for text, with FindWholeWord and/or
     // FindMatchCase (other bits are ignored). Selects the match and returns
     // its position, or -1 (selection unchanged) when there is none or text
-    // is empty. Ignoring case works for every letter, not only ASCII.
+    // is empty. Whole words follow EditorPositions::isWholeWord; ignoring
+    // case works for every letter, not only ASCII.
     int find(const QString &text, int start, int flags);
 
     // ---- Printing and redraw -------------------------------------------
@@ -260,6 +260,8 @@ private:
     // Case-insensitive search for a text with non-ASCII letters, from a byte
     // offset; the match's byte start (and *endByte its end), or -1.
     long findFoldingCase(const QString &text, long fromByte, bool wholeWord, long *endByte) const;
+    // Whether the bytes [start, end) are a whole word (EditorPositions::isWholeWord).
+    bool isWholeWordRange(long start, long end) const;
 
     QColor m_textColor;
     QColor m_backColor;

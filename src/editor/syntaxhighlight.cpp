@@ -87,7 +87,6 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
 {
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
-    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
     editor->setRewriting(true);
     const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
     const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
@@ -123,8 +122,6 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     if (!wasHidden)
         editor->show();
     QApplication::restoreOverrideCursor();
-    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1UL);
-    editor->emptyUndoBuffer();
     editor->SendScintilla(B::SCI_HIDESELECTION, 0UL);
     if (!wasHidden || hadFocus)
         editor->setFocus();
@@ -160,5 +157,4 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
             runPass(editor, styles, styles);
         }
     }
-    editor->emptyUndoBuffer();
 }

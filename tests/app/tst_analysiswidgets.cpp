@@ -105,6 +105,7 @@ private slots:
         // A non-ASCII letter before the tokens checks the position mapping.
         e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
         e.setSel(3, 5);
+        QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
         QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
         QCOMPARE(styleAt(e, 2), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -114,7 +115,8 @@ private slots:
         QCOMPARE(styleAt(e, 11), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(styleAt(e, 12), SyntaxHighlight::styleNumber(Colorizer::Macro));
         QCOMPARE(styleAt(e, 16), SyntaxHighlight::styleNumber(Colorizer::Literal));
-        QVERIFY(!e.canUndo());
+        // Colouring is no edit: what could be undone still can.
+        QVERIFY(e.canUndo());
         QVERIFY(!e.isRewriting());
         int s = 0, t = 0;
         e.getSel(s, t);
@@ -198,7 +200,7 @@ private slots:
         QCOMPARE(styleAt(e, 18), 0);
     }
 
-    void syntaxHighlightOffOnlyEmptiesUndo()
+    void syntaxHighlightOffChangesNothing()
     {
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
@@ -206,7 +208,7 @@ private slots:
         e.setSelText(QStringLiteral("x"));
         QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
-        QVERIFY(!e.canUndo());
+        QVERIFY(e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
     }

@@ -49,8 +49,15 @@ private Q_SLOTS:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QLocale::setDefault(QLocale::c());
-        QCOMPARE(statusText::sizeText(bytes), text);
+        // The user's decimal separator, and never a digit grouping.
+        for (const char *name : {"C", "en_US", "de_DE"}) {
+            const QLocale locale(QString::fromLatin1(name));
+            QLocale::setDefault(locale);
+            QString expected = text;
+            expected.replace(QLatin1Char('.'), locale.decimalPoint());
+            QCOMPARE(statusText::sizeText(bytes), expected);
+        }
+        QLocale::setDefault(QLocale::system());
     }
 
     void dateAndAttributes()

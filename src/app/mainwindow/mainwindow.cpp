@@ -76,7 +76,13 @@ MainWindow::MainWindow(QWidget *parent)
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
     m_history.openFile = [this](const QString &path) { openFile(path); };
-    m_history.setSel = [this](int start, int end) { m_editor->setSel(start, end); };
+    m_history.setSel = [this](int start, int end) {
+        // Putting the caret back is part of reopening the document: the
+        // file information stays unless a selection is shown instead.
+        m_editor->setSel(start, end);
+        if (m_editor->selLength() == 0)
+            statusFileInfo();
+    };
     attachDocument();
     qApp->installEventFilter(this);
     WindowState::restore(*this);

@@ -52,6 +52,8 @@ void MainWindow::documentCreated()
     updateTitle();
     updateSaveButton();
     setStatusText(QString());
+    // The caret's place follows the new text.
+    updateCaretStatus();
     buildOutlineIfShown();
     typeEnable();
 }
