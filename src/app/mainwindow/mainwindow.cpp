@@ -490,7 +490,7 @@ void MainWindow::openStartupDocument()
         newFile(QString(), 0);
     }
     // The editing buttons as the editor has them, however the start went.
-    updateCaretStatus();
+    m_commands->updateEnabled();
 }
 
 void MainWindow::bringToFront()
