@@ -2,9 +2,13 @@
 #include <QIcon>
 
 #include "app/mainwindow/startup.h"
+#include "core/system/terminationwatcher.h"
 
 int main(int argc, char **argv)
 {
+    // A request to end that comes while the program starts closes it once
+    // its window is up, the ordinary way.
+    TerminationWatcher::catchSignals();
     // The program's resources live in the core library.
     Q_INIT_RESOURCE(kantrel);
     QApplication app(argc, argv);

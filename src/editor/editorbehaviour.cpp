@@ -1,10 +1,9 @@
 #include "editor/editorbehaviour.h"
 
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,7 +44,6 @@ void EditorBehaviour::copy()
     if (m_editor->selLength() == 0)
         return;
     putOnClipboard(m_editor->selText());
-    emit buttonEnabled(QStringLiteral("paste"), true);
 }
 
 void EditorBehaviour::paste()
@@ -55,14 +53,7 @@ void EditorBehaviour::paste()
     // Nothing to paste leaves the selection alone rather than deleting it.
     if (text.isEmpty())
         return;
-    m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform)));
-}
-
-void EditorBehaviour::emptyUndoBuffer()
-{
-    m_editor->emptyUndoBuffer();
-    emit buttonEnabled(QStringLiteral("undo"), false);
-    emit buttonEnabled(QStringLiteral("redo"), false);
+    m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(lineEndings())));
 }
 
 // ---- tab and indenting -------------------------------------------------------
@@ -83,16 +74,6 @@ void EditorBehaviour::tab(bool shift)
 void EditorBehaviour::indent(int index)
 {
     Indentation::indentLines(m_editor, index != 0);
-}
-
-QList<QAction *> EditorBehaviour::indentActions(QObject *parent)
-{
-    // The text after the tab is the shown key text; it binds no shortcut.
-    auto *increase = new QAction(QStringLiteral("&Increase indent\tTab"), parent);
-    auto *decrease = new QAction(QStringLiteral("Decrease i&ndent\tShift+Tab"), parent);
-    connect(increase, &QAction::triggered, this, [this] { indent(0); });
-    connect(decrease, &QAction::triggered, this, [this] { indent(1); });
-    return {increase, decrease};
 }
 
 // ---- Line queries ------------------------------------------------------------
@@ -142,9 +123,14 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+int EditorBehaviour::lineEndings() const
+{
+    return m_document ? m_document->lineEndings() : 0;
+}
+
 void EditorBehaviour::selectBreakConvention()
 {
-    const bool lf = EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform) == QLatin1String("\n");
+    const bool lf = EditorLines::editorLineBreak(lineEndings()) == QLatin1String("\n");
     m_editor->setEolMode(lf ? QsciScintilla::EolUnix : QsciScintilla::EolWindows);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QList>
+#include "core/document/document.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class EditorControl;
-class QAction;
 class QEvent;
 class QKeyEvent;
 
@@ -14,9 +15,7 @@ class QKeyEvent;
 // the undo group, and are a step of their own); cut, copy and paste move
 // plain text only; tab indents or unindents (Shift) a block of lines, or
 // inserts blanks to the next blank tab stop ("TabInsertSpaces") or a TAB;
-// Enter and paste put in line breaks of the document's own convention; the
-// toolbar's paste, undo and redo buttons follow the clipboard and the undo
-// buffer through buttonEnabled().
+// Enter and paste put in line breaks of the document's own convention.
 //
 // It watches the editor's key presses as an event filter and lives as long
 // as the editor (it is the editor's child unless another parent is given).
@@ -28,19 +27,20 @@ public:
     ~EditorBehaviour() override;
 
     EditorControl *editor() const { return m_editor; }
+    // The document whose line-ending convention Enter and paste follow;
+    // without one they use PC breaks.
+    void setDocument(const Document *document) { m_document = document; }
 
     // The clipboard commands of the Edit menu, the toolbar and the keys.
     // cut and copy do nothing without a selection; otherwise the clipboard
     // is emptied and given the selected text as plain text (cut then
-    // removes the selection, copy enables the "paste" button). paste
+    // removes the selection). paste
     // replaces the selection with the clipboard's plain text, its line
     // breaks made the document's; nothing changes when the clipboard holds
     // no text.
     void cut();
     void copy();
     void paste();
-    // Empties the editor's undo buffer and disables "undo" and "redo".
-    void emptyUndoBuffer();
     // The tab key (shift: Shift+tab): a selection holding a line break
     // before its end is indented (unindented with shift); otherwise blanks
     // with "TabInsertSpaces" on, or one TAB, replace the selection.
@@ -48,9 +48,6 @@ public:
 
     // Edit > Increase indent (index 0) and Decrease indent (any other).
     void indent(int index);
-    // The two indent items, for the Edit menu; their key texts are only
-    // shown (the keys themselves reach the editor). Owned by parent.
-    QList<QAction *> indentActions(QObject *parent);
 
     // Line queries on the editor's lines (not its wrapped display lines).
     // Positions outside the text are taken at its nearest end.
@@ -60,11 +57,6 @@ public:
     // tab stops from "TabSize" (dialog units); 0 keeps the editor's own.
     static void setTabWidth(EditorControl *editor);
 
-Q_SIGNALS:
-    // A main-toolbar button, by key ("paste", "undo", "redo"), is to be
-    // enabled or disabled.
-    void buttonEnabled(const QString &key, bool enabled);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,7 +64,10 @@ private:
     bool keyPress(QKeyEvent *event);
     void selectBreakConvention();
 
+    int lineEndings() const;
+
     EditorControl *m_editor;
+    QPointer<const Document> m_document;
     // An undo group is to end before the next typed character, so that what
     // follows a word boundary is a step of its own.
     bool m_stopPending = false;

@@ -754,19 +754,23 @@ int EditorControl::find(const QString &text, int start, int flags)
     });
     if (matchCase || asciiNeedle) {
         // The engine folds the case of ASCII letters only, which is all an
-        // ASCII search text can match.
-        int searchFlags = 0;
-        if (wholeWord)
-            searchFlags |= SCFIND_WHOLEWORD;
-        if (matchCase)
-            searchFlags |= SCFIND_MATCHCASE;
+        // ASCII search text can match. Whole words are tested by the
+        // program's own rule, the one Replace All uses.
         const QByteArray needle = text.toUtf8();
-        sci(SCI_SETSEARCHFLAGS, searchFlags);
-        sci(SCI_SETTARGETRANGE, from, byteLength());
-        found = SendScintilla(SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
-                              needle.constData());
-        if (found >= 0)
+        sci(SCI_SETSEARCHFLAGS, matchCase ? SCFIND_MATCHCASE : 0);
+        long at = from;
+        while (true) {
+            sci(SCI_SETTARGETRANGE, at, byteLength());
+            found = SendScintilla(SCI_SEARCHINTARGET, static_cast<uintptr_t>(needle.size()),
+                                  needle.constData());
+            if (found < 0)
+                break;
             foundEnd = sci(SCI_GETTARGETEND);
+            if (!wholeWord || isWholeWordRange(found, foundEnd))
+                break;
+            at = sci(SCI_POSITIONAFTER, found);
+            found = -1;
+        }
     } else {
         found = findFoldingCase(text, from, wholeWord, &foundEnd);
     }
@@ -789,14 +793,32 @@ long EditorControl::findFoldingCase(const QString &text, long fromByte, bool who
         byteAt += view.mid(counted, at - counted).toUtf8().size();
         counted = at;
         const long matchEnd = byteAt + view.mid(at, text.size()).toUtf8().size();
-        // Whole words by the engine's own rule, as the engine's search has it.
-        if (!wholeWord || sci(SCI_ISRANGEWORD, byteAt, matchEnd) != 0) {
+        if (!wholeWord || isWholeWordRange(byteAt, matchEnd)) {
             *endByte = matchEnd;
             return byteAt;
         }
         ++at;
     }
     return -1;
+}
+
+bool EditorControl::isWholeWordRange(long start, long end) const
+{
+    if (end <= start)
+        return false;
+    // A character takes at most four bytes: that much on either side tells
+    // the characters around the match.
+    const long from = std::max(0L, start - 4);
+    const long to = std::min(byteLength(), end + 4);
+    const QByteArray bytes = bytesRange(from, to);
+    const char *d = bytes.constData();
+    const qsizetype s = start - from;
+    const qsizetype e = end - from;
+    const char32_t before = s > 0 ? EditorPositions::codePointBefore(d, s) : EditorPositions::NoChar;
+    const char32_t after = e < bytes.size() ? EditorPositions::codePointAt(d + e, bytes.size() - e)
+                                            : EditorPositions::NoChar;
+    return EditorPositions::isWholeWord(before, EditorPositions::codePointAt(d + s, e - s),
+                                        EditorPositions::codePointBefore(d + s, e - s), after);
 }
 
 // ---- Printing and redraw -----------------------------------------------------

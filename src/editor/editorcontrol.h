@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -93,6 +92,12 @@ public:
     // inserted bytes; offsets are clamped to the text. Emits contentChanged() (when
     // the text changed) and caretMoved(), as setSelText() does.
     void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
+    // Set while the program itself rewrites the text (loading, colouring,
+    // removing comments): the document's change and selection-change
+    // handlers ignore the editor's events meanwhile. The events themselves
+    // are still emitted.
+    void setRewriting(bool on) { m_rewriting = on; }
+    bool isRewriting() const { return m_rewriting; }
 
     // ---- Selection -----------------------------------------------------
 
@@ -182,7 +187,8 @@ public:
     // Searches forward from start for text, with FindWholeWord and/or
     // FindMatchCase (other bits are ignored). Selects the match and returns
     // its position, or -1 (selection unchanged) when there is none or text
-    // is empty. Ignoring case works for every letter, not only ASCII.
+    // is empty. Whole words follow EditorPositions::isWholeWord; ignoring
+    // case works for every letter, not only ASCII.
     int find(const QString &text, int start, int flags);
 
     // ---- Printing and redraw -------------------------------------------
@@ -254,6 +260,8 @@ private:
     // Case-insensitive search for a text with non-ASCII letters, from a byte
     // offset; the match's byte start (and *endByte its end), or -1.
     long findFoldingCase(const QString &text, long fromByte, bool wholeWord, long *endByte) const;
+    // Whether the bytes [start, end) are a whole word (EditorPositions::isWholeWord).
+    bool isWholeWordRange(long start, long end) const;
 
     QColor m_textColor;
     QColor m_backColor;
@@ -263,6 +271,7 @@ private:
     bool m_fontItalic = false;
     QHash<int, StyleDef> m_styles;
     bool m_dragAndDrop = true;
+    bool m_rewriting = false;
     int m_redrawLocks = 0;
 
     bool m_changePending = false;

@@ -1,12 +1,7 @@
 #include "editor/editorevents.h"
 
-#include "core/document/documentstate.h"
 #include "editor/editorcontrol.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *parent)
     : QObject(parent), m_editor(editor), m_callbacks(std::move(callbacks))
@@ -37,26 +32,13 @@ QString EditorEvents::selectionSummary(EditorControl *editor)
 
 void EditorEvents::updateCaretStatus()
 {
-    if (CurrentDocument::Busy)
+    if (m_editor->isRewriting())
         return;
     if (m_callbacks.setLineLabel)
         m_callbacks.setLineLabel(lineColText(m_editor));
-    const bool selected = m_editor->selLength() > 0;
-    if (m_actions.cut)
-        m_actions.cut->setEnabled(selected);
-    if (m_actions.copy)
-        m_actions.copy->setEnabled(selected);
-    if (m_actions.paste) {
-        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-        m_actions.paste->setEnabled(mime && mime->hasText());
-    }
-    if (m_actions.undo)
-        m_actions.undo->setEnabled(m_editor->canUndo());
-    if (m_actions.redo)
-        m_actions.redo->setEnabled(m_editor->canRedo());
     if (!m_callbacks.setStatus)
         return;
-    if (selected)
+    if (m_editor->selLength() > 0)
         m_callbacks.setStatus(selectionSummary(m_editor));
     else if (!m_callbacks.statusText || !m_callbacks.statusText().isEmpty())
         m_callbacks.setStatus(QString());

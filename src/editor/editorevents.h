@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 
 class EditorControl;
-class QAction;
 
-// Keeps the caret position label, the selection summary in the status line
-// and the enabled state of the editing commands in step with the editor's
-// selection. Does nothing while CurrentDocument::Busy is set.
+// Keeps the caret position label and the selection summary in the status
+// line in step with the editor's selection. Does nothing while the program
+// rewrites the editor's text (EditorControl::isRewriting).
 class EditorEvents : public QObject
 {
     Q_OBJECT
@@ -20,15 +18,7 @@ public:
         std::function<void(const QString &)> setStatus;
         std::function<QString()> statusText;
     };
-    // The actions enabled by the selection: cut and copy when text is
-    // selected, paste when the clipboard holds text, undo and redo when the
-    // editor can. Any of them may be null.
-    struct Actions {
-        QPointer<QAction> cut, copy, paste, undo, redo;
-    };
-
     EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *parent = nullptr);
-    void setActions(const Actions &actions) { m_actions = actions; }
 
     // "Line 12 Col 5" for the selection start, both 1-based.
     static QString lineColText(EditorControl *editor);
@@ -43,5 +33,4 @@ public Q_SLOTS:
 private:
     EditorControl *m_editor;
     Callbacks m_callbacks;
-    Actions m_actions;
 };

@@ -2,7 +2,6 @@
 
 #include "core/csound/opcodelist.h"
 #include "editor/stylebuffer.h"
-#include "core/document/documentstate.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
@@ -88,8 +87,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
 {
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
-    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 0UL);
-    CurrentDocument::Busy = true;
+    editor->setRewriting(true);
     const long anchor = editor->SendScintilla(B::SCI_GETANCHOR);
     const long caret = editor->SendScintilla(B::SCI_GETCURRENTPOS);
     const bool wasHidden = editor->isHidden();
@@ -124,12 +122,10 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     if (!wasHidden)
         editor->show();
     QApplication::restoreOverrideCursor();
-    editor->SendScintilla(B::SCI_SETUNDOCOLLECTION, 1UL);
-    editor->emptyUndoBuffer();
     editor->SendScintilla(B::SCI_HIDESELECTION, 0UL);
     if (!wasHidden || hadFocus)
         editor->setFocus();
-    CurrentDocument::Busy = false;
+    editor->setRewriting(false);
 }
 
 void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quint8 mode)
@@ -161,5 +157,4 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
             runPass(editor, styles, styles);
         }
     }
-    editor->emptyUndoBuffer();
 }

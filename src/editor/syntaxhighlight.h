@@ -34,8 +34,8 @@ public:
     static int styleNumber(Colorizer::Style style);
 
     // Colours the whole document by its type (0 other text, 1 orchestra, 2
-    // score, 3 unified) when "SyntaxHighlight" is on, then empties the undo
-    // buffer (also when it is off).
+    // score, 3 unified) when "SyntaxHighlight" is on. Styles are no edits:
+    // the undo history stays as it was.
     static void performSyntaxHighlight(EditorControl *editor, int type);
     // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
     // end of 0 becomes the text's length, written back to end.

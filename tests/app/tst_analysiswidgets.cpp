@@ -3,7 +3,6 @@
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
 #include "editor/syntaxhighlight.h"
-#include "core/document/documentstate.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/appinfo.h"
@@ -106,6 +105,7 @@ private slots:
         // A non-ASCII letter before the tokens checks the position mapping.
         e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
         e.setSel(3, 5);
+        QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
         QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
         QCOMPARE(styleAt(e, 2), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -115,8 +115,9 @@ private slots:
         QCOMPARE(styleAt(e, 11), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(styleAt(e, 12), SyntaxHighlight::styleNumber(Colorizer::Macro));
         QCOMPARE(styleAt(e, 16), SyntaxHighlight::styleNumber(Colorizer::Literal));
-        QVERIFY(!e.canUndo());
-        QVERIFY(!CurrentDocument::Busy);
+        // Colouring is no edit: what could be undone still can.
+        QVERIFY(e.canUndo());
+        QVERIFY(!e.isRewriting());
         int s = 0, t = 0;
         e.getSel(s, t);
         QCOMPARE(s, 3);
@@ -199,7 +200,7 @@ private slots:
         QCOMPARE(styleAt(e, 18), 0);
     }
 
-    void syntaxHighlightOffOnlyEmptiesUndo()
+    void syntaxHighlightOffChangesNothing()
     {
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
@@ -207,7 +208,7 @@ private slots:
         e.setSelText(QStringLiteral("x"));
         QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
-        QVERIFY(!e.canUndo());
+        QVERIFY(e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
     }
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(styleAt(e, 0), 0);
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
-        QVERIFY(!CurrentDocument::Busy);
+        QVERIFY(!e.isRewriting());
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SystemColors"));
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("FontColor"));
         SyntaxHighlight::syntaxHighlightSettings();

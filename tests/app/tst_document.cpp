@@ -1,7 +1,7 @@
 // The document's life in the main window: the save question, opening,
 // reloading and saving, with injected answers.
 #include "app/document/documentcontroller.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
@@ -71,17 +71,12 @@ private Q_SLOTS:
             d.selectFile(m_saveAsChoice);
             d.accept();
         });
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::CurrentType = 0;
-        CurrentDocument::CurrentPlatform = 0;
-        CurrentDocument::Modified = false;
         Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
         setMessageHandler({});
         CheckedFileDialog::setHandler({});
-        DocumentController::askNewType = {};
     }
 
     // Every way the save question can end, for an untitled document and one
@@ -121,7 +116,7 @@ private Q_SLOTS:
             w.newFile(QString(), 1);
         if (modified)
             typeInto(w, QStringLiteral("; edit"));
-        QCOMPARE(CurrentDocument::Modified, modified);
+        QCOMPARE(w.document()->isModified(), modified);
         if (answer >= 0)
             m_answers << answer;
         if (!saveAsTo.isEmpty())
@@ -135,13 +130,13 @@ private Q_SLOTS:
         const QString target = titled ? path : m_saveAsChoice;
         if (savedToDisk) {
             QCOMPARE(QString::fromUtf8(read(target)), textBefore);
-            QVERIFY(!CurrentDocument::Modified);
+            QVERIFY(!w.document()->isModified());
         } else if (titled) {
             QCOMPARE(read(path), QByteArray("instr 1\nendin\n"));
         }
         QCOMPARE(w.editor()->text(), textBefore);
         if (!goesOn)
-            QVERIFY(CurrentDocument::Modified);
+            QVERIFY(w.document()->isModified());
     }
 
     // Opening a file that cannot be opened changes nothing of the document.
@@ -170,11 +165,11 @@ private Q_SLOTS:
         const QString text = w.editor()->text();
 
         QVERIFY(!w.openFile(bad));
-        QCOMPARE(CurrentDocument::CurrentFile, good);
-        QCOMPARE(CurrentDocument::CurrentType, quint8(2));
+        QCOMPARE(w.document()->path(), good);
+        QCOMPARE(w.document()->type(), quint8(2));
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.editor()->text(), text);
-        QVERIFY(CurrentDocument::Modified);
+        QVERIFY(w.document()->isModified());
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
     }
 
@@ -200,7 +195,7 @@ private Q_SLOTS:
         w.show();
         const QString path = write(QStringLiteral("rt.orc"), bytes);
         QVERIFY(w.openFile(path));
-        QCOMPARE(CurrentDocument::CurrentPlatform, platform);
+        QCOMPARE(w.document()->lineEndings(), platform);
         QVERIFY(w.saveFile(path));
         QCOMPARE(read(path), saved.isEmpty() ? bytes : saved);
     }
@@ -233,10 +228,10 @@ private Q_SLOTS:
         const QString title = w.windowTitle();
         QVERIFY(!w.saveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
-        QCOMPARE(CurrentDocument::CurrentFile, path);
-        QCOMPARE(CurrentDocument::CurrentType, quint8(1));
+        QCOMPARE(w.document()->path(), path);
+        QCOMPARE(w.document()->type(), quint8(1));
         QCOMPARE(w.windowTitle(), title);
-        QVERIFY(CurrentDocument::Modified);
+        QVERIFY(w.document()->isModified());
     }
 
     void reloadQuestion_data()
@@ -284,11 +279,11 @@ private Q_SLOTS:
         typeInto(w, QStringLiteral("x"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled* (Unified Format)"));
         // Cancel in the New DocumentController dialog changes nothing.
-        DocumentController::askNewType = [] { return quint8(255); };
+        w.documentController()->setTypeChooser([] { return quint8(255); });
         const QString text = w.editor()->text();
-        w.document()->newFile(QString(), 255);
+        w.documentController()->newFile(QString(), 255);
         QCOMPARE(w.editor()->text(), text);
-        QCOMPARE(CurrentDocument::CurrentType, quint8(3));
+        QCOMPARE(w.document()->type(), quint8(3));
     }
 
     void openRecordsRecentFiles()
@@ -300,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(w.openFile(QStringLiteral("\"") + a + QStringLiteral("\"")));
         QVERIFY(w.openFile(b));
         QCOMPARE(RecentFiles::entries(), (QStringList{b, a}));
-        QVERIFY(!CurrentDocument::Modified);
+        QVERIFY(!w.document()->isModified());
         // The caret's place is shown once the file is in.
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
@@ -315,7 +310,7 @@ private Q_SLOTS:
         const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
         w.receiveHandover(a);
         w.receiveHandover(b);
-        QTRY_COMPARE(CurrentDocument::CurrentFile, b);
+        QTRY_COMPARE(w.document()->path(), b);
         QCOMPARE(RecentFiles::entries(), (QStringList{b, a}));
         QVERIFY(m_boxes.isEmpty());
     }

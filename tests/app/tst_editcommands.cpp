@@ -1,4 +1,5 @@
-#include "core/document/documentstate.h"
+#include "app/document/documentcontroller.h"
+#include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "core/text/edittext.h"
 #include "core/system/messages.h"
@@ -220,7 +221,7 @@ private Q_SLOTS:
         int changes = 0;
         connect(&editor, &EditorControl::contentChanged, this, [&] {
             ++changes;
-            QVERIFY(!CurrentDocument::Busy);
+            QVERIFY(!editor.isRewriting());
         });
         EditCommands::removeComments(&editor, [&](const QString &s) { statuses << s; });
         QCOMPARE(editor.text(), QStringLiteral("a \nb "));
@@ -307,11 +308,12 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("abc"));
-        CurrentDocument::Modified = false;
+        Document document;
+        DocumentController controller(&document, &editor, nullptr);
         const double before = editor.defaultFontSize();
         EditCommands::fontSize(&editor, 0);
         QVERIFY(editor.defaultFontSize() > before);
-        QVERIFY(!CurrentDocument::Modified);
+        QVERIFY(!document.isModified());
     }
 };
 

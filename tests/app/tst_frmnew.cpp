@@ -1,9 +1,9 @@
 // The New Document dialog: its entries, and the type each way of closing it
 // chooses.
-#include "core/document/documentstate.h"
 #include "app/document/newdocumentdialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
+#include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 
 #include <QAction>
@@ -30,8 +30,6 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("Kantrel.ini")));
         Startup::setCommandLineText(QStringLiteral("/i"));
     }
-    void init() { CurrentDocument::CurrentType = 2; }
-
     // Opened from the main window's File > New, the dialog shows its four
     // entries, each with an image of its own.
     void layoutFromTheFileMenu()
@@ -39,6 +37,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.document()->setType(2);
         QAction *newItem = nullptr;
         for (QAction *a : w.fileMenu()->actions())
             if (a->text() == QLatin1String("&New..."))
@@ -71,7 +70,7 @@ private Q_SLOTS:
             for (int j = 0; j < i; ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(texts[i] + " looks like " + texts[j]));
         }
-        QCOMPARE(int(CurrentDocument::CurrentType), 2); // cancelled: the type stays
+        QCOMPARE(int(w.document()->type()), 2); // cancelled: the type stays
     }
 
     void choose_data()
@@ -125,7 +124,6 @@ private Q_SLOTS:
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(int(dialog.chosenType()), type);
-        QCOMPARE(int(CurrentDocument::CurrentType), type);
         QCOMPARE(dialog.result(), type == 255 ? int(QDialog::Rejected) : int(QDialog::Accepted));
     }
 
@@ -140,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.okButton()->isEnabled());
         dialog.acceptType();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(int(CurrentDocument::CurrentType), 2);
+        QCOMPARE(int(dialog.chosenType()), 255);
         dialog.lvwNew()->setCurrentRow(3);
         QVERIFY(dialog.okButton()->isEnabled());
     }
@@ -168,7 +166,6 @@ private Q_SLOTS:
         });
         QCOMPARE(int(NewDocumentDialog::ask(nullptr)), type);
         QVERIFY(seen);
-        QCOMPARE(int(CurrentDocument::CurrentType), type);
     }
 };
 

@@ -1,7 +1,8 @@
 // The main window's initialisation: the order of its steps, preferences that
 // hold text where another type is read, and a settings store that cannot be
 // used or written while documents are opened, edited and saved.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
+#include "core/system/appinfo.h"
 #include "core/system/messages.h"
 #include "app/mainwindow/checkedfiledialog.h"
 #include "core/settings/settingsstore.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 class tst_init : public QObject
@@ -65,14 +67,14 @@ private Q_SLOTS:
         QList<int> sorted = steps;
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(steps, sorted);
-        // Busy covers the editor settings, the start-up document comes
+        // Rewriting covers the editor settings, the start-up document comes
         // before second starts are listened to, the splash closes last.
         QVERIFY(steps.indexOf(2) < steps.indexOf(12));
         QVERIFY(steps.indexOf(18) < steps.indexOf(21));
         QCOMPARE(steps.last(), 26);
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!CurrentDocument::Busy);
-        QVERIFY(!CurrentDocument::Modified);
+        QVERIFY(!w.editor()->isRewriting());
+        QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
         QVERIFY(Startup::splash() == nullptr);
         QTRY_VERIFY(watch.isNull());
@@ -126,17 +128,17 @@ private Q_SLOTS:
         w->show();
         w->init();
         QCOMPARE(w->initStepsDone(), 26);
-        QVERIFY(!w->wordWrapAction()->isChecked()); // the defaults, not the file's WordWrap=1
+        QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
 
         QTest::keyClick(w->editor(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(CurrentDocument::CurrentFile, document);
+        QCOMPARE(w->document()->path(), document);
         w->editor()->setFocus();
         QTest::keyClicks(w->editor(), QStringLiteral(";; "));
-        QVERIFY(CurrentDocument::Modified);
+        QVERIFY(w->document()->isModified());
         QTest::keyClick(w->editor(), Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!CurrentDocument::Modified);
+        QVERIFY(!w->document()->isModified());
         QFile saved(document);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray(";; instr 1\nendin\n"));
@@ -189,8 +191,40 @@ private Q_SLOTS:
         w.init();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         QCOMPARE(w.initStepsDone(), 26);
-        QVERIFY(!w.wordWrapAction()->isChecked());
+        QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
+    }
+
+    // A request to end (SIGTERM) that is seen while init runs, before the
+    // event loop, still ends the program, and normally.
+    void endRequestDuringInitEndsTheProgram()
+    {
+        MainWindow::initStepHook = [](int n) {
+            if (n == 17) {
+                std::raise(SIGTERM);
+                QCoreApplication::processEvents();
+            }
+        };
+        bool timedOut = false;
+        QTimer::singleShot(20000, qApp, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        QCOMPARE(Startup::main({QStringLiteral("/i")}), 0);
+        QVERIFY(!timedOut);
+    }
+
+    // A new instance starts without a document: an empty editor, the
+    // application title alone as the caption, nothing to save.
+    void newInstanceHasNoDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.init();
+        QCOMPARE(w.windowTitle(), AppInfo::title());
+        QVERIFY(w.editor()->text().isEmpty());
+        QVERIFY(w.document()->isUntitled());
+        QVERIFY(!w.document()->isModified());
     }
 
     void wordWrapSettingRunsTheCommand()
@@ -201,7 +235,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.init();
-        QVERIFY(w.wordWrapAction()->isChecked());
+        QVERIFY(w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->wordWrap());
         QCOMPARE(w.editor()->defaultFontSize(), 13.5);
         QVERIFY(w.editor()->defaultFontBold());

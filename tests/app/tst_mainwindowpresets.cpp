@@ -6,7 +6,6 @@
 #include "app/mainwindow/startup.h"
 #include "app/presets/consolewindow.h"
 #include "app/presets/presetsbar.h"
-#include "core/document/documentstate.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
@@ -89,8 +88,6 @@ private Q_SLOTS:
             return int(Platform::AnswerCancel);
         });
         Startup::setCommandLineText(QStringLiteral("/i"));
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::Modified = false;
     }
     void cleanup()
     {

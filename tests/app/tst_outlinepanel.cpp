@@ -6,7 +6,6 @@
 #include "app/outline/opcodebox.h"
 #include "app/outline/outlinetree.h"
 #include "core/csound/opcodelist.h"
-#include "core/document/documentstate.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
@@ -72,8 +71,6 @@ private Q_SLOTS:
             return int(Platform::AnswerCancel);
         });
         Startup::setCommandLineText(QStringLiteral("/i"));
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::Modified = false;
     }
     void cleanup() { Platform::setMessageHandler({}); }
     void cleanupTestCase() { OpcodeList::setFilePath(QString()); }

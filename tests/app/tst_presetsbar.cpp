@@ -70,7 +70,7 @@ private Q_SLOTS:
         m_runs.clear();
         m_held = {};
         m_window = new QWidget;
-        m_menu = new PresetsMenu(m_window);
+        m_menu = new PresetsMenu(new QAction(QStringLiteral("Add/Remove &Presets..."), m_window), m_window);
         m_bar = new PresetsBar(m_menu, m_window);
         m_bar->resize(600, 30);
         auto run = [this](const QString &n, bool c, bool e) { m_runs << Run{n, c, e}; };
@@ -114,7 +114,6 @@ private Q_SLOTS:
             if (a->isVisible())
                 visible << a->text();
         QCOMPARE(visible, QStringList{"Add/Remove &Presets..."});
-        QVERIFY(!m_menu->presetsBoxItem()->isEnabled());
     }
 
     void shortcutHints()

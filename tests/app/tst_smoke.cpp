@@ -20,7 +20,10 @@ private Q_SLOTS:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KANTREL_PROGRAM), {QStringLiteral("/i")});
         QVERIFY(p.waitForStarted(10000));
-        QVERIFY(!p.waitForFinished(1500)); // still running: the window is up
+        // Still running: the window is up. A loaded machine may take seconds
+        // to reach the program's own code, before which an end request
+        // cannot be caught.
+        QVERIFY(!p.waitForFinished(5000));
         p.terminate();
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,6 @@
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/files.h"
@@ -34,6 +34,7 @@ private:
     QTemporaryDir *m_dir = nullptr;
     QList<BoxCall> m_boxes;
     int m_yesNoAnswer = Platform::AnswerYes;
+    Document *m_document = nullptr;
 
     QString abs(const QString &rel) const
     {
@@ -68,8 +69,8 @@ private:
 
     void setDocument(const QString &rel, int type = 0)
     {
-        CurrentDocument::CurrentFile = abs(rel);
-        CurrentDocument::CurrentType = quint8(type);
+        m_document->setPath(abs(rel));
+        m_document->setType(quint8(type));
     }
 
 private Q_SLOTS:
@@ -87,18 +88,16 @@ private Q_SLOTS:
         });
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::CurrentType = 0;
+        m_document = new Document;
     }
     void cleanup()
     {
-        Companions::setCompanionDialog({});
         Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
-        CurrentDocument::CurrentFile.clear();
-        CurrentDocument::CurrentType = 0;
+        delete m_document;
+        m_document = nullptr;
         delete m_dir;
         m_dir = nullptr;
     }
@@ -160,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(int(DocTypes::getFileType(abs(path))), 0);
     }
 
-    void setDocumentType_data()
+    void documentTypeOf_data()
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("exists");
@@ -174,7 +173,7 @@ private Q_SLOTS:
         QTest::addRow("file not on disk") << "a.orc" << false << 0 << 0;
         QTest::addRow("untitled") << "" << false << 0 << 0;
     }
-    void setDocumentType()
+    void documentTypeOf()
     {
         QFETCH(QString, document);
         QFETCH(bool, exists);
@@ -183,10 +182,8 @@ private Q_SLOTS:
         if (exists)
             makeFiles({document});
         setDocument(document, 2);
-        DocTypes::setDocumentType();
-        QCOMPARE(int(CurrentDocument::CurrentType), type);
-        // An empty path stands for the current document.
-        QCOMPARE(int(DocTypes::getFileType(QString())), fileType);
+        QCOMPARE(int(DocTypes::documentTypeOf(m_document->path())), type);
+        QCOMPARE(int(DocTypes::getFileType(m_document->path())), fileType);
     }
 
     void getTypeName_data()
@@ -214,7 +211,7 @@ private Q_SLOTS:
     {
         makeFiles({"notes.txt"});
         setDocument("notes.txt");
-        const QString name = DocTypes::getTypeName(0);
+        const QString name = DocTypes::getTypeName(0, m_document->path());
         QVERIFY(!name.isEmpty());
         QCOMPARE(name, Files::shellTypeName(abs("notes.txt")));
     }
@@ -250,7 +247,7 @@ private Q_SLOTS:
         if (!document.isEmpty())
             makeFiles({document});
         setDocument(document);
-        QCOMPARE(DocTypes::getFilterPattern(quint8(type), prefix), patterns);
+        QCOMPARE(DocTypes::getFilterPattern(quint8(type), prefix, m_document->path()), patterns);
     }
 
     void getPrimaryExtension_data()
@@ -387,13 +384,13 @@ private Q_SLOTS:
         setDocument(document, docType);
         int shownIndex = 0;
         QString shownFolder;
-        Companions::setCompanionDialog([&](const QString &folder, const QString &, const QString &, int index) {
+        const auto dialog = [&](const QString &folder, const QString &, const QString &, int index) {
             shownIndex = index;
             shownFolder = folder;
             return abs(answer);
-        });
+        };
 
-        QCOMPARE(Companions::findCompanionFile(quint8(wanted), similar, silent), abs(expected));
+        QCOMPARE(Companions::findCompanionFile(*m_document, quint8(wanted), similar, silent, dialog), abs(expected));
         QCOMPARE(shownIndex, dialogIndex);
         if (dialogIndex)
             QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
@@ -425,12 +422,12 @@ private Q_SLOTS:
         makeFiles({document});
         setDocument(document, 1);
         QString shownTitle, shownFilter;
-        Companions::setCompanionDialog([&](const QString &, const QString &f, const QString &t, int) {
+        const auto dialog = [&](const QString &, const QString &f, const QString &t, int) {
             shownTitle = t;
             shownFilter = f;
             return QString();
-        });
-        QCOMPARE(Companions::findCompanionFile(quint8(wanted), false, false), QString());
+        };
+        QCOMPARE(Companions::findCompanionFile(*m_document, quint8(wanted), false, false, dialog), QString());
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownFilter, filter);
     }
@@ -440,10 +437,10 @@ private Q_SLOTS:
     {
         makeFiles({"song.orc"});
         setDocument("song.orc", 1);
-        Companions::setCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
+        const auto dialog = [](const QString &, const QString &, const QString &, int) -> QString {
             throw std::runtime_error("Path not found");
-        });
-        QCOMPARE(Companions::findCompanionFile(2, false, false), QString());
+        };
+        QCOMPARE(Companions::findCompanionFile(*m_document, 2, false, false, dialog), QString());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
         QCOMPARE(m_boxes.first().style, Platform::OkOnly | Platform::Critical);
@@ -501,7 +498,7 @@ private Q_SLOTS:
         setDocument(document, 1);
         m_yesNoAnswer = answer;
 
-        QCOMPARE(Companions::getOutputFileName("wav"), abs(expected));
+        QCOMPARE(Companions::getOutputFileName(m_document->path(), "wav"), abs(expected));
         bool sawQuestion = false, sawReport = false;
         for (const BoxCall &box : m_boxes) {
             if ((box.style & 7) == Platform::YesNo) {

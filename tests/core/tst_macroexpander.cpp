@@ -2,7 +2,7 @@
 // kind, quoting, confirmation, empty values, the length limit, and cutting a
 // parameter line into arguments before values go in.
 #include "core/document/companions.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/macroexpander.h"
@@ -20,6 +20,7 @@ class tst_macroexpander : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    Document m_document;
     PresetHost m_host;
     // What the seams saw.
     QString m_status;
@@ -49,17 +50,17 @@ class tst_macroexpander : public QObject
     void setDocument(const QString &kind)
     {
         if (kind == QLatin1String("untitled")) {
-            CurrentDocument::CurrentFile.clear();
-            CurrentDocument::CurrentType = 0;
+            m_document.setPath(QString());
+            m_document.setType(0);
         } else if (kind == QLatin1String("orc")) {
-            CurrentDocument::CurrentFile = folder() + "/piece.orc";
-            CurrentDocument::CurrentType = 1;
+            m_document.setPath(folder() + "/piece.orc");
+            m_document.setType(1);
         } else if (kind == QLatin1String("sco")) {
-            CurrentDocument::CurrentFile = folder() + "/piece.sco";
-            CurrentDocument::CurrentType = 2;
+            m_document.setPath(folder() + "/piece.sco");
+            m_document.setType(2);
         } else {
-            CurrentDocument::CurrentFile = folder() + "/song.csd";
-            CurrentDocument::CurrentType = 3;
+            m_document.setPath(folder() + "/song.csd");
+            m_document.setType(3);
         }
     }
 
@@ -82,9 +83,7 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::AnswerNo);
         });
-        Companions::setCompanionDialog(
-            [](const QString &, const QString &, const QString &, int) { return QString(); });
-
+        m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
         m_host.selectedText = [this] { return m_selection; };

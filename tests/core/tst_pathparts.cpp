@@ -1,5 +1,4 @@
 // Path parts and the tool paths.
-#include "core/document/documentstate.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/pathparts.h"
@@ -37,7 +36,6 @@ private Q_SLOTS:
     {
         Platform::setMessageHandler({});
         SettingsStore::setInstancePath(QString());
-        CurrentDocument::CurrentFile.clear();
     }
 
     void getFilePart_data()
@@ -100,9 +98,9 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, currentFile);
         QFETCH(QString, result);
-        CurrentDocument::CurrentFile = QString(currentFile).replace("@", m_dir.path());
+        const QString documentPath = QString(currentFile).replace("@", m_dir.path());
         const QString arg = QString(path).replace("@", m_dir.path());
-        QCOMPARE(PathParts::getFilePart(mode, arg), QString(result).replace("@", m_dir.path()));
+        QCOMPARE(PathParts::getFilePart(mode, arg, documentPath), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }
 

@@ -1,7 +1,7 @@
 // Running presets: what is started with which arguments and folder, the
 // status line, the questions, saving first, refused names, second actions
 // that wait for the first program, and a real Csound render.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/presethost.h"
@@ -49,6 +49,7 @@ class tst_presetrunner : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    Document m_document;
     PresetHost m_host;
     QList<Started> m_started;
     QStringList m_boxes;
@@ -84,11 +85,12 @@ private Q_SLOTS:
             return m_boxAnswer;
         });
         m_host = PresetHost::desktop();
+        m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.minimizeMainWindow = [this] { ++m_minimized; };
         m_host.saveDocument = [this] {
             ++m_saved;
-            CurrentDocument::Modified = false;
+            m_document.setModified(false);
         };
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
         m_host.openPresetEditor = [this](const QString &name) { m_edited << name; };
@@ -117,10 +119,10 @@ private Q_SLOTS:
         m_shellResult = 42;
         PathParts::CsoundPath = "/usr/bin/csound";
         PathParts::Csound2Path.clear();
-        CurrentDocument::CurrentFile = folder() + "/piece one.csd";
-        CurrentDocument::CurrentType = 3;
-        CurrentDocument::Modified = false;
-        QFile f(CurrentDocument::CurrentFile);
+        m_document.setPath(folder() + "/piece one.csd");
+        m_document.setType(3);
+        m_document.setModified(false);
+        QFile f(m_document.path());
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
 
@@ -234,7 +236,7 @@ private Q_SLOTS:
         QFETCH(int, minimizes);
         SettingsStore::instance().write("Options", "MinimizeOnPresets", "1");
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
-        CurrentDocument::Modified = modified;
+        m_document.setModified(modified);
         m_active = active;
         Presets::runPreset("Ls", false, editOnly);
         QCOMPARE(m_saved, saves);
@@ -310,8 +312,8 @@ private Q_SLOTS:
             f.write("#!/bin/sh\nsleep 0.4\necho done > \"$1\"\n");
             f.setPermissions(f.permissions() | QFile::ExeOwner);
         }
-        CurrentDocument::CurrentFile = script;
-        CurrentDocument::CurrentType = 0;
+        m_document.setPath(script);
+        m_document.setType(0);
         m_marker = folder() + "/first done";
         writePreset("Chain", {{"Command", "$DOCUMENT$"},
                               {"Args", "\"$DIR$/first done\""},
@@ -379,8 +381,8 @@ private Q_SLOTS:
         const QString csd = folder() + "/sine tone.csd";
         QFile::remove(csd);
         QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR) + "/tests/fixtures/presets/sine.csd", csd));
-        CurrentDocument::CurrentFile = csd;
-        CurrentDocument::CurrentType = 3;
+        m_document.setPath(csd);
+        m_document.setType(3);
         const QString wav = folder() + "/sine tone.wav";
         const QString marker = folder() + "/rendered.marker";
         QFile::remove(wav);

@@ -37,6 +37,12 @@ private Q_SLOTS:
                                                   << "a\u00e9b\u00e9" << 2;
         QTest::addRow("whole word after a replacement ending in a word character")
             << "x+x+" << "x+" << "a" << 2 << 0 << 4 << "ax+" << 1;
+        QTest::addRow("whole word: a run of punctuation is one word")
+            << "x .. y . z" << "." << "!" << 2 << 0 << 10 << "x .. y ! z" << 1;
+        QTest::addRow("whole word: = inside == stays") << "a == b = c" << "=" << ":" << 2 << 0 << 10
+                                                     << "a == b : c" << 1;
+        QTest::addRow("whole word beside non-ASCII punctuation")
+            << "\u00abin\u00bb in\u00e9" << "in" << "out" << 2 << 0 << 8 << "\u00about\u00bb in\u00e9" << 1;
         QTest::addRow("case ignored, letter first in either case")
             << "Xy xY xy" << "XY" << "z" << 0 << 0 << 8 << "z z z" << 3;
     }

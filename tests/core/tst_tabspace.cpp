@@ -43,6 +43,7 @@ private Q_SLOTS:
                                                          << "a\r\nb\nc  ";
         QTest::addRow("6: short line after long trailing run") << 6 << 8 << "a      \nb \n" << "a\nb\n";
         QTest::addRow("6: blank lines between") << 6 << 8 << "a \n\n \n" << "a\n\n\n";
+        QTest::addRow("6: lone CR inside a run of breaks") << 6 << 8 << " \r \r\n\n " << "\r\r\n\n ";
         QTest::addRow("7: indent after every LF") << 7 << 8 << "  a\n \tb\r\n c" << "  a\nb\r\nc";
         QTest::addRow("8: three empty lines to one") << 8 << 8 << "a\n\n\n\nb" << "a\n\nb";
         QTest::addRow("8: CR LF at the end") << 8 << 8 << "a\r\n\r\n\r\n\r\n" << "a\r\n\r\n";

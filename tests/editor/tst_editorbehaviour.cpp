@@ -1,7 +1,7 @@
 // The editor's own behaviour: word-by-word undo, tab and block indenting,
 // plain-text clipboard, line breaks of the document's convention, tab stops
 // and the line queries on the editor.
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
 #include "core/system/messages.h"
@@ -9,11 +9,9 @@
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,15 +31,6 @@ void typeKeys(QWidget *w, const QString &keys)
         else
             QTest::keyClicks(w, QString(c));
     }
-}
-
-// The toolbar states announced, "key=1" or "key=0" each.
-QStringList announced(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString() + (args.at(1).toBool() ? "=1" : "=0");
-    return out;
 }
 
 } // namespace
@@ -64,7 +53,6 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::AnswerCancel);
         });
-        CurrentDocument::CurrentPlatform = 0;
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
@@ -74,7 +62,6 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(QString());
         delete m_dir;
         m_dir = nullptr;
-        CurrentDocument::CurrentPlatform = 0;
     }
 
     void undoByWords_data()
@@ -121,7 +108,9 @@ private Q_SLOTS:
         QFETCH(int, platform);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        CurrentDocument::CurrentPlatform = platform;
+        Document document;
+        document.setLineEndings(platform);
+        behaviour.setDocument(&document);
         typeKeys(&ed, "a\nb");
         QTEST(ed.text(), "typed");
     }
@@ -201,23 +190,18 @@ private Q_SLOTS:
         QCOMPARE(ed.text(), text);
     }
 
-    void indentMenu()
+    void indentWithoutSelection()
     {
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        QObject owner;
-        const QList<QAction *> actions = behaviour.indentActions(&owner);
-        QCOMPARE(actions.size(), 2);
-        QCOMPARE(actions.at(0)->text(), QStringLiteral("&Increase indent\tTab"));
-        QCOMPARE(actions.at(1)->text(), QStringLiteral("Decrease i&ndent\tShift+Tab"));
-        // The menu indents the caret's line even without a selection.
+        // The caret's line is indented even without a selection.
         ed.setText("ab\ncd");
         ed.setSel(4, 4);
-        actions.at(0)->trigger();
+        behaviour.indent(0);
         QCOMPARE(ed.text(), QStringLiteral("ab\n\tcd"));
         QCOMPARE(ed.selStart(), 3);
         QCOMPARE(ed.selLength(), 3);
-        actions.at(1)->trigger();
+        behaviour.indent(1);
         QCOMPARE(ed.text(), QStringLiteral("ab\ncd"));
     }
 
@@ -227,11 +211,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("selEnd");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("buttons");
-        QTest::addRow("copy") << false << 5 << "hello" << "hello world" << QStringList{"paste=1"};
-        QTest::addRow("cut") << true << 5 << "hello" << " world" << QStringList();
-        QTest::addRow("copy without a selection") << false << 0 << "kept" << "hello world" << QStringList();
-        QTest::addRow("cut without a selection") << true << 0 << "kept" << "hello world" << QStringList();
+        QTest::addRow("copy") << false << 5 << "hello" << "hello world";
+        QTest::addRow("cut") << true << 5 << "hello" << " world";
+        QTest::addRow("copy without a selection") << false << 0 << "kept" << "hello world";
+        QTest::addRow("cut without a selection") << true << 0 << "kept" << "hello world";
     }
     void copyAndCut()
     {
@@ -240,7 +223,6 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText("kept");
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
-        QSignalSpy buttons(&behaviour, &EditorBehaviour::buttonEnabled);
         ed.setText("hello world");
         // Coloured text still leaves as plain text.
         ed.defineStyle(1, Qt::red, true);
@@ -252,7 +234,6 @@ private Q_SLOTS:
         QCOMPARE(mime->formats(), QStringList{"text/plain"});
         QTEST(mime->text(), "clipboard");
         QTEST(ed.text(), "text");
-        QTEST(announced(buttons), "buttons");
     }
 
     void paste_data()
@@ -274,7 +255,8 @@ private Q_SLOTS:
         QFETCH(QString, clipboard);
         QFETCH(int, selStart);
         QFETCH(int, selEnd);
-        CurrentDocument::CurrentPlatform = platform;
+        Document document;
+        document.setLineEndings(platform);
         auto *mime = new QMimeData;
         if (!clipboard.isEmpty()) {
             mime->setText(clipboard);
@@ -283,22 +265,11 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setMimeData(mime);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
+        behaviour.setDocument(&document);
         ed.setText("abcd");
         ed.setSel(selStart, selEnd);
         QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
         QTEST(ed.text(), "text");
-    }
-
-    void emptyUndoBuffer()
-    {
-        EditorControl ed;
-        EditorBehaviour behaviour(&ed);
-        QSignalSpy buttons(&behaviour, &EditorBehaviour::buttonEnabled);
-        typeKeys(&ed, "ab");
-        QVERIFY(ed.canUndo());
-        behaviour.emptyUndoBuffer();
-        QVERIFY(!ed.canUndo());
-        QCOMPARE(announced(buttons), (QStringList{"undo=0", "redo=0"}));
     }
 
     void setTabWidth_data()

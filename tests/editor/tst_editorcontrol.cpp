@@ -331,6 +331,16 @@ void tst_editorcontrol::find_data()
                                                                     << "\u00e9" << 4 << 0 << 5;
     QTest::addRow("non-ASCII letters are word characters") << "\u00e9ab ab"
                                                            << "ab" << 0 << 2 << 4;
+    QTest::addRow("a run of punctuation is one word") << "x .. y . z"
+                                                      << "." << 0 << 2 << 7;
+    QTest::addRow("= is no whole word inside ==") << "a == b"
+                                                  << "=" << 0 << 2 << -1;
+    QTest::addRow("the whole run of punctuation") << "x .. y"
+                                                  << ".." << 0 << 2 << 2;
+    QTest::addRow("punctuation beside a word") << "(in)"
+                                               << "in" << 0 << 2 << 1;
+    QTest::addRow("non-ASCII punctuation beside a word") << "\u00abin\u00bb"
+                                                         << "in" << 0 << 2 << 1;
 }
 
 void tst_editorcontrol::find()

@@ -1,10 +1,8 @@
 #include "app/document/documentcontroller.h"
 
 #include "core/document/doctypes.h"
+#include "core/document/document.h"
 #include "core/document/documentio.h"
-#include "core/document/documentstate.h"
-#include "core/document/lineendings.h"
-#include "core/document/recentfiles.h"
 #include "core/document/skeleton.h"
 #include "core/system/messages.h"
 #include "core/system/appinfo.h"
@@ -12,17 +10,14 @@
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "app/mainwindow/filedialogs.h"
-#include "app/mainwindow/mainwindow.h"
+#include "editor/syntaxhighlight.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStatusBar>
 
 using namespace Platform;
-
-std::function<quint8()> DocumentController::askNewType;
 
 namespace {
 const QString kCrLf2 = QStringLiteral("\r\n\r\n");
@@ -46,76 +41,49 @@ QString folderOf(const QString &path)
 }
 }
 
-DocumentController::DocumentController(MainWindow *owner)
-    : QObject(owner), m_owner(owner)
+DocumentController::DocumentController(Document *document, EditorControl *editor, QWidget *dialogParent,
+                                       QObject *parent)
+    : QObject(parent), m_document(document), m_editor(editor), m_dialogParent(dialogParent)
 {
-    connect(editor(), &EditorControl::contentChanged, this, &DocumentController::documentEdited);
+    connect(m_editor, &EditorControl::contentChanged, this, &DocumentController::documentEdited);
 }
 
-EditorControl *DocumentController::editor() const
+QString DocumentController::caption(const Document &document)
 {
-    return m_owner->editor();
-}
-
-void DocumentController::setStatus(const QString &text)
-{
-    m_owner->setStatusText(text);
-}
-
-QString DocumentController::caption(bool modified)
-{
-    const QString path = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
-    return AppInfo::title() + QStringLiteral(" - ") + path + (modified ? QStringLiteral("*") : QString())
-        + QStringLiteral(" (") + DocTypes::getTypeName(CurrentDocument::CurrentType) + QLatin1Char(')');
-}
-
-void DocumentController::updateTitle()
-{
-    m_owner->setWindowTitle(caption(CurrentDocument::Modified));
+    return AppInfo::title() + QStringLiteral(" - ") + document.displayPath()
+        + (document.isModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" (")
+        + DocTypes::getTypeName(document.type(), document.path()) + QLatin1Char(')');
 }
 
 void DocumentController::documentEdited()
 {
-    if (CurrentDocument::Busy)
+    if (m_editor->isRewriting())
         return;
-    m_owner->markOutlineStale();
-    if (!CurrentDocument::Modified) {
-        CurrentDocument::Modified = true;
-        m_owner->setSaveButtonMixed(false);
-        updateTitle();
-    }
+    m_document->setModified(true);
 }
 
 void DocumentController::newFile(const QString &name, quint8 type)
 {
-    const quint8 previous = CurrentDocument::CurrentType;
     if (type == DocTypes::TypeAsk) {
-        CurrentDocument::CurrentType = askNewType ? askNewType() : quint8(DocTypes::TypeAsk);
-        if (CurrentDocument::CurrentType == DocTypes::TypeAsk) {
-            CurrentDocument::CurrentType = previous;
+        type = m_typeChooser ? m_typeChooser() : quint8(DocTypes::TypeAsk);
+        if (type == DocTypes::TypeAsk)
             return;
-        }
-    } else {
-        CurrentDocument::CurrentType = type;
     }
 
-    const bool wasBusy = CurrentDocument::Busy;
-    CurrentDocument::Busy = true;
+    const bool wasRewriting = m_editor->isRewriting();
+    m_editor->setRewriting(true);
     if (!Settings::readBool(SettingKey::SystemColors))
-        editor()->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
+        m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
     // The skeleton keeps its own CR LF breaks.
-    editor()->setText(CurrentDocument::CurrentType == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
-    editor()->emptyUndoBuffer();
-    CurrentDocument::Busy = wasBusy;
+    m_editor->setText(type == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
+    m_editor->emptyUndoBuffer();
+    m_editor->setRewriting(wasRewriting);
 
-    CurrentDocument::CurrentFile = name;
-    m_encoding = TextEncoding::Utf8;
-    CurrentDocument::Modified = false;
-    updateTitle();
-    m_owner->setSaveButtonMixed(true);
-    setStatus(QString());
-    m_owner->buildOutlineIfShown();
-    Q_EMIT documentReplaced();
+    m_document->setType(type);
+    m_document->setPath(name);
+    m_document->setEncoding(TextEncoding::Utf8);
+    m_document->setModified(false);
+    Q_EMIT created();
 }
 
 bool DocumentController::openFile(const QString &rawPath)
@@ -124,8 +92,8 @@ bool DocumentController::openFile(const QString &rawPath)
     if (path.isEmpty())
         return false;
 
-    if (path == CurrentDocument::CurrentFile) {
-        if (CurrentDocument::Modified
+    if (path == m_document->path()) {
+        if (m_document->isModified()
             && showMessage(QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"),
                       YesNo | Warning) == AnswerNo)
             return false;
@@ -134,55 +102,45 @@ bool DocumentController::openFile(const QString &rawPath)
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString previousStatus = m_owner->statusText();
-    setStatus(QStringLiteral("Loading..."));
-    m_owner->navBeforeOpen();
+    Q_EMIT aboutToOpen(path);
 
     // Read and decode into a buffer first: the document changes only when
     // the whole file could be read as text.
-    LoadedText loaded;
+    LoadedText file;
     QString error;
-    if (!DocumentIo::loadDocumentFile(path, loaded, error)) {
+    if (!DocumentIo::loadDocumentFile(path, file, error)) {
         QApplication::restoreOverrideCursor();
-        setStatus(previousStatus);
+        Q_EMIT openFailed(path);
         showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
 
-    CurrentDocument::Busy = true;
-    editor()->lockRedraw();
-    editor()->setEnabled(false);
-    if (!loaded.utf8.isEmpty())
-        editor()->setRawText(loaded.utf8);
+    m_editor->setRewriting(true);
+    m_editor->lockRedraw();
+    m_editor->setEnabled(false);
+    if (!file.utf8.isEmpty())
+        m_editor->setRawText(file.utf8);
     else
-        editor()->setText(loaded.text);
-    editor()->emptyUndoBuffer();
-    editor()->setSel(0, 0);
+        m_editor->setText(file.text);
+    m_editor->emptyUndoBuffer();
+    m_editor->setSel(0, 0);
 
-    CurrentDocument::CurrentFile = path;
-    m_encoding = loaded.encoding;
-    DocTypes::setDocumentType();
-    CurrentDocument::CurrentPlatform = loaded.platform;
-    CurrentDocument::Modified = false;
-    updateTitle();
+    m_document->setPath(path);
+    m_document->setEncoding(file.encoding);
+    m_document->setType(DocTypes::documentTypeOf(path));
+    m_document->setLineEndings(file.platform);
+    m_document->setModified(false);
 
-    m_owner->performSyntaxHighlight();
-    editor()->setEnabled(true);
-    editor()->unlockRedraw();
-    m_owner->TreeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
-    m_owner->afterDocumentLoaded();
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
+    m_editor->setEnabled(true);
+    m_editor->unlockRedraw();
+    Q_EMIT loaded(path);
 
-    CurrentDocument::Busy = false;
-    editor()->setFocus();
-    m_owner->updateCaretStatus();
-    CurrentDocument::Modified = false;
-    m_owner->setSaveButtonMixed(true);
-    m_owner->statusFileInfo();
-    if (!m_owner->historyLocked() && !m_owner->relationsLocked())
-        saveRecentFiles();
-    m_owner->navAfterOpen();
+    m_editor->setRewriting(false);
+    m_editor->setFocus();
+    m_document->setModified(false);
+    Q_EMIT opened(path);
     QApplication::restoreOverrideCursor();
-    Q_EMIT documentReplaced();
     return true;
 }
 
@@ -190,11 +148,11 @@ bool DocumentController::saveFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    TextEncoding encoding = m_encoding;
+    TextEncoding encoding = m_document->encoding();
     QString error;
-    bool saved = false;
+    bool written = false;
     if (encoding == TextEncoding::Latin1) {
-        const QString text = editor()->text();
+        const QString text = m_editor->text();
         const qsizetype bad = DocumentIo::firstUnencodable(text, encoding);
         if (bad >= 0) {
             // Nothing typed is dropped: offer the encoding that holds it.
@@ -204,33 +162,29 @@ bool DocumentController::saveFile(const QString &path)
                 return false;
             encoding = TextEncoding::Utf8;
         }
-        saved = DocumentIo::saveDocumentFile(path, text, encoding, error);
+        written = DocumentIo::saveDocumentFile(path, text, encoding, error);
     } else {
         // The editor holds UTF-8 already: its bytes are the file.
-        saved = DocumentIo::saveDocumentBytes(path, editor()->rawText(), error);
+        written = DocumentIo::saveDocumentBytes(path, m_editor->rawText(), error);
     }
-    if (!saved) {
+    if (!written) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
-    m_encoding = encoding;
-    CurrentDocument::CurrentFile = path;
-    CurrentDocument::Modified = false;
-    m_owner->setSaveButtonMixed(true);
-    DocTypes::setDocumentType();
-    updateTitle();
-    m_owner->statusFileInfo();
-    saveRecentFiles();
-    Q_EMIT documentSaved();
+    m_document->setEncoding(encoding);
+    m_document->setPath(path);
+    m_document->setModified(false);
+    m_document->setType(DocTypes::documentTypeOf(path));
+    Q_EMIT saved(path);
     return true;
 }
 
 bool DocumentController::querySave()
 {
-    if (!CurrentDocument::Modified)
+    if (!m_document->isModified())
         return true;
-    const QString name = CurrentDocument::CurrentFile.isEmpty() ? QStringLiteral("Untitled") : CurrentDocument::CurrentFile;
-    switch (showMessage(QStringLiteral("Save changes to ") + name + QStringLiteral("?"), YesNoCancel | Warning)) {
+    switch (showMessage(QStringLiteral("Save changes to ") + m_document->displayPath() + QStringLiteral("?"),
+                        YesNoCancel | Warning)) {
     case AnswerYes:
         return save();
     case AnswerNo:
@@ -238,12 +192,6 @@ bool DocumentController::querySave()
     default:
         return false;
     }
-}
-
-void DocumentController::saveRecentFiles()
-{
-    RecentFiles::push(CurrentDocument::CurrentFile);
-    m_owner->updateRecentFilesMenu();
 }
 
 void DocumentController::newDocument()
@@ -261,9 +209,9 @@ void DocumentController::open()
 
 bool DocumentController::save()
 {
-    if (CurrentDocument::CurrentFile.isEmpty())
+    if (m_document->isUntitled())
         return saveAs();
-    return saveFile(CurrentDocument::CurrentFile);
+    return saveFile(m_document->path());
 }
 
 bool DocumentController::saveAs()
@@ -288,21 +236,20 @@ QString DocumentController::openBox()
     }.join(nul);
     const QStringList nameFilters = FileDialogs::fileDialogNameFilters(filter);
 
-    CheckedFileDialog dialog(m_owner);
+    CheckedFileDialog dialog(m_dialogParent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
     const int index = int(Settings::readInt(SettingKey::FilterIndex));
     if (index >= 1 && index <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[index - 1]);
-    const QString start = CurrentDocument::CurrentFile.isEmpty()
-        ? Settings::readText(SettingKey::OpenFolder)
-        : CurrentDocument::CurrentFile;
+    const QString current = m_document->path();
+    const QString start = current.isEmpty() ? Settings::readText(SettingKey::OpenFolder) : current;
     const QString startFolder = FileDialogs::dialogStartFolder(start);
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
-    if (!CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
-        dialog.selectFile(CurrentDocument::CurrentFile);
+    if (!current.isEmpty() && QFileInfo(current).isFile())
+        dialog.selectFile(current);
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
@@ -314,24 +261,24 @@ QString DocumentController::openBox()
 QString DocumentController::saveBox(const QString &name)
 {
     using namespace DocTypes;
+    const QString current = m_document->path();
+    const quint8 type = m_document->type();
     QString proposed = name;
-    if (proposed.isEmpty() && !CurrentDocument::CurrentFile.isEmpty() && QFileInfo(CurrentDocument::CurrentFile).isFile())
-        proposed = QFileInfo(CurrentDocument::CurrentFile).fileName();
+    if (proposed.isEmpty() && !current.isEmpty() && QFileInfo(current).isFile())
+        proposed = QFileInfo(current).fileName();
     const QChar nul(QChar::Null);
-    QString filter = QStringList{getTypeName(CurrentDocument::CurrentType), getFilterPattern(CurrentDocument::CurrentType, QString()),
+    QString filter = QStringList{getTypeName(type, current), getFilterPattern(type, QString(), current),
                                  QStringLiteral("All files"), QStringLiteral("*.*")}.join(nul);
-    const QString extension = CurrentDocument::CurrentFile.isEmpty()
-        ? getPrimaryExtension(CurrentDocument::CurrentType)
-        : PathParts::getFilePart(4, CurrentDocument::CurrentFile);
+    const QString extension = current.isEmpty() ? getPrimaryExtension(type) : PathParts::getFilePart(4, current);
 
-    CheckedFileDialog dialog(m_owner);
+    CheckedFileDialog dialog(m_dialogParent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setConfirmOverwrite(true);
     dialog.setNameFilters(FileDialogs::fileDialogNameFilters(filter));
     dialog.setDefaultSuffix(extension);
     const QString startFolder = FileDialogs::dialogStartFolder(
-        Settings::storedText(SettingKey::SaveFolder).value_or(CurrentDocument::CurrentFile));
+        Settings::storedText(SettingKey::SaveFolder).value_or(current));
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())

@@ -3,18 +3,31 @@
 #include <QObject>
 #include <QString>
 
-#include "core/document/textencoding.h"
+#include <functional>
 
-class MainWindow;
+class Document;
 class EditorControl;
+class QWidget;
 
 // The life of the one open document: new, open (and reload), save and the
-// save question. The main window's members of the same names forward here.
+// save question. It writes the editor's text and the document's state; the
+// main window and the features follow both through the document's signals
+// and the ones below.
 class DocumentController : public QObject
 {
     Q_OBJECT
 public:
-    explicit DocumentController(MainWindow *owner);
+    // Asks the user for the type of a new document: 0 to 3, or 255 when
+    // the user cancelled.
+    using TypeChooser = std::function<quint8()>;
+
+    // dialogParent owns the Open and Save As dialogs.
+    DocumentController(Document *document, EditorControl *editor, QWidget *dialogParent, QObject *parent = nullptr);
+
+    Document *document() const { return m_document; }
+    // The chooser newFile asks for type 255; without one the new document
+    // is cancelled.
+    void setTypeChooser(TypeChooser chooser) { m_typeChooser = std::move(chooser); }
 
     // Replaces the document by a new one (type 255 lets the user choose);
     // asks nothing about unsaved changes: callers do.
@@ -42,28 +55,34 @@ public:
     QString openBox();
     QString saveBox(const QString &name);
 
-    // The caption for the current state (modified adds "*" after the path).
-    static QString caption(bool modified);
-    void updateTitle();
-
-    // Encoding the document is saved in: the one it was read in.
-    TextEncoding encoding() const { return m_encoding; }
-
-    // Asks the user for the type of a new document (255 when cancelled).
-    // Tests replace it.
-    static std::function<quint8()> askNewType;
+    // The window caption for the document's state: the application title,
+    // " - ", the path or "Untitled", "*" when modified, and the type's name
+    // in brackets.
+    static QString caption(const Document &document);
 
 Q_SIGNALS:
-    // After a new document, an open or a save: the document's state changed.
-    void documentReplaced();
-    void documentSaved();
+    // A new document replaced the old one (its state is set, its text in
+    // the editor).
+    void created();
+    // An open of path is about to read the file (its questions answered).
+    void aboutToOpen(const QString &path);
+    // The file could not be read; the document is as it was.
+    void openFailed(const QString &path);
+    // The file's text is in the editor, coloured, and the document's state
+    // is set; the program is still rewriting the editor (its events are
+    // ignored), so what depends on the text is built now.
+    void loaded(const QString &path);
+    // The open is complete: the editor has the focus and reports its caret
+    // again.
+    void opened(const QString &path);
+    // The document was written to path, which is now its path.
+    void saved(const QString &path);
 
 private:
     void documentEdited();
-    EditorControl *editor() const;
-    void setStatus(const QString &text);
-    void saveRecentFiles();
 
-    MainWindow *m_owner;
-    TextEncoding m_encoding = TextEncoding::Utf8;
+    Document *m_document;
+    EditorControl *m_editor;
+    QWidget *m_dialogParent;
+    TypeChooser m_typeChooser;
 };

@@ -1,7 +1,6 @@
 #include "app/document/newdocumentdialog.h"
 
 #include "app/mainwindow/icons.h"
-#include "core/document/documentstate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -91,14 +90,12 @@ void NewDocumentDialog::acceptType()
     if (selected.isEmpty())
         return;
     m_chosen = quint8(selected.first()->data(kTypeRole).toInt());
-    CurrentDocument::CurrentType = m_chosen;
     QDialog::done(Accepted);
 }
 
 void NewDocumentDialog::cancelType()
 {
     m_chosen = kCancelled;
-    CurrentDocument::CurrentType = kCancelled;
     QDialog::done(Rejected);
 }
 

@@ -8,8 +8,7 @@ class QPushButton;
 // The New Document dialog: the user picks the type of a new document from
 // "Orchestra", "Score", "Unified Format" and "Text". OK (or Enter, or a
 // double-click on an entry) chooses the selected entry's type; Cancel, Esc
-// or closing the window chooses 255. Either way CurrentDocument::CurrentType is set
-// to the choice.
+// or closing the window chooses 255.
 class NewDocumentDialog : public QDialog
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "core/text/comments.h"
 #include "core/text/edittext.h"
-#include "core/document/documentstate.h"
 #include "core/document/lineendings.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
@@ -82,12 +81,12 @@ void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)
         status(QStringLiteral("Removing comments..."));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     editor->lockRedraw();
-    CurrentDocument::Busy = true;
+    editor->setRewriting(true);
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
     const int start = editor->selStart();
     const QString result = Comments::removeComments(editor->selText());
-    CurrentDocument::Busy = false;
+    editor->setRewriting(false);
     editor->setSelText(result);
     editor->setSel(start, start);
     editor->unlockRedraw();
@@ -226,14 +225,12 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
 
 void EditCommands::fontSize(EditorControl *editor, int index)
 {
-    const bool modified = CurrentDocument::Modified;
-    CurrentDocument::Modified = true;
-    // One screen pixel, in points.
+    // A change of font is no edit: the document's modified flag keeps its
+    // value. One screen pixel, in points.
     const double pixel = 72.0 / std::max(1.0, double(editor->logicalDpiY()));
     const double size = editor->defaultFontSize() + (index == 0 ? pixel : -pixel);
     editor->setDefaultFont(editor->defaultFontFamily(), std::max(size, 1.0), editor->defaultFontBold(),
                            editor->defaultFontItalic());
-    CurrentDocument::Modified = modified;
 }
 
 void EditCommands::selectLine(EditorControl *editor, int pos)

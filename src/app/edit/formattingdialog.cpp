@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+const QString kPrompt = QStringLiteral("Choose a formatting algorythm:");
+}
+
 FormattingDialog::FormattingDialog(EditorControl *editor, QWidget *owner) : QDialog(owner), m_editor(editor)
 {
     setWindowTitle(QStringLiteral("Formatting Algorythms"));
@@ -19,7 +23,7 @@ FormattingDialog::FormattingDialog(EditorControl *editor, QWidget *owner) : QDia
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    m_tipLabel = new QLabel(QStringLiteral("Choose a formatting algorythm:"), this);
+    m_tipLabel = new QLabel(kPrompt, this);
     m_modeList = new QListWidget(this);
     m_modeList->addItems(TabSpace::modeNames());
     m_descriptionLabel = new QLabel(this);
@@ -104,10 +108,19 @@ void FormattingDialog::applyFormatting()
     };
     const bool done = Run(m_editor, mode, tabSpaces, keepGoing);
     m_running = false;
-    if (!done || m_cancelled)
+    if (m_cancelled)
         return;
     unsetCursor();
-    accept();
+    if (done) {
+        accept();
+        return;
+    }
+    // The text changed while the algorithm ran: nothing was written, and
+    // the dialog is ready to run on the text as it is now.
+    m_tipLabel->setText(kPrompt);
+    m_bCancel->unsetCursor();
+    m_modeList->setEnabled(true);
+    m_bOK->setEnabled(true);
 }
 
 void FormattingDialog::cancelFormatting()

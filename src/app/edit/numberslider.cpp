@@ -6,12 +6,14 @@
 #include "core/settings/settings.h"
 
 #include <QCursor>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 #include <cmath>
 
@@ -25,6 +27,12 @@ NumberSlider::NumberSlider(EditorControl *editor, StatusFn status, QWidget *owne
     m_slider->setInvertedControls(true);
     m_slider->setTickPosition(QSlider::TicksBothSides);
     m_slider->setFixedWidth(39);
+    // A drag shows its value in the tip and the status line; the number is
+    // written when the thumb is let go (keys and clicks write at once).
+    m_slider->setTracking(false);
+    // The arrow keys work on the slider from the moment it shows.
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_slider);
 
     const QPoint cursor = QCursor::pos();
     QScreen *screen = QGuiApplication::screenAt(cursor);
@@ -41,6 +49,12 @@ NumberSlider::NumberSlider(EditorControl *editor, StatusFn status, QWidget *owne
 
     connect(m_slider, &QSlider::valueChanged, this, &NumberSlider::applySliderValue);
     connect(m_slider, &QSlider::sliderMoved, this, &NumberSlider::previewSliderValue);
+    // Another window of the program taking over (the main window activated
+    // again) closes the popup, as a click outside it does.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (isVisible() && window && window != windowHandle())
+            close();
+    });
     if (!initSlider())
         closeNow();
 }
@@ -112,6 +126,20 @@ void NumberSlider::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void NumberSlider::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    activateWindow();
+    m_slider->setFocus(Qt::PopupFocusReason);
+}
+
+bool NumberSlider::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QWidget::event(event);
 }
 
 void NumberSlider::resizeEvent(QResizeEvent *event)

@@ -7,9 +7,11 @@ class EditorControl;
 class QSlider;
 
 // The numeric slider: a small popup that edits the number token at the
-// caret in place. Every change of the slider is written into the document;
-// reaching an end of the range widens it. Closes (and deletes itself) when
-// it loses the focus or on Esc.
+// caret in place. It takes the keyboard when it opens. Every change of the
+// slider is written into the document (a drag when the thumb is let go,
+// showing its value meanwhile); reaching an end of the range widens it.
+// Closes (and deletes itself) when it loses the focus, when another window
+// of the program becomes active, or on Esc.
 class NumberSlider : public QWidget
 {
     Q_OBJECT
@@ -28,7 +30,9 @@ public:
     void previewSliderValue(int value);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

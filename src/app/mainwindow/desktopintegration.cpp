@@ -1,8 +1,7 @@
 #include "app/mainwindow/desktopintegration.h"
 
-#include "app/mainwindow/filedialogs.h"
+#include "app/mainwindow/splashscreen.h"
 #include "app/presets/consolewindow.h"
-#include "core/document/companions.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
 #include "core/system/shellexec.h"
@@ -10,15 +9,29 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QMainWindow>
 #include <QMessageBox>
 
 using namespace Platform;
 
 namespace {
 
+// The window a box belongs to: the active one, but never the splash, which
+// closes as the box comes up.
+QWidget *boxOwner()
+{
+    QWidget *owner = QApplication::activeWindow();
+    if (!qobject_cast<SplashScreen *>(owner))
+        return owner;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 int showMessageBox(const QString &text, int style, const QString &caption)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxOwner());
     box.setWindowTitle(caption);
     box.setText(text);
     switch (style & 0x70) {
@@ -84,9 +97,5 @@ void installDesktopIntegration()
     });
     Shell::installConsolePresenter([](QProcess *process, int showCommand) {
         new ConsoleWindow(process, showCommand);
-    });
-    Companions::setCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
-        QString f = filter;
-        return FileDialogs::openFileDialog(folder, f, title, index, QString());
     });
 }

@@ -2,7 +2,7 @@
 #include "app/mainwindow/desktopintegration.h"
 
 #include "app/document/documentcontroller.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "app/mainwindow/singleinstance.h"
 #include "core/system/appinfo.h"
 #include "editor/colors.h"
@@ -13,7 +13,9 @@
 
 #include "core/document/lineendings.h"
 #include "core/document/recentfiles.h"
-#include "app/mainwindow/commanddispatch.h"
+#include "app/mainwindow/commandregistry.h"
+#include "app/mainwindow/mainmenus.h"
+#include "app/presets/presetsmenu.h"
 #include "app/mainwindow/coolbar.h"
 #include "editor/editorcontrol.h"
 #include "editor/overnumber.h"
@@ -63,16 +65,25 @@ MainWindow::MainWindow(QWidget *parent)
 {
     installDesktopIntegration();
     setWindowTitle(AppInfo::title());
+    m_document = new Document(this);
     m_editor = new EditorControl(this);
+    m_commands = new CommandRegistry(this);
     buildFrame();
-    m_document = new DocumentController(this);
+    m_documentController = new DocumentController(m_document, m_editor, this, this);
     buildMenus();
     attachSubsystems();
+    attachToolbar();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
     m_history.openFile = [this](const QString &path) { openFile(path); };
-    m_history.setSel = [this](int start, int end) { m_editor->setSel(start, end); };
-    connect(m_document, &DocumentController::documentReplaced, this, &MainWindow::typeEnable);
+    m_history.setSel = [this](int start, int end) {
+        // Putting the caret back is part of reopening the document: the
+        // file information stays unless a selection is shown instead.
+        m_editor->setSel(start, end);
+        if (m_editor->selLength() == 0)
+            statusFileInfo();
+    };
+    attachDocument();
     qApp->installEventFilter(this);
     WindowState::restore(*this);
 }
@@ -88,7 +99,6 @@ void MainWindow::buildFrame()
 
     m_coolBar = new CoolBar(central);
     m_toolbar = new MainToolbar;
-    m_dispatch = new CommandDispatch(m_toolbar, this);
     auto host = [](const char *name) {
         auto *w = new QWidget;
         w->setObjectName(QLatin1String(name));
@@ -133,10 +143,10 @@ void MainWindow::buildFrame()
     connect(m_panel, &SidePanel::contextMenuRequested, this, &MainWindow::popupWorkspace);
     connect(m_statusLine, &StatusLine::workspaceMenuRequested, this, &MainWindow::popupWorkspace);
     connect(m_statusLine, &StatusLine::statusDoubleClicked, this, &MainWindow::statusFileInfo);
-    connect(m_statusLine, &StatusLine::lineDoubleClicked, this, [this] { runCommand(QStringLiteral("mnuGoTo")); });
+    connect(m_statusLine, &StatusLine::lineDoubleClicked, this, [this] { m_commands->run(CommandId::GoToLine); });
     connect(m_statusLine, &StatusLine::searchMenuRequested, this, [this](const QPoint &pos) {
-        m_searchMenu->setDefaultAction(commandAction(QStringLiteral("mnuGoTo")));
-        m_searchMenu->popup(pos);
+        searchMenu()->setDefaultAction(action(CommandId::GoToLine));
+        searchMenu()->popup(pos);
     });
 }
 
@@ -147,166 +157,61 @@ QLabel *MainWindow::lineLabel() const { return m_statusLine->lineLabel(); }
 
 void MainWindow::buildMenus()
 {
-    const auto key = [](QKeyCombination k) { return QKeySequence(k); };
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *a = m_fileMenu->addAction(Icons::icon(QStringLiteral("new")), QStringLiteral("&New..."), m_document,
-                                      &DocumentController::newDocument);
-    a->setShortcut(key(Qt::CTRL | Qt::Key_N));
-    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("open")), QStringLiteral("&Open..."), m_document,
-                             &DocumentController::open);
-    a->setShortcut(key(Qt::CTRL | Qt::Key_O));
-    a = m_fileMenu->addAction(Icons::icon(QStringLiteral("save")), QStringLiteral("&Save"), m_document,
-                             [this] { m_document->save(); });
-    a->setShortcut(key(Qt::CTRL | Qt::Key_S));
-    m_fileMenu->addAction(QStringLiteral("Save &as..."), m_document, [this] { m_document->saveAs(); });
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(QStringLiteral("New &instance"), this, &MainWindow::startNewInstance);
-    m_fileMenu->addSeparator();
-    QMenu *exportMenu = m_fileMenu->addMenu(QStringLiteral("&Export"));
-    addCommand(exportMenu, QStringLiteral("mnuPlatformItem0"), QStringLiteral("&Pc"));
-    addCommand(exportMenu, QStringLiteral("mnuPlatformItem1"), QStringLiteral("&Unix"));
-    addCommand(exportMenu, QStringLiteral("mnuPlatformItem2"), QStringLiteral("&Mac"));
-    exportMenu->addSeparator();
-    addCommand(exportMenu, QStringLiteral("mnuPlatformItem4"), QStringLiteral("&RTF (Rich Text Format)"));
-    addCommand(exportMenu, QStringLiteral("mnuPlatformItem5"), QStringLiteral("&HTML"));
-    addCommand(m_fileMenu, QStringLiteral("mnuBackupNow"), QStringLiteral("&Backup..."));
-    QMenu *shell = m_fileMenu->addMenu(QStringLiteral("S&hell operation"));
-    addCommand(shell, QStringLiteral("mnuOpenWith"), QStringLiteral("&Open with..."));
-    addCommand(shell, QStringLiteral("mnuSearchFiles"), QStringLiteral("&Find files..."));
-    shell->addSeparator();
-    addCommand(shell, QStringLiteral("mnuFSO0"), QStringLiteral("&Move to..."));
-    addCommand(shell, QStringLiteral("mnuFSO1"), QStringLiteral("&Copy to..."));
-    addCommand(shell, QStringLiteral("mnuFSO2"), QStringLiteral("&Rename..."));
-    addCommand(shell, QStringLiteral("mnuFSO3"), QStringLiteral("&Delete..."));
-    shell->addSeparator();
-    addCommand(shell, QStringLiteral("mnuFSO5"), QStringLiteral("&Properties"));
-    m_fileMenu->addSeparator();
-    addCommand(m_fileMenu, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences..."));
-    m_fileMenu->addSeparator();
-    m_recentSeparator = m_fileMenu->addSeparator();
-    m_recentSeparator->setVisible(false);
-    m_exitAction = m_fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    connect(m_fileMenu, &QMenu::aboutToShow, this, &MainWindow::updateFileMenu);
+    m_menus = new MainMenus(menuBar(), m_commands, this);
+    using enum CommandId;
+    CommandRegistry *c = m_commands;
+    c->setHandler(New, [this] { m_documentController->newDocument(); });
+    c->setHandler(Open, [this] { m_documentController->open(); });
+    c->setHandler(Save, [this] { m_documentController->save(); });
+    c->setHandler(SaveAs, [this] { m_documentController->saveAs(); });
+    c->setHandler(NewInstance, [this] { startNewInstance(); });
+    c->setHandler(Exit, [this] { close(); });
 
-    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addCommand(m_editMenu, QStringLiteral("mnuUndo"), QStringLiteral("&Undo"), key(Qt::CTRL | Qt::Key_Z))
-        ->setIcon(Icons::icon(QStringLiteral("undo")));
-    addCommand(m_editMenu, QStringLiteral("mnuRedo"), QStringLiteral("&Redo"), key(Qt::CTRL | Qt::Key_Y))
-        ->setIcon(Icons::icon(QStringLiteral("redo")));
-    m_editMenu->addSeparator();
-    addCommand(m_editMenu, QStringLiteral("mnuEditItem0"), QStringLiteral("Cu&t"), key(Qt::CTRL | Qt::Key_X))
-        ->setIcon(Icons::icon(QStringLiteral("cut")));
-    addCommand(m_editMenu, QStringLiteral("mnuEditItem1"), QStringLiteral("&Copy"), key(Qt::CTRL | Qt::Key_C))
-        ->setIcon(Icons::icon(QStringLiteral("copy")));
-    addCommand(m_editMenu, QStringLiteral("mnuEditItem2"), QStringLiteral("&Paste"), key(Qt::CTRL | Qt::Key_V))
-        ->setIcon(Icons::icon(QStringLiteral("paste")));
-    m_editMenu->addSeparator();
-    addCommand(m_editMenu, QStringLiteral("mnuComment"), QStringLiteral("Co&mment"), key(Qt::Key_F2))
-        ->setIcon(Icons::icon(QStringLiteral("comment")));
-    addCommand(m_editMenu, QStringLiteral("mnuUncomment"), QStringLiteral("&Uncomment"), key(Qt::SHIFT | Qt::Key_F2));
-    m_editMenu->addSeparator();
-    addCommand(m_editMenu, QStringLiteral("mnuFontSize0"), QStringLiteral("&Increase font size\tCtrl+NumPad +"));
-    addCommand(m_editMenu, QStringLiteral("mnuFontSize1"), QStringLiteral("&Decrease font size\tCtrl+NumPad -"));
-    m_editMenu->addSeparator();
-    addCommand(m_editMenu, QStringLiteral("mnuTabSpace"), QStringLiteral("Formatting algorythms..."));
+    // The File menu's commands on the document's file, and the export to
+    // the document's own line-ending convention, follow the document.
+    const auto hasPath = [this] { return !m_document->isUntitled(); };
+    for (CommandId id : {MoveFile, CopyFile, RenameFile, DeleteFile, FileProperties, Backup})
+        c->setRule(id, hasPath);
+    c->setRule(ExportPc, [this] { return m_document->lineEndings() != 0; });
+    c->setRule(ExportUnix, [this] { return m_document->lineEndings() != 1; });
+    c->setRule(ExportMac, [this] { return m_document->lineEndings() != 2; });
 
-    m_searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
-    addCommand(m_searchMenu, QStringLiteral("mnuFind"), QStringLiteral("&Find..."), key(Qt::CTRL | Qt::Key_F))
-        ->setIcon(Icons::icon(QStringLiteral("find")));
-    addCommand(m_searchMenu, QStringLiteral("mnuFindAgain"), QStringLiteral("Find &again"), key(Qt::Key_F3));
-    addCommand(m_searchMenu, QStringLiteral("mnuReplace"), QStringLiteral("&Replace..."), key(Qt::CTRL | Qt::Key_H));
-    m_searchMenu->addSeparator();
-    addCommand(m_searchMenu, QStringLiteral("mnuGoTo"), QStringLiteral("&Go to line..."), key(Qt::CTRL | Qt::Key_G));
-
-    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    const auto toggle = [this](QMenu *menu, const QString &caption, bool on, std::function<void()> handler) {
-        QAction *t = menu->addAction(caption);
-        t->setCheckable(true);
-        t->setChecked(on);
-        connect(t, &QAction::triggered, this, [t, handler] {
-            // The menu has flipped the check already; the handler flips it.
-            t->setChecked(!t->isChecked());
-            handler();
-        });
-        return t;
-    };
-    m_outlineAction = toggle(m_viewMenu, QStringLiteral("&Code Outline"), true, [this] { toggleOutline(); });
-    m_outlineAction->setShortcut(key(Qt::Key_F9));
-    m_relatedAction = toggle(m_viewMenu, QStringLiteral("&Related Files"), true, [this] { toggleRelatedFiles(); });
-    m_relatedAction->setShortcut(key(Qt::CTRL | Qt::Key_F9));
-    m_workspaceMenu = m_viewMenu->addMenu(QStringLiteral("Wor&kspace"));
-    const char *const bars[] = {"&Toolbar", "&Opcodes list", "Pl&ayer", "&Presets bar"};
+    c->setHandler(CodeOutline, [this] { toggleOutline(); });
+    c->setHandler(RelatedFiles, [this] { toggleRelatedFiles(); });
+    const CommandId bars[] = {ShowToolbar, ShowOpcodes, ShowPlayer, ShowPresetsBar};
     for (int i = 0; i < 4; ++i)
-        m_toolbarActions << toggle(m_workspaceMenu, QLatin1String(bars[i]), true, [this, i] { toggleToolbar(i); });
-    m_statusBarAction = toggle(m_workspaceMenu, QStringLiteral("&Status bar"), true, [this] { toggleStatusBar(); });
-    m_workspaceMenu->addSeparator();
-    const char *const labels[] = {"Toolbar &labels", "P&resets labels", "Pa&nel labels"};
+        c->setHandler(bars[i], [this, i] { toggleToolbar(i); });
+    c->setHandler(ShowStatusBar, [this] { toggleStatusBar(); });
+    const CommandId labels[] = {ToolbarLabels, PresetsLabels, PanelLabels};
     for (int i = 0; i < 3; ++i)
-        m_labelsActions << toggle(m_workspaceMenu, QLatin1String(labels[i]), false, [this, i] { toggleLabels(i); });
-    m_viewMenu->addSeparator();
-    m_wordWrapAction = toggle(m_viewMenu, QStringLiteral("&Word wrap"), false, [this] { toggleWordWrap(); });
-    m_viewMenu->addSeparator();
-    addCommand(m_viewMenu, QStringLiteral("mnuOrchestra"), QStringLiteral("&Orchestra"), key(Qt::Key_F7), false)
-        ->setIcon(Icons::icon(QStringLiteral("orchestra")));
-    addCommand(m_viewMenu, QStringLiteral("mnuScore"), QStringLiteral("&Score"), key(Qt::Key_F8), false)
-        ->setIcon(Icons::icon(QStringLiteral("score")));
-
-    m_insertMenu = menuBar()->addMenu(QStringLiteral("&Insert"));
-    addCommand(m_insertMenu, QStringLiteral("mnuRandom"), QStringLiteral("&Random number..."), key(Qt::CTRL | Qt::Key_R));
-    m_insertMenu->addSeparator();
-    addCommand(m_insertMenu, QStringLiteral("mnuHeader"), QStringLiteral("Orchestra &header..."),
-               key(Qt::CTRL | Qt::Key_E), false);
-    addCommand(m_insertMenu, QStringLiteral("mnuNewInstr"), QStringLiteral("&Instrument..."), {}, false);
-    addCommand(m_insertMenu, QStringLiteral("mnuNewMacro"), QStringLiteral("&Macro definition..."), {}, false);
-    addCommand(m_insertMenu, QStringLiteral("mnuNewInclude"), QStringLiteral("#incl&ude statement..."), {}, false);
-
-    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
-    addCommand(m_toolsMenu, QStringLiteral("mnuRunCsound"), QStringLiteral("&Run Csound..."), key(Qt::Key_F5))
-        ->setIcon(Icons::icon(QStringLiteral("runcsound")));
-    m_toolsMenu->addSeparator();
-    addCommand(m_toolsMenu, QStringLiteral("mnuCodeRes"), QStringLiteral("Co&de Repository..."), key(Qt::Key_F11))
-        ->setIcon(Icons::icon(QStringLiteral("code")));
-    addCommand(m_toolsMenu, QStringLiteral("mnuCodeResAdd"), QStringLiteral("&Add to Code Repository..."),
-               key(Qt::CTRL | Qt::Key_F11));
-    m_toolsMenu->addSeparator();
-    addCommand(m_toolsMenu, QStringLiteral("mnuInstrEdit"), QStringLiteral("I&nstrument Properties..."),
-               key(Qt::CTRL | Qt::Key_D));
-    addCommand(m_toolsMenu, QStringLiteral("mnuInstrGUI"), QStringLiteral("&i statement gui..."), key(Qt::CTRL | Qt::Key_I))
-        ->setIcon(Icons::icon(QStringLiteral("slider")));
-    addCommand(m_toolsMenu, QStringLiteral("mnuPMapping"), QStringLiteral("p-Fields mapping..."));
-    m_toolsMenu->addSeparator();
-    addCommand(m_toolsMenu, QStringLiteral("mnuCSD0"), QStringLiteral("&Convert to Unified file format (CSD)"), {}, false);
-    addCommand(m_toolsMenu, QStringLiteral("mnuCSD1"), QStringLiteral("C&onvert to Orchestra/Score pair"), {}, false);
-
-    m_presetsMenuBar = menuBar()->addMenu(QStringLiteral("&Presets"));
-    addCommand(m_presetsMenuBar, QStringLiteral("mnuPresetsBox"), QStringLiteral("Add/Remove &Presets..."),
-               key(Qt::CTRL | Qt::Key_P));
-
-    QMenu *player = menuBar()->addMenu(QStringLiteral("P&layer"));
-    m_loopAction = player->addAction(Icons::icon(QStringLiteral("loop")), QStringLiteral("&Loop mode"));
-    m_loopAction->setCheckable(true);
-
-    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    addCommand(m_helpMenu, QStringLiteral("mnuCsHelp"), QStringLiteral("&Csound Help"))
-        ->setIcon(Icons::icon(QStringLiteral("cshelp")));
-    m_helpMenu->addSeparator();
-    addCommand(m_helpMenu, QStringLiteral("mnuAbout"), QStringLiteral("&About..."));
-
-    // The editor's own clipboard and undo until the editing commands take over.
-    setCommand(QStringLiteral("mnuUndo"), [this] { m_editor->undo(); });
-    setCommand(QStringLiteral("mnuRedo"), [this] { m_editor->redo(); });
-    setCommand(QStringLiteral("mnuEditItem0"), [this] { m_editor->cut(); });
-    setCommand(QStringLiteral("mnuEditItem1"), [this] { m_editor->copy(); });
-    setCommand(QStringLiteral("mnuEditItem2"), [this] { m_editor->paste(); });
-    refreshCommands();
+        c->setHandler(labels[i], [this, i] { toggleLabels(i); });
+    c->setHandler(WordWrap, [this] { toggleWordWrap(); });
+    c->setHandler(RefreshSyntaxHighlight, [this] { performSyntaxHighlight(); });
+    // The player's loop mode is kept until the player comes.
+    c->setHandler(LoopMode, [this] {
+        QAction *loop = action(LoopMode);
+        loop->setChecked(!loop->isChecked());
+    });
 }
 
-void MainWindow::newFile(const QString &name, quint8 type) { m_document->newFile(name, type); }
-bool MainWindow::openFile(const QString &path) { return m_document->openFile(path); }
-bool MainWindow::saveFile(const QString &path) { return m_document->saveFile(path); }
-bool MainWindow::querySave() { return m_document->querySave(); }
-void MainWindow::open() { m_document->open(); }
-bool MainWindow::save() { return m_document->save(); }
+QMenu *MainWindow::fileMenu() const { return m_menus->fileMenu(); }
+QMenu *MainWindow::editMenu() const { return m_menus->editMenu(); }
+QMenu *MainWindow::searchMenu() const { return m_menus->searchMenu(); }
+QMenu *MainWindow::viewMenu() const { return m_menus->viewMenu(); }
+QMenu *MainWindow::insertMenu() const { return m_menus->insertMenu(); }
+QMenu *MainWindow::toolsMenu() const { return m_menus->toolsMenu(); }
+QMenu *MainWindow::presetsMenu() const { return m_menus->presetsMenu(); }
+QMenu *MainWindow::playerMenu() const { return m_menus->playerMenu(); }
+QMenu *MainWindow::helpMenu() const { return m_menus->helpMenu(); }
+QMenu *MainWindow::workspaceMenu() const { return m_menus->workspaceMenu(); }
+QAction *MainWindow::action(CommandId id) const { return m_commands->action(id); }
+
+void MainWindow::newFile(const QString &name, quint8 type) { m_documentController->newFile(name, type); }
+bool MainWindow::openFile(const QString &path) { return m_documentController->openFile(path); }
+bool MainWindow::saveFile(const QString &path) { return m_documentController->saveFile(path); }
+bool MainWindow::querySave() { return m_documentController->querySave(); }
+void MainWindow::open() { m_documentController->open(); }
+bool MainWindow::save() { return m_documentController->save(); }
 
 void MainWindow::updateRecentFilesMenu()
 {
@@ -317,14 +222,14 @@ void MainWindow::updateRecentFilesMenu()
         if (i >= m_recentFileActions.size()) {
             auto *item = new QAction(this);
             connect(item, &QAction::triggered, this, [this, i] { openFile(RecentFiles::entry(i)); });
-            m_fileMenu->insertAction(m_recentSeparator, item);
+            fileMenu()->insertAction(m_menus->recentFilesSeparator(), item);
             m_recentFileActions << item;
         }
         QString caption = entries[i];
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         m_recentFileActions[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
     }
-    m_recentSeparator->setVisible(!m_recentFileActions.isEmpty());
+    m_menus->recentFilesSeparator()->setVisible(!m_recentFileActions.isEmpty());
 }
 
 void MainWindow::setStatusText(const QString &text)
@@ -335,27 +240,20 @@ void MainWindow::setStatusText(const QString &text)
 
 QString MainWindow::statusText() const { return statusLabel()->text(); }
 
-void MainWindow::setSaveButtonMixed(bool mixed) { m_toolbar->setSaveMixed(mixed); }
-void MainWindow::afterDocumentLoaded()
-{
-    buildOutlineIfShown();
-    typeEnable();
-}
-
 void MainWindow::statusFileInfo()
 {
-    if (CurrentDocument::CurrentFile.isEmpty())
+    const QString path = m_document->path();
+    if (path.isEmpty())
         return;
     QString dateAttributes;
-    if (!statusText::fileDateAttributes(CurrentDocument::CurrentFile, dateAttributes)) {
-        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + CurrentDocument::CurrentFile);
+    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
         return;
     }
     // Two bytes a character, as the editor's text counts them.
     const qint64 bytes = 2 * qint64(m_editor->textLength());
-    setStatusText(statusText::documentInfo(Files::shellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
-                                           m_editor->lineCount(), bytes,
-                                           LineEndings::platformName(CurrentDocument::CurrentPlatform)));
+    setStatusText(statusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
+                                           LineEndings::platformName(m_document->lineEndings())));
 }
 
 void MainWindow::statusInfo(const QString &path)
@@ -386,8 +284,8 @@ void MainWindow::navAfterOpen()
         m_history.locked = false;
     } else {
         auto entry = std::make_shared<NavigationFile>();
-        entry->filename = CurrentDocument::CurrentFile;
-        entry->displayName = Files::shellDisplayName(CurrentDocument::CurrentFile);
+        entry->filename = m_document->path();
+        entry->displayName = Files::shellDisplayName(m_document->path());
         m_history.add(entry);
     }
     refreshHistoryButtons();
@@ -429,9 +327,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    runCommand(QStringLiteral("CloseSound"));
+    Q_EMIT closing();
     WindowState::save(*this);
-    runCommand(QStringLiteral("UnloadFind"));
+    Q_EMIT closed();
     event->accept();
     // Windows still open (such as the code repository) end with the program.
     QCoreApplication::quit();
@@ -439,8 +337,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::toggleWordWrap()
 {
-    const bool on = !m_wordWrapAction->isChecked();
-    m_wordWrapAction->setChecked(on);
+    QAction *item = action(CommandId::WordWrap);
+    const bool on = !item->isChecked();
+    item->setChecked(on);
     m_editor->setWordWrap(on);
 }
 
@@ -477,8 +376,8 @@ void MainWindow::applyEditorSettings()
         toggleWordWrap();
     m_initStepsDone = 8;
 
+    // The document starts unmodified; nothing here edits it.
     step(9);
-    CurrentDocument::Modified = false;
 
     step(10);
     const QString family = Settings::storedText(SettingKey::FontFamily).value_or(m_editor->defaultFontFamily());
@@ -501,8 +400,7 @@ void MainWindow::init()
             initStepHook(n);
     };
     step(2);
-    CurrentDocument::Busy = true;
-    CurrentDocument::Modified = true;
+    m_editor->setRewriting(true);
     m_initStepsDone = 2;
 
     step(3);
@@ -513,7 +411,7 @@ void MainWindow::init()
 
     step(12);
     m_editor->unlockRedraw();
-    CurrentDocument::Busy = false;
+    m_editor->setRewriting(false);
     m_initStepsDone = 12;
 
     step(13);
@@ -531,6 +429,8 @@ void MainWindow::init()
 
     step(16);
     bringToFront();
+    if (SplashScreen *splash = Startup::splash())
+        splash->raise(); // still in front of the main window
     m_initStepsDone = 16;
 
     step(17);
@@ -563,7 +463,7 @@ void MainWindow::init()
 
     step(25);
     if (opcodeBandHost()->isVisibleTo(this))
-        runCommand(QStringLiteral("FillOpcodeCombo"));
+        Q_EMIT opcodeBarShown();
     m_initStepsDone = 25;
 
     step(26);
@@ -578,18 +478,19 @@ void MainWindow::init()
 void MainWindow::openStartupDocument()
 {
     const QString &commandLine = Startup::commandLineText();
-    if (!commandLine.isEmpty()) {
-        if (commandLine == QLatin1String("/i"))
-            return;
-        openFile(commandLine);
-        return;
+    if (commandLine.isEmpty()) {
+        newFile(QString(), 0);
+        const qint64 startup = Settings::readInt(SettingKey::Startup);
+        if (startup == 0)
+            openFile(RecentFiles::entry(0));
+        else if (startup == 1)
+            open();
+    } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
+        // A document that cannot be opened leaves a new untitled one.
+        newFile(QString(), 0);
     }
-    newFile(QString(), 0);
-    const qint64 startup = Settings::readInt(SettingKey::Startup);
-    if (startup == 0)
-        openFile(RecentFiles::entry(0));
-    else if (startup == 1)
-        open();
+    // The editing buttons as the editor has them, however the start went.
+    m_commands->updateEnabled();
 }
 
 void MainWindow::bringToFront()
@@ -624,62 +525,81 @@ void MainWindow::processHandovers()
 
 // ---- commands ---------------------------------------------------------------
 
-QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut,
-                               bool designedEnabled)
+namespace {
+// The toolbar's buttons and their commands, plain and with Ctrl held.
+struct ButtonCommand
 {
-    return m_dispatch->addCommand(menu, name, caption, shortcut, designedEnabled);
-}
+    const char *key;
+    CommandId plain;
+    CommandId ctrl;
+};
+constexpr ButtonCommand kButtonCommands[] = {
+    {"new", CommandId::New, CommandId::New},
+    {"open", CommandId::Open, CommandId::Open},
+    {"save", CommandId::Save, CommandId::Save},
+    {"cut", CommandId::Cut, CommandId::Cut},
+    {"copy", CommandId::Copy, CommandId::Copy},
+    {"paste", CommandId::Paste, CommandId::Paste},
+    {"comment", CommandId::Comment, CommandId::Uncomment},
+    {"find", CommandId::Find, CommandId::Replace},
+    {"undo", CommandId::Undo, CommandId::Undo},
+    {"redo", CommandId::Redo, CommandId::Redo},
+    {"orchestra", CommandId::Orchestra, CommandId::Orchestra},
+    {"score", CommandId::Score, CommandId::Score},
+    {"fontsize", CommandId::IncreaseFontSize, CommandId::DecreaseFontSize},
+    {"browse", CommandId::CodeOutline, CommandId::CodeOutline},
+    {"related", CommandId::RelatedFiles, CommandId::RelatedFiles},
+    {"runcsound", CommandId::RunCsound, CommandId::RunCsound},
+    {"code", CommandId::CodeRepository, CommandId::AddToCodeRepository},
+    {"slider", CommandId::InstrumentGui, CommandId::InstrumentProperties},
+    {"cshelp", CommandId::CsoundHelp, CommandId::CsoundHelp},
+};
+} // namespace
 
-void MainWindow::setCommand(const QString &name, std::function<void()> handler)
+void MainWindow::attachToolbar()
 {
-    m_dispatch->setCommand(name, std::move(handler));
+    // Each button shows the state of its plain command; the two panel
+    // buttons stay pressed while their view is checked.
+    for (const ButtonCommand &bc : kButtonCommands) {
+        const QString key = QLatin1String(bc.key);
+        QAction *a = action(bc.plain);
+        m_toolbar->setButtonEnabled(key, a->isEnabled());
+        connect(a, &QAction::enabledChanged, this, [this, key](bool on) { m_toolbar->setButtonEnabled(key, on); });
+        if (a->isCheckable()) {
+            m_toolbar->setButtonPressed(key, a->isChecked());
+            connect(a, &QAction::toggled, this, [this, key](bool on) { m_toolbar->setButtonPressed(key, on); });
+        }
+    }
 }
-
-bool MainWindow::runCommand(const QString &name) { return m_dispatch->run(name); }
-QAction *MainWindow::commandAction(const QString &name) const { return m_dispatch->action(name); }
-void MainWindow::setRuleEnabled(const QString &name, bool on) { m_dispatch->setRuleEnabled(name, on); }
-void MainWindow::refreshCommands() { m_dispatch->refresh(); }
 
 void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 {
-    if (key == QLatin1String("new"))
-        m_document->newDocument();
-    else if (key == QLatin1String("open"))
-        m_document->open();
-    else if (key == QLatin1String("save"))
-        m_document->save();
-    else if (key == QLatin1String("back"))
+    if (key == QLatin1String("back")) {
         m_history.go(-1);
-    else if (key == QLatin1String("next"))
+        return;
+    }
+    if (key == QLatin1String("next")) {
         m_history.go(1);
-    else if (key == QLatin1String("browse"))
-        toggleOutline();
-    else if (key == QLatin1String("related"))
-        toggleRelatedFiles();
-    else
-        m_dispatch->toolbarClick(key, ctrl);
+        return;
+    }
+    for (const ButtonCommand &bc : kButtonCommands) {
+        if (key == QLatin1String(bc.key)) {
+            m_commands->run(ctrl ? bc.ctrl : bc.plain);
+            return;
+        }
+    }
 }
 
 void MainWindow::typeEnable()
 {
-    const int type = CurrentDocument::CurrentType;
-    for (const QString &name : typeEnable::commands()) {
+    const int type = m_document->type();
+    for (CommandId id : typeEnable::commands()) {
         bool decided = false;
-        const bool on = typeEnable::enabled(name, type, &decided);
+        const bool on = typeEnable::enabled(id, type, &decided);
         if (decided)
-            setRuleEnabled(name, on);
+            m_commands->setAllowed(id, on);
     }
-    refreshCommands();
-}
-
-void MainWindow::updateFileMenu()
-{
-    const bool hasPath = !CurrentDocument::CurrentFile.isEmpty();
-    for (const char *name : {"mnuFSO0", "mnuFSO1", "mnuFSO2", "mnuFSO3", "mnuFSO5", "mnuBackupNow"})
-        setRuleEnabled(QLatin1String(name), hasPath);
-    for (int i = 0; i < 3; ++i)
-        setRuleEnabled(QStringLiteral("mnuPlatformItem%1").arg(i), CurrentDocument::CurrentPlatform != i);
-    refreshCommands();
+    m_commands->updateEnabled();
 }
 
 void MainWindow::startNewInstance()
@@ -693,70 +613,74 @@ void MainWindow::startNewInstance()
 
 void MainWindow::toggleOutline()
 {
-    const bool on = !m_outlineAction->isChecked();
-    m_outlineAction->setChecked(on);
+    QAction *item = action(CommandId::CodeOutline);
+    const bool on = !item->isChecked();
+    item->setChecked(on);
     m_panel->setBandVisible(1, on);
-    m_toolbar->setButtonPressed(QStringLiteral("browse"), on);
     if (on) {
         layoutPanels();
         m_panel->update();
-        runCommand(QStringLiteral("BuildOutline"));
+        Q_EMIT outlineShown(true);
     } else {
-        runCommand(QStringLiteral("ClearOutline"));
+        Q_EMIT outlineShown(false);
         layoutPanels();
     }
 }
 
 void MainWindow::toggleRelatedFiles()
 {
-    const bool on = !m_relatedAction->isChecked();
-    m_relatedAction->setChecked(on);
+    QAction *item = action(CommandId::RelatedFiles);
+    const bool on = !item->isChecked();
+    item->setChecked(on);
     m_panel->setBandVisible(2, on);
-    m_toolbar->setButtonPressed(QStringLiteral("related"), on);
     if (on) {
         layoutPanels();
         m_panel->update();
-        runCommand(QStringLiteral("RefreshRelated"));
+        Q_EMIT relatedFilesShown(true);
     } else {
-        runCommand(QStringLiteral("ClearRelated"));
+        Q_EMIT relatedFilesShown(false);
         layoutPanels();
     }
 }
 
 void MainWindow::toggleToolbar(int index)
 {
-    QAction *item = m_toolbarActions.value(index);
-    if (!item)
+    static constexpr CommandId bars[] = {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
+                                         CommandId::ShowPresetsBar};
+    if (index < 0 || index > 3)
         return;
+    QAction *item = action(bars[index]);
     const bool on = !item->isChecked();
     m_coolBar->setBandVisible(index + 1, on);
     item->setChecked(on);
     if (index == 1 && on)
-        runCommand(QStringLiteral("FillOpcodeCombo"));
+        Q_EMIT opcodeBarShown();
     layoutPanels();
 }
 
 void MainWindow::toggleStatusBar()
 {
-    const bool on = !m_statusBarAction->isChecked();
+    QAction *item = action(CommandId::ShowStatusBar);
+    const bool on = !item->isChecked();
     m_statusLine->setVisible(on);
-    m_statusBarAction->setChecked(on);
+    item->setChecked(on);
     layoutPanels();
 }
 
 void MainWindow::toggleLabels(int index)
 {
-    QAction *item = m_labelsActions.value(index);
-    if (!item)
+    static constexpr CommandId labels[] = {CommandId::ToolbarLabels, CommandId::PresetsLabels,
+                                           CommandId::PanelLabels};
+    if (index < 0 || index > 2)
         return;
+    QAction *item = action(labels[index]);
     const bool on = !item->isChecked();
     item->setChecked(on);
     if (index == 0) {
         m_toolbar->setLabels(on);
         m_coolBar->setBandMinHeight(1, m_toolbar->sizeHint().height());
     } else if (index == 1) {
-        if (setPresetsLabels)
-            setPresetsLabels(on);
+        m_presetsBar->setLabelsVisible(on);
         m_coolBar->setBandMinHeight(4, m_presetsHost->sizeHint().height());
     } else {
         for (int i = 1; i <= SidePanel::BandCount; ++i)
@@ -788,7 +712,7 @@ void MainWindow::setPanelWidth(int width)
         layoutPanels();
 }
 
-void MainWindow::popupWorkspace(const QPoint &globalPos) { m_workspaceMenu->popup(globalPos); }
+void MainWindow::popupWorkspace(const QPoint &globalPos) { workspaceMenu()->popup(globalPos); }
 
 // ---- Drops and keys -----------------------------------------------------------
 
@@ -836,10 +760,20 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         dropEvent(static_cast<QDropEvent *>(event));
         if (event->isAccepted())
             return true;
-    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-               && static_cast<QWidget *>(watched)->window() == this) {
-        if (handleShortcutKey(static_cast<QKeyEvent *>(event)))
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+               && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        // A key goes to the focused widget first and then to each parent
+        // that does not take it: act on it once, at the first.
+        QWidget *focus = QApplication::focusWidget();
+        if (watched != (focus && focus->window() == this ? focus : this))
+            return QMainWindow::eventFilter(watched, event);
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The shortcuts are matched next: their commands' states must
+            // be those of this moment.
+            m_commands->updateEnabled();
+        } else if (handleShortcutKey(static_cast<QKeyEvent *>(event))) {
             return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -852,8 +786,9 @@ bool MainWindow::handleShortcutKey(QKeyEvent *event)
     const bool keypad = mods & Qt::KeypadModifier;
     const int key = event->key();
     if (ctrlOnly && keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
-        runCommand(key == Qt::Key_Plus ? QStringLiteral("mnuFontSize0") : QStringLiteral("mnuFontSize1"));
-        return false;
+        m_commands->run(key == Qt::Key_Plus ? CommandId::IncreaseFontSize : CommandId::DecreaseFontSize);
+        // One press, one step: kept from the widgets below.
+        return true;
     }
     if ((ctrlOnly || altOnly) && !keypad && key >= Qt::Key_0 && key <= Qt::Key_9) {
         const int digit = key - Qt::Key_0;

@@ -5,6 +5,7 @@
 #include <QQueue>
 #include <functional>
 
+#include "app/mainwindow/commandid.h"
 #include "app/mainwindow/navigation.h"
 
 class EditorControl;
@@ -12,8 +13,10 @@ class QAction;
 class QLabel;
 class QMenu;
 class HandoverServer;
+class Document;
 class DocumentController;
-class CommandDispatch;
+class CommandRegistry;
+class MainMenus;
 class CoolBar;
 class MainToolbar;
 class SidePanel;
@@ -21,9 +24,8 @@ class StatusLine;
 class QSplitter;
 class QUrl;
 class PresetsBar;
-class PresetsMenu;
 class EditorBehaviour;
-class EditMenu;
+class EditorCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -38,7 +40,9 @@ public:
     ~MainWindow() override;
 
     EditorControl *editor() const { return m_editor; }
-    DocumentController *document() const { return m_document; }
+    // The open document's state, and what makes, opens and saves it.
+    Document *document() const { return m_document; }
+    DocumentController *documentController() const { return m_documentController; }
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
@@ -48,7 +52,7 @@ public:
     // Opens the start-up document from the command line.
     void openStartupDocument();
 
-    // The document's life (see documents/document.h).
+    // The document's life (see app/document/documentcontroller.h).
     void newFile(const QString &name, quint8 type);
     bool openFile(const QString &path);
     bool saveFile(const QString &path);
@@ -74,49 +78,32 @@ public:
     QLabel *lineLabel() const;
 
     // Menus, for the parts that add their items.
-    QMenu *fileMenu() const { return m_fileMenu; }
-    QMenu *editMenu() const { return m_editMenu; }
-    QMenu *searchMenu() const { return m_searchMenu; }
-    QMenu *viewMenu() const { return m_viewMenu; }
-    QMenu *insertMenu() const { return m_insertMenu; }
-    QMenu *toolsMenu() const { return m_toolsMenu; }
-    QMenu *presetsMenu() const { return m_presetsMenuBar; }
-    QMenu *helpMenu() const { return m_helpMenu; }
+    QMenu *fileMenu() const;
+    QMenu *editMenu() const;
+    QMenu *searchMenu() const;
+    QMenu *viewMenu() const;
+    QMenu *insertMenu() const;
+    QMenu *toolsMenu() const;
+    QMenu *presetsMenu() const;
+    QMenu *playerMenu() const;
+    QMenu *helpMenu() const;
     // view > Workspace: the bar and label toggles.
-    QMenu *workspaceMenu() const { return m_workspaceMenu; }
+    QMenu *workspaceMenu() const;
 
     // ---- commands -------------------------------------------------------
-    // Registers the handler of a named command (an empty one removes it).
-    // Menu items and toolbar buttons of a command without a handler are
-    // disabled. names: mnuComment, mnuUncomment, mnuFind, mnuReplace,
-    // mnuGoTo, mnuUndo, mnuRedo, mnuEditItem0..2 (cut, copy, paste),
-    // mnuFontSize0..1 (larger, smaller), mnuTabSpace, mnuOrchestra, mnuScore,
-    // mnuRandom, mnuHeader, mnuNewInstr, mnuNewMacro, mnuNewInclude,
-    // mnuRunCsound, mnuCodeRes, mnuCodeResAdd, mnuInstrEdit, mnuInstrGUI,
-    // mnuPMapping, mnuCSD0..1, mnuPreferences, mnuPresetsBox, mnuCsHelp,
-    // mnuAbout, mnuBackupNow, mnuPlatformItem0..2/4/5, mnuOpenWith,
-    // mnuSearchFiles, mnuFSO0..3/5; and, run by the view toggles:
-    // buildOutline, ClearOutline, RefreshRelated, ClearRelated,
-    // fillOpcodeCombo (shown opcode bar; the handler fills the box when empty);
-    // and, run by an accepted close around the storing of the window state:
-    // closeSound (before) and unloadFind (after).
-    void setCommand(const QString &name, std::function<void()> handler);
-    bool runCommand(const QString &name);
-    // The menu item of a command (nullptr for commands without one).
-    QAction *commandAction(const QString &name) const;
+    // Every command of the window: its action (caption, key, image, enabled
+    // state and check mark) and its handler.
+    CommandRegistry *commands() const { return m_commands; }
+    QAction *action(CommandId id) const;
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
-    // Shows or hides the presets bar's labels ("P&resets labels").
-    std::function<void(bool on)> setPresetsLabels;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
     void runToolbarButtonMenu(const QString &key, int index);
     // Enables the commands that fit the document's type.
     void typeEnable();
-    // The File menu's enabling, run each time the menu opens.
-    void updateFileMenu();
     // Starts another copy of the program with "/i".
     void startNewInstance();
     // Files dropped on the window: comes to the front and opens the first.
@@ -130,12 +117,6 @@ public:
     void toggleToolbar(int index);
     void toggleStatusBar();
     void toggleLabels(int index);
-    QAction *outlineAction() const { return m_outlineAction; }
-    QAction *relatedAction() const { return m_relatedAction; }
-    QAction *toolbarAction(int index) const { return m_toolbarActions.value(index); }
-    QAction *statusBarAction() const { return m_statusBarAction; }
-    QAction *labelsAction(int index) const { return m_labelsActions.value(index); }
-    QAction *loopAction() const { return m_loopAction; }
     // Lays out the panel beside the editor after a band or bar was shown or hidden.
     void layoutPanels();
     // Width of the side panel in pixels (applied once the window is laid out).
@@ -150,28 +131,17 @@ public:
 
     // Word wrap of the view menu: flips the check mark and the editor's wrap.
     void toggleWordWrap();
-    QAction *wordWrapAction() const { return m_wordWrapAction; }
 
     // The status label.
     void setStatusText(const QString &text);
     QString statusText() const;
 
-    // Points where the document's life meets the other parts of the window.
-    void setSaveButtonMixed(bool mixed);
-    void markOutlineStale();
+    // Colours the editor's text for the document's type.
     void performSyntaxHighlight();
-    // Rebuilds the code outline when it is shown (after a new document or an open).
-    void buildOutlineIfShown();
-    // Line/Col, the selection summary and the editing buttons, from the editor.
-    void updateCaretStatus();
-    void afterDocumentLoaded();
+    // The document's file information in the status line.
     void statusFileInfo();
-    void navBeforeOpen();
-    void navAfterOpen();
+    // The history is opening one of its entries.
     bool historyLocked() const;
-    bool relationsLocked() const;
-    // The setting "SingleSelection" as read at the last open.
-    bool TreeSingleSelection = false;
 
     // Called before each numbered step of init (tests use it to follow the
     // order and to raise an error at a chosen step).
@@ -185,6 +155,16 @@ public:
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
 
+Q_SIGNALS:
+    // The code outline or the related-files tree was shown (true) or hidden.
+    void outlineShown(bool shown);
+    void relatedFilesShown(bool shown);
+    // The opcode bar was shown.
+    void opcodeBarShown();
+    // An accepted close: before the window state is stored, and after.
+    void closing();
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -195,38 +175,46 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // Makes the window follow the document and its controller
+    // (mainwindowdocument.cpp).
+    void attachDocument();
+    void updateTitle();
+    // The "save" button: mixed while the document has no unsaved changes.
+    void updateSaveButton();
+    void documentCreated();
+    void documentAboutToOpen();
+    void documentLoaded();
+    void documentOpened();
+    void documentSaved(const QString &path);
+    void addToRecentFiles(const QString &path);
+    // Rebuilds the code outline when it is shown (after a new document or an open).
+    void buildOutlineIfShown();
+    // Line/Col and the selection summary, from the editor.
+    void updateCaretStatus();
+    void navBeforeOpen();
+    void navAfterOpen();
+    bool relationsLocked() const;
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();
+    void attachToolbar();
     void applyEditorSettings();
     void processHandovers();
     void bringToFront();
     void buildFrame();
-    void buildMainMenus();
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption,
-                        const QKeySequence &shortcut = QKeySequence(), bool designedEnabled = true);
-    void refreshCommands();
-    void setRuleEnabled(const QString &name, bool on);
     void refreshHistoryButtons();
     bool handleShortcutKey(QKeyEvent *event);
     void popupWorkspace(const QPoint &globalPos);
 
     EditorControl *m_editor = nullptr;
-    DocumentController *m_document = nullptr;
-    QMenu *m_fileMenu = nullptr;
-    QMenu *m_editMenu = nullptr;
-    QMenu *m_searchMenu = nullptr;
-    QMenu *m_viewMenu = nullptr;
-    QMenu *m_insertMenu = nullptr;
-    QMenu *m_toolsMenu = nullptr;
-    QMenu *m_presetsMenuBar = nullptr;
-    QMenu *m_helpMenu = nullptr;
-    QMenu *m_workspaceMenu = nullptr;
-    QAction *m_outlineAction = nullptr;
-    QAction *m_relatedAction = nullptr;
-    QList<QAction *> m_toolbarActions;
-    QAction *m_statusBarAction = nullptr;
-    QList<QAction *> m_labelsActions;
-    QAction *m_loopAction = nullptr;
+    Document *m_document = nullptr;
+    DocumentController *m_documentController = nullptr;
+    // The status text an open replaced by "Loading...", given back when the
+    // file cannot be read.
+    QString m_statusBeforeOpen;
+    // The setting "SingleSelection" as read at the last open.
+    bool m_treeSingleSelection = false;
+    CommandRegistry *m_commands = nullptr;
+    MainMenus *m_menus = nullptr;
     CoolBar *m_coolBar = nullptr;
     MainToolbar *m_toolbar = nullptr;
     SidePanel *m_panel = nullptr;
@@ -235,22 +223,17 @@ private:
     QWidget *m_opcodeHost = nullptr;
     QWidget *m_playerHost = nullptr;
     QWidget *m_presetsHost = nullptr;
-    CommandDispatch *m_dispatch = nullptr;
     Navigation m_history;
     int m_panelWidth = 220;
     bool m_panelWidthPending = true;
-    QAction *m_recentSeparator = nullptr;
-    QAction *m_exitAction = nullptr;
     QList<QAction *> m_recentFileActions;
-    QAction *m_wordWrapAction = nullptr;
     HandoverServer *m_handover = nullptr;
     QQueue<QString> m_pendingHandovers;
     bool m_handlingHandover = false;
     int m_initStepsDone = 0;
-    PresetsMenu *m_presetsMenu = nullptr;
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;
-    EditMenu *m_edit = nullptr;
+    EditorCommands *m_edit = nullptr;
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
 };

@@ -1,5 +1,5 @@
 // The main window's wiring of the other subsystems' parts: the presets bar
-// and menu, the editor's own behaviour and the New DocumentController dialog.
+// and menu, the editor's own behaviour and the outline.
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/outline/opcodebox.h"
@@ -7,11 +7,11 @@
 #include "app/outline/outlinetree.h"
 #include "editor/syntaxhighlight.h"
 #include "app/document/documentcontroller.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "editor/editorbehaviour.h"
-#include "app/edit/editmenu.h"
+#include "app/edit/editorcommands.h"
 #include "editor/editorevents.h"
-#include "app/document/newdocumentdialog.h"
+#include "app/mainwindow/mainmenus.h"
 #include "core/presets/presethost.h"
 #include "app/presets/mainwindowpresethost.h"
 #include "core/presets/presetrunner.h"
@@ -27,67 +27,30 @@
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
-#include <QMenuBar>
-#include <QShortcut>
+#include <QMenu>
 
 void MainWindow::attachSubsystems()
 {
     // The editor's window procedure: word-by-word undo, plain-text paste,
     // tab indenting.
     m_behaviour = new EditorBehaviour(m_editor);
-    connect(m_behaviour, &EditorBehaviour::buttonEnabled, this,
-            [this](const QString &key, bool on) { toolbar()->setButtonEnabled(key, on); });
-    DocumentController::askNewType = [this] { return NewDocumentDialog::ask(this); };
+    m_behaviour->setDocument(m_document);
 
     // Edit, Search and Insert commands, the editor's events (Line/Col, the
-    // selection summary, the editing buttons), its Alt keys and right-click.
-    EditMenu::host host;
+    // selection summary), its own keys and right-click.
+    EditorCommands::Host host;
     host.setStatus = [this](const QString &t) { setStatusText(t); };
     host.statusText = [this] { return statusText(); };
     host.setLineLabel = [this](const QString &t) { lineLabel()->setText(t); };
+    host.popupEditMenu = [this](const QPoint &p) { editMenu()->popup(p); };
     host.popupInsertMenu = [this](const QPoint &p) { insertMenu()->popup(p); };
-    m_edit = new EditMenu(m_editor, host, this);
-    m_edit->clipboardHandler = [this](int index) {
-        if (index == 0)
-            m_behaviour->cut();
-        else if (index == 1)
-            m_behaviour->copy();
-        else if (index == 2)
-            m_behaviour->paste();
-    };
-    m_edit->registerCommands([this](const QString &n, std::function<void()> f) { setCommand(n, std::move(f)); });
-    connect(editMenu(), &QMenu::aboutToShow, this,
-            [this] { m_edit->updateEditMenu([this](const QString &n) { return commandAction(n); }); });
-    // The editing buttons follow the editor through one action each.
-    EditorEvents::Actions buttons;
-    QPointer<QAction> *targets[] = {&buttons.cut, &buttons.copy, &buttons.paste, &buttons.undo, &buttons.redo};
-    const char *keys[] = {"cut", "copy", "paste", "undo", "redo"};
-    for (int i = 0; i < 5; ++i) {
-        auto *a = new QAction(this);
-        const QString key = QLatin1String(keys[i]);
-        connect(a, &QAction::enabledChanged, this, [this, key](bool on) { toolbar()->setButtonEnabled(key, on); });
-        *targets[i] = a;
-    }
-    m_edit->events()->setActions(buttons);
-    setCommand(QStringLiteral("UnloadFind"), [this] { m_edit->unloadFind(); });
-    // The editor's own items the frame's menus do not have.
-    const QStringList editItems{QStringLiteral("delete"), QStringLiteral("selectall"), QStringLiteral("removecomments")};
-    for (const QString &name : editItems)
-        if (QAction *a = m_edit->action(name))
-            editMenu()->addAction(a);
-    for (const QString &name : {QStringLiteral("date"), QStringLiteral("separator0"), QStringLiteral("separator1"),
-                                QStringLiteral("filename")})
-        if (QAction *a = m_edit->action(name))
-            insertMenu()->addAction(a);
+    m_edit = new EditorCommands(m_editor, m_behaviour, m_commands, host, this);
+    m_edit->setDocument(m_document);
+    connect(insertMenu(), &QMenu::aboutToShow, m_edit, &EditorCommands::updateSeparatorCaptions);
+    connect(this, &MainWindow::closed, m_edit, &EditorCommands::unloadFind);
 
-    // The Presets menu takes the place of the frame's, the bar its band.
-    m_presetsMenu = new PresetsMenu(this);
-    if (m_presetsMenuBar) {
-        menuBar()->insertMenu(m_presetsMenuBar->menuAction(), m_presetsMenu);
-        menuBar()->removeAction(m_presetsMenuBar->menuAction());
-    }
-    m_presetsMenuBar = m_presetsMenu;
-    m_presetsBar = new PresetsBar(m_presetsMenu, presetsBandHost());
+    // The presets bar in its band, over the Presets menu.
+    m_presetsBar = new PresetsBar(m_menus->presetsMenu(), presetsBandHost());
     presetsBandHost()->layout()->addWidget(m_presetsBar);
     m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
     usePresetHostOf(this);
@@ -96,7 +59,6 @@ void MainWindow::attachSubsystems()
         if (!name.isEmpty())
             Presets::runPreset(name, false, false);
     };
-    setPresetsLabels = [this](bool on) { m_presetsBar->setLabelsVisible(on); };
 
     // The code outline in the side panel, the opcode box on its band, and
     // the colouring.
@@ -105,27 +67,29 @@ void MainWindow::attachSubsystems()
     m_outline->setPanel(sidePanel());
     m_outline->setFocusSink(statusLine());
     m_outline->setHotTracking(Settings::readBool(SettingKey::HotTracking));
-    setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->buildOutline(m_editor, CurrentDocument::CurrentType); });
-    setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
+    connect(this, &MainWindow::outlineShown, this, [this](bool shown) {
+        if (shown)
+            m_outline->buildOutline(m_editor, m_document->type());
+        else
+            m_outline->clearOutline();
+    });
     connect(m_outline, &QTreeWidget::itemClicked, this, &MainWindow::openOutlineNode);
     m_opcodes = new OpcodeBox(m_editor, opcodeBandHost());
     m_opcodes->setMinimumWidth(160);
     m_opcodes->setMaximumWidth(320);
     opcodeBandHost()->layout()->addWidget(m_opcodes);
     m_opcodes->setStatusLabel(statusLabel());
-    setCommand(QStringLiteral("FillOpcodeCombo"), [this] {
+    connect(this, &MainWindow::opcodeBarShown, this, [this] {
         if (m_opcodes->count() == 0)
             m_opcodes->fillOpcodeCombo();
     });
     SyntaxHighlight::setFocusSink(statusLine());
     SyntaxHighlight::setStatusHandler([this](const QString &t) { setStatusText(t); });
-    auto *recolour = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    connect(recolour, &QShortcut::activated, this, &MainWindow::performSyntaxHighlight);
 }
 
 void MainWindow::performSyntaxHighlight()
 {
-    SyntaxHighlight::performSyntaxHighlight(m_editor, CurrentDocument::CurrentType);
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
 }
 
 void MainWindow::updateCaretStatus()
@@ -133,18 +97,13 @@ void MainWindow::updateCaretStatus()
     m_edit->events()->updateCaretStatus();
 }
 
-void MainWindow::markOutlineStale()
-{
-    m_outline->OutlineValid = false;
-}
-
 void MainWindow::buildOutlineIfShown()
 {
-    m_outline->setTreeSingleSelection(TreeSingleSelection);
-    if (!outlineAction()->isChecked())
+    m_outline->setTreeSingleSelection(m_treeSingleSelection);
+    if (!action(CommandId::CodeOutline)->isChecked())
         return;
     setStatusText(QStringLiteral("Code outline..."));
-    m_outline->buildOutline(m_editor, CurrentDocument::CurrentType);
+    m_outline->buildOutline(m_editor, m_document->type());
 }
 
 void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
@@ -153,7 +112,7 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
     // the same key in the new tree.
     const QString key = OutlineTree::keyOf(clicked);
     if (!m_outline->OutlineValid)
-        m_outline->buildOutline(m_editor, CurrentDocument::CurrentType);
+        m_outline->buildOutline(m_editor, m_document->type());
     QTreeWidgetItem *node = m_outline->findKey(key);
     if (!node)
         return;

@@ -2,7 +2,11 @@
 
 #include "core/system/appinfo.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QScreen>
+#include <QWindow>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,7 +48,7 @@ QPixmap SplashScreen::picture()
 }
 
 SplashScreen::SplashScreen(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     m_loaded.start();
     const QPixmap pic = picture();
@@ -52,7 +56,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setPixmap(pic);
     picture->setGeometry(0, 0, pic.width(), pic.height());
-    setStyleSheet(QStringLiteral("FormSplash { background: #1d2e4a; border: 1px solid #0e1726; }"));
+    setStyleSheet(QStringLiteral("SplashScreen { background: #1d2e4a; border: 1px solid #0e1726; }"));
     setAttribute(Qt::WA_StyledBackground);
 
     const QFont tahoma(QStringLiteral("Tahoma"), 8);
@@ -69,6 +73,36 @@ SplashScreen::SplashScreen(QWidget *parent)
     placeLabel(m_versionLabel, 64);
     placeLabel(m_copyrightLabel, 40);
     placeLabel(m_webLabel, 16);
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    qApp->installEventFilter(this);
+}
+
+void SplashScreen::setOwner(QWidget *owner)
+{
+    // A window with an owner stays in front of it, and the window manager
+    // keeps it there; it no longer needs to stand above every window.
+    winId();
+    owner->winId();
+    windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+bool SplashScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        auto *shown = static_cast<QWidget *>(watched);
+        if (shown->isWindow() && (shown->isModal() || qobject_cast<QDialog *>(shown))) {
+            // A dialog is coming up: it must not sit under the splash.
+            qApp->removeEventFilter(this);
+            hide();
+            deleteLater();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SplashScreen::placeLabel(QLabel *label, int bottomMargin)

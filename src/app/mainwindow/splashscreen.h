@@ -5,18 +5,27 @@
 
 class QLabel;
 
-// The splash window shown while the editor starts.
+// The splash window shown while the editor starts, in the middle of the
+// screen. It never covers a dialog: it closes as soon as a dialog or message
+// box is shown.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget *parent = nullptr);
 
+    // Keeps the splash in front of owner (the main window) rather than in
+    // front of every window.
+    void setOwner(QWidget *owner);
+
     // Closes the window once it has been up for at least two seconds.
     void unloadMe();
 
     // The splash picture, drawn for the program.
     static QPixmap picture();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeLabel(QLabel *label, int bottomMargin);

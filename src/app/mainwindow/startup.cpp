@@ -29,6 +29,22 @@ void setSplash(SplashScreen *splash) { g_splash = splash; }
 int main(const QStringList &arguments)
 {
     installDesktopIntegration();
+    // A request to end closes the main window the ordinary way. One that
+    // comes while the window is still being built is acted on once it
+    // stands; before there is a window, it also ends whatever is shown.
+    TerminationWatcher watcher;
+    bool running = false;
+    bool endRequested = false;
+    MainWindow *window = nullptr;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
+        if (running) {
+            window->close();
+            return;
+        }
+        endRequested = true;
+        if (!window)
+            QCoreApplication::quit();
+    });
     const CommandLine cl = CommandLine::parse(arguments);
 
     switch (cl.mode) {
@@ -49,18 +65,6 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
-    // A request to end that comes while the window is still being built is
-    // acted on once it stands.
-    TerminationWatcher watcher;
-    bool running = false;
-    bool endRequested = false;
-    MainWindow *window = nullptr;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
-        if (running)
-            window->close();
-        else
-            endRequested = true;
-    });
     // Before the splash, which would cover the message.
     Settings::checkStore();
 
@@ -80,6 +84,9 @@ int main(const QStringList &arguments)
 
     MainWindow main;
     window = &main;
+    // The splash stands in front of the main window, and of it only.
+    if (SplashScreen *s = Startup::splash())
+        s->setOwner(&main);
     main.show();
     main.repaint();
     main.init();

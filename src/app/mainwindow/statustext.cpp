@@ -16,8 +16,11 @@ QString oneDecimal(double value)
     if (std::fabs(scaled - std::trunc(scaled)) != 0.5)
         rounded = std::round(scaled);
     const double result = rounded / 10.0;
-    QString text = QLocale().toString(result, 'f', 1);
-    const QString zero = QLocale().decimalPoint() + QLatin1Char('0');
+    // The user's decimal separator, without grouping the thousands.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(result, 'f', 1);
+    const QString zero = locale.decimalPoint() + QLatin1Char('0');
     if (text.endsWith(zero))
         text.chop(zero.size());
     return text;

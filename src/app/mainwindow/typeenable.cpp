@@ -7,43 +7,43 @@ namespace typeEnable {
 namespace {
 struct Row
 {
-    const char *command;
+    CommandId command;
     std::array<bool, 4> on; // types 0 to 3
 };
 constexpr Row kRules[] = {
-    {"mnuHeader", {false, true, false, true}},
-    {"mnuNewInstr", {false, true, false, true}},
-    {"mnuNewMacro", {false, true, true, true}},
-    {"mnuNewInclude", {false, true, true, true}},
-    {"mnuOrchestra", {false, false, true, true}},
-    {"mnuScore", {false, true, false, true}},
-    {"mnuInstrEdit", {false, true, true, true}},
-    {"mnuInstrGUI", {false, false, true, true}},
-    {"mnuPMapping", {false, true, false, true}},
-    {"mnuCSD0", {false, true, true, false}},
-    {"mnuCSD1", {false, false, false, true}},
+    {CommandId::OrchestraHeader, {false, true, false, true}},
+    {CommandId::Instrument, {false, true, false, true}},
+    {CommandId::MacroDefinition, {false, true, true, true}},
+    {CommandId::IncludeStatement, {false, true, true, true}},
+    {CommandId::Orchestra, {false, false, true, true}},
+    {CommandId::Score, {false, true, false, true}},
+    {CommandId::InstrumentProperties, {false, true, true, true}},
+    {CommandId::InstrumentGui, {false, false, true, true}},
+    {CommandId::FieldsMapping, {false, true, false, true}},
+    {CommandId::ConvertToUnified, {false, true, true, false}},
+    {CommandId::ConvertToPair, {false, false, false, true}},
 };
 } // namespace
 
-QStringList commands()
+QList<CommandId> commands()
 {
-    QStringList names;
+    QList<CommandId> ids;
     for (const Row &row : kRules)
-        names << QString::fromLatin1(row.command);
-    return names;
+        ids << row.command;
+    return ids;
 }
 
-bool enabled(const QString &command, int type, bool *decided)
+bool enabled(CommandId command, int type, bool *decided)
 {
     for (const Row &row : kRules) {
-        if (command != QLatin1String(row.command))
+        if (command != row.command)
             continue;
         if (type >= 0 && type <= 3) {
             if (decided)
                 *decided = true;
             return row.on[size_t(type)];
         }
-        const bool always = command == QLatin1String("mnuNewMacro") || command == QLatin1String("mnuNewInclude");
+        const bool always = command == CommandId::MacroDefinition || command == CommandId::IncludeStatement;
         if (decided)
             *decided = always;
         return always;

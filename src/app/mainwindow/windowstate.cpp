@@ -81,7 +81,7 @@ void restore(MainWindow &w)
     if (!Settings::readBool(SettingKey::CodeOutline))
         w.toggleOutline();
     if (Settings::readBool(SettingKey::LoopMode))
-        w.loopAction()->setChecked(true);
+        w.action(CommandId::LoopMode)->setChecked(true);
     const bool bandLabels = Settings::readBool(SettingKey::BandLabels);
     for (int i = 1; i <= bar->bandCount(); ++i)
         bar->setBandCaption(i, bandLabels ? bar->bandTag(i) : QString());
@@ -114,16 +114,18 @@ void save(MainWindow &w)
     Settings::writeBool(SettingKey::FontItalic, ed->defaultFontItalic());
     Settings::writeBool(SettingKey::FontBold, ed->defaultFontBold());
     Settings::writeNumber(SettingKey::FontSize, ed->defaultFontSize());
-    Settings::writeBool(SettingKey::WordWrap, w.wordWrapAction()->isChecked());
-    Settings::writeBool(SettingKey::ToolbarLabels, w.labelsAction(0)->isChecked());
-    Settings::writeBool(SettingKey::PresetsLabels, w.labelsAction(1)->isChecked());
-    Settings::writeBool(SettingKey::PanelLabels, w.labelsAction(2)->isChecked());
-    Settings::writeBool(SettingKey::CodeOutline, w.outlineAction()->isChecked());
-    Settings::writeBool(SettingKey::RelatedFiles, w.relatedAction()->isChecked());
-    Settings::writeBool(SettingKey::LoopMode, w.loopAction()->isChecked());
+    Settings::writeBool(SettingKey::WordWrap, w.action(CommandId::WordWrap)->isChecked());
+    Settings::writeBool(SettingKey::ToolbarLabels, w.action(CommandId::ToolbarLabels)->isChecked());
+    Settings::writeBool(SettingKey::PresetsLabels, w.action(CommandId::PresetsLabels)->isChecked());
+    Settings::writeBool(SettingKey::PanelLabels, w.action(CommandId::PanelLabels)->isChecked());
+    Settings::writeBool(SettingKey::CodeOutline, w.action(CommandId::CodeOutline)->isChecked());
+    Settings::writeBool(SettingKey::RelatedFiles, w.action(CommandId::RelatedFiles)->isChecked());
+    Settings::writeBool(SettingKey::LoopMode, w.action(CommandId::LoopMode)->isChecked());
+    const CommandId bars[] = {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
+                              CommandId::ShowPresetsBar};
     for (int i = 0; i < 4; ++i)
-        Settings::writeBool(SettingKey::BandVisible, w.toolbarAction(i)->isChecked(), i);
-    Settings::writeBool(SettingKey::StatusBar, w.statusBarAction()->isChecked());
+        Settings::writeBool(SettingKey::BandVisible, w.action(bars[i])->isChecked(), i);
+    Settings::writeBool(SettingKey::StatusBar, w.action(CommandId::ShowStatusBar)->isChecked());
     CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
         Settings::writeInt(SettingKey::BandWidth, bar->bandWidth(i), i);

@@ -114,6 +114,9 @@ void OpcodeBox::fillOpcodeCombo()
         return;
     m_filling = true;
     QPointer<OpcodeBox> self(this);
+    // What the status line said (the file information of a document opened
+    // at start-up) comes back when the list is in.
+    const QString before = status();
     setStatus(kLoading);
     QString text;
     if (OpcodeList::readFile(text)) {
@@ -149,7 +152,7 @@ void OpcodeBox::fillOpcodeCombo()
             }
         }
         if (status() == kLoading)
-            setStatus(QString());
+            setStatus(before);
     } else {
         setStatus(QStringLiteral("Error loading opcodes list."));
     }

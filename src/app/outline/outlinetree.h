@@ -37,7 +37,7 @@ public:
     bool singleSelection() const { return m_singleSelection; }
 
     // Rebuilds the outline from the editor's whole text for a document type
-    // (CurrentDocument::CurrentType): reads "ExpandBrowse", scans, fills the tree,
+    // (Document::type): reads "ExpandBrowse", scans, fills the tree,
     // selects the first root and marks the outline valid.
     void buildOutline(EditorControl *editor, int type);
     // The same from a text.
@@ -48,7 +48,7 @@ public:
     void clearOutline();
 
     // OutlineValid: the outline matches the text. Cleared by the main window
-    // on every change of the text made while CurrentDocument::Busy is not set.
+    // on every change of the text that the program is not rewriting.
     bool OutlineValid = false;
     // ExpandOutline: "ExpandBrowse" as read by the latest build.
     bool ExpandOutline = false;

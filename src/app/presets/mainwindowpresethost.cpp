@@ -1,6 +1,6 @@
 #include "app/presets/mainwindowpresethost.h"
 
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/presets/presethost.h"
 #include "editor/editorcontrol.h"
 #include "app/mainwindow/filedialogs.h"
@@ -23,6 +23,7 @@ void usePresetHostOf(MainWindow *window)
         qint32 flags = 0;
         return FileDialogs::saveFileDialog(folder, proposed, title, filter, flags);
     };
+    host.document = window->document();
     QPointer<MainWindow> w(window);
     host.mainWindowActive = [w] { return w && w->isActiveWindow(); };
     host.minimizeMainWindow = [w] {
@@ -31,7 +32,7 @@ void usePresetHostOf(MainWindow *window)
     };
     host.saveDocument = [w] {
         if (w)
-            w->saveFile(CurrentDocument::CurrentFile);
+            w->saveFile(w->document()->path());
     };
     host.setStatusText = [w](const QString &text) {
         if (w)

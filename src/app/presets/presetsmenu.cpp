@@ -4,25 +4,13 @@
 #include "core/presets/presetrunner.h"
 #include "core/system/pathparts.h"
 
-PresetsMenu::PresetsMenu(QWidget *parent) : QMenu(QStringLiteral("&Presets"), parent)
+PresetsMenu::PresetsMenu(QAction *editPresets, QWidget *parent) : QMenu(QStringLiteral("&Presets"), parent)
 {
     m_linea1 = addSeparator();
     m_linea1->setVisible(false);
-    m_presetsBoxAction = addAction(QStringLiteral("Add/Remove &Presets..."));
-    m_presetsBoxAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m_presetsBoxAction->setEnabled(false);
-    connect(m_presetsBoxAction, &QAction::triggered, this, [this] {
-        if (m_presetsBox)
-            m_presetsBox();
-    });
+    addAction(editPresets);
     m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_ctrl = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); };
-}
-
-void PresetsMenu::setPresetsBoxHandler(std::function<void()> handler)
-{
-    m_presetsBox = std::move(handler);
-    m_presetsBoxAction->setEnabled(bool(m_presetsBox));
 }
 
 QString PresetsMenu::shortcutHint(int position)

@@ -4,8 +4,8 @@
 #include <functional>
 
 // The Presets menu: one item per stored preset (the first twenty show their
-// Ctrl/Alt digit key), a separator, and "Add/Remove &Presets..." (Ctrl+P),
-// which stays disabled until an editor is attached.
+// Ctrl/Alt digit key), a separator, and the command that opens the preset
+// editor ("Add/Remove &Presets...").
 class PresetsMenu : public QMenu
 {
     Q_OBJECT
@@ -13,7 +13,8 @@ public:
     // runs a preset: name, confirm macros, edit only.
     using RunHandler = std::function<void(const QString &, bool, bool)>;
 
-    explicit PresetsMenu(QWidget *parent = nullptr);
+    // editPresets: the last item, the command that opens the preset editor.
+    PresetsMenu(QAction *editPresets, QWidget *parent = nullptr);
 
     // Makes the items match the names, in order.
     void rebuild(const QStringList &names);
@@ -29,14 +30,11 @@ public:
     // The preset items in order (their data is the preset's name).
     QList<QAction *> presetItems() const { return m_items; }
     QAction *separator() const { return m_linea1; }
-    QAction *presetsBoxItem() const { return m_presetsBoxAction; }
 
     // Where a chosen item goes (default: Presets::runPreset).
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // Ctrl held at the moment of a choice (default: the keyboard state).
     void setCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }
-    // Opens the preset editor; enables "Add/Remove &Presets...".
-    void setPresetsBoxHandler(std::function<void()> handler);
 
 private:
     void itemChosen(QAction *item);
@@ -44,8 +42,6 @@ private:
 
     QList<QAction *> m_items;
     QAction *m_linea1 = nullptr;
-    QAction *m_presetsBoxAction = nullptr;
     RunHandler m_run;
     std::function<bool()> m_ctrl;
-    std::function<void()> m_presetsBox;
 };

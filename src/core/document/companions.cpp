@@ -1,7 +1,7 @@
 #include "core/document/companions.h"
 
 #include "core/document/doctypes.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
@@ -17,19 +17,6 @@
 namespace Companions {
 
 namespace {
-
-CompanionDialog &dialogHook()
-{
-    static CompanionDialog hook;
-    return hook;
-}
-
-QString showDialog(const QString &folder, const QString &filter, const QString &title, int index)
-{
-    if (const CompanionDialog &hook = dialogHook())
-        return hook(folder, filter, title, index);
-    return QString();
-}
 
 // folder + "/" + name, without doubling a trailing "/" of the folder.
 QString joinPath(const QString &folder, const QString &name)
@@ -129,21 +116,23 @@ QStringList searchFolders(quint8 type, const QString &documentFolder)
     return folders;
 }
 
-QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
+QString findCompanion(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+                      const CompanionDialog &dialog)
 {
-    const QString base = PathParts::getFilePart(2, CurrentDocument::CurrentFile);
+    const QString path = document.path();
+    const QString base = PathParts::getFilePart(2, path);
     if (base.isEmpty())
         return QString();
 
-    const quint8 current = CurrentDocument::CurrentType;
+    const quint8 current = document.type();
     if (type == DocTypes::TypeOrchestra && (current == DocTypes::TypeOrchestra || current == DocTypes::TypeUnified))
-        return CurrentDocument::CurrentFile;
+        return path;
     if (type == DocTypes::TypeScore && current == DocTypes::TypeScore)
-        return CurrentDocument::CurrentFile;
+        return path;
     if (type == DocTypes::TypeScore && current == DocTypes::TypeUnified)
         return QStringLiteral(" ");
 
-    const QString documentFolder = PathParts::getFilePart(1, CurrentDocument::CurrentFile);
+    const QString documentFolder = PathParts::getFilePart(1, path);
     const QStringList extensions = DocTypes::extensionList(type);
     const QStringList folders = searchFolders(type, documentFolder);
     FolderCache cache;
@@ -192,39 +181,37 @@ QString findCompanion(quint8 type, bool acceptSimilar, bool silent)
         }
     }
 
-    const QString typeName = DocTypes::getTypeName(type);
+    const QString typeName = DocTypes::getTypeName(type, path);
     const QChar nul(0);
-    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::getFilterPattern(type, QString()) + nul
+    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::getFilterPattern(type, QString(), path) + nul
                          + typeName + QStringLiteral(" Files (similar names)") + nul
-                         + DocTypes::getFilterPattern(type, similarPattern);
+                         + DocTypes::getFilterPattern(type, similarPattern, path);
     const QString title = QStringLiteral("Select ") + typeName + QStringLiteral(" file");
-    return showDialog(documentFolder, filter, title, similarExist ? 2 : 1);
+    if (!dialog)
+        return QString();
+    return dialog(documentFolder, filter, title, similarExist ? 2 : 1);
 }
 
 } // namespace
 
-void setCompanionDialog(CompanionDialog dialog)
-{
-    dialogHook() = std::move(dialog);
-}
-
-QString findCompanionFile(quint8 type, bool acceptSimilar, bool silent)
+QString findCompanionFile(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+                          const CompanionDialog &dialog)
 {
     try {
-        return findCompanion(type, acceptSimilar, silent);
+        return findCompanion(document, type, acceptSimilar, silent, dialog);
     } catch (const std::exception &) {
-        Platform::showMessage(QStringLiteral("An error has occurred while searching for ") + DocTypes::getTypeName(type)
-                             + QStringLiteral(" file."),
-                         Platform::OkOnly | Platform::Critical);
+        Platform::showMessage(QStringLiteral("An error has occurred while searching for ")
+                                  + DocTypes::getTypeName(type, document.path()) + QStringLiteral(" file."),
+                              Platform::OkOnly | Platform::Critical);
         return QString();
     }
 }
 
-QString getOutputFileName(const QString &extension)
+QString getOutputFileName(const QString &documentPath, const QString &extension)
 {
-    if (CurrentDocument::CurrentFile.isEmpty())
+    if (documentPath.isEmpty())
         return QString();
-    const QString name = PathParts::getFilePart(0, CurrentDocument::CurrentFile) + QLatin1Char('.') + extension;
+    const QString name = PathParts::getFilePart(0, documentPath) + QLatin1Char('.') + extension;
     if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
         const int answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
                                                  Platform::YesNo | Platform::Warning);

@@ -4,26 +4,22 @@
 
 #include <functional>
 
+class Document;
+
 // The files that go with the current document: its orchestra, score,
 // unified, MIDI or sound file, and the names of output files beside it.
 namespace Companions {
 
-// Asks the user for an existing file, as FileDialogs::openFileDialog does: the
+// Asks the user for an existing file, as the program's Open dialog does: the
 // folder it opens in, a filter of description/pattern pairs separated by NUL
 // characters, the title and the 1-based pair shown first. Gives the chosen
 // path, or the empty text when the user cancels.
 using CompanionDialog = std::function<QString(const QString &initialFolder, const QString &filter,
                                               const QString &title, int filterIndex)>;
 
-// The dialog that findCompanionFile shows when it finds nothing: the program
-// installs its Open dialog, tests answer it themselves. Without one, nothing
-// is picked.
-void setCompanionDialog(CompanionDialog dialog);
-
 // The file of the wanted type (1 orchestra, 2 score, 3 unified, 6 MIDI,
-// 7 sound) that belongs to the current document; " " for the score of a
-// unified document; the empty text when nothing was found or the user
-// cancelled.
+// 7 sound) that belongs to the document; " " for the score of a unified
+// document; the empty text when nothing was found or the user cancelled.
 //
 // The document answers for itself: an orchestra or unified document is its
 // own orchestra, a score its own score. Otherwise the file named like the
@@ -32,8 +28,9 @@ void setCompanionDialog(CompanionDialog dialog);
 // the type's list, in the document's folder, and for MIDI and sound files
 // then in $SSDIR and $SFDIR. With acceptSimilar, names that only begin like
 // the base name (less up to three of its last characters) are taken too when
-// exactly one matches, or the first when silent. Without silent, an Open
-// dialog lets the user pick the file when nothing was found.
+// exactly one matches, or the first when silent. Without silent, dialog lets
+// the user pick the file when nothing was found (without a dialog nothing
+// is picked).
 //
 // File names on disk: a candidate is first looked for by its exact name;
 // when that does not exist, the folder's files are searched for the same
@@ -44,12 +41,13 @@ void setCompanionDialog(CompanionDialog dialog);
 //
 // A failure during the search or the dialog shows "An error has occurred
 // while searching for <type name> file." and gives the empty text.
-QString findCompanionFile(quint8 type, bool acceptSimilar, bool silent);
+QString findCompanionFile(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+                          const CompanionDialog &dialog = CompanionDialog());
 
-// The document's path with its extension replaced by the given one (the
-// path and ".", extension when it has none); the empty text for an untitled
-// document. When the setting "OverwritePrompt" is on and such a file exists,
+// The document's path (documentPath) with its extension replaced by the
+// given one (the path and ".", extension when it has none); the empty text
+// for an untitled document. When the setting "OverwritePrompt" is on and such a file exists,
 // the user is asked whether to overwrite it; No gives the empty text.
-QString getOutputFileName(const QString &extension);
+QString getOutputFileName(const QString &documentPath, const QString &extension);
 
 } // namespace Companions

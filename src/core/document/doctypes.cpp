@@ -1,6 +1,5 @@
 #include "core/document/doctypes.h"
 
-#include "core/document/documentstate.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
@@ -48,17 +47,14 @@ bool extensionInList(const QStringList &list, const QString &extension)
     return false;
 }
 
-void setDocumentType()
+quint8 documentTypeOf(const QString &path)
 {
-    const QString ext = PathParts::getFilePart(4, CurrentDocument::CurrentFile);
-    quint8 type = TypeText;
+    const QString ext = PathParts::getFilePart(4, path);
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
-        if (extensionInList(extensionList(t), ext)) {
-            type = t;
-            break;
-        }
+        if (extensionInList(extensionList(t), ext))
+            return t;
     }
-    CurrentDocument::CurrentType = type;
+    return TypeText;
 }
 
 quint8 getFileType(const QString &path)
@@ -73,13 +69,13 @@ quint8 getFileType(const QString &path)
     return TypeText;
 }
 
-QString getTypeName(quint8 type)
+QString getTypeName(quint8 type, const QString &documentPath)
 {
     switch (type) {
     case TypeText:
-        if (CurrentDocument::CurrentFile.isEmpty())
+        if (documentPath.isEmpty())
             return QString();
-        return Files::shellTypeName(CurrentDocument::CurrentFile);
+        return Files::shellTypeName(documentPath);
     case TypeOrchestra: return QStringLiteral("Orchestra");
     case TypeScore: return QStringLiteral("Score");
     case TypeUnified: return QStringLiteral("Unified Format");
@@ -89,14 +85,14 @@ QString getTypeName(quint8 type)
     }
 }
 
-QString getFilterPattern(quint8 type, const QString &prefix)
+QString getFilterPattern(quint8 type, const QString &prefix, const QString &documentPath)
 {
     const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
     QStringList entries;
     if (type == TypeText) {
-        if (CurrentDocument::CurrentFile.isEmpty())
+        if (documentPath.isEmpty())
             return QString();
-        entries = splitExtensionList(PathParts::getFilePart(4, CurrentDocument::CurrentFile));
+        entries = splitExtensionList(PathParts::getFilePart(4, documentPath));
     } else {
         entries = extensionList(type);
     }

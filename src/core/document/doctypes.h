@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// DocumentController types and the extension lists that decide them.
+// Document types and the extension lists that decide them.
 //
 // Type codes: 0 other text, 1 orchestra, 2 score, 3 unified, 6 MIDI,
 // 7 sound; 255 only as "ask the user" for a new document. The lists are the
@@ -36,23 +36,23 @@ QStringList splitExtensionList(const QString &value);
 // True when an entry of the list matches the extension.
 bool extensionInList(const QStringList &list, const QString &extension);
 
-// Sets CurrentDocument::CurrentType from the extension of CurrentDocument::CurrentFile: 1, 2
-// or 3 by the orchestra, score and unified lists in that order (first match
-// wins), else 0.
-void setDocumentType();
-// The type of any file (an empty path: the current document): 1, 2, 3 by the
+// The type a document takes from the extension of its path: 1, 2 or 3 by
+// the orchestra, score and unified lists in that order (first match wins),
+// else 0.
+quint8 documentTypeOf(const QString &path);
+// The type of any file: 1, 2, 3 by the
 // orchestra, score and unified lists, then 7 by the sound list read with the
 // default "wav"; else 0. The MIDI list is not consulted.
 quint8 getFileType(const QString &path);
 // "Orchestra", "Score", "Unified Format", "MIDI", "Sound"; for 0 the
-// desktop's type name of the current document's file (empty when untitled);
-// empty for any other code.
-QString getTypeName(quint8 type);
+// desktop's type name of the document's file at documentPath (empty for an
+// untitled document); empty for any other code.
+QString getTypeName(quint8 type, const QString &documentPath = QString());
 // The type's file patterns: prefix ("*" when empty), "." and each entry of
-// its list, joined by ";". For 0 the entries come from the current
-// document's own extension (empty for an untitled document or one without
-// extension).
-QString getFilterPattern(quint8 type, const QString &prefix);
+// its list, joined by ";". For 0 the entries come from the extension of the
+// document's file at documentPath (empty for an untitled document or one
+// without extension).
+QString getFilterPattern(quint8 type, const QString &prefix, const QString &documentPath = QString());
 // The first entry of the orchestra, score or unified list; empty for any
 // other type or an empty list.
 QString getPrimaryExtension(quint8 type);

@@ -2,7 +2,7 @@
 
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/presets/presethost.h"
 #include "core/system/pathparts.h"
@@ -50,6 +50,29 @@ QString outputExtension(const QString &name)
 } // namespace
 
 MacroExpander::MacroExpander(const PresetHost &host) : m_host(host) {}
+
+QString MacroExpander::documentPath() const
+{
+    return m_host.document ? m_host.document->path() : QString();
+}
+
+quint8 MacroExpander::documentType() const
+{
+    return m_host.document ? m_host.document->type() : quint8(DocTypes::TypeText);
+}
+
+QString MacroExpander::findCompanion(quint8 type) const
+{
+    // The companion search asks in the host's Open dialog when it finds nothing.
+    Companions::CompanionDialog dialog;
+    if (m_host.openDialog) {
+        dialog = [this](const QString &folder, const QString &filter, const QString &title, int index) {
+            return m_host.openDialog(folder, filter, title, index, QString());
+        };
+    }
+    Document untitled;
+    return Companions::findCompanionFile(m_host.document ? *m_host.document : untitled, type, false, false, dialog);
+}
 
 QStringList MacroExpander::macroNames()
 {
@@ -136,12 +159,12 @@ QString MacroExpander::value(const QString &name)
         return PathParts::EditorPath;
     if (name == QLatin1String("PLAYER"))
         return PathParts::PlayerPath;
+    const QString doc = documentPath();
     if (const quint8 type = companionType(name))
-        return Companions::findCompanionFile(type, false, false);
+        return findCompanion(type);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
-        return Companions::getOutputFileName(extension);
-    const QString &doc = CurrentDocument::CurrentFile;
+        return Companions::getOutputFileName(doc, extension);
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
@@ -176,13 +199,12 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
     const quint8 type = companionType(name);
     if (type == 0)
         return value;
-    if (CurrentDocument::CurrentType == DocTypes::TypeUnified
-        && (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore))
+    if (documentType() == DocTypes::TypeUnified && (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore))
         return value;
     if (!m_host.openDialog)
         return QString();
-    const QString filter = DocTypes::getTypeName(type) + QStringLiteral(" Files") + QChar(0)
-                           + DocTypes::getFilterPattern(type, QString());
+    const QString filter = DocTypes::getTypeName(type, documentPath()) + QStringLiteral(" Files") + QChar(0)
+                           + DocTypes::getFilterPattern(type, QString(), documentPath());
     const QFileInfo info(value);
     const QString proposed = info.exists() ? info.fileName() : QString();
     return m_host.openDialog(value, filter, title, 1, proposed);

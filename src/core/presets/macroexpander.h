@@ -64,6 +64,9 @@ private:
     void copyToClipboard();
     QString selectedText() const;
     bool mainWindowActive() const;
+    QString documentPath() const;
+    quint8 documentType() const;
+    QString findCompanion(quint8 type) const;
 
     const PresetHost &m_host;
     QHash<QString, QString> m_recorded;

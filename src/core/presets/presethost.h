@@ -1,13 +1,19 @@
 #pragma once
+#include "core/document/document.h"
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 // What running presets needs of the main window and of the desktop. The
-// program fills it from the main window; tests put their own functions in. A missing function means "not available": no main window is
-// active, nothing is selected, no dialog answers.
+// program fills it from the main window; tests put their own functions in.
+// A missing function means "not available": no main window is active,
+// nothing is selected, no dialog answers.
 struct PresetHost
 {
+    // The open document: its path, type and modified flag. Without one the
+    // presets see an untitled, unmodified text document.
+    QPointer<Document> document;
     // The main window is the active window.
     std::function<bool()> mainWindowActive;
     std::function<void()> minimizeMainWindow;

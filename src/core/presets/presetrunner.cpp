@@ -1,6 +1,6 @@
 #include "core/presets/presetrunner.h"
 
-#include "core/document/documentstate.h"
+#include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/presets/macroexpander.h"
 #include "core/presets/presethost.h"
@@ -53,7 +53,8 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
         if (Settings::readBool(SettingKey::MinimizeOnPresets) && m_host.minimizeMainWindow)
             m_host.minimizeMainWindow();
         if (PresetRecord::value(name, PresetKey::SaveFirst) == QLatin1String("1")
-            && !CurrentDocument::CurrentFile.isEmpty() && CurrentDocument::Modified && m_host.saveDocument)
+            && m_host.document && !m_host.document->isUntitled() && m_host.document->isModified()
+            && m_host.saveDocument)
             m_host.saveDocument();
     }
     if (editOnly) {

@@ -1,6 +1,5 @@
 #include "core/system/pathparts.h"
 
-#include "core/document/documentstate.h"
 #include "core/system/files.h"
 #include "core/settings/settings.h"
 
@@ -37,9 +36,9 @@ QString foundFileName(const QString &path)
 
 } // namespace
 
-QString getFilePart(int mode, const QString &path)
+QString getFilePart(int mode, const QString &path, const QString &documentPath)
 {
-    const QString p = path.isEmpty() ? CurrentDocument::CurrentFile : path;
+    const QString p = path.isEmpty() ? documentPath : path;
     if (p.isEmpty())
         return QString();
     const QChar slash = QLatin1Char('/');

@@ -15,8 +15,8 @@ extern QString PlayerPath;   // "Player"
 
 namespace PathParts {
 
-// A part of the path (the current document's path when path is empty; the
-// empty text when that is empty too). Only "/" separates folders: a
+// A part of the path (documentPath, the open document's path, when path is
+// empty; the empty text when that is empty too). Only "/" separates folders: a
 // backslash is an ordinary character of a file name.
 //   0  the path without its extension: everything before the last "." that
 //      comes after the last "/"; the whole path when there is no such dot
@@ -29,7 +29,7 @@ namespace PathParts {
 // Modes 2 and 4 look the file up: an existing file is taken as named; when
 // it does not exist and its name holds "*" or "?", the first matching file
 // of its folder in name order is taken. Any other mode gives the empty text.
-QString getFilePart(int mode, const QString &path);
+QString getFilePart(int mode, const QString &path, const QString &documentPath = QString());
 
 // Reads the five tool paths from the settings into PathParts::CsoundPath and
 // the others. Errors of the settings store reach the caller.

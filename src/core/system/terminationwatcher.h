@@ -14,6 +14,11 @@ public:
     explicit TerminationWatcher(QObject *parent = nullptr);
     ~TerminationWatcher() override;
 
+    // Starts catching the signals at once, before there is an event loop: a
+    // signal caught earlier is delivered when a watcher exists and the event
+    // loop runs. The program calls it first thing.
+    static void catchSignals();
+
 Q_SIGNALS:
     void terminationRequested();
 

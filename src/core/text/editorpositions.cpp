@@ -84,3 +84,73 @@ QByteArray EditorPositions::asciiWordChars()
     }
     return chars;
 }
+
+EditorPositions::CharClass EditorPositions::charClass(char32_t c)
+{
+    if (c == '\r' || c == '\n')
+        return LineBreak;
+    if (c < 0x80)
+        return (c < 0x20 || c == ' ') ? Blank : isWordChar(c) ? Word : Punctuation;
+    if (isWordChar(c))
+        return Word;
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Separator_Space || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph)
+        return Blank;
+    return Punctuation;
+}
+
+bool EditorPositions::isWholeWord(char32_t before, char32_t first, char32_t last, char32_t after)
+{
+    const auto joins = [](char32_t a, char32_t b) {
+        if (a == NoChar || b == NoChar)
+            return false;
+        const CharClass c = charClass(a);
+        return (c == Word || c == Punctuation) && charClass(b) == c;
+    };
+    return !joins(before, first) && !joins(last, after);
+}
+
+char32_t EditorPositions::codePointAt(const char *s, qsizetype n)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(s);
+    switch (charWidth(s, n)) {
+    case 2:
+        return char32_t(u[0] & 0x1F) << 6 | (u[1] & 0x3F);
+    case 3:
+        return char32_t(u[0] & 0x0F) << 12 | char32_t(u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+    case 4:
+        return char32_t(u[0] & 0x07) << 18 | char32_t(u[1] & 0x3F) << 12 | char32_t(u[2] & 0x3F) << 6
+               | (u[3] & 0x3F);
+    default:
+        return u[0];
+    }
+}
+
+char32_t EditorPositions::codePointBefore(const char *s, qsizetype n)
+{
+    // Back over up to three continuation bytes to a lead byte whose
+    // character ends exactly here.
+    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
+        const char *start = s + n - back;
+        if (!isContinuation(static_cast<unsigned char>(*start)) && charWidth(start, back) == back)
+            return codePointAt(start, back);
+    }
+    return static_cast<unsigned char>(s[n - 1]);
+}
+
+char32_t EditorPositions::codePointAt(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        return QChar::surrogateToUcs4(u, text[i + 1].unicode());
+    return u;
+}
+
+char32_t EditorPositions::codePointBefore(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i - 1].unicode();
+    if (QChar::isLowSurrogate(u) && i >= 2 && QChar::isHighSurrogate(text[i - 2].unicode()))
+        return QChar::surrogateToUcs4(text[i - 2].unicode(), u);
+    return u;
+}

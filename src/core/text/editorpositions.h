@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <QtGlobal>
 
 // Character arithmetic shared by the document editor and everything that
@@ -39,4 +40,27 @@ public:
 
     // The ASCII word characters, in the form the editing engine takes them.
     static QByteArray asciiWordChars();
+
+    // The classes of the whole-word rule: a word is a run of word characters
+    // or a run of punctuation; blanks and line breaks never belong to one.
+    enum CharClass { Blank, LineBreak, Word, Punctuation };
+    static CharClass charClass(char32_t c);
+    // Stands for "no character" (the edge of the text) in isWholeWord.
+    static constexpr char32_t NoChar = 0xFFFFFFFF;
+    // The one whole-word rule of Find, Replace and Replace All: a match whose
+    // first and last characters are first and last is a whole word when
+    // neither the character before it nor the one after it continues a word
+    // of the match. So "." is a whole word in "a . b" but not in "a .. b",
+    // and "=" is none inside "==".
+    static bool isWholeWord(char32_t before, char32_t first, char32_t last, char32_t after);
+
+    // The code point of the UTF-8 character starting at s (n bytes
+    // available, at least 1); a malformed byte gives itself.
+    static char32_t codePointAt(const char *s, qsizetype n);
+    // The code point of the UTF-8 character that ends just before s + n
+    // (n bytes available before it, at least 1).
+    static char32_t codePointBefore(const char *s, qsizetype n);
+    // The same on UTF-16 text: the code point at or before index i.
+    static char32_t codePointAt(QStringView text, qsizetype i);
+    static char32_t codePointBefore(QStringView text, qsizetype i);
 };

@@ -7,25 +7,14 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool wordChar(QChar c)
-{
-    return !c.isNull() && EditorPositions::isWordChar(c.unicode());
-}
-
-} // namespace
-
-bool ReplaceAll::isWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length)
+bool ReplaceAll::isWholeWord(char32_t before, QStringView text, qsizetype pos, qsizetype length)
 {
     if (length <= 0)
         return false;
-    const QChar first = text.at(pos);
-    const QChar last = text.at(pos + length - 1);
-    const QChar after = pos + length < text.size() ? text.at(pos + length) : QChar();
-    const bool startOk = !wordChar(first) || !wordChar(before);
-    const bool endOk = !wordChar(last) || !wordChar(after);
-    return startOk && endOk;
+    const char32_t after = pos + length < text.size() ? EditorPositions::codePointAt(text, pos + length)
+                                                       : EditorPositions::NoChar;
+    return EditorPositions::isWholeWord(before, EditorPositions::codePointAt(text, pos),
+                                        EditorPositions::codePointBefore(text, pos + length), after);
 }
 
 ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, const QString &replacement,
@@ -56,11 +45,11 @@ ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, con
             break;
         // The character in front of the match, as the text reads after the
         // replacements so far.
-        QChar before;
+        char32_t before = EditorPositions::NoChar;
         if (pos > i)
-            before = text.at(pos - 1);
+            before = EditorPositions::codePointBefore(text, pos);
         else if (!out.isEmpty())
-            before = out.back();
+            before = EditorPositions::codePointBefore(out, out.size());
         if (wholeWord && !isWholeWord(before, text, pos, len)) {
             at = pos + 1;
             continue;
@@ -103,8 +92,10 @@ ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayVi
     const bool wholeWord = (flags & EditorPositions::FindWholeWord) != 0;
     const bool matchCase = (flags & EditorPositions::FindMatchCase) != 0;
     const QByteArray replacementUtf8 = replacement.toUtf8();
-    // The last character a replacement leaves, as the UTF-16 search sees it.
-    const QChar replacementLast = replacement.isEmpty() ? QChar() : replacement.back();
+    // The last character a replacement leaves.
+    const char32_t replacementLast = replacement.isEmpty()
+                                         ? EditorPositions::NoChar
+                                         : EditorPositions::codePointBefore(replacement, replacement.size());
 
     const char *data = text.data();
     const char *const limit = data + to;
@@ -146,21 +137,18 @@ ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayVi
     };
 
     QByteArray &out = result.stretch;
-    QChar outBack = from > 0 ? QChar(uchar(data[from - 1])) : QChar(); // last character so far
+    // The last character of the text as replaced so far.
+    char32_t outBack = from > 0 ? char32_t(uchar(data[from - 1])) : EditorPositions::NoChar;
     qsizetype i = from;   // next byte of text not yet copied
     qsizetype at = from;  // where the search goes on
     while (true) {
         const qsizetype pos = search(at);
         if (pos < 0)
             break;
-        const QChar before = pos > i ? QChar(uchar(data[pos - 1])) : outBack;
+        const char32_t before = pos > i ? char32_t(uchar(data[pos - 1])) : outBack;
         if (wholeWord) {
-            const QChar first{uchar(data[pos])};
-            const QChar last{uchar(data[pos + len - 1])};
-            const QChar after = pos + len < n ? QChar(uchar(data[pos + len])) : QChar();
-            const bool startOk = !wordChar(first) || !wordChar(before);
-            const bool endOk = !wordChar(last) || !wordChar(after);
-            if (!startOk || !endOk) {
+            const char32_t after = pos + len < n ? char32_t(uchar(data[pos + len])) : EditorPositions::NoChar;
+            if (!EditorPositions::isWholeWord(before, uchar(data[pos]), uchar(data[pos + len - 1]), after)) {
                 at = pos + 1;
                 continue;
             }
@@ -172,7 +160,7 @@ ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayVi
             out.append(data + i, pos - i);
         }
         if (pos > i)
-            outBack = QChar(uchar(data[pos - 1]));
+            outBack = char32_t(uchar(data[pos - 1]));
         out.append(replacementUtf8);
         if (!replacement.isEmpty())
             outBack = replacementLast;

@@ -21,10 +21,9 @@ public:
     // Replaces every occurrence of find that lies wholly within [start, end)
     // of text, left to right; the search goes on behind each inserted
     // replacement, so a replacement holding find is never searched again.
-    // flags: 2 whole words only, 4 match case (the editor's find bits). A
-    // whole word is bounded by characters that are not word characters
-    // (EditorControl::isWordChar) or by the ends of the text; the character
-    // before a match is read in the text as replaced so far.
+    // flags: 2 whole words only, 4 match case (the editor's find bits).
+    // Whole words follow EditorPositions::isWholeWord, the rule of Find; the
+    // character before a match is read in the text as replaced so far.
     static Result Run(const QString &text, const QString &find, const QString &replacement, int flags,
                       int start, int end);
 
@@ -43,6 +42,7 @@ public:
                                   int flags, qsizetype start, qsizetype end);
 
     // Whether the match [pos, pos + length) of text is a whole word, with
-    // `before` the character in front of it (0 for none).
-    static bool isWholeWord(QChar before, const QString &text, qsizetype pos, qsizetype length);
+    // `before` the character in front of it (EditorPositions::NoChar for
+    // none).
+    static bool isWholeWord(char32_t before, QStringView text, qsizetype pos, qsizetype length);
 };

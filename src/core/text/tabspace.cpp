@@ -242,7 +242,11 @@ std::optional<Str> removeTrailingBlanks(const Str &text, Poller &poll)
                         const qsizetype tail = d - breakRunStart;
                         std::memmove(static_cast<void *>(from), breakRunStart, tail * sizeof(Ch));
                         d = from + tail;
+                        // The run now joins any breaks that stood before the
+                        // removed blanks: the next LF looks past them too.
                         breakRunStart = from;
+                        while (breakRunStart > w.begin && isBreak(breakRunStart[-1]))
+                            --breakRunStart;
                     }
                 }
             }

@@ -1,0 +1,89 @@
+#include "app/mainwindow/mainmenus.h"
+
+#include "app/mainwindow/commandregistry.h"
+#include "app/presets/presetsmenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+MainMenus::MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent)
+    : QObject(parent), m_commands(commands)
+{
+    using enum CommandId;
+    constexpr CommandId separator = CommandRegistry::separator;
+    CommandRegistry *c = commands;
+
+    m_file = addMenu(bar, QStringLiteral("&File"));
+    c->addTo(m_file, {New, Open, Save, SaveAs, separator, NewInstance, separator});
+    c->addTo(addSubmenu(m_file, QStringLiteral("&Export")),
+             {ExportPc, ExportUnix, ExportMac, separator, ExportRtf, ExportHtml});
+    c->addTo(m_file, {Backup});
+    c->addTo(addSubmenu(m_file, QStringLiteral("S&hell operation")),
+             {OpenWith, FindFiles, separator, MoveFile, CopyFile, RenameFile, DeleteFile, separator, FileProperties});
+    // The print item and its separator are never shown.
+    m_file->addSeparator()->setVisible(false);
+    c->addTo(m_file, {Print, separator, Preferences, separator});
+    m_recentSeparator = m_file->addSeparator();
+    m_recentSeparator->setVisible(false);
+    c->addTo(m_file, {Exit});
+
+    m_edit = addMenu(bar, QStringLiteral("&Edit"));
+    c->addTo(m_edit, {Undo, Redo, separator, Cut, Copy, Paste, Delete, separator, SelectAll, separator, Comment,
+                      Uncomment, RemoveComments, separator, IncreaseIndent, DecreaseIndent, separator});
+    c->addTo(addSubmenu(m_edit, QStringLiteral("C&hange case")), {Uppercase, Lowercase, Capitalize});
+    c->addTo(m_edit, {Formatting});
+
+    m_search = addMenu(bar, QStringLiteral("&Search"));
+    c->addTo(m_search, {Find, FindAgain, Replace, separator, GoToLine});
+
+    m_view = addMenu(bar, QStringLiteral("&View"));
+    c->addTo(m_view, {CodeOutline, RelatedFiles});
+    m_workspace = addSubmenu(m_view, QStringLiteral("Wor&kspace"));
+    c->addTo(m_workspace, {ShowToolbar, ShowOpcodes, ShowPlayer, ShowPresetsBar, ShowStatusBar, separator,
+                           ToolbarLabels, PresetsLabels, PanelLabels});
+    c->addTo(m_view, {separator, WordWrap, IncreaseFontSize, DecreaseFontSize, RefreshSyntaxHighlight, separator});
+    c->addTo(addSubmenu(m_view, QStringLiteral("Show fold&ers")),
+             {ShowSoundFolder, ShowSampleFolder, ShowAnalysisFolder, ShowIncludeFolder, separator, ShowCsoundFolder,
+              ShowCsound2Folder, separator, ShowDocumentFolder, ShowBackupFolder, separator, ShowProgramFolder});
+    c->addTo(m_view, {separator, Orchestra, Score});
+
+    m_insert = addMenu(bar, QStringLiteral("&Insert"));
+    c->addTo(m_insert, {RandomNumber, separator, OrchestraHeader, Instrument, MacroDefinition, IncludeStatement,
+                        separator, DateTime, SeparatorLine1, SeparatorLine2, separator, Filename});
+
+    m_tools = addMenu(bar, QStringLiteral("&Tools"));
+    c->addTo(m_tools, {RunCsound, separator, CodeRepository, AddToCodeRepository, separator, InstrumentProperties,
+                       InstrumentGui, FieldsMapping, separator, ConvertToUnified, ConvertToPair, separator,
+                       DeleteTempFiles});
+
+    m_presets = new PresetsMenu(c->action(EditPresets), bar);
+    bar->addMenu(m_presets);
+    connect(m_presets, &QMenu::aboutToShow, c, qOverload<>(&CommandRegistry::updateEnabled));
+
+    m_player = addMenu(bar, QStringLiteral("P&layer"));
+    c->addTo(m_player, {Play, Pause, Stop, LoopMode, separator, OpenSoundFile, separator});
+    c->addTo(addSubmenu(m_player, QStringLiteral("S&hell operation")),
+             {MoveSoundFile, CopySoundFile, RenameSoundFile, DeleteSoundFile, separator, SoundFileProperties});
+    c->addTo(m_player, {separator, VolumeControl});
+
+    m_help = addMenu(bar, QStringLiteral("&Help"));
+    c->addTo(m_help, {CsoundHelp, separator, ProgramHelp, ProgramWebPage, separator});
+    c->addTo(addSubmenu(m_help, QStringLiteral("Csound on the &web")),
+             {CsoundFrontPage, DirectCsoundPage, CsoundDownloadPage, CsoundManualPage});
+    c->addTo(m_help, {separator, About});
+}
+
+QMenu *MainMenus::addMenu(QMenuBar *bar, const QString &title)
+{
+    QMenu *menu = bar->addMenu(title);
+    connect(menu, &QMenu::aboutToShow, m_commands, qOverload<>(&CommandRegistry::updateEnabled));
+    return menu;
+}
+
+QMenu *MainMenus::addSubmenu(QMenu *menu, const QString &title)
+{
+    QMenu *sub = menu->addMenu(title);
+    connect(sub, &QMenu::aboutToShow, m_commands, qOverload<>(&CommandRegistry::updateEnabled));
+    return sub;
+}

@@ -1,0 +1,48 @@
+#include "core/document/document.h"
+
+Document::Document(QObject *parent) : QObject(parent) {}
+
+QString Document::displayPath() const
+{
+    return m_path.isEmpty() ? QStringLiteral("Untitled") : m_path;
+}
+
+void Document::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    Q_EMIT pathChanged(m_path);
+}
+
+void Document::setType(quint8 type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    Q_EMIT typeChanged(m_type);
+}
+
+void Document::setLineEndings(int convention)
+{
+    if (convention == m_lineEndings)
+        return;
+    m_lineEndings = convention;
+    Q_EMIT lineEndingsChanged(m_lineEndings);
+}
+
+void Document::setEncoding(TextEncoding encoding)
+{
+    if (encoding == m_encoding)
+        return;
+    m_encoding = encoding;
+    Q_EMIT encodingChanged(m_encoding);
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    Q_EMIT modifiedChanged(m_modified);
+}

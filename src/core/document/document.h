@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/document/textencoding.h"
+
+#include <QObject>
+#include <QString>
+
+// The state of the open document: the file it belongs to, its type, the
+// line-ending convention and encoding it was read in, and whether it holds
+// changes its file does not have. The text itself is the editor's. Each
+// setter emits its signal only when the value really changes.
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Document(QObject *parent = nullptr);
+
+    // Full path of the document's file; empty for an untitled document.
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+    bool isUntitled() const { return m_path.isEmpty(); }
+    // The path, or "Untitled" for a document without one.
+    QString displayPath() const;
+
+    // DocTypes::DocumentType: 0 other text, 1 orchestra, 2 score, 3 unified.
+    quint8 type() const { return m_type; }
+    void setType(quint8 type);
+
+    // LineEndings convention (0 PC, 1 UNIX, 2 MAC), as detected when the
+    // document was opened; a new or saved document keeps the one before it.
+    int lineEndings() const { return m_lineEndings; }
+    void setLineEndings(int convention);
+
+    // The encoding the document is saved in: the one it was read in.
+    TextEncoding encoding() const { return m_encoding; }
+    void setEncoding(TextEncoding encoding);
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified);
+
+Q_SIGNALS:
+    void pathChanged(const QString &path);
+    void typeChanged(quint8 type);
+    void lineEndingsChanged(int convention);
+    void encodingChanged(TextEncoding encoding);
+    void modifiedChanged(bool modified);
+
+private:
+    QString m_path;
+    quint8 m_type = 0;
+    int m_lineEndings = 0;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_modified = false;
+};

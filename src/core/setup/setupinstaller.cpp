@@ -1,0 +1,132 @@
+#include "core/setup/setupinstaller.h"
+
+#include "core/setup/inffile.h"
+#include "core/setup/installplan.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+bool SetupInstaller::parseParameters(const QString &text, Request *request, QString *error)
+{
+    const qsizetype first = text.indexOf(QLatin1Char(' '));
+    const qsizetype second = first < 0 ? -1 : text.indexOf(QLatin1Char(' '), first + 1);
+    bool numeric = false;
+    Request parsed;
+    if (second > first + 1) {
+        parsed.section = text.left(first);
+        parsed.mode = text.mid(first + 1, second - first - 1).toInt(&numeric);
+        parsed.infPath = text.mid(second + 1);
+    }
+    if (parsed.section.isEmpty() || !numeric || !QDir::isAbsolutePath(parsed.infPath)) {
+        if (error)
+            *error = QStringLiteral("Setup was started with \"%1\"; it needs an install section, a mode "
+                                    "number and the full path of setup.inf.").arg(text);
+        return false;
+    }
+    *request = parsed;
+    return true;
+}
+
+SetupInstaller::Report SetupInstaller::install(const QString &parameterText) const
+{
+    Report report;
+    Request request;
+    InfFile inf;
+    InstallPlan plan;
+    QString message;
+    if (!parseParameters(parameterText, &request, &message) || !inf.load(request.infPath, &message)
+        || !plan.build(inf, request.section, QFileInfo(request.infPath).absolutePath(), m_folders, &message)) {
+        report.refused = true;
+        report.message = message;
+        return report;
+    }
+    return carryOut(plan);
+}
+
+SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan)
+{
+    Report report;
+    QString reason;
+    for (const InstallPlan::FileCopy &copy : plan.copies()) {
+        QFile input(copy.source);
+        if (!input.open(QIODevice::ReadOnly)) {
+            report.failures << copy.destination + QStringLiteral(": ") + input.errorString();
+            continue;
+        }
+        if (writeThroughTemporary(input, input.permissions(), copy.destination, &reason))
+            report.installed << copy.destination;
+        else
+            report.failures << copy.destination + QStringLiteral(": ") + reason;
+    }
+    for (const InstallPlan::DesktopEntry &entry : plan.desktopEntries()) {
+        if (!report.installed.contains(entry.program)) {
+            report.failures << entry.path + QStringLiteral(": not written, because %1 was not installed.")
+                                                .arg(entry.program);
+            continue;
+        }
+        QByteArray content = entry.content;
+        QBuffer input(&content);
+        input.open(QIODevice::ReadOnly);
+        const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (writeThroughTemporary(input, readable, entry.path, &reason))
+            report.installed << entry.path;
+        else
+            report.failures << entry.path + QStringLiteral(": ") + reason;
+    }
+    return report;
+}
+
+bool SetupInstaller::writeThroughTemporary(QIODevice &input, QFileDevice::Permissions permissions,
+                                           const QString &destination, QString *error)
+{
+    const QFileInfo target(destination);
+    const QString folder = target.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    QTemporaryFile temporary(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".setup-XXXXXX"));
+    if (!temporary.open()) {
+        *error = temporary.errorString();
+        return false;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 got = input.read(buffer, sizeof buffer);
+        if (got < 0) {
+            *error = input.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (temporary.write(buffer, got) != got) {
+            *error = temporary.errorString();
+            return false;
+        }
+    }
+    if (!temporary.flush() || ::fsync(temporary.handle()) != 0) {
+        *error = temporary.errorString();
+        return false;
+    }
+    if (!temporary.setPermissions(permissions)) {
+        *error = temporary.errorString();
+        return false;
+    }
+    temporary.close();
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                    QFile::encodeName(destination).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,201 @@
+// Editing the document in the main window, through its own menus and keys:
+// the whole-word rule of Find and Replace All, the formatting dialog, the
+// colours kept by whole-text commands and their undo.
+#include "app/edit/finddialog.h"
+#include "app/edit/formattingdialog.h"
+#include "app/edit/numberslider.h"
+#include "core/document/document.h"
+#include "core/system/messages.h"
+#include "core/settings/settingsstore.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "editor/editorcontrol.h"
+#include "editor/syntaxhighlight.h"
+#include "mainwindowsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using MainWindowSupport::triggerMenuItem;
+
+class tst_editing : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_messages;
+
+    static QPushButton *button(QWidget *dialog, const QString &caption)
+    {
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *b : buttons) {
+            if (MainWindowSupport::plainCaption(b->text()) == caption)
+                return b;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings%1.ini").arg(++n)));
+        m_messages.clear();
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_messages << text;
+            return int(Platform::AnswerOk);
+        });
+        Startup::setCommandLineText(QStringLiteral("/i"));
+    }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    // Find next and Replace All of the Replace dialog agree on what a whole
+    // word is.
+    void wholeWordsAlikeInFindAndReplaceAll_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<int>("foundAt"); // -1: not found
+        QTest::addColumn<QString>("replaced");
+        QTest::addColumn<int>("count");
+        QTest::addRow("no lone . in ..") << "x .. y" << "." << -1 << "x .. y" << 0;
+        QTest::addRow("a lone .") << "x .. y . z" << "." << 7 << "x .. y ! z" << 1;
+        QTest::addRow("no = inside ==") << "a == b" << "=" << -1 << "a == b" << 0;
+        QTest::addRow("words") << "in ins (in)" << "in" << 0 << "! ins (!)" << 2;
+    }
+    void wholeWordsAlikeInFindAndReplaceAll()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QFETCH(int, foundAt);
+        MainWindow w;
+        w.show();
+        w.editor()->setText(text);
+        w.editor()->setSel(0, 0);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
+        auto *dialog = w.findChild<FindDialog *>();
+        QVERIFY(dialog);
+        dialog->findBox()->setEditText(find);
+        dialog->replaceBox()->setText(QStringLiteral("!"));
+        dialog->wholeWordsBox()->setChecked(true);
+
+        button(dialog, QStringLiteral("Find next"))->click();
+        if (foundAt < 0) {
+            QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find '%1'.").arg(find)));
+        } else {
+            QVERIFY(m_messages.isEmpty());
+            QCOMPARE(w.editor()->selStart(), foundAt);
+        }
+        m_messages.clear();
+        w.editor()->setSel(0, 0);
+        button(dialog, QStringLiteral("Replace All"))->click();
+        QTEST(w.editor()->text(), "replaced");
+        QFETCH(int, count);
+        QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
+    }
+
+    // A text changed while a formatting algorithm runs is not overwritten,
+    // and the dialog is ready again rather than left processing.
+    void formattingDialogSurvivesAChangedText()
+    {
+        MainWindow w;
+        w.show();
+        w.editor()->setText(QStringLiteral("a  b\n"));
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->modeList()->setCurrentRow(1);
+            // Runs while the algorithm yields to the event loop.
+            QTimer::singleShot(0, this, [&] { w.editor()->setText(QStringLiteral("changed  meanwhile")); });
+            button(dialog, QStringLiteral("OK"))->click();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->findChildren<QLabel *>().first()->text(),
+                     QStringLiteral("Choose a formatting algorythm:"));
+            QVERIFY(dialog->modeList()->isEnabled());
+            QVERIFY(button(dialog, QStringLiteral("OK"))->isEnabled());
+            QCOMPARE(w.editor()->text(), QStringLiteral("changed  meanwhile"));
+            // Run again, on the text as it is now.
+            button(dialog, QStringLiteral("OK"))->click();
+            QVERIFY(!dialog->isVisible());
+            checked = true;
+        });
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
+        QVERIFY(checked);
+        QCOMPARE(w.editor()->text(), QStringLiteral("changed\tmeanwhile"));
+    }
+
+    // Refresh syntax highlight (F12) colours the text and keeps what the
+    // user can undo.
+    void refreshKeepsTheUndoHistory()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.document()->setType(1);
+        w.editor()->setText(QStringLiteral("instr 1\n\n"));
+        w.editor()->emptyUndoBuffer();
+        w.editor()->setSel(8, 8);
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("; x"));
+        QTest::keyClick(w.editor(), Qt::Key_F12);
+        QCOMPARE(w.editor()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 9UL),
+                 long(SyntaxHighlight::styleNumber(Colorizer::comment)));
+        // The typing is undone, step by step.
+        for (int step = 0; step < 3 && w.editor()->text() != QStringLiteral("instr 1\n\n"); ++step)
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
+        QCOMPARE(w.editor()->text(), QStringLiteral("instr 1\n\n"));
+    }
+
+    // A right-click on a number opens the slider with the keyboard on it; a
+    // drag shows the values in the status line; the main window taking over
+    // again closes it.
+    void numberSliderFromARightClick()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        EditorControl *editor = w.editor();
+        editor->setText(QStringLiteral("i1 0 1 440\n"));
+        editor->setSel(0, 0);
+        const long at = editor->toBytePos(8);
+        const QPoint point(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at)) + 2,
+                           int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at)) + 4);
+        QTest::mouseClick(editor->viewport(), Qt::RightButton, {}, point);
+        QPointer<NumberSlider> slider = w.findChild<NumberSlider *>();
+        QVERIFY(slider);
+        QTRY_VERIFY(slider->isVisible());
+        QCOMPARE(editor->selText(), QStringLiteral("440"));
+        QTRY_COMPARE(QApplication::focusWidget(), slider->slNum());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(editor->text(), QStringLiteral("i1 0 1 441\n"));
+
+        QSlider *thumb = slider->slNum();
+        thumb->setSliderDown(true);
+        thumb->setSliderPosition(-450);
+        QCOMPARE(w.statusText(), QStringLiteral("Original value: 441 - New value: 450"));
+        QCOMPARE(editor->text(), QStringLiteral("i1 0 1 441\n"));
+        thumb->setSliderDown(false);
+        QCOMPARE(editor->text(), QStringLiteral("i1 0 1 450\n"));
+
+        w.activateWindow();
+        QTRY_VERIFY(!slider);
+    }
+};
+
+QTEST_MAIN(tst_editing)
+#include "tst_editing.moc"

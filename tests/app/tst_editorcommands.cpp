@@ -1,0 +1,130 @@
+// The editor's own keys and right-click in the main window: Alt with the
+// arrows, pages and the keypad's multiply key step the number at the caret;
+// Ctrl+Z undoes with Shift held too; a right-click opens the numeric slider
+// over a number, the Edit menu elsewhere and the Insert menu with Ctrl.
+#include "app/edit/numberslider.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_editorcommands : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    struct Fixture {
+        MainWindow window;
+        EditorControl *editor() { return window.editor(); }
+        bool ready()
+        {
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+            editor()->setFocus();
+            return true;
+        }
+        ~Fixture() { window.document()->setModified(false); }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    void altKeysStepTheNumber_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("Alt+Up") << int(Qt::Key_Up) << int(Qt::AltModifier) << "441";
+        QTest::addRow("Alt+Shift+Up") << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier) << "441";
+        QTest::addRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << "439";
+        QTest::addRow("Alt+Right") << int(Qt::Key_Right) << int(Qt::AltModifier) << "440.1";
+        QTest::addRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << "439.9";
+        QTest::addRow("Alt+PageUp") << int(Qt::Key_PageUp) << int(Qt::AltModifier) << "450";
+        QTest::addRow("Alt+PageDown") << int(Qt::Key_PageDown) << int(Qt::AltModifier) << "430";
+        QTest::addRow("Ctrl+Alt+Up does nothing") << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ControlModifier)
+                                                  << "440";
+    }
+    void altKeysStepTheNumber()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        Fixture f;
+        QVERIFY(f.ready());
+        f.editor()->setText(QStringLiteral("i1 440"));
+        f.editor()->setSel(6, 6);
+        QTest::keyClick(f.editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.editor()->text(), QStringLiteral("i1 ") + expected);
+    }
+
+    void altKeypadMultiplyRandomises()
+    {
+        Fixture f;
+        QVERIFY(f.ready());
+        f.editor()->setText(QStringLiteral("100"));
+        f.editor()->setSel(3, 3);
+        QTest::keyClick(f.editor(), Qt::Key_Asterisk, Qt::AltModifier | Qt::KeypadModifier);
+        bool ok = false;
+        const double value = f.editor()->text().toDouble(&ok);
+        QVERIFY(ok);
+        QVERIFY(value >= 0 && value < 100);
+        QCOMPARE(f.editor()->selText(), f.editor()->text());
+    }
+
+    void ctrlZUndoes()
+    {
+        Fixture f;
+        QVERIFY(f.ready());
+        f.editor()->setText(QStringLiteral("abc"));
+        f.editor()->emptyUndoBuffer();
+        f.editor()->setSel(3, 3);
+        f.editor()->setSelText(QStringLiteral("d"));
+        QTest::keyClick(f.editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f.editor()->text(), QStringLiteral("abc"));
+    }
+
+    void rightClick_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("slider");
+        QTest::addRow("over a number") << "i1 440 x" << 5 << int(Qt::NoModifier) << true;
+        QTest::addRow("over a word") << "word 440" << 2 << int(Qt::NoModifier) << false;
+        QTest::addRow("Ctrl over a number") << "i1 440 x" << 5 << int(Qt::ControlModifier) << false;
+    }
+    void rightClick()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(int, modifiers);
+        Fixture f;
+        QVERIFY(f.ready());
+        f.editor()->setText(text);
+        const long byte = f.editor()->toBytePos(position);
+        const int x = int(f.editor()->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
+        const int y = int(f.editor()->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte)) + 3;
+        QTest::mouseClick(f.editor()->viewport(), Qt::RightButton, Qt::KeyboardModifiers(modifiers), QPoint(x, y));
+        const bool sliderOpen = f.window.findChild<NumberSlider *>() != nullptr;
+        QTEST(sliderOpen, "slider");
+        if (!sliderOpen && modifiers == Qt::NoModifier)
+            QTRY_VERIFY(f.window.editMenu()->isVisible());
+        if (modifiers == Qt::ControlModifier)
+            QTRY_VERIFY(f.window.insertMenu()->isVisible());
+        if (NumberSlider *slider = f.window.findChild<NumberSlider *>())
+            slider->close();
+        WindowSupport::closeMenus();
+    }
+};
+
+QTEST_MAIN(tst_editorcommands)
+#include "tst_editorcommands.moc"

@@ -1,0 +1,369 @@
+// The main window's menus item by item (captions, keys, order), each key
+// declared once, and the menus' commands as the user meets them: the
+// Insert menu's separator items, Delete and Uncomment enabled by the
+// selection at the moment they are used, and the View and Edit items.
+#include "app/mainwindow/commandregistry.h"
+#include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using WindowSupport::captions;
+
+class tst_mainmenus : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    // The item's key as the menu shows it ("" for none).
+    static QString keyOf(QMenu *menu, const QString &caption)
+    {
+        QAction *a = WindowSupport::item(menu, caption);
+        return a ? a->shortcut().toString(QKeySequence::PortableText) : QStringLiteral("?");
+    }
+
+    // Clicks the point of the editor's viewport that shows character pos.
+    static void rightClickAt(EditorControl *ed, int pos, Qt::KeyboardModifiers modifiers)
+    {
+        const long byte = ed->toBytePos(pos);
+        const int x = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
+        const int y = int(ed->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte)) + 3;
+        QTest::mouseClick(ed->viewport(), Qt::RightButton, modifiers, QPoint(x, y));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup()
+    {
+        WindowSupport::closeMenus();
+        Platform::setMessageHandler({});
+    }
+
+    void menuBar()
+    {
+        MainWindow w;
+        QStringList titles;
+        for (QAction *a : w.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Search", "&View", "&Insert", "&Tools", "&Presets",
+                                      "P&layer", "&Help"}));
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QStringList>("items");
+        QTest::addRow("File") << "&File" << ""
+                              << QStringList{"&New...", "&Open...", "&Save", "Save &as...", "-", "New &instance", "-",
+                                             "&Export>", "&Backup...", "S&hell operation>", "", "", "-",
+                                             "&Preferences...", "-", "", "E&xit"};
+        QTest::addRow("File > Export") << "&File" << "&Export"
+                                       << QStringList{"&Pc", "&Unix", "&Mac", "-", "&RTF (Rich Text Format)", "&HTML"};
+        QTest::addRow("File > Shell operation")
+            << "&File" << "S&hell operation"
+            << QStringList{"&Open with...", "&Find files...", "-", "&Move to...", "&Copy to...", "&Rename...",
+                           "&Delete...", "-", "&Properties"};
+        QTest::addRow("Edit") << "&Edit" << ""
+                              << QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "&Delete\tDel", "-",
+                                             "&Select all", "-", "Co&mment", "&Uncomment", "&Remove comments", "-",
+                                             "&Increase indent\tTab", "Decrease i&ndent\tShift+Tab", "-",
+                                             "C&hange case>", "Formatting algorythms..."};
+        QTest::addRow("Edit > Change case") << "&Edit" << "C&hange case"
+                                            << QStringList{"&Uppercase", "&Lowercase", "&Capitalize"};
+        QTest::addRow("Search") << "&Search" << ""
+                                << QStringList{"&Find...", "Find &again", "&Replace...", "-", "&Go to line..."};
+        QTest::addRow("View") << "&View" << ""
+                              << QStringList{"&Code Outline", "&Related Files", "Wor&kspace>", "-", "&Word wrap",
+                                             "&Increase font size\tCtrl+NumPad +",
+                                             "&Decrease font size\tCtrl+NumPad -", "Refresh synta&x highlight", "-",
+                                             "Show fold&ers>", "-", "&Orchestra", "&Score"};
+        QTest::addRow("View > Workspace") << "&View" << "Wor&kspace"
+                                          << QStringList{"&Toolbar", "&Opcodes list", "Pl&ayer", "&Presets bar",
+                                                         "&Status bar", "-", "Toolbar &labels", "P&resets labels",
+                                                         "Pa&nel labels"};
+        QTest::addRow("View > Show folders")
+            << "&View" << "Show fold&ers"
+            << QStringList{"S&FDIR - Soundfiles...", "&SSDIR - Samples...", "S&ADIR - Analisys...",
+                           "&INCDIR - Include...", "-", "&Csound...", "Csound #&2...", "-", "Current &document...",
+                           "&Backup...", "-", "&Kantrel..."};
+        QTest::addRow("Insert") << "&Insert" << ""
+                                << QStringList{"&Random number...", "-", "Orchestra &header...", "&Instrument...",
+                                               "&Macro definition...", "#incl&ude statement...", "-",
+                                               "&Date && time", "----------------", "****************", "-",
+                                               "&Filename..."};
+        QTest::addRow("Tools") << "&Tools" << ""
+                               << QStringList{"&Run Csound...", "-", "Co&de Repository...",
+                                              "&Add to Code Repository...", "-", "I&nstrument Properties...",
+                                              "&i statement gui...", "p-Fields mapping...", "-",
+                                              "&Convert to Unified file format (CSD)",
+                                              "C&onvert to Orchestra/Score pair", "-",
+                                              "Delete Csound &temporary files..."};
+        QTest::addRow("Presets without presets") << "&Presets" << "" << QStringList{"", "Add/Remove &Presets..."};
+        QTest::addRow("Player") << "P&layer" << ""
+                                << QStringList{"&Play/Restart", "P&ause/Resume", "&Stop", "&Loop mode", "-",
+                                               "&Open soundfile...", "-", "S&hell operation>", "-",
+                                               "&Volume control..."};
+        QTest::addRow("Player > Shell operation")
+            << "P&layer" << "S&hell operation"
+            << QStringList{"&Move to...", "&Copy to...", "&Rename...", "&Delete...", "-", "&Properties"};
+        QTest::addRow("Help") << "&Help" << ""
+                              << QStringList{"&Csound Help", "-", "Kantrel &Help", "Kantrel web &page", "-",
+                                             "Csound on the &web>", "-", "&About..."};
+        QTest::addRow("Help > Csound on the web")
+            << "&Help" << "Csound on the &web"
+            << QStringList{"&The Csound Front Page @ MITPress", "&DirectCsound", "&Csound FTP download",
+                           "Csound &manual in WinHelp format"};
+    }
+    void menus()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, submenu);
+        QFETCH(QStringList, items);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QMenu *menu = WindowSupport::openMenu(w, title);
+        QVERIFY(menu);
+        if (!submenu.isEmpty()) {
+            menu = WindowSupport::openSubmenu(menu, submenu);
+            QVERIFY(menu);
+        }
+        QCOMPARE(captions(menu), items);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        const struct {
+            const char *title, *caption, *key;
+        } rows[] = {
+            {"&File", "&New...", "Ctrl+N"},
+            {"&File", "&Open...", "Ctrl+O"},
+            {"&File", "&Save", "Ctrl+S"},
+            {"&File", "Save &as...", ""},
+            {"&Edit", "&Undo", "Ctrl+Z"},
+            {"&Edit", "&Redo", "Ctrl+Y"},
+            {"&Edit", "Cu&t", "Ctrl+X"},
+            {"&Edit", "&Copy", "Ctrl+C"},
+            {"&Edit", "&Paste", "Ctrl+V"},
+            {"&Edit", "&Delete\tDel", ""},
+            {"&Edit", "&Select all", "Ctrl+A"},
+            {"&Edit", "Co&mment", "F2"},
+            {"&Edit", "&Uncomment", "Shift+F2"},
+            {"&Edit", "&Remove comments", "Ctrl+F2"},
+            {"&Edit", "&Increase indent\tTab", ""},
+            {"&Search", "&Find...", "Ctrl+F"},
+            {"&Search", "&Go to line...", "Ctrl+G"},
+            {"&View", "&Code Outline", "F9"},
+            {"&View", "&Related Files", "Ctrl+F9"},
+            {"&View", "&Word wrap", "Ctrl+W"},
+            {"&View", "&Increase font size\tCtrl+NumPad +", ""},
+            {"&View", "Refresh synta&x highlight", "F12"},
+            {"&View", "&Orchestra", "F7"},
+            {"&View", "&Score", "F8"},
+            {"&Insert", "&Random number...", "Ctrl+R"},
+            {"&Insert", "Orchestra &header...", "Ctrl+E"},
+            {"&Tools", "&Run Csound...", "F5"},
+            {"&Tools", "Co&de Repository...", "F11"},
+            {"&Tools", "&Add to Code Repository...", "Ctrl+F11"},
+            {"&Tools", "I&nstrument Properties...", "Ctrl+D"},
+            {"&Tools", "&i statement gui...", "Ctrl+I"},
+            {"&Presets", "Add/Remove &Presets...", "Ctrl+P"},
+            {"P&layer", "&Play/Restart", "F6"},
+            {"P&layer", "P&ause/Resume", "Shift+F6"},
+            {"P&layer", "&Stop", "Ctrl+F6"},
+            {"&Help", "&Csound Help", "F1"},
+            {"&Help", "Kantrel &Help", "Ctrl+F1"},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s", r.caption) << r.title << r.caption << r.key;
+    }
+    void keys()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QMenu *menu = WindowSupport::openMenu(w, title);
+        QVERIFY(menu);
+        QTEST(keyOf(menu, caption), "key");
+    }
+
+    void eachKeyDeclaredOnce()
+    {
+        MainWindow w;
+        // Every action the window or any of its menus holds.
+        QSet<QAction *> actions;
+        for (QAction *a : w.actions())
+            actions << a;
+        for (QMenu *menu : w.findChildren<QMenu *>())
+            for (QAction *a : menu->actions())
+                actions << a;
+        QHash<QString, QString> byKey;
+        for (QShortcut *shortcut : w.findChildren<QShortcut *>()) {
+            const QString k = shortcut->key().toString(QKeySequence::PortableText);
+            QVERIFY2(!byKey.contains(k), qPrintable(k));
+            byKey.insert(k, shortcut->objectName());
+        }
+        for (QAction *a : std::as_const(actions)) {
+            for (const QKeySequence &key : a->shortcuts()) {
+                const QString k = key.toString(QKeySequence::PortableText);
+                QVERIFY2(!byKey.contains(k), qPrintable(k + QStringLiteral(": ") + byKey.value(k) +
+                                                        QStringLiteral(" and ") + a->text()));
+                byKey.insert(k, a->text());
+            }
+        }
+        QVERIFY(byKey.contains(QStringLiteral("Ctrl+Z")));
+    }
+
+    void separatorItemsShowTheLineStyles()
+    {
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral("=x"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle2"), QStringLiteral("&"));
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString first(16, QLatin1Char('='));
+        const QString second = QString(16, QLatin1Char('&')).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QMenu *insert = WindowSupport::openMenu(w, QStringLiteral("&Insert"));
+        QVERIFY(insert);
+        QVERIFY(captions(insert).contains(first));
+        QVERIFY(captions(insert).contains(second));
+        WindowSupport::closeMenus();
+        // The same items in the Ctrl+right-click pop-up, after a change.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral(""));
+        w.editor()->setText(QStringLiteral("abc\r\n"));
+        rightClickAt(w.editor(), 1, Qt::ControlModifier);
+        QTRY_VERIFY(w.insertMenu()->isVisible());
+        QVERIFY(captions(w.insertMenu()).contains(QString(16, QLatin1Char(' '))));
+        // Choosing the item inserts the line.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("4"));
+        QVERIFY(WindowSupport::choose(w.insertMenu(), second));
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc\r\n;&&&&\r\n"));
+    }
+
+    void stateIsCurrentWhenAKeyIsUsed()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral(";a\n;b"));
+        ed->setSel(0, 0);
+        // The Edit menu opened with nothing selected ...
+        QMenu *edit = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
+        QVERIFY(edit);
+        QVERIFY(!WindowSupport::item(edit, QStringLiteral("&Uncomment"))->isEnabled());
+        QVERIFY(!WindowSupport::item(edit, QStringLiteral("&Delete\tDel"))->isEnabled());
+        WindowSupport::closeMenus();
+        // ... and then a selection: Shift+F2 uncomments.
+        ed->setFocus();
+        ed->setSel(0, ed->textLength());
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), QStringLiteral("a\nb"));
+        // With nothing selected again, the key does nothing and types nothing.
+        ed->setSel(0, 0);
+        ed->setText(QStringLiteral(";c"));
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), QStringLiteral(";c"));
+    }
+
+    void deleteFollowsTheSelection()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral("abcd"));
+        ed->setSel(1, 3);
+        QMenu *edit = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
+        QVERIFY(edit);
+        QVERIFY(WindowSupport::choose(edit, QStringLiteral("&Delete\tDel")));
+        QCOMPARE(ed->text(), QStringLiteral("ad"));
+        // The right-click pop-up is the same menu, with the same states.
+        rightClickAt(ed, 1, Qt::NoModifier);
+        QTRY_VERIFY(w.editMenu()->isVisible());
+        QVERIFY(!WindowSupport::item(w.editMenu(), QStringLiteral("&Delete\tDel"))->isEnabled());
+        QVERIFY(!WindowSupport::choose(w.editMenu(), QStringLiteral("&Delete\tDel")));
+        QCOMPARE(ed->text(), QStringLiteral("ad"));
+    }
+
+    void editItems_data()
+    {
+        QTest::addColumn<QString>("submenu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selEnd");
+        QTest::addColumn<QString>("result");
+        QTest::addRow("uppercase") << "C&hange case" << "&Uppercase" << "ab cd" << 0 << 2 << "AB cd";
+        QTest::addRow("capitalize, nothing selected") << "C&hange case" << "&Capitalize" << "ab cD" << 1 << 1
+                                                      << "Ab Cd";
+        QTest::addRow("increase indent") << "" << "&Increase indent\tTab" << "ab\ncd" << 4 << 4 << "ab\n\tcd";
+        QTest::addRow("decrease indent") << "" << "Decrease i&ndent\tShift+Tab" << "\tab\n\tcd" << 0 << 6
+                                         << "ab\ncd";
+    }
+    void editItems()
+    {
+        QFETCH(QString, submenu);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selEnd);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setText(text);
+        ed->setSel(selStart, selEnd);
+        QMenu *menu = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
+        QVERIFY(menu);
+        if (!submenu.isEmpty())
+            menu = WindowSupport::openSubmenu(menu, submenu);
+        QVERIFY(menu);
+        QVERIFY(WindowSupport::choose(menu, caption));
+        QTEST(ed->text(), "result");
+    }
+
+    void viewItems()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        QVERIFY(!ed->wordWrap());
+        QTest::keyClick(ed, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(ed->wordWrap());
+        QVERIFY(w.action(CommandId::WordWrap)->isChecked());
+        QMenu *view = WindowSupport::openMenu(w, QStringLiteral("&View"));
+        QVERIFY(view);
+        QVERIFY(WindowSupport::choose(view, QStringLiteral("&Word wrap")));
+        QVERIFY(!ed->wordWrap());
+
+        // F12 colours the text again.
+        w.init();
+        w.newFile(QString(), 1);
+        ed->setText(QStringLiteral("; a comment\n"));
+        ed->setStyleRun(0, ed->textLength(), 0);
+        QTest::keyClick(ed, Qt::Key_F12);
+        QVERIFY(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 3UL) != 0);
+    }
+};
+
+QTEST_MAIN(tst_mainmenus)
+#include "tst_mainmenus.moc"

@@ -1,0 +1,181 @@
+// The main toolbar: the command each button runs (five choose another with
+// Ctrl held), the panel buttons following their views, the save button's
+// mixed state and the editing buttons following the editor at every moment.
+#include "app/edit/finddialog.h"
+#include "app/mainwindow/commandregistry.h"
+#include "app/mainwindow/maintoolbar.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_maintoolbar : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+    static void click(MainWindow &w, const char *key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(w.toolbar()->button(QLatin1String(key)), Qt::LeftButton, modifiers);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup()
+    {
+        Platform::setMessageHandler({});
+    }
+
+    void ctrlChoosesTheAlternative()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral("a\nb"));
+        ed->setSel(0, 3);
+        click(w, "comment");
+        QCOMPARE(ed->text(), QStringLiteral(";a\n;b"));
+        ed->setSel(0, ed->textLength());
+        click(w, "comment", Qt::ControlModifier);
+        QCOMPARE(ed->text(), QStringLiteral("a\nb"));
+        QCOMPARE(w.toolbar()->shiftState(), 2);
+        // A right-button release records nothing.
+        QTest::mouseClick(w.toolbar()->button(QStringLiteral("comment")), Qt::RightButton);
+        QCOMPARE(w.toolbar()->shiftState(), 2);
+
+        const double size = ed->defaultFontSize();
+        click(w, "fontsize");
+        QVERIFY(ed->defaultFontSize() > size);
+        click(w, "fontsize", Qt::ControlModifier);
+        QCOMPARE(ed->defaultFontSize(), size);
+
+        click(w, "find", Qt::ControlModifier);
+        FindDialog *find = w.findChild<FindDialog *>();
+        QVERIFY(find && find->isVisible());
+        QVERIFY(find->isReplaceMode());
+        click(w, "find");
+        QVERIFY(!find->isReplaceMode());
+        find->close();
+    }
+
+    void buttonsOfFeaturesToCome_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("plain");
+        QTest::addColumn<int>("withCtrl");
+        QTest::addRow("code") << "code" << int(CommandId::CodeRepository) << int(CommandId::AddToCodeRepository);
+        QTest::addRow("slider") << "slider" << int(CommandId::InstrumentGui) << int(CommandId::InstrumentProperties);
+        QTest::addRow("run csound ignores ctrl") << "runcsound" << int(CommandId::RunCsound)
+                                                 << int(CommandId::RunCsound);
+        QTest::addRow("help ignores ctrl") << "cshelp" << int(CommandId::CsoundHelp) << int(CommandId::CsoundHelp);
+    }
+    void buttonsOfFeaturesToCome()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, plain);
+        QFETCH(int, withCtrl);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QToolButton *button = w.toolbar()->button(key);
+        // Without its feature the button is disabled.
+        QVERIFY(!button->isEnabled());
+        // Stand-ins show which command a click runs.
+        QList<int> ran;
+        for (int id : {plain, withCtrl})
+            w.commands()->setHandler(CommandId(id), [&ran, id] { ran << id; });
+        w.newFile(QString(), 3);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(ran, (QList<int>{plain, withCtrl}));
+    }
+
+    void panelButtonsFollowTheirViews()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QToolButton *browse = w.toolbar()->button(QStringLiteral("browse"));
+        QVERIFY(browse->isChecked());
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QVERIFY(!w.action(CommandId::CodeOutline)->isChecked());
+        QVERIFY(!browse->isChecked());
+        QMenu *view = WindowSupport::openMenu(w, QStringLiteral("&View"));
+        QVERIFY(view);
+        QVERIFY(WindowSupport::choose(view, QStringLiteral("&Code Outline")));
+        QVERIFY(w.action(CommandId::CodeOutline)->isChecked());
+        QVERIFY(browse->isChecked());
+        QTest::keyClick(w.editor(), Qt::Key_F9, Qt::ControlModifier);
+        QVERIFY(!w.toolbar()->button(QStringLiteral("related"))->isChecked());
+        QVERIFY(!w.action(CommandId::RelatedFiles)->isChecked());
+    }
+
+    void saveButtonMixedState()
+    {
+        const QString path = writeFile(QStringLiteral("mixed.txt"), "abc\n");
+        MainWindow w;
+        QVERIFY(w.openFile(path));
+        QVERIFY(w.toolbar()->saveMixed());
+        QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("save")));
+        w.editor()->setSelText(QStringLiteral("x"));
+        QVERIFY(!w.toolbar()->saveMixed());
+    }
+
+    void editingButtonsFollowTheEditor()
+    {
+        QGuiApplication::clipboard()->clear();
+        const QString path = writeFile(QStringLiteral("buttons.txt"), "abc\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainToolbar *tb = w.toolbar();
+        const auto on = [tb](const char *key) { return tb->isButtonEnabled(QLatin1String(key)); };
+        // Nothing to undo, nothing selected, an empty clipboard.
+        QTRY_VERIFY(!on("paste"));
+        for (const char *key : {"undo", "redo", "cut", "copy"})
+            QVERIFY2(!on(key), key);
+        QVERIFY(w.openFile(path));
+        QVERIFY(!on("undo"));
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("xy"));
+        QVERIFY(on("undo"));
+        QVERIFY(!on("redo"));
+        click(w, "undo");
+        QVERIFY(!on("undo"));
+        QVERIFY(on("redo"));
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc\n"));
+        w.editor()->setSel(0, 2);
+        QVERIFY(on("cut") && on("copy"));
+        click(w, "copy");
+        QTRY_VERIFY(on("paste"));
+        w.editor()->setSel(4, 4);
+        QVERIFY(!on("cut") && !on("copy"));
+        click(w, "paste");
+        QCOMPARE(w.editor()->text(), QStringLiteral("abc\nab"));
+    }
+};
+
+QTEST_MAIN(tst_maintoolbar)
+#include "tst_maintoolbar.moc"

@@ -1,0 +1,341 @@
+// The main window's frame: its view toggles, its own keys (presets by digit,
+// the font size by the keypad), the File menu's state, a new instance,
+// dropped files and the hand-over from a second start.
+#include "app/mainwindow/commandregistry.h"
+#include "app/mainwindow/coolbar.h"
+#include "app/mainwindow/sidepanel.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    void hidingEveryBandHidesItsBar()
+    {
+        MainWindow w;
+        w.show();
+        for (int i = 0; i < 4; ++i)
+            w.toggleToolbar(i);
+        QVERIFY(w.coolBar()->isHidden());
+        w.toggleToolbar(2);
+        QVERIFY(!w.coolBar()->isHidden());
+        w.toggleOutline();
+        QVERIFY(!w.sidePanel()->isHidden());
+        w.toggleRelatedFiles();
+        QVERIFY(w.sidePanel()->isHidden());
+        w.toggleRelatedFiles();
+        QVERIFY(!w.sidePanel()->isHidden());
+        w.document()->setModified(false);
+        w.close();
+    }
+
+    void togglesTellTheirParts()
+    {
+        MainWindow w;
+        QStringList told;
+        connect(&w, &MainWindow::outlineShown, this, [&](bool on) { told << QStringLiteral("outline %1").arg(on); });
+        connect(&w, &MainWindow::relatedFilesShown, this,
+                [&](bool on) { told << QStringLiteral("related %1").arg(on); });
+        connect(&w, &MainWindow::opcodeBarShown, this, [&] { told << QStringLiteral("opcodes"); });
+        w.toggleOutline();
+        w.toggleOutline();
+        w.toggleRelatedFiles();
+        w.toggleToolbar(1);
+        w.toggleToolbar(1);
+        QCOMPARE(told, (QStringList{QStringLiteral("outline 0"), QStringLiteral("outline 1"),
+                                    QStringLiteral("related 0"), QStringLiteral("opcodes")}));
+    }
+
+    // ---- Keys -----------------------------------------------------------------
+
+    void presetKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("preset"); // 0-based index run, -1 none
+        const int ctrl = int(Qt::ControlModifier), alt = int(Qt::AltModifier), kp = int(Qt::KeypadModifier);
+        QTest::addRow("Ctrl+3 runs the third") << int(Qt::Key_3) << ctrl << 2;
+        QTest::addRow("Ctrl+0 runs the tenth") << int(Qt::Key_0) << ctrl << 9;
+        QTest::addRow("Alt+1 runs the eleventh") << int(Qt::Key_1) << alt << 10;
+        QTest::addRow("Alt+0 runs the twentieth") << int(Qt::Key_0) << alt << 19;
+        QTest::addRow("Ctrl+Shift+2 ignores Shift") << int(Qt::Key_2) << (ctrl | int(Qt::ShiftModifier)) << 1;
+        QTest::addRow("Ctrl+Alt+1 runs nothing") << int(Qt::Key_1) << (ctrl | alt) << -1;
+        QTest::addRow("keypad digit runs nothing") << int(Qt::Key_1) << (ctrl | kp) << -1;
+    }
+    void presetKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, preset);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<int> presets;
+        w.runPresetAt = [&presets](int index) { presets << index; };
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(presets, preset < 0 ? QList<int>{} : QList<int>{preset});
+        // Nothing is typed either way.
+        QVERIFY(w.editor()->text().isEmpty());
+        QVERIFY(!w.document()->isModified());
+    }
+
+    void digitWithoutPresetIsSwallowed()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_5, Qt::ControlModifier);
+        QTest::keyClick(w.editor(), Qt::Key_5, Qt::AltModifier);
+        QVERIFY(w.editor()->text().isEmpty());
+        QTest::keyClick(w.editor(), Qt::Key_5);
+        QCOMPARE(w.editor()->text(), QStringLiteral("5"));
+        w.document()->setModified(false);
+    }
+
+    void fontSizeKeysStepOnce_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("steps");
+        const int ctrlKeypad = int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::addRow("larger in the editor") << "editor" << int(Qt::Key_Plus) << ctrlKeypad << 1;
+        QTest::addRow("smaller in the editor") << "editor" << int(Qt::Key_Minus) << ctrlKeypad << -1;
+        QTest::addRow("larger in the outline") << "outline" << int(Qt::Key_Plus) << ctrlKeypad << 1;
+        QTest::addRow("smaller in the opcode box") << "opcodes" << int(Qt::Key_Minus) << ctrlKeypad << -1;
+        QTest::addRow("with Shift held") << "editor" << int(Qt::Key_Plus) << (ctrlKeypad | int(Qt::ShiftModifier))
+                                         << 1;
+        QTest::addRow("Ctrl+Alt does nothing") << "editor" << int(Qt::Key_Plus) << (ctrlKeypad | int(Qt::AltModifier))
+                                               << 0;
+        QTest::addRow("the main keyboard's plus does nothing")
+            << "editor" << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier) << 0;
+    }
+    void fontSizeKeysStepOnce()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, steps);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        // One step, as the View menu's item takes it.
+        const double before = ed->defaultFontSize();
+        QMenu *view = WindowSupport::openMenu(w, QStringLiteral("&View"));
+        QVERIFY(view);
+        QVERIFY(WindowSupport::choose(view, QStringLiteral("&Increase font size\tCtrl+NumPad +")));
+        const double step = ed->defaultFontSize() - before;
+        QVERIFY(step > 0);
+        const double start = ed->defaultFontSize();
+
+        QWidget *target = ed;
+        if (focus == QLatin1String("outline"))
+            target = w.outlineHost()->findChild<QTreeWidget *>();
+        else if (focus == QLatin1String("opcodes"))
+            target = w.opcodeBandHost()->findChild<QComboBox *>();
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target->focusProxy() ? target->focusProxy() : target);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ed->defaultFontSize(), start + steps * step);
+        // The editor's own zoom stays untouched, and nothing is typed.
+        QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
+        QVERIFY(ed->text().isEmpty());
+    }
+
+    void ctrlAndAltKeysTypeNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        const int ctrl = int(Qt::ControlModifier), alt = int(Qt::AltModifier), shift = int(Qt::ShiftModifier);
+        QTest::addRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "=";
+        QTest::addRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";";
+        QTest::addRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << ".";
+        QTest::addRow("Ctrl+Shift+=") << int(Qt::Key_Plus) << (ctrl | shift) << "+";
+        QTest::addRow("Ctrl+Alt+1") << int(Qt::Key_1) << (ctrl | alt) << "1";
+        QTest::addRow("Alt+q") << int(Qt::Key_Q) << alt << "q";
+        QTest::addRow("Alt+Shift+=") << int(Qt::Key_Plus) << (alt | shift) << "+";
+        // The editor's own line and case keys are no commands here.
+        QTest::addRow("Ctrl+D") << int(Qt::Key_D) << ctrl << "";
+        QTest::addRow("Ctrl+L") << int(Qt::Key_L) << ctrl << "";
+        QTest::addRow("Ctrl+T") << int(Qt::Key_T) << ctrl << "";
+        QTest::addRow("Ctrl+U") << int(Qt::Key_U) << ctrl << "";
+        QTest::addRow("Ctrl+Shift+U") << int(Qt::Key_U) << (ctrl | shift) << "";
+        QTest::addRow("Ctrl+Shift+L") << int(Qt::Key_L) << (ctrl | shift) << "";
+    }
+    void ctrlAndAltKeysTypeNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral("ab\ncd"));
+        ed->setSel(1, 1);
+        w.document()->setModified(false);
+        ed->setFocus();
+        QTest::sendKeyEvent(QTest::Click, ed, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ed->text(), QStringLiteral("ab\ncd"));
+        QVERIFY(!w.document()->isModified());
+        // The editor's own moves still work with Ctrl, and plain keys type.
+        QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(ed->selStart(), 5);
+        QTest::keyClick(ed, Qt::Key_Equal);
+        QCOMPARE(ed->text(), QStringLiteral("ab\ncd="));
+        w.document()->setModified(false);
+    }
+
+    // ---- File menu -------------------------------------------------------------
+
+    void fileMenuState()
+    {
+        const QString pc = writeFile(QStringLiteral("pc.txt"), "a\r\nb\r\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        using enum CommandId;
+        const QList<CommandId> pathOnly = {MoveFile, CopyFile, RenameFile, DeleteFile, FileProperties, Backup};
+        const QList<CommandId> exports = {ExportPc, ExportUnix, ExportMac};
+        // The features behind these items are not built yet: stand-ins let
+        // the menu's rule show.
+        for (CommandId id : pathOnly + exports + QList<CommandId>{OpenWith, FindFiles})
+            w.commands()->setHandler(id, [] {});
+        const auto enabled = [&w](CommandId id) {
+            QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
+            const bool on = file && w.action(id)->isEnabled();
+            WindowSupport::closeMenus();
+            return on;
+        };
+        for (CommandId id : pathOnly)
+            QVERIFY2(!enabled(id), qPrintable(w.action(id)->text()));
+        QVERIFY(enabled(OpenWith));
+        QVERIFY(enabled(FindFiles));
+        QVERIFY(w.openFile(pc));
+        for (CommandId id : pathOnly)
+            QVERIFY2(enabled(id), qPrintable(w.action(id)->text()));
+        QVERIFY(!enabled(ExportPc));
+        QVERIFY(enabled(ExportUnix));
+        QVERIFY(enabled(ExportMac));
+        // A new document keeps the convention, and has no file.
+        w.newFile(QString(), 0);
+        QVERIFY(!enabled(ExportPc));
+        QVERIFY(!enabled(Backup));
+    }
+
+    void newInstanceStartsWithSlashI()
+    {
+        QString program;
+        QStringList args;
+        const auto saved = MainWindow::startDetached;
+        MainWindow::startDetached = [&](const QString &p, const QStringList &a, const QString &) {
+            program = p;
+            args = a;
+            return true;
+        };
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
+        QVERIFY(file);
+        QVERIFY(WindowSupport::choose(file, QStringLiteral("New &instance")));
+        MainWindow::startDetached = saved;
+        QCOMPARE(program, QCoreApplication::applicationFilePath());
+        QCOMPARE(args, QStringList{QStringLiteral("/i")});
+    }
+
+    // ---- Drops and the hand-over ---------------------------------------------------
+
+    void dropOpensTheFirstFile()
+    {
+        const QString first = writeFile(QStringLiteral("drop1.sco"), "i 1 0 1\n");
+        const QString second = writeFile(QStringLiteral("drop2.sco"), "i 2 0 1\n");
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.acceptDrops());
+        // Files dragged over the editor go on to the window.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        QWidget *target = w.editor()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QCOMPARE(w.document()->path(), first);
+        w.newFile(QString(), 0);
+        w.dropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        QCOMPARE(w.document()->path(), first);
+        QCOMPARE(w.document()->type(), quint8(2));
+
+        // A modified document asks first; Cancel ignores the drop.
+        w.document()->setModified(true);
+        m_boxes.answer = Platform::AnswerCancel;
+        w.dropFiles({QUrl::fromLocalFile(second)});
+        QCOMPARE(w.document()->path(), first);
+        QCOMPARE(m_boxes.texts.size(), 1);
+        w.document()->setModified(false);
+    }
+
+    void secondStartHandsItsFileOver()
+    {
+        const QString settings = m_dir.filePath(QStringLiteral("handover.ini"));
+        SettingsStore::setInstancePath(settings);
+        const QString file = writeFile(QStringLiteral("handed.orc"), "instr 1\nendin\n");
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.isListeningForSecondStarts());
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KANTREL_SETTINGS"), settings);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(KANTREL_PROGRAM), {file});
+        QVERIFY(second.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.document()->path(), file, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(w.document()->type(), quint8(1));
+    }
+};
+
+QTEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"

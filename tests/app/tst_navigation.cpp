@@ -1,0 +1,168 @@
+// The back/next history: its steps and limit, and the toolbar's back and
+// next buttons with their lists, restoring each document's selection.
+#include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/navigation.h"
+#include "core/document/recentfiles.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_navigation : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    void navigationSteps()
+    {
+        Navigation nav;
+        QStringList opened;
+        nav.openFile = [&](const QString &p) { opened << p; };
+        QVERIFY(!nav.go(-1));
+        QVERIFY(!nav.go(1));
+        QCOMPARE(nav.position, 0);
+        QVERIFY(!nav.locked);
+        for (const char *name : {"A", "B", "C"}) {
+            auto e = std::make_shared<NavigationFile>();
+            e->filename = QLatin1String(name);
+            nav.add(e);
+        }
+        QCOMPARE(nav.position, 3);
+        QVERIFY(nav.canGoBack() && !nav.canGoNext());
+        QVERIFY(nav.go(-2));
+        QCOMPARE(opened, QStringList{QStringLiteral("A")});
+        QVERIFY(nav.locked);
+        QCOMPARE(nav.nextCount(), 2);
+        QCOMPARE(nav.backCount(), 0);
+        QCOMPARE(nav.nextItem()->filename, QStringLiteral("B"));
+        QVERIFY(nav.backItem()->filename.isEmpty());
+        QVERIFY(!nav.go(-1));
+        nav.locked = false;
+        auto d = std::make_shared<NavigationFile>();
+        d->filename = QStringLiteral("D");
+        nav.add(d);
+        QCOMPARE(nav.count(), 2);
+        QCOMPARE(nav.item(1)->filename, QStringLiteral("A"));
+        QCOMPARE(nav.item(2)->filename, QStringLiteral("D"));
+        // The same path in other letters is the same document.
+        auto a = std::make_shared<NavigationFile>();
+        a->filename = QStringLiteral("a");
+        nav.add(a);
+        QCOMPARE(nav.count(), 2);
+        QCOMPARE(nav.item(1)->filename, QStringLiteral("D"));
+        QCOMPARE(nav.position, 2);
+    }
+
+    void navigationLimitDropsOldest()
+    {
+        Navigation nav(3);
+        for (int i = 0; i < 5; ++i) {
+            auto e = std::make_shared<NavigationFile>();
+            e->filename = QString::number(i);
+            nav.add(e);
+        }
+        QCOMPARE(nav.count(), 3);
+        QCOMPARE(nav.position, 3);
+        QCOMPARE(nav.item(1)->filename, QStringLiteral("2"));
+        QCOMPARE(nav.currentItem()->filename, QStringLiteral("4"));
+    }
+
+    void backAndNextRestoreSelections()
+    {
+        const QString a = writeFile(QStringLiteral("hist_a.orc"), "instr 1\nendin\nsome text here\n");
+        const QString b = writeFile(QStringLiteral("hist_b.sco"), "i 1 0 1\ni 1 1 1\n");
+        const QString c = writeFile(QStringLiteral("hist_c.txt"), "plain text file\n");
+        const QString d = writeFile(QStringLiteral("hist_d.txt"), "another\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MainToolbar *tb = w.toolbar();
+        QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
+        QVERIFY(w.openFile(a));
+        w.editor()->setSel(3, 8);
+        QVERIFY(w.openFile(b));
+        w.editor()->setSel(2, 4);
+        QVERIFY(w.openFile(c));
+        QCOMPARE(w.history().count(), 3);
+        QVERIFY(tb->isButtonEnabled(QStringLiteral("back")));
+        QCOMPARE(tb->button(QStringLiteral("back"))->toolTip(), QStringLiteral("Back to hist_b.sco"));
+        QCOMPARE(tb->dropDownMenu(QStringLiteral("back"))->actions().size(), 2);
+        QCOMPARE(tb->dropDownMenu(QStringLiteral("back"))->actions().first()->text(), QStringLiteral("&hist_b.sco"));
+        const QStringList recentBefore = RecentFiles::entries();
+
+        QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
+        tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
+        QCOMPARE(w.document()->path(), a);
+        QCOMPARE(w.editor()->selStart(), 3);
+        QCOMPARE(w.editor()->selLength(), 5);
+        QCOMPARE(RecentFiles::entries(), recentBefore);
+        QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
+        QVERIFY(tb->button(QStringLiteral("back"))->toolTip().isEmpty());
+        QCOMPARE(tb->button(QStringLiteral("next"))->toolTip(), QStringLiteral("Go to hist_b.sco"));
+        QList<QAction *> next = tb->dropDownMenu(QStringLiteral("next"))->actions();
+        QCOMPARE(next.size(), 2);
+        QCOMPARE(next.at(0)->text(), QStringLiteral("&hist_b.sco"));
+        QCOMPARE(next.at(1)->text(), QStringLiteral("&hist_c.txt"));
+
+        // The second item of the next list goes two entries ahead.
+        next.at(1)->trigger();
+        QCOMPARE(w.document()->path(), c);
+        tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
+        QCOMPARE(w.document()->path(), b);
+        QCOMPARE(w.editor()->selStart(), 2);
+        QCOMPARE(w.editor()->selLength(), 2);
+
+        // Opening from the middle drops the entries ahead.
+        QVERIFY(w.openFile(d));
+        QCOMPARE(w.history().count(), 3);
+        QCOMPARE(w.history().item(2)->filename, b);
+        QCOMPARE(w.history().item(3)->filename, d);
+        QVERIFY(!tb->isButtonEnabled(QStringLiteral("next")));
+    }
+
+    void cancelledStepKeepsTheLock()
+    {
+        const QString a = writeFile(QStringLiteral("lock_a.txt"), "a\n");
+        const QString b = writeFile(QStringLiteral("lock_b.txt"), "b\n");
+        MainWindow w;
+        QVERIFY(w.openFile(a));
+        QVERIFY(w.openFile(b));
+        w.document()->setModified(true);
+        m_boxes.answer = Platform::AnswerCancel;
+        QVERIFY(w.history().go(-1));
+        QCOMPARE(w.document()->path(), b);
+        QVERIFY(w.historyLocked());
+        QCOMPARE(w.history().position, 1);
+        // The next completed open records nothing and clears the lock.
+        m_boxes.answer = Platform::AnswerNo;
+        QVERIFY(w.openFile(a));
+        QVERIFY(!w.historyLocked());
+        QCOMPARE(w.history().count(), 2);
+    }
+};
+
+QTEST_MAIN(tst_navigation)
+#include "tst_navigation.moc"

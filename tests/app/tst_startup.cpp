@@ -1,0 +1,124 @@
+// The editor's start as the user meets it, through the program's own start
+// with the real message boxes: a box shown while the editor starts is never
+// covered by the splash, and a start whose document cannot be opened ends in
+// the plain untitled state.
+#include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/splashscreen.h"
+#include "app/mainwindow/startup.h"
+#include "core/settings/settingsstore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class tst_startup : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+    static MainWindow *mainWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<MainWindow *>(w))
+                return main;
+        return nullptr;
+    }
+
+    static bool splashShown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<SplashScreen *>(w) && w->isVisible())
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("a folder")));
+    }
+
+    void failedOpenAtStart_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("lastUsed"); // the most recent file, for an empty command line
+        QTest::addColumn<QString>("message");
+        const QString dir = m_dir.path();
+        QTest::addRow("missing file") << dir + "/missing.csd" << "" << "Unable to open " + dir + "/missing.csd.";
+        QTest::addRow("folder") << dir + "/a folder" << "" << "Unable to open " + dir + "/a folder.";
+        QTest::addRow("binary file") << "%binary" << "" << "Unable to open ";
+        QTest::addRow("last-used file moved away") << "" << dir + "/moved.csd"
+                                                   << "Unable to open " + dir + "/moved.csd.";
+    }
+    void failedOpenAtStart()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, lastUsed);
+        QFETCH(QString, message);
+        if (commandLine == QLatin1String("%binary"))
+            commandLine = writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20));
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
+        if (!lastUsed.isEmpty())
+            SettingsStore::instance().write(QStringLiteral("Recent File List"), QStringLiteral("1"), lastUsed);
+        QGuiApplication::clipboard()->clear();
+
+        QStringList boxes;
+        bool splashOverABox = false;
+        QString title;
+        QMap<QString, bool> buttons;
+        bool saveMixed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                splashOverABox = splashOverABox || splashShown();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            MainWindow *main = mainWindow();
+            if (!main || main->initStepsDone() < 26 || QApplication::activeModalWidget())
+                return;
+            watch.stop();
+            title = main->windowTitle();
+            for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
+                buttons.insert(QLatin1String(key), main->toolbar()->button(QLatin1String(key))->isEnabled());
+            saveMixed = main->toolbar()->saveMixed();
+            main->close();
+        });
+        watch.start();
+        QCOMPARE(Startup::main(commandLine.isEmpty() ? QStringList() : QStringList{commandLine}), 0);
+
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(message), qPrintable(boxes.first()));
+        QVERIFY(!splashOverABox);
+        QCOMPARE(title, QStringLiteral("Kantrel - Untitled ()"));
+        // Nothing to cut, copy, paste, undo or redo; nothing to save yet.
+        for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
+            QVERIFY2(!buttons.value(QLatin1String(key)), key);
+        QVERIFY(saveMixed);
+    }
+};
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"

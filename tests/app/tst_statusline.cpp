@@ -1,0 +1,119 @@
+// The status line's mouse actions: the Search menu with Go to line as its
+// default item, the Workspace menu, and Go to line by a double-click; the
+// status line and the caret label after the ways a document comes into the
+// window: File > New, a start-up open and Back.
+#include "app/edit/editcommands.h"
+#include "app/document/documentcontroller.h"
+#include "app/mainwindow/statusline.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_statusline : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        f.write(bytes);
+        return path;
+    }
+    // Whether the status line shows the file information of path.
+    static bool showsFileInfo(const MainWindow &w, const QString &path)
+    {
+        return w.statusText().startsWith(QFileInfo(path).fileName() + QStringLiteral(": last saved "));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    void statusBarMenus()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList asked;
+        EditCommands::setInputHandler([&asked](const QString &title, const QString &, const QString &) {
+            asked << title;
+            return QString();
+        });
+        QTest::mouseClick(w.lineLabel(), Qt::LeftButton);
+        QVERIFY(!w.searchMenu()->isVisible() && !w.workspaceMenu()->isVisible());
+        QTest::mouseClick(w.lineLabel(), Qt::RightButton);
+        QTRY_VERIFY(w.searchMenu()->isVisible());
+        QCOMPARE(w.searchMenu()->defaultAction(), w.action(CommandId::GoToLine));
+        w.searchMenu()->hide();
+        QTest::mouseClick(w.statusLabel(), Qt::RightButton);
+        QTRY_VERIFY(w.workspaceMenu()->isVisible());
+        w.workspaceMenu()->hide();
+        QTest::mouseDClick(w.lineLabel(), Qt::LeftButton);
+        QCOMPARE(asked, QStringList{QStringLiteral("Go to line")});
+        EditCommands::setInputHandler({});
+        w.close();
+    }
+
+    void newDocumentShowsTheCaretOnLineOne()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(write(QStringLiteral("three.orc"), "a\nb\nc\n")));
+        w.editor()->setSel(4, 4);
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 3 Col 1"));
+        w.documentController()->setTypeChooser([] { return quint8(1); });
+        QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
+        QVERIFY(file);
+        QVERIFY(WindowSupport::choose(file, QStringLiteral("&New...")));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
+    }
+
+    void startupOpenShowsTheFileInformation()
+    {
+        const QString path = write(QStringLiteral("start.sco"), "i1 0 1\ni1 1 1\n");
+        Startup::setCommandLineText(path);
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        QVERIFY2(showsFileInfo(w, path), qPrintable(w.statusText()));
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
+    }
+
+    void backShowsTheFileInformation()
+    {
+        const QString a = write(QStringLiteral("back_a.orc"), "instr 1\nendin\n");
+        const QString b = write(QStringLiteral("back_b.sco"), "i1 0 1\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(a));
+        w.editor()->setSel(8, 8);
+        QVERIFY(w.openFile(b));
+        w.runToolbarButton(QStringLiteral("back"), false);
+        QTest::qWait(50);
+        QCOMPARE(w.document()->path(), a);
+        QVERIFY2(showsFileInfo(w, a), qPrintable(w.statusText()));
+        // The caret is where it was left.
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 2 Col 1"));
+    }
+};
+
+QTEST_MAIN(tst_statusline)
+#include "tst_statusline.moc"

@@ -1,0 +1,180 @@
+// The main window's layout kept across runs: placement, bars, bands, side
+// panel and toggles restored at start and stored at an accepted close.
+#include "app/mainwindow/coolbar.h"
+#include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/sidepanel.h"
+#include "app/mainwindow/statusline.h"
+#include "core/settings/settingsstore.h"
+#include "windowsupport.h"
+
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QString kOptions = QStringLiteral("Options");
+QString opt(const char *key) { return SettingsStore::instance().read(kOptions, QLatin1String(key)); }
+} // namespace
+
+class tst_windowstate : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void cleanup() { Platform::setMessageHandler({}); }
+
+    void defaultLayoutWithNoKeys()
+    {
+        MainWindow w;
+        CoolBar *bar = w.coolBar();
+        QCOMPARE(bar->bandCount(), 4);
+        QCOMPARE(bar->visibleBandCount(), 4);
+        QCOMPARE(bar->rowCount(), 4);
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(bar->bandCaption(i).isEmpty());
+        for (CommandId id : {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
+                             CommandId::ShowPresetsBar, CommandId::ShowStatusBar, CommandId::CodeOutline,
+                             CommandId::RelatedFiles})
+            QVERIFY(w.action(id)->isChecked());
+        for (CommandId id : {CommandId::ToolbarLabels, CommandId::PanelLabels, CommandId::LoopMode})
+            QVERIFY(!w.action(id)->isChecked());
+        QVERIFY(w.toolbar()->button(QStringLiteral("new"))->autoRaise());
+        QVERIFY(w.outlineHost() && w.relatedHost() && w.opcodeBandHost() && w.playerBandHost()
+                && w.presetsBandHost());
+        QVERIFY(w.outlineHost()->layout() && w.presetsBandHost()->layout());
+    }
+
+    void layoutKeptAcrossTwoLifetimes()
+    {
+        {
+            MainWindow w;
+            w.move(100, 80);
+            w.resize(700, 500);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.toggleToolbar(1);
+            w.toggleStatusBar();
+            w.toggleLabels(0);
+            w.toggleLabels(2);
+            w.toggleRelatedFiles();
+            w.action(CommandId::LoopMode)->trigger();
+            w.coolBar()->setBandWidth(3, 250);
+            w.coolBar()->setBandNewRow(4, false);
+            w.setPanelWidth(180);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(opt("X"), QStringLiteral("1500"));
+        QCOMPARE(opt("Y"), QStringLiteral("1200"));
+        QCOMPARE(opt("Width"), QStringLiteral("10500"));
+        QCOMPARE(opt("Height"), QStringLiteral("7500"));
+        QCOMPARE(opt("Window"), QStringLiteral("0"));
+        QCOMPARE(opt("Band0"), QStringLiteral("-1"));
+        QCOMPARE(opt("Band1"), QStringLiteral("0"));
+        QCOMPARE(opt("StatusBar"), QStringLiteral("0"));
+        QCOMPARE(opt("Labels"), QStringLiteral("-1"));
+        QCOMPARE(opt("PresetsLabels"), QStringLiteral("0"));
+        QCOMPARE(opt("RelatedFiles"), QStringLiteral("0"));
+        QCOMPARE(opt("BandWidth3"), QStringLiteral("250"));
+        QCOMPARE(opt("BandRow1"), QStringLiteral("0"));
+        QCOMPARE(opt("BandRow4"), QStringLiteral("0"));
+        QCOMPARE(opt("PanelWidth"), QStringLiteral("180"));
+        QCOMPARE(opt("PanelBandRow2"), QStringLiteral("0"));
+        QCOMPARE(opt("Used"), QStringLiteral("2"));
+        QVERIFY(!opt("Font").isEmpty());
+        {
+            MainWindow w;
+            QCOMPARE(w.pos(), QPoint(100, 80));
+            QCOMPARE(w.size(), QSize(700, 500));
+            QVERIFY(!w.action(CommandId::ShowOpcodes)->isChecked());
+            QVERIFY(!w.coolBar()->isBandVisible(2));
+            QVERIFY(w.coolBar()->isBandVisible(1));
+            QVERIFY(!w.action(CommandId::ShowStatusBar)->isChecked());
+            QVERIFY(w.statusLine()->isHidden());
+            QVERIFY(w.action(CommandId::ToolbarLabels)->isChecked());
+            QVERIFY(w.toolbar()->labels());
+            QCOMPARE(w.sidePanel()->bandCaption(1), QStringLiteral("Code Outline"));
+            QVERIFY(!w.action(CommandId::RelatedFiles)->isChecked());
+            QVERIFY(!w.sidePanel()->isBandVisible(2));
+            QVERIFY(!w.toolbar()->isButtonPressed(QStringLiteral("related")));
+            QVERIFY(w.action(CommandId::LoopMode)->isChecked());
+            QCOMPARE(w.coolBar()->bandWidth(3), 250);
+            QVERIFY(!w.coolBar()->bandNewRow(4));
+            QVERIFY(w.coolBar()->bandNewRow(3));
+            QCOMPARE(w.panelWidth(), 180);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_COMPARE(w.splitter()->sizes().value(0), 180);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(opt("Used"), QStringLiteral("3"));
+    }
+
+    void cancelledCloseWritesNothing()
+    {
+        MainWindow w;
+        w.show();
+        w.document()->setModified(true);
+        m_boxes.answer = Platform::AnswerCancel;
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_boxes.texts.size(), 1);
+        QVERIFY(m_boxes.texts.first().startsWith(QStringLiteral("Save changes to Untitled")));
+        QVERIFY(opt("Used").isEmpty());
+        QVERIFY(opt("Band0").isEmpty());
+        m_boxes.answer = Platform::AnswerNo;
+        QVERIFY(w.close());
+        QCOMPARE(opt("Used"), QStringLiteral("2"));
+    }
+
+    void placementOffEveryScreenComesBack()
+    {
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
+        MainWindow w;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
+    }
+
+    void maximisedStateRestoredAndStored()
+    {
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
+        MainWindow w;
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        w.show();
+        QVERIFY(w.close());
+        QCOMPARE(opt("Window"), QStringLiteral("2"));
+        // The normal placement of the earlier run stays.
+        QCOMPARE(opt("X"), QStringLiteral("1500"));
+    }
+
+    void minimisedCloseKeepsThePlacement()
+    {
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        MainWindow w;
+        QStringList ran;
+        connect(&w, &MainWindow::closing, this, [&] { ran << QStringLiteral("closing") + opt("Used"); });
+        connect(&w, &MainWindow::closed, this, [&] { ran << QStringLiteral("closed") + opt("Used"); });
+        w.show();
+        w.setWindowState(Qt::WindowMinimized);
+        w.move(300, 300);
+        QVERIFY(w.close());
+        QCOMPARE(opt("X"), QStringLiteral("1500"));
+        QVERIFY(opt("Window").isEmpty());
+        QCOMPARE(opt("Used"), QStringLiteral("2"));
+        // Told before the state is stored and after.
+        QCOMPARE(ran, (QStringList{QStringLiteral("closing"), QStringLiteral("closed2")}));
+    }
+};
+
+QTEST_MAIN(tst_windowstate)
+#include "tst_windowstate.moc"

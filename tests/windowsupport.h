@@ -1,0 +1,118 @@
+#pragma once
+// What the tests of the main window share: a fresh settings file and state
+// for each test, message boxes answered by the test, and the window's menus
+// opened and their items chosen the way a user does, with the mouse on the
+// menu bar and the menus.
+
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "core/document/document.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+namespace WindowSupport {
+
+// Message boxes shown, and the answer the next ones get.
+struct Boxes {
+    QStringList texts;
+    int answer = Platform::AnswerNo;
+};
+
+// Before each test: its own settings file in folder, boxes recorded, no
+// start-up document.
+inline void resetState(const QString &folder, Boxes &boxes)
+{
+    static int n = 0;
+    SettingsStore::setInstancePath(folder + QStringLiteral("/s%1.ini").arg(++n));
+    boxes = Boxes();
+    Platform::setMessageHandler([&boxes](const QString &text, int, const QString &) {
+        boxes.texts << text;
+        return boxes.answer;
+    });
+    Startup::setCommandLineText(QStringLiteral("/i"));
+}
+
+// The captions of a menu's items in order; "-" for a separator, "" for an
+// item that is never shown. A submenu shows as its title followed by ">".
+inline QStringList captions(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (!a->isVisible())
+            out << QString();
+        else if (a->isSeparator())
+            out << QStringLiteral("-");
+        else if (a->menu())
+            out << a->text() + QStringLiteral(">");
+        else
+            out << a->text();
+    }
+    return out;
+}
+
+// Opens the menu bar's menu of that title by clicking it; nullptr when there
+// is none.
+inline QMenu *openMenu(MainWindow &w, const QString &title)
+{
+    QMenuBar *bar = w.menuBar();
+    for (QAction *a : bar->actions()) {
+        if (a->text() != title || !a->menu())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+        if (!QTest::qWaitFor([a] { return a->menu()->isVisible(); }))
+            return nullptr;
+        return a->menu();
+    }
+    return nullptr;
+}
+
+// The item of an open menu by its caption.
+inline QAction *item(QMenu *menu, const QString &caption)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+// Clicks the item of the open menu; false when it is missing or the menu
+// did not close (a disabled item keeps it open).
+inline bool choose(QMenu *menu, const QString &caption)
+{
+    QAction *a = item(menu, caption);
+    if (!a)
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    const bool chosen = QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000);
+    if (!chosen)
+        menu->close();
+    return chosen;
+}
+
+// Opens a submenu of an open menu by hovering its item.
+inline QMenu *openSubmenu(QMenu *menu, const QString &title)
+{
+    QAction *a = item(menu, title);
+    if (!a || !a->menu())
+        return nullptr;
+    menu->setActiveAction(a);
+    QTest::mouseMove(menu, menu->actionGeometry(a).center());
+    QTest::keyClick(menu, Qt::Key_Right);
+    if (!QTest::qWaitFor([a] { return a->menu()->isVisible(); }))
+        return nullptr;
+    return a->menu();
+}
+
+// Closes every open menu.
+inline void closeMenus()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+} // namespace WindowSupport
