@@ -1,4 +1,6 @@
 #include "app/mainwindow/mainwindow.h"
+
+#include "app/document/foldercommands.h"
 #include "app/mainwindow/desktopintegration.h"
 
 #include "app/document/documentcontroller.h"
@@ -456,6 +458,11 @@ void MainWindow::init()
     step(22);
     setAcceptDrops(true);
     m_initStepsDone = 22;
+
+    step(23);
+    if (Settings::readBool(SettingKey::DeleteTempFiles))
+        m_folders->deleteCsoundTempFiles(false);
+    m_initStepsDone = 23;
 
     step(24);
     std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));

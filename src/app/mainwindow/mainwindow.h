@@ -26,6 +26,7 @@ class QUrl;
 class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
+class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -236,4 +237,5 @@ private:
     EditorCommands *m_edit = nullptr;
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
+    FolderCommands *m_folders = nullptr;
 };

@@ -2,6 +2,9 @@
 // and menu, the editor's own behaviour and the outline.
 #include "app/mainwindow/mainwindow.h"
 
+#include "app/document/exportcommands.h"
+#include "app/document/foldercommands.h"
+#include "app/document/unifiedcommands.h"
 #include "app/outline/opcodebox.h"
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
@@ -85,6 +88,14 @@ void MainWindow::attachSubsystems()
     });
     SyntaxHighlight::setFocusSink(statusLine());
     SyntaxHighlight::setStatusHandler([this](const QString &t) { setStatusText(t); });
+
+    // File > Export and Backup, the conversions of the Tools menu, the
+    // temporary files and View > Show folders.
+    new ExportCommands(m_document, m_editor, m_commands, [this](const QString &t) { setStatusText(t); }, this);
+    UnifiedCommands::Host unifiedHost;
+    unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
+    new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
+    m_folders = new FolderCommands(m_document, m_commands, this);
 }
 
 void MainWindow::performSyntaxHighlight()

@@ -169,7 +169,13 @@ QString storedValue(const SettingDefinition &d, int index)
 {
     SettingsStore &store = SettingsStore::instance();
     const QString name = SettingsSchema::storedName(d.key, index);
-    const QString value = store.contains(d.section, name) ? store.read(d.section, name) : QString();
+    QString value;
+    if (store.contains(d.section, name)) {
+        value = store.read(d.section, name);
+        // A value stored empty is a value, not a missing key.
+        if (value.isNull())
+            value = QStringLiteral("");
+    }
     checkFile(store);
     return value;
 }

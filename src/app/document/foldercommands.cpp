@@ -1,0 +1,94 @@
+#include "app/document/foldercommands.h"
+
+#include "app/mainwindow/commandregistry.h"
+#include "core/document/document.h"
+#include "core/settings/settings.h"
+#include "core/system/csoundtempfiles.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+#include "core/system/shellexec.h"
+
+#include <QWidget>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+
+using namespace Platform;
+
+namespace {
+
+const QString kTempTitle = QStringLiteral("Delete Csound Temporary Files");
+
+} // namespace
+
+FolderCommands::FolderCommands(Document *document, CommandRegistry *commands, QWidget *owner)
+    : QObject(owner), m_document(document), m_owner(owner)
+{
+    m_open = [owner](const QString &verb, const QString &folder) {
+        return Shell::shellExec(owner, verb, folder, QString(), QString(), Shell::ShowNormal) > 32;
+    };
+    commands->setHandler(CommandId::DeleteTempFiles, [this] { deleteCsoundTempFiles(true); });
+
+    using enum UserFolders::Folder;
+    const std::pair<CommandId, UserFolders::Folder> items[] = {
+        {CommandId::ShowSoundFolder, SoundFolder},       {CommandId::ShowSampleFolder, SampleFolder},
+        {CommandId::ShowAnalysisFolder, AnalysisFolder}, {CommandId::ShowIncludeFolder, IncludeFolder},
+        {CommandId::ShowCsoundFolder, CsoundFolder},     {CommandId::ShowCsound2Folder, Csound2Folder},
+        {CommandId::ShowDocumentFolder, DocumentFolder}, {CommandId::ShowBackupFolder, BackupFolder},
+        {CommandId::ShowProgramFolder, ProgramFolder},
+    };
+    for (const auto &[id, folder] : items) {
+        commands->setHandler(id, [this, folder] { showFolder(folder); });
+        // The backup and program items are always there.
+        if (folder != BackupFolder && folder != ProgramFolder)
+            commands->setRule(id, [this, folder] { return !folderOf(folder).isEmpty(); });
+    }
+}
+
+QString FolderCommands::folderOf(UserFolders::Folder which) const
+{
+    UserFolders::Context context;
+    context.documentPath = m_document ? m_document->path() : QString();
+    context.csoundPath = PathParts::CsoundPath;
+    context.csound2Path = PathParts::Csound2Path;
+    context.backupFolder = Settings::storedText(SettingKey::BackupPath);
+    context.programFolder = QCoreApplication::applicationDirPath();
+    return UserFolders::folder(which, context);
+}
+
+void FolderCommands::showFolder(UserFolders::Folder which)
+{
+    const QString folder = folderOf(which);
+    if (folder.isEmpty())
+        return;
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+    if ((keys & Qt::ControlModifier) && m_properties) {
+        m_properties(folder);
+        return;
+    }
+    const QString verb = (keys & Qt::ShiftModifier) ? QStringLiteral("explore") : QStringLiteral("open");
+    if (!m_open(verb, folder))
+        showMessage(QStringLiteral("Cannot open folder."), Warning);
+}
+
+void FolderCommands::deleteCsoundTempFiles(bool ask)
+{
+    const QString folder = QDir::cleanPath(QDir::tempPath());
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        showMessage(QStringLiteral("Cannot retrieve temporary directory."), Critical);
+        return;
+    }
+    const QStringList files = CsoundTempFiles::find(folder);
+    if (files.isEmpty()) {
+        if (ask)
+            showMessage(QStringLiteral("There are no Csound temporary files."), Information, kTempTitle);
+        return;
+    }
+    const int answer = ask ? showMessage(CsoundTempFiles::questionText(folder, int(files.size())),
+                                         YesNoCancel | Information, kTempTitle)
+                           : int(AnswerYes);
+    if (answer == AnswerYes)
+        CsoundTempFiles::remove(files);
+    else if (answer == AnswerNo && !m_open(QStringLiteral("open"), folder))
+        showMessage(QStringLiteral("Cannot open folder."), Warning);
+}

@@ -1,0 +1,150 @@
+#include "app/document/unifiedcommands.h"
+
+#include "app/document/documentcontroller.h"
+#include "app/mainwindow/commandregistry.h"
+#include "app/mainwindow/filedialogs.h"
+#include "core/document/companions.h"
+#include "core/document/doctypes.h"
+#include "core/document/document.h"
+#include "core/document/documentio.h"
+#include "core/document/unifiedconversion.h"
+#include "core/settings/settings.h"
+#include "core/system/messages.h"
+#include "editor/editorcontrol.h"
+#include "editor/syntaxhighlight.h"
+
+#include <QWidget>
+#include <QFileInfo>
+
+using namespace Platform;
+
+namespace {
+
+// The file of a type that goes with the document, or the user's choice of
+// one when none lies beside it.
+QString companionOf(const Document &document, quint8 type)
+{
+    const Companions::CompanionDialog dialog = [](const QString &folder, const QString &filter, const QString &title,
+                                                  int index) {
+        QString f = filter;
+        return FileDialogs::openFileDialog(folder, f, title, index, QString());
+    };
+    return Companions::findCompanionFile(document, type, false, false, dialog);
+}
+
+// Asks for the file of one half of the pair and writes its text there.
+// False when the user cancelled or the file could not be written (which
+// is told).
+bool savePart(const QString &documentPath, quint8 type, const QString &text, TextEncoding encoding,
+              QString &written)
+{
+    const QString typeName = DocTypes::getTypeName(type);
+    const QString extension = DocTypes::getPrimaryExtension(type);
+    const QString name = QFileInfo(documentPath).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    QString filter = typeName + QStringLiteral(" Files") + QChar(0) + QStringLiteral("*.") + extension;
+    qint32 flags = 0;
+    const QString path = FileDialogs::saveFileDialog(documentPath, base + QLatin1Char('.') + extension,
+                                                     QStringLiteral("Save ") + typeName, filter, flags);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!DocumentIo::saveDocumentFile(path, text, encoding, error)) {
+        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".\r\n\r\n") + error, Warning | OkOnly);
+        return false;
+    }
+    written = path;
+    return true;
+}
+
+} // namespace
+
+UnifiedCommands::UnifiedCommands(Document *document, DocumentController *controller, EditorControl *editor,
+                                 CommandRegistry *commands, Host host, QWidget *owner)
+    : QObject(owner), m_document(document), m_controller(controller), m_editor(editor), m_host(std::move(host)),
+      m_owner(owner)
+{
+    commands->setHandler(CommandId::ConvertToUnified, [this] { convertToUnified(); });
+    commands->setHandler(CommandId::ConvertToPair, [this] { convertToPair(); });
+}
+
+bool UnifiedCommands::requirePath()
+{
+    if (m_document && !m_document->isUntitled())
+        return true;
+    showMessage(QStringLiteral("You should save the current document first."), Information);
+    return false;
+}
+
+void UnifiedCommands::convertToUnified()
+{
+    if (!requirePath() || !m_controller->querySave())
+        return;
+    const QString documentPath = m_document->path();
+    const QString orchestra = companionOf(*m_document, DocTypes::TypeOrchestra);
+    if (orchestra.trimmed().isEmpty())
+        return;
+    const QString score = companionOf(*m_document, DocTypes::TypeScore);
+
+    UnifiedConversion::UnifiedDocument unified;
+    QString error;
+    const auto askExisting = [](const QString &path) {
+        switch (showMessage(path
+                                + QStringLiteral(" already exists.\r\n\r\nDo you want it replaced when the new "
+                                                 "document is saved?\r\nPress No to save the new document under "
+                                                 "another name."),
+                            YesNoCancel | Warning | DefaultButton2)) {
+        case AnswerYes:
+            return UnifiedConversion::ExistingFileAnswer::Replace;
+        case AnswerNo:
+            return UnifiedConversion::ExistingFileAnswer::LeaveUntitled;
+        default:
+            return UnifiedConversion::ExistingFileAnswer::Cancel;
+        }
+    };
+    const UnifiedConversion::Outcome outcome =
+        UnifiedConversion::toUnified(documentPath, orchestra, score, askExisting, unified, error);
+    if (outcome == UnifiedConversion::Outcome::Failed)
+        showMessage(error, Critical);
+    if (outcome != UnifiedConversion::Outcome::Done)
+        return;
+
+    // Everything is read: only now is the document replaced.
+    m_editor->hide();
+    m_controller->newFile(unified.path, DocTypes::TypeUnified);
+    m_document->setEncoding(unified.encoding);
+    m_document->setLineEndings(unified.lineEndings);
+    // Not a load: the new text is an edit, which marks the document modified.
+    m_editor->setText(unified.text);
+    m_editor->emptyUndoBuffer();
+    if (Settings::readBool(SettingKey::ColorComments)) {
+        int start = 0;
+        int end = 0;
+        SyntaxHighlight::colorize(m_editor, start, end, 1);
+    }
+    m_editor->show();
+    m_editor->setFocus();
+    if (m_host.buildOutlineIfShown)
+        m_host.buildOutlineIfShown();
+}
+
+void UnifiedCommands::convertToPair()
+{
+    if (!requirePath())
+        return;
+    const QString documentPath = m_document->path();
+    const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(m_editor->text());
+    const TextEncoding encoding = m_document->encoding();
+    QString orchestraPath;
+    QString scorePath;
+    if (!savePart(documentPath, DocTypes::TypeOrchestra, pair.orchestra, encoding, orchestraPath)
+        || !savePart(documentPath, DocTypes::TypeScore, pair.score, encoding, scorePath))
+        return;
+    if (showMessage(QFileInfo(documentPath).fileName()
+                        + QStringLiteral(" successfully converted to Orchestra/Score pair. Would you like to open "
+                                         "Orchestra now?"),
+                    YesNo | Information)
+        == AnswerYes)
+        m_controller->openFile(orchestraPath);
+}

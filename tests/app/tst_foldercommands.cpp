@@ -1,0 +1,222 @@
+// Tools > Delete Csound temporary files (and its silent run at start) and
+// View > Show folders in the main window, through its own menus.
+#include "app/document/foldercommands.h"
+#include "app/mainwindow/mainwindow.h"
+#include "core/settings/settings.h"
+#include "filecommandsupport.h"
+#include "mainwindowsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FileCommandSupport;
+using MainWindowSupport::triggerMenuItem;
+
+namespace {
+
+const QStringList kDeleteTemp{QStringLiteral("Tools"), QStringLiteral("Delete Csound temporary files...")};
+const QString kTempTitle = QStringLiteral("Delete Csound Temporary Files");
+
+QStringList showFoldersItem(const QString &item)
+{
+    return {QStringLiteral("View"), QStringLiteral("Show folders"), item};
+}
+
+} // namespace
+
+class tst_foldercommands : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Answers m_answers;
+    QTemporaryDir *m_temp = nullptr;
+    QStringList m_opened; // "verb folder"
+
+    // A Csound temporary file (mode 0600) in the temporary folder.
+    void makeTempFile(const QString &name, bool csoundMode = true)
+    {
+        const QString path = m_temp->filePath(name);
+        writeFile(path, "x");
+        QFile::setPermissions(path, csoundMode ? QFile::ReadOwner | QFile::WriteOwner
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    }
+    QStringList tempEntries() const
+    {
+        QStringList names = QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    void catchFolders(MainWindow &w, bool succeed = true)
+    {
+        auto *folders = w.findChild<FolderCommands *>();
+        QVERIFY(folders);
+        folders->setFolderOpener([this, succeed](const QString &verb, const QString &folder) {
+            m_opened << verb + QLatin1Char(' ') + folder;
+            return succeed;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        m_answers = Answers();
+        m_answers.install(m_dir.path());
+        m_opened.clear();
+        // The temporary folder of this test alone.
+        m_temp = new QTemporaryDir(m_dir.filePath(QStringLiteral("tmpXXXXXX")));
+        qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    }
+    void cleanup()
+    {
+        Answers::uninstall();
+        qunsetenv("TMPDIR");
+        delete m_temp;
+        m_temp = nullptr;
+    }
+
+    // Yes deletes Csound's own files only; No opens the folder instead;
+    // Cancel does nothing.
+    void deleteTemporaryFiles_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("folderOpened");
+        QTest::addRow("Yes") << int(Platform::AnswerYes) << true << false;
+        QTest::addRow("No shows the folder") << int(Platform::AnswerNo) << false << true;
+        QTest::addRow("Cancel") << int(Platform::AnswerCancel) << false << false;
+    }
+    void deleteTemporaryFiles()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        QFETCH(bool, folderOpened);
+        makeTempFile(QStringLiteral("csound-mdwnvA"));
+        makeTempFile(QStringLiteral("csound-EqXm2K.sco"));
+        makeTempFile(QStringLiteral("cs_other.tmp"));
+        makeTempFile(QStringLiteral("csound-shared"), false);
+        QVERIFY(QDir(m_temp->path()).mkdir(QStringLiteral("csound-folder")));
+        MainWindow w;
+        w.show();
+        catchFolders(w);
+        m_answers.answers << answer;
+        QVERIFY(triggerMenuItem(w, kDeleteTemp));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Temporary directory: ") + m_temp->path()
+                                              + QStringLiteral("\r\n\r\nCsound temporary files found: 2\r\n\r\n"
+                                                               "Do you want to delete these files?\r\n"
+                                                               "Press No to show temporary directory."));
+        QCOMPARE(m_answers.boxes[0].title, kTempTitle);
+        QStringList left{"cs_other.tmp", "csound-folder", "csound-shared"};
+        if (!deleted)
+            left << "csound-EqXm2K.sco" << "csound-mdwnvA";
+        left.sort();
+        QCOMPARE(tempEntries(), left);
+        QCOMPARE(m_opened, folderOpened ? QStringList(QStringLiteral("open ") + m_temp->path()) : QStringList());
+    }
+
+    void noTemporaryFiles()
+    {
+        makeTempFile(QStringLiteral("cs_other.tmp"));
+        MainWindow w;
+        w.show();
+        QVERIFY(triggerMenuItem(w, kDeleteTemp));
+        QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("There are no Csound temporary files.")));
+        QCOMPARE(m_answers.boxes[0].title, kTempTitle);
+    }
+
+    // At start, with the preference on, they go without a question; with it
+    // off they stay.
+    void deletedAtStart_data()
+    {
+        QTest::addColumn<bool>("preference");
+        QTest::addRow("on") << true;
+        QTest::addRow("off") << false;
+    }
+    void deletedAtStart()
+    {
+        QFETCH(bool, preference);
+        Settings::writeBool(SettingKey::DeleteTempFiles, preference);
+        makeTempFile(QStringLiteral("csound-mdwnvA"));
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        const QStringList csoundFiles = tempEntries().filter(QRegularExpression(QStringLiteral("^csound-")));
+        QCOMPARE(csoundFiles, preference ? QStringList() : QStringList(QStringLiteral("csound-mdwnvA")));
+    }
+
+    // Each folder item opens its folder, and is enabled only while the
+    // folder is known.
+    void showFolders_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("folder"); // empty: the item is disabled
+        QTest::addRow("SFDIR") << "SFDIR - Soundfiles..." << "/sounds";
+        QTest::addRow("SSDIR unset") << "SSDIR - Samples..." << "";
+        QTest::addRow("SADIR") << "SADIR - Analisys..." << "/analysis";
+        QTest::addRow("INCDIR empty") << "INCDIR - Include..." << "";
+        QTest::addRow("Csound") << "Csound..." << "/opt/csound/bin";
+        QTest::addRow("Csound 2 unset") << "Csound #2..." << "";
+        QTest::addRow("document") << "Current document..." << "<document>";
+        QTest::addRow("backup, no setting: the program's folder") << "Backup..." << "<program>";
+        QTest::addRow("program") << "Kantrel..." << "<program>";
+    }
+    void showFolders()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, folder);
+        qputenv("SFDIR", "/sounds");
+        qunsetenv("SSDIR");
+        qputenv("SADIR", "/analysis");
+        qputenv("INCDIR", "");
+        Settings::writeText(SettingKey::Csound, QStringLiteral("/opt/csound/bin/csound"));
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("a.orc"));
+        writeFile(document, "x");
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.openFile(document));
+        catchFolders(w);
+        folder.replace(QStringLiteral("<document>"), dir.path());
+        folder.replace(QStringLiteral("<program>"), QCoreApplication::applicationDirPath());
+        QCOMPARE(triggerMenuItem(w, showFoldersItem(item)), !folder.isEmpty());
+        QCOMPARE(m_opened, folder.isEmpty() ? QStringList() : QStringList(QStringLiteral("open ") + folder));
+        QVERIFY(m_answers.boxes.isEmpty());
+        qunsetenv("SFDIR");
+        qunsetenv("SADIR");
+        qunsetenv("INCDIR");
+    }
+
+    // A backup folder stored empty means none: nothing opens. Shift asks
+    // for the file manager's view; a folder that cannot be opened is told.
+    void showFolderVariants()
+    {
+        MainWindow w;
+        w.show();
+        catchFolders(w, false);
+        Settings::writeText(SettingKey::BackupPath, QString());
+        QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Backup..."))));
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_answers.boxes.isEmpty());
+
+        // An untitled document has no folder.
+        QVERIFY(!triggerMenuItem(w, showFoldersItem(QStringLiteral("Current document..."))));
+        QTest::keyPress(&w, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Kantrel..."))));
+        QTest::keyRelease(&w, Qt::Key_Shift, Qt::NoModifier);
+        QCOMPARE(m_opened, QStringList(QStringLiteral("explore ") + QCoreApplication::applicationDirPath()));
+        QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("Cannot open folder.")));
+    }
+};
+
+QTEST_MAIN(tst_foldercommands)
+#include "tst_foldercommands.moc"

@@ -1,0 +1,270 @@
+// Tools > Convert to Unified file format and Convert to Orchestra/Score pair
+// in the main window, through its own menus: the texts made, the questions
+// asked, and the open document left as it was whenever the conversion does
+// not complete.
+#include "app/mainwindow/mainwindow.h"
+#include "core/document/document.h"
+#include "editor/editorcontrol.h"
+#include "filecommandsupport.h"
+#include "mainwindowsupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FileCommandSupport;
+using MainWindowSupport::triggerMenuItem;
+
+namespace {
+
+const QStringList kToUnified{QStringLiteral("Tools"), QStringLiteral("Convert to Unified file format (CSD)")};
+const QStringList kToPair{QStringLiteral("Tools"), QStringLiteral("Convert to Orchestra/Score pair")};
+
+QByteArray fixture(const QString &name)
+{
+    return readFile(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name);
+}
+
+} // namespace
+
+class tst_unifiedcommands : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Answers m_answers;
+
+    // piece.orc and piece.sco in a folder of their own.
+    static void writePair(const QTemporaryDir &dir)
+    {
+        writeFile(dir.filePath(QStringLiteral("piece.orc")), fixture(QStringLiteral("piece.orc")));
+        writeFile(dir.filePath(QStringLiteral("piece.sco")), fixture(QStringLiteral("piece.sco")));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        m_answers = Answers();
+        m_answers.install(m_dir.path());
+    }
+    void cleanup() { Answers::uninstall(); }
+
+    // From the orchestra or from the score: a new unified document named
+    // after it with ".csd", not on disk, modified, holding the pair.
+    void toUnified_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addRow("from the orchestra") << "piece.orc";
+        QTest::addRow("from the score") << "piece.sco";
+    }
+    void toUnified()
+    {
+        QFETCH(QString, from);
+        QTemporaryDir dir;
+        writePair(dir);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(from)));
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("piece.csd")));
+        QCOMPARE(w.document()->type(), quint8(3));
+        QVERIFY(w.document()->isModified());
+        QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("piece.csd")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("piece.csd"))));
+        QVERIFY(w.editor()->isVisible());
+        // The new document saves as any other.
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("piece.csd"))), fixture(QStringLiteral("piece.csd")));
+    }
+
+    // A modified document gets the save question first; what the user
+    // answers decides whether the edits are in the unified text.
+    void saveQuestionComesFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("converted");
+        QTest::addColumn<bool>("editsKept");
+        QTest::addRow("Yes saves the edits, then converts") << int(Platform::AnswerYes) << true << true;
+        QTest::addRow("No converts the file as on disk") << int(Platform::AnswerNo) << true << false;
+        QTest::addRow("Cancel stops") << int(Platform::AnswerCancel) << false << true;
+    }
+    void saveQuestionComesFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, converted);
+        QFETCH(bool, editsKept);
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orchestra));
+        w.editor()->setSel(0, 0);
+        w.editor()->setSelText(QStringLiteral("; edited\r\n"));
+        m_answers.answers << answer;
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Save changes to ") + orchestra + '?');
+        QCOMPARE(w.document()->path(), converted ? dir.filePath(QStringLiteral("piece.csd")) : orchestra);
+        QCOMPARE(w.editor()->text().contains(QStringLiteral("; edited")), editsKept);
+    }
+
+    // A unified file of that name on disk: the user decides whether a later
+    // save may replace it; it is never touched by the conversion.
+    void existingUnifiedFile_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("path"); // of the document afterwards
+        QTest::addRow("Yes: the new document takes the name") << int(Platform::AnswerYes) << "piece.csd";
+        QTest::addRow("No: the new document is untitled") << int(Platform::AnswerNo) << "";
+        QTest::addRow("Cancel: nothing changes") << int(Platform::AnswerCancel) << "piece.orc";
+    }
+    void existingUnifiedFile()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        writeFile(unified, "keep me");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("piece.orc"))));
+        m_answers.answers << answer;
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.")));
+        QCOMPARE(w.document()->path(), path.isEmpty() ? QString() : dir.filePath(path));
+        QCOMPARE(readFile(unified), QByteArray("keep me"));
+        if (answer != Platform::AnswerCancel)
+            QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("piece.csd")));
+    }
+
+    // A companion that cannot be read, or none chosen: the open document,
+    // its text, path and state stay as they were.
+    void failureLeavesTheDocument_data()
+    {
+        QTest::addColumn<bool>("scoreIsBinary");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("score not text") << true << "Cannot read the score file";
+        QTest::addRow("no score, the choice cancelled") << false << "";
+    }
+    void failureLeavesTheDocument()
+    {
+        QFETCH(bool, scoreIsBinary);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
+        writeFile(orchestra, fixture(QStringLiteral("piece.orc")));
+        if (scoreIsBinary)
+            writeFile(dir.filePath(QStringLiteral("piece.sco")), QByteArray("i1\0\0", 4));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orchestra));
+        const QString text = w.editor()->text();
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        if (message.isEmpty()) {
+            QVERIFY(m_answers.boxes.isEmpty());
+            QCOMPARE(m_answers.dialogs.size(), 1); // the score was asked for
+        } else {
+            QCOMPARE(m_answers.boxes.size(), 1);
+            QVERIFY2(m_answers.boxes[0].text.startsWith(message), qPrintable(m_answers.boxes[0].text));
+        }
+        QCOMPARE(w.document()->path(), orchestra);
+        QCOMPARE(w.document()->type(), quint8(1));
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(w.editor()->text(), text);
+        QVERIFY(w.editor()->isVisible());
+    }
+
+    // The sections, unsaved edits included, go to the two files named in
+    // the dialogs; the unified document stays open and unchanged, or the
+    // orchestra is opened when the user wants it.
+    void toPair_data()
+    {
+        QTest::addColumn<int>("openOrchestra");
+        QTest::addRow("stay") << int(Platform::AnswerNo);
+        QTest::addRow("open the orchestra") << int(Platform::AnswerYes);
+    }
+    void toPair()
+    {
+        QFETCH(int, openOrchestra);
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        writeFile(unified, fixture(QStringLiteral("linux.csd")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        w.editor()->setSel(0, 0);
+        w.editor()->setSelText(QStringLiteral(";x\n"));
+        const QString orchestra = dir.filePath(QStringLiteral("out.orc"));
+        const QString score = dir.filePath(QStringLiteral("out.sco"));
+        m_answers.choices = QStringList{orchestra, score};
+        m_answers.answers << openOrchestra;
+        QVERIFY(triggerMenuItem(w, kToPair));
+
+        QCOMPARE(m_answers.dialogs.size(), 2);
+        QCOMPARE(m_answers.dialogs[0].title, QStringLiteral("Save Orchestra"));
+        QCOMPARE(m_answers.dialogs[0].proposed, QStringLiteral("piece.orc"));
+        QCOMPARE(m_answers.dialogs[0].folder, dir.path());
+        QCOMPARE(m_answers.dialogs[1].title, QStringLiteral("Save Score"));
+        QCOMPARE(m_answers.dialogs[1].proposed, QStringLiteral("piece.sco"));
+        QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("piece.csd successfully converted to Orchestra/Score "
+                                                               "pair. Would you like to open Orchestra now?"));
+        QCOMPARE(readFile(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
+        QCOMPARE(readFile(score), QByteArray("\ni1 0 1\n\n"));
+        if (openOrchestra == Platform::AnswerYes) {
+            QCOMPARE(w.document()->path(), orchestra);
+        } else {
+            QCOMPARE(w.document()->path(), unified);
+            QVERIFY(w.document()->isModified());
+            QVERIFY(w.editor()->text().startsWith(QStringLiteral(";x\n<CsoundSynthesizer>")));
+        }
+    }
+
+    // Cancelling the score's dialog leaves the orchestra written; a missing
+    // score section writes an empty score.
+    void toPairCancelledOrEmpty()
+    {
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("a.csd"));
+        writeFile(unified, "<CsInstruments>x</CsInstruments>");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        m_answers.choices = QStringList{dir.filePath(QStringLiteral("a.orc"))};
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QVERIFY(m_answers.boxes.isEmpty());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("x"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.sco"))));
+
+        m_answers.dialogs.clear();
+        m_answers.choices = QStringList{dir.filePath(QStringLiteral("b.orc")), dir.filePath(QStringLiteral("b.sco"))};
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
+    }
+
+    // An untitled document has to be saved first, for either direction.
+    void untitledDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.newFile(QString(), 3);
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("You should save the current document first.")));
+        QVERIFY(m_answers.dialogs.isEmpty());
+
+        m_answers.boxes.clear();
+        w.newFile(QString(), 1);
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("You should save the current document first.")));
+        QCOMPARE(w.document()->type(), quint8(1));
+    }
+};
+
+QTEST_MAIN(tst_unifiedcommands)
+#include "tst_unifiedcommands.moc"

@@ -1,0 +1,91 @@
+#pragma once
+// What the tests of the File and Tools commands on files share: a fresh
+// settings file, message boxes answered from a list (and recorded with their
+// titles), file dialogs answered by the test, and files written and read.
+
+#include "app/mainwindow/checkedfiledialog.h"
+#include "app/mainwindow/startup.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace FileCommandSupport {
+
+struct Box {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+// A file dialog as the test saw it.
+struct Dialog {
+    QString title;
+    QString folder;
+    QString proposed;
+};
+
+struct Answers {
+    QList<Box> boxes;
+    // Answers for the boxes in turn; when they run out, No (or OK).
+    QList<int> answers;
+    QList<Dialog> dialogs;
+    // The files the dialogs choose in turn; an empty one, or none left,
+    // cancels the dialog.
+    QStringList choices;
+
+    void install(const QString &settingsFolder)
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(settingsFolder + QStringLiteral("/settings%1.ini").arg(++n));
+        Platform::setMessageHandler([this](const QString &text, int style, const QString &title) {
+            boxes.append({text, style, title});
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            return Platform::messageAnswers(style).contains(Platform::AnswerNo) ? int(Platform::AnswerNo)
+                                                                              : int(Platform::AnswerOk);
+        });
+        CheckedFileDialog::setHandler([this](CheckedFileDialog &d) {
+            const QStringList selected = d.selectedFiles();
+            dialogs.append({d.windowTitle(), d.directory().absolutePath(),
+                            selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName()});
+            const QString choice = choices.isEmpty() ? QString() : choices.takeFirst();
+            if (choice.isEmpty()) {
+                d.reject();
+                return;
+            }
+            d.selectFile(choice);
+            d.accept();
+        });
+        Startup::setCommandLineText(QStringLiteral("/i"));
+    }
+    static void uninstall()
+    {
+        Platform::setMessageHandler({});
+        CheckedFileDialog::setHandler({});
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Box &b : boxes)
+            out << b.text;
+        return out;
+    }
+};
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace FileCommandSupport
