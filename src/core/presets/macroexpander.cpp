@@ -262,13 +262,15 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
         if (line.size() - macroLength + val.size() > MaxLineLength) {
             if (!pass.replay)
                 Platform::showMessage(QStringLiteral("The command line grows past %1 characters while its macros are "
-                                                "expanded (a value holds its own macro). Nothing was started.")
+                                                "expanded. Nothing was started.")
                                      .arg(MaxLineLength),
                                  Platform::OkOnly | Platform::Warning);
             return false;
         }
         line.replace(i, macroLength, val);
-        ++i;
+        // Scanning goes on after the value: what a macro gave (a path, the
+        // selection, an environment folder) is never read as macros in turn.
+        i += int(val.size());
     }
     return true;
 }
