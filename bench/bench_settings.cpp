@@ -82,12 +82,12 @@ int main(int argc, char **argv)
                 [&] { return store.read(Options, QStringLiteral("Missing"), QStringLiteral("d")).size(); });
 
         SettingsStore::setInstancePath(path);
-        Settings::getSetting(Options, QStringLiteral("FontSize"));
+        Settings::readText(SettingKey::FontFamily);
         QCoreApplication::processEvents();
-        measure("Settings::GetSetting, file watched and unchanged", 5000000,
-                [&] { return Settings::getSetting(Options, QStringLiteral("FontSize")).size(); });
-        measure("Settings::GetBoolSetting, file watched and unchanged", 5000000,
-                [&] { return qsizetype(Settings::getBoolSetting(Options, QStringLiteral("Splash"), false)); });
+        measure("Settings::readText, file watched and unchanged", 5000000,
+                [&] { return Settings::readText(SettingKey::LineStyle1).size(); });
+        measure("Settings::readBool, file watched and unchanged", 5000000,
+                [&] { return qsizetype(Settings::readBool(SettingKey::Splash)); });
 
         // Writes: lock, re-read, replace.
         constexpr int Writes = 200;

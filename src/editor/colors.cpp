@@ -41,10 +41,9 @@ qint64 toValue(const QColor &color)
     return qint64(color.red()) + 256 * qint64(color.green()) + 65536 * qint64(color.blue());
 }
 
-QColor setting(const QString &key, qint64 defaultValue)
+QColor setting(SettingKey key)
 {
-    const QColor c = fromValue(Settings::getIntSetting(QStringLiteral("Options"), key, defaultValue));
-    return c.isValid() ? c : fromValue(defaultValue);
+    return fromValue(Settings::readInt(key));
 }
 
 } // namespace Colors

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/settingsschema.h"
+
 #include <QColor>
 #include <QString>
 
@@ -16,8 +18,8 @@ constexpr qint64 WindowText = -2147483640;       // 0x80000008
 QColor fromValue(qint64 value);
 // The stored value of a colour (never a system colour).
 qint64 toValue(const QColor &color);
-// Reads a colour setting of section "Options"; a missing or unreadable value
-// gives the default value's colour.
-QColor setting(const QString &key, qint64 defaultValue);
+// The colour of a colour setting; a missing or unreadable value gives the
+// default's colour.
+QColor setting(SettingKey key);
 
 } // namespace Colors

@@ -32,13 +32,12 @@ bool FindText::Run(EditorControl *editor, const QString &text, int options, bool
 
 void FindText::findAgain(EditorControl *editor, const StatusFn &status)
 {
-    const QString options = QStringLiteral("Options");
     int flags = 0;
-    if (Settings::getIntSetting(options, QStringLiteral("FindWholeWords"), 0) != 0)
+    if (Settings::readBool(SettingKey::FindWholeWords))
         flags |= EditorControl::FindWholeWord;
-    if (Settings::getIntSetting(options, QStringLiteral("FindMatchCase"), 0) != 0)
+    if (Settings::readBool(SettingKey::FindMatchCase))
         flags |= EditorControl::FindMatchCase;
-    const QString text = Settings::getSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"));
+    const QString text = Settings::readListEntry(SettingList::RecentFindStrings, 0);
     if (text.isEmpty())
         return;
     Run(editor, text, flags, false, status);

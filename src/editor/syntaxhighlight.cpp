@@ -34,21 +34,20 @@ State &state()
     return s;
 }
 
-const QString kOptions = QStringLiteral("Options");
 
 } // namespace
 
 void SyntaxHighlight::syntaxHighlightSettings()
 {
     auto &f = state().formats;
-    const bool system = Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
-    f[Colorizer::Plain] = {system ? QColor() : Colors::setting(QStringLiteral("FontColor"), Colors::WindowText),
+    const bool system = Settings::readBool(SettingKey::SystemColors);
+    f[Colorizer::Plain] = {system ? QColor() : Colors::setting(SettingKey::FontColor),
                            system, false};
-    f[Colorizer::comment] = {Colors::setting(QStringLiteral("CommentsColor"), 32768), false, false};
-    f[Colorizer::Opcode] = {Colors::setting(QStringLiteral("OpcodeColor"), 16711680), false, true};
-    f[Colorizer::Macro] = {Colors::setting(QStringLiteral("MacroColor"), 8388736), false, false};
-    f[Colorizer::Literal] = {Colors::setting(QStringLiteral("LiteralColor"), 8421376), false, false};
-    f[Colorizer::Tag] = {Colors::setting(QStringLiteral("TagColor"), 128), false, false};
+    f[Colorizer::comment] = {Colors::setting(SettingKey::CommentsColor), false, false};
+    f[Colorizer::Opcode] = {Colors::setting(SettingKey::OpcodeColor), false, true};
+    f[Colorizer::Macro] = {Colors::setting(SettingKey::MacroColor), false, false};
+    f[Colorizer::Literal] = {Colors::setting(SettingKey::LiteralColor), false, false};
+    f[Colorizer::Tag] = {Colors::setting(SettingKey::TagColor), false, false};
     state().built = true;
 }
 
@@ -150,7 +149,7 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quin
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
 {
-    if (Settings::getBoolSetting(kOptions, QStringLiteral("SyntaxHighlight"), true)) {
+    if (Settings::readBool(SettingKey::SyntaxHighlight)) {
         if (state().status)
             state().status(QStringLiteral("Syntax highlight..."));
         if (type == 0) {

@@ -201,7 +201,7 @@ private slots:
 
     void syntaxHighlightOffOnlyEmptiesUndo()
     {
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
         e.setText(QStringLiteral("oscil ; c\n"));
         e.setSelText(QStringLiteral("x"));
@@ -209,13 +209,13 @@ private slots:
         SyntaxHighlight::performSyntaxHighlight(&e, 1);
         QVERIFY(!e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
-        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
+        SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
     }
 
     void colorizeRangeAndPlainColour()
     {
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FontColor"), QStringLiteral("255"));
         SyntaxHighlight::syntaxHighlightSettings();
         EditorControl e;
         e.setText(QStringLiteral("; a\n; b\n"));
@@ -226,8 +226,8 @@ private slots:
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));
         QCOMPARE(SyntaxHighlight::format(Colorizer::Plain).color, QColor(255, 0, 0));
         QVERIFY(!CurrentDocument::Busy);
-        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"));
-        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("FontColor"));
+        SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SystemColors"));
+        SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("FontColor"));
         SyntaxHighlight::syntaxHighlightSettings();
     }
 
@@ -258,13 +258,13 @@ private slots:
 
     void outlineExpandSetting()
     {
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         OutlineTree tree;
         tree.buildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
         QVERIFY(tree.ExpandOutline);
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());
-        Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
+        SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));
     }
 
     void opcodeBoxFill()

@@ -29,11 +29,7 @@ private Q_SLOTS:
     void init()
     {
         m_messages.clear();
-        try {
-            Settings::deleteSetting(QStringLiteral("Options"));
-        } catch (...) {
-            // Nothing stored yet.
-        }
+        SettingsStore::instance().removeSection(QStringLiteral("Options"));
     }
 
     void codePartAndNormalizeBlanks()
@@ -204,7 +200,7 @@ private Q_SLOTS:
 
         editor.setText(QStringLiteral("a\nb\nc"));
         editor.setSel(0, 4);
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
         EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
         QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
@@ -281,7 +277,7 @@ private Q_SLOTS:
         QFETCH(int, platform);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
         EditorControl editor;
         editor.setText(text);
         editor.setSel(1, 1);

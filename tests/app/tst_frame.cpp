@@ -42,7 +42,7 @@ struct KeySpy : QObject
     }
 };
 const QString kOptions = QStringLiteral("Options");
-QString opt(const char *key) { return Settings::getSetting(kOptions, QLatin1String(key)); }
+QString opt(const char *key) { return SettingsStore::instance().read(kOptions, QLatin1String(key)); }
 } // namespace
 
 class tst_frame : public QObject
@@ -194,8 +194,8 @@ private Q_SLOTS:
 
     void placementOffEveryScreenComesBack()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
-        Settings::saveSetting(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
         MainWindow w;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
@@ -203,8 +203,8 @@ private Q_SLOTS:
 
     void maximisedStateRestoredAndStored()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
-        Settings::saveSetting(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("Window"), QStringLiteral("2"));
         MainWindow w;
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         w.show();
@@ -216,7 +216,7 @@ private Q_SLOTS:
 
     void minimisedCloseKeepsThePlacement()
     {
-        Settings::saveSetting(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
+        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("1500"));
         MainWindow w;
         QStringList ran;
         for (const char *name : {"CloseSound", "UnloadFind"})

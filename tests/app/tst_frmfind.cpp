@@ -94,8 +94,8 @@ private Q_SLOTS:
         QTEST(f.editor->text(), "expected");
         QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
         QCOMPARE(changes, count > 0 ? 1 : 0);
-        QCOMPARE(Settings::getSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
-        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
+        QCOMPARE(SettingsStore::instance().read(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
+        QCOMPARE(SettingsStore::instance().read(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
         if (count > 0) {
             // One undo step gives the text back.
             f.editor->undo();
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QString status;
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(status, QString());  // no search made yet
-        Settings::saveSetting(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
+        SettingsStore::instance().write(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
         editor.setSel(1, 1);
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(editor.selStart(), 7);
@@ -188,8 +188,8 @@ private Q_SLOTS:
             f.dialog->move(30, 40);
             f.dialog->close();
         }
-        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
-        QCOMPARE(Settings::getSetting(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
+        QCOMPARE(SettingsStore::instance().read(QStringLiteral("Options"), QStringLiteral("FindX")), QStringLiteral("450"));
+        QCOMPARE(SettingsStore::instance().read(QStringLiteral("Options"), QStringLiteral("FindY")), QStringLiteral("600"));
     }
 };
 

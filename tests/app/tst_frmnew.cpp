@@ -1,9 +1,15 @@
-// The New DocumentController dialog: its entries, and the type each way of closing it
+// The New Document dialog: its entries, and the type each way of closing it
 // chooses.
 #include "core/document/documentstate.h"
 #include "app/document/newdocumentdialog.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "core/settings/settingsstore.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -15,31 +21,57 @@ class tst_frmnew : public QObject
 private:
     enum Action { Enter, Escape, CloseWindow, ClickOK, ClickCancel, DoubleClick };
 
+    QTemporaryDir m_dir;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("Kantrel.ini")));
+        Startup::setCommandLineText(QStringLiteral("/i"));
+    }
     void init() { CurrentDocument::CurrentType = 2; }
 
-    void layout()
+    // Opened from the main window's File > New, the dialog shows its four
+    // entries, each with an image of its own.
+    void layoutFromTheFileMenu()
     {
-        QHash<QString, QIcon> asked;
-        NewDocumentDialog dialog(nullptr, [&asked](const QString &key) {
-            QPixmap pixmap(16, 16);
-            pixmap.fill(Qt::blue);
-            asked.insert(key, QIcon(pixmap));
-            return asked.value(key);
-        });
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("New Document"));
-        QCOMPARE(dialog.okButton()->text(), QStringLiteral("OK"));
-        QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
-        QVERIFY(dialog.okButton()->isDefault());
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction *newItem = nullptr;
+        for (QAction *a : w.fileMenu()->actions())
+            if (a->text() == QLatin1String("&New..."))
+                newItem = a;
+        QVERIFY(newItem);
         QStringList texts;
-        for (int i = 0; i < dialog.lvwNew()->count(); ++i)
-            texts << dialog.lvwNew()->item(i)->text();
+        QList<QImage> images;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<NewDocumentDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("New Document"));
+            QCOMPARE(dialog->okButton()->text(), QStringLiteral("OK"));
+            QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+            QVERIFY(dialog->okButton()->isDefault());
+            QCOMPARE(dialog->lvwNew()->selectedItems(), QList<QListWidgetItem *>{dialog->lvwNew()->item(0)});
+            for (int i = 0; i < dialog->lvwNew()->count(); ++i) {
+                texts << dialog->lvwNew()->item(i)->text();
+                images << dialog->lvwNew()->item(i)->icon().pixmap(16, 16).toImage();
+            }
+            QTest::keyClick(dialog->lvwNew(), Qt::Key_Escape);
+        });
+        newItem->trigger();
+        QVERIFY(seen);
         QCOMPARE(texts, (QStringList{"Orchestra", "Score", "Unified Format", "Text"}));
-        QCOMPARE(QStringList(asked.keys()).size(), 4);
-        for (const char *key : {"orchestra", "score", "csd", "new"})
-            QVERIFY2(asked.contains(key), key);
-        QCOMPARE(dialog.lvwNew()->selectedItems(), QList<QListWidgetItem *>{dialog.lvwNew()->item(0)});
-        QCOMPARE(dialog.chosenType(), quint8(255));
+        for (int i = 0; i < images.size(); ++i) {
+            QVERIFY2(!images[i].isNull(), qPrintable(texts[i]));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(images[i] != images[j], qPrintable(texts[i] + " looks like " + texts[j]));
+        }
+        QCOMPARE(int(CurrentDocument::CurrentType), 2); // cancelled: the type stays
     }
 
     void choose_data()

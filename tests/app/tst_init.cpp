@@ -122,9 +122,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        Settings::saveSetting(QStringLiteral("Options"), key, value);
+        SettingsStore::instance().write(QStringLiteral("Options"), key, value);
         if (key == QLatin1String("FontColor"))
-            Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
         MainWindow w;
         w.show();
         w.init();
@@ -136,9 +136,9 @@ private Q_SLOTS:
 
     void wordWrapSettingRunsTheCommand()
     {
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("WordWrap"), QStringLiteral("1"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FontSize"), QStringLiteral("13.5pt"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
         MainWindow w;
         w.show();
         w.init();

@@ -43,7 +43,7 @@ class tst_presetsbar : public QObject
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
         for (const QString &n : names)
-            Settings::saveSetting("Presets", n, QString());
+            SettingsStore::instance().write("Presets", n, QString());
     }
 
     QStringList menuNames() const
@@ -85,10 +85,10 @@ private Q_SLOTS:
     void rebuildFollowsTheStoredOrder()
     {
         store({"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"});
-        Settings::saveSetting("Hidden", "CreateButton", "0");
-        Settings::saveSetting("Grouped", "NewGroup", "1");
-        Settings::saveSetting("1.5", "NewGroup", "1");
-        Settings::saveSetting("Alpha", "CreateButton", "false");
+        SettingsStore::instance().write("Hidden", "CreateButton", "0");
+        SettingsStore::instance().write("Grouped", "NewGroup", "1");
+        SettingsStore::instance().write("1.5", "NewGroup", "1");
+        SettingsStore::instance().write("Alpha", "CreateButton", "false");
         m_bar->presetsButtons();
         QCOMPARE(m_bar->buttonKeys(), (QStringList{"Zeta", "Alpha", "", "Grouped"}));
         QCOMPARE(menuNames(), (QStringList{"Zeta", "Alpha", "12", "Hidden", "Grouped", "1.5"}));
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QFETCH(QString, shownTip);
         store({name});
         if (!label.isEmpty())
-            Settings::saveSetting(name, "Name", label);
+            SettingsStore::instance().write(name, "Name", label);
         if (!tooltip.isEmpty())
-            Settings::saveSetting(name, "Tooltip", tooltip);
+            SettingsStore::instance().write(name, "Tooltip", tooltip);
         m_bar->presetsButtons();
         QCOMPARE(m_bar->buttonTag(name), tag);
         QCOMPARE(m_bar->button(name)->toolTip(), shownTip);
@@ -195,9 +195,9 @@ private Q_SLOTS:
         picture.fill(Qt::red);
         QVERIFY(picture.save(m_dir.filePath("pic.png")));
         store({"P"});
-        Settings::saveSetting("P", "Image", QString(image).replace("%D", m_dir.path()));
+        SettingsStore::instance().write("P", "Image", QString(image).replace("%D", m_dir.path()));
         if (!command.isEmpty())
-            Settings::saveSetting("P", "Command", command);
+            SettingsStore::instance().write("P", "Command", command);
         m_bar->presetsButtons();
         QVERIFY(m_bar->button("P"));
         const QIcon own = m_bar->presetImage("P");
@@ -212,15 +212,15 @@ private Q_SLOTS:
         }
     }
 
-    void badNewGroupStopsTheRebuild()
+    // A NewGroup that is no truth value starts no group and stops nothing.
+    void badNewGroupStartsNoGroup()
     {
         store({"A", "B", "C"});
-        Settings::saveSetting("B", "NewGroup", "maybe");
+        SettingsStore::instance().write("B", "NewGroup", "maybe");
         m_bar->presetsButtons();
-        QCOMPARE(m_bar->buttonKeys(), QStringList{"A"});
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().contains("An error has occurred"));
-        QVERIFY(m_menu->presetItems().isEmpty());
+        QCOMPARE(m_bar->buttonKeys(), (QStringList{"A", "B", "C"}));
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(menuNames(), (QStringList{"A", "B", "C"}));
     }
 
     void clicks()
@@ -266,7 +266,7 @@ private Q_SLOTS:
     void rightClicks()
     {
         store({"A", "B", "C"});
-        Settings::saveSetting("C", "NewGroup", "1");
+        SettingsStore::instance().write("C", "NewGroup", "1");
         m_bar->presetsButtons();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

@@ -61,7 +61,7 @@ private:
     {
         for (const QString &pair : pairs) {
             const qsizetype eq = pair.indexOf('=');
-            Settings::saveSetting("Options", pair.left(eq), pair.mid(eq + 1));
+            SettingsStore::instance().write("Options", pair.left(eq), pair.mid(eq + 1));
         }
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::addRow("score") << QStringList() << "a.sco" << 2 << "score";
         QTest::addRow("unified") << QStringList() << "a.csd" << 3 << "csd";
         QTest::addRow("wav is sound") << QStringList() << "a.wav" << 7 << "sound";
-        QTest::addRow("aif while the sound list was never saved") << QStringList() << "a.aif" << 0 << "";
+        QTest::addRow("aif while the sound list was never saved") << QStringList() << "a.aif" << 7 << "sound";
         QTest::addRow("aif once the sound list names it") << QStringList{"SoundExtensions=wav aif"} << "a.aif" << 7
                                                           << "sound";
         QTest::addRow("MIDI list not consulted") << QStringList() << "a.mid" << 0 << "";
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         makeFiles({"a.orch"});
         QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 0);
-        Settings::saveSetting("Options", "OrchestraExtensions", "orch");
+        SettingsStore::instance().write("Options", "OrchestraExtensions", "orch");
         QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 1);
     }
 
@@ -481,8 +481,8 @@ private Q_SLOTS:
                                                 << false;
         QTest::addRow("prompt on, a folder of that name") << "song.orc" << QStringList{"song.wav/"} << "1" << no
                                                          << "song.wav" << false << false;
-        QTest::addRow("prompt unreadable: reported, name kept")
-            << "song.orc" << QStringList{"song.wav"} << "maybe" << no << "song.wav" << false << true;
+        QTest::addRow("prompt unreadable reads as off")
+            << "song.orc" << QStringList{"song.wav"} << "maybe" << no << "song.wav" << false << false;
     }
     void getOutputFileName()
     {
@@ -496,7 +496,7 @@ private Q_SLOTS:
 
         makeFiles(files);
         if (prompt != "<missing>")
-            Settings::saveSetting("Options", "OverwritePrompt", prompt);
+            SettingsStore::instance().write("Options", "OverwritePrompt", prompt);
         setDocument(document, 1);
         m_yesNoAnswer = answer;
 

@@ -173,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, value);
         if (!value.isEmpty())
-            Settings::saveSetting("Options", key, value);
+            SettingsStore::instance().write("Options", key, value);
         QFETCH(int, read);
         QCOMPARE(key == "TabSpaces" ? EditorLines::tabSpaces() : EditorLines::tabSize(), read);
     }
@@ -193,9 +193,9 @@ private Q_SLOTS:
         QFETCH(QString, insertSpaces);
         QFETCH(QString, spaces);
         if (!insertSpaces.isEmpty())
-            Settings::saveSetting("Options", "TabInsertSpaces", insertSpaces);
+            SettingsStore::instance().write("Options", "TabInsertSpaces", insertSpaces);
         if (!spaces.isEmpty())
-            Settings::saveSetting("Options", "TabSpaces", spaces);
+            SettingsStore::instance().write("Options", "TabSpaces", spaces);
         QFETCH(QString, unit);
         QCOMPARE(EditorLines::indentUnit(), unit);
     }

@@ -78,6 +78,12 @@ void tst_inifile::parse_data()
     QTest::addRow("CR line breaks") << QByteArray("[S]\rk=v\r") << "[S] k=v" << "S" << "k" << "v";
     QTest::addRow("no line break at the end") << QByteArray("[S]\nk=v") << "[S] k=v" << "S" << "k" << "v";
     QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nk=v\n") << "[S] k=v" << "S" << "k" << "v";
+    QTest::addRow("U+FEFF starting a key belongs to the key")
+        << QByteArray("[S]\na=1\n\xEF\xBB\xBFkey=v\n") << "[S] a=1 \xEF\xBB\xBFkey=v" << "S" << QChar(0xFEFF) + QStringLiteral("key") << "v";
+    QTest::addRow("key without the U+FEFF is another key")
+        << QByteArray("[S]\n\xEF\xBB\xBFkey=v\n") << "[S] \xEF\xBB\xBFkey=v" << "S" << "key" << "<missing>";
+    QTest::addRow("U+FEFF before a header and a comment")
+        << QByteArray("[S]\na=1\n\xEF\xBB\xBF; joined here\n\xEF\xBB\xBF[T]\nk=v\n") << "[S] a=1 [T] k=v" << "t" << "k" << "v";
     QTest::addRow("header with blanks around it") << QByteArray("  [S]\t \nk=v\n") << "[S] k=v" << "S" << "k" << "v";
     QTest::addRow("repeated key: later value in the first place")
         << QByteArray("[S]\na=1\nb=2\nA=3\n") << "[S] a=3 b=2" << "S" << "a" << "3";
@@ -156,6 +162,9 @@ void tst_inifile::writtenBack_data()
     QTest::addRow("CR LF kept") << QByteArray("[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n")
                                 << QByteArray("[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n");
     QTest::addRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[S]\na=1\n") << QByteArray("\xEF\xBB\xBF[S]\na=1\n");
+    QTest::addRow("U+FEFF at the start of lines kept")
+        << QByteArray("\xEF\xBB\xBF[S]\n\xEF\xBB\xBF\xEF\xBB\xBF" "a=1\n\xEF\xBB\xBF\n\xEF\xBB\xBF[T]\nb=\xEF\xBB\xBF\n")
+        << QByteArray("\xEF\xBB\xBF[S]\n\xEF\xBB\xBF\xEF\xBB\xBF" "a=1\n\xEF\xBB\xBF\n\xEF\xBB\xBF[T]\nb=\xEF\xBB\xBF\n");
     QTest::addRow("line break added at the end") << QByteArray("[S]\na=1") << QByteArray("[S]\na=1\n");
     QTest::addRow("repeated key written once") << QByteArray("[S]\na = 1\nb=2\nA=3\n") << QByteArray("[S]\na=3\nb=2\n");
     QTest::addRow("repeated section merged") << QByteArray("[S]\na=1\n[T]\nx=1\n[S]\n; c\nb=2\n")
@@ -201,6 +210,12 @@ void tst_inifile::edits_data()
         << QByteArray("[S]\nb=2\nc=3\nd=4\nA=5\n");
     QTest::addRow("section created again goes to the end")
         << QByteArray("[A]\na=1\n[B]\nb=1\n") << QStringList{"R|A", "w|a|x|2"} << QByteArray("[B]\nb=1\n[a]\nx=2\n");
+    QTest::addRow("line starting with U+FEFF kept through an unrelated write")
+        << QByteArray("[S]\n\xEF\xBB\xBFkey = v\n") << QStringList{"w|S|other|1", "w|T|k|2"}
+        << QByteArray("[S]\n\xEF\xBB\xBFkey = v\nother=1\n[T]\nk=2\n");
+    QTest::addRow("key starting with U+FEFF changed and added")
+        << QByteArray("[S]\n\xEF\xBB\xBFkey=v\n") << QStringList{"w|S|\xEF\xBB\xBFkey|w", "w|S|\xEF\xBB\xBF[x|1", "w|S|\xEF\xBB\xBF;y|2"}
+        << QByteArray("[S]\n\xEF\xBB\xBFkey=w\n\\:\xEF\xBB\xBF[x=1\n\\:\xEF\xBB\xBF;y=2\n");
     QTest::addRow("CR LF file stays CR LF")
         << QByteArray("[S]\r\na=1\r\n") << QStringList{"w|S|b|2", "w|T|c|3"} << QByteArray("[S]\r\na=1\r\nb=2\r\n[T]\r\nc=3\r\n");
 }

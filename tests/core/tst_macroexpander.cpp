@@ -377,8 +377,8 @@ private Q_SLOTS:
         QTest::addRow("selection that looks like options stays one argument")
             << "orc" << "-o /etc/passwd --flag" << "$SEL$" << QStringList{"-o /etc/passwd --flag"}
             << "-o /etc/passwd --flag";
-        QTest::addRow("user quotes around a macro") << "orc" << "" << "\"$DOCUMENT$\""
-                                                    << QStringList{"%D/piece.orc"} << "\"\"%D/piece.orc\"\"";
+        QTest::addRow("user quotes around a macro are not doubled") << "orc" << "" << "\"$DOCUMENT$\""
+                                                    << QStringList{"%D/piece.orc"} << "\"%D/piece.orc\"";
         QTest::addRow("empty quoted argument is kept") << "orc" << "" << "a \"\" b" << QStringList{"a", "", "b"}
                                                        << "a \"\" b";
         QTest::addRow("unified score stands for nothing")

@@ -122,12 +122,12 @@ private Q_SLOTS:
         for (const QString &key : keys)
             values.append("/opt/tools/" + key.toLower() + " v1");
         for (int i = 0; i < keys.size(); ++i)
-            Settings::saveSetting("Options", keys[i], values[i]);
+            SettingsStore::instance().write("Options", keys[i], values[i]);
         PathParts::loadToolPaths();
         QCOMPARE(loaded(), values);
 
         // A changed path is seen on the next load, without a restart.
-        Settings::saveSetting("Options", "Csound", "/usr/bin/csound");
+        SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
         PathParts::loadToolPaths();
         QCOMPARE(PathParts::CsoundPath, QString("/usr/bin/csound"));
     }

@@ -37,9 +37,9 @@ bool appears(const QString &path, int ms = 10000)
 
 void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
 {
-    Settings::saveSetting("Presets", name, QString());
+    SettingsStore::instance().write("Presets", name, QString());
     for (const auto &k : keys)
-        Settings::saveSetting(name, k.first, k.second);
+        SettingsStore::instance().write(name, k.first, k.second);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ class tst_presetrunner : public QObject
     {
         QFile::remove(m_dir.filePath("Kantrel.ini"));
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Settings::saveSetting("Options", "Terminal", "");
+        SettingsStore::instance().write("Options", "Terminal", "");
     }
 
 private Q_SLOTS:
@@ -175,9 +175,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, command);
         QFETCH(int, boxes);
-        Settings::saveSetting("Options", "ConfirmPresets", "1");
+        SettingsStore::instance().write("Options", "ConfirmPresets", "1");
         if (!name.isEmpty() && !command.isEmpty())
-            Settings::saveSetting(name, "Command", command);
+            SettingsStore::instance().write(name, "Command", command);
         Presets::runPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), boxes);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(int, starts);
-        Settings::saveSetting("Options", "ConfirmPresets", "-1");
+        SettingsStore::instance().write("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
         m_boxAnswer = answer;
         Presets::runPreset("Play", false, false);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(bool, editOnly);
         QFETCH(int, saves);
         QFETCH(int, minimizes);
-        Settings::saveSetting("Options", "MinimizeOnPresets", "1");
+        SettingsStore::instance().write("Options", "MinimizeOnPresets", "1");
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
         CurrentDocument::Modified = modified;
         m_active = active;
@@ -244,13 +244,31 @@ private Q_SLOTS:
         QCOMPARE(m_status.isEmpty(), !active || editOnly);
     }
 
-    void badWindowStateIsReported()
+    // The window state as the started program gets it; a value that is no
+    // 16-bit whole number runs the preset in a normal window.
+    void windowStates_data()
     {
-        writePreset("Bad", {{"Command", "ls"}, {"Window", "normal"}});
-        Presets::runPreset("Bad", false, false);
-        QVERIFY(m_started.isEmpty());
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().contains("An error has occurred"));
+        QTest::addColumn<QString>("stored"); // null: missing
+        QTest::addColumn<int>("window");
+        QTest::addRow("missing") << QString() << 1;
+        QTest::addRow("maximised") << "3" << 3;
+        QTest::addRow("other number passed on") << "7" << 7;
+        QTest::addRow("half rounds to even") << "2.5" << 2;
+        QTest::addRow("a word") << "normal" << 1;
+        QTest::addRow("beyond 16 bits") << "40000" << 1;
+    }
+    void windowStates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, window);
+        QList<QPair<QString, QString>> keys{{"Command", "ls"}};
+        if (!stored.isNull())
+            keys.append({"Window", stored});
+        writePreset("Ls", keys);
+        Presets::runPreset("Ls", false, false);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].window, window);
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void failedStartsAreReported_data()
@@ -311,6 +329,45 @@ private Q_SLOTS:
         QCOMPARE(m_started[0].folder, QString()); // not the command's folder
         QCOMPARE(m_started[0].window, 2);
         QCOMPARE(m_status, "Chain 2nd action: /usr/bin/touch " + folder() + "/slow step.second");
+    }
+
+    // A visible first program goes to the terminal, whose launcher may hand
+    // it to a server and return at once, or run nothing at all (the program
+    // then runs on our console): either way the second action waits for the
+    // program itself.
+    void secondActionWaitsForTheProgramNotItsTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("launcher");
+        QTest::addRow("launcher that returns at once")
+            << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && shift\nsetsid \"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n");
+        QTest::addRow("terminal that runs nothing") << QByteArray("#!/bin/sh\nexit 1\n");
+    }
+    void secondActionWaitsForTheProgramNotItsTerminal()
+    {
+        QFETCH(QByteArray, launcher);
+        auto writeScript = [](const QString &path, const QByteArray &text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        };
+        const QString terminal = m_dir.filePath("terminal");
+        writeScript(terminal, launcher);
+        SettingsStore::instance().write("Options", "Terminal", "\"" + terminal + "\" -e");
+        const QString script = folder() + "/slow step.sh";
+        writeScript(script, "#!/bin/sh\nsleep 0.6\necho done > \"$1\"\n");
+        m_marker = folder() + "/first done";
+        QFile::remove(m_marker);
+        writePreset("Chain", {{"Command", script},
+                              {"Args", "\"" + m_marker + "\""},
+                              {"Window", "1"},
+                              {"2ndCommand", "/usr/bin/touch"},
+                              {"2ndArgs", "second"}});
+        Presets::runPreset("Chain", false, false);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QCOMPARE(m_started.size(), 1);
+        QVERIFY(m_started[0].firstMarkerExisted);
+        QCOMPARE(m_minimized, 1);
     }
 
     // A real render: csound writes the sound file beside the unified document

@@ -50,13 +50,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         m_boxes.clear();
-        Settings::saveSetting("Options", "Csound", "/usr/bin/csound");
+        SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
         QVERIFY(PresetStore::writeNames({"Keep"}));
         QVERIFY(!PresetStore::writeNames({"Keep", name}));
         QCOMPARE(PresetStore::names(), QStringList{"Keep"});
         QCOMPARE(m_boxes, QStringList{PresetRecord::reservedNameMessage(name)});
         QVERIFY(m_boxes.first().contains(name));
-        QCOMPARE(Settings::getSetting("Options", "Csound"), QString("/usr/bin/csound"));
+        QCOMPARE(SettingsStore::instance().read("Options", "Csound"), QString("/usr/bin/csound"));
         QVERIFY(!PresetRecord::isReservedName(name + " 2"));
     }
 };

@@ -14,7 +14,7 @@ QStringList storedKeys()
 {
     QStringList keys;
     for (int i = 1; i <= 9; ++i)
-        keys.append(Settings::getSetting("Recent File List", QString::number(i), Missing));
+        keys.append(SettingsStore::instance().read("Recent File List", QString::number(i), Missing));
     return keys;
 }
 
@@ -23,7 +23,7 @@ void storeKeys(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
         if (values.at(i) != Missing)
-            Settings::saveSetting("Recent File List", QString::number(i + 1), values.at(i));
+            SettingsStore::instance().write("Recent File List", QString::number(i + 1), values.at(i));
     }
 }
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(RecentFiles::entry(3), QString("/d"));
         QCOMPARE(RecentFiles::entry(2), QString());
         QCOMPARE(RecentFiles::entry(9), QString());
-        Settings::saveSetting("Recent File List", "1", "/z");
+        SettingsStore::instance().write("Recent File List", "1", "/z");
         QCOMPARE(RecentFiles::entry(0), QString("/z"));
     }
 

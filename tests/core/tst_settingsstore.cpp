@@ -1,11 +1,10 @@
-// The settings store: reads, writes and deletes, the settings functions and the
-// readings of text as Booleans and numbers, files that cannot be parsed,
-// changes made by other writers, and several processes writing one file.
+// The settings store: reads, writes and deletes, the readings of text as
+// Booleans and numbers, files that cannot be used, changes made by other
+// writers, and several processes writing one file.
 //
 // The executable also serves as the other processes of those tests: started
 // with "--child" it does one job and exits, before any test runs.
 #include "core/settings/inifile.h"
-#include "core/system/runtimeerror.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settingsstorecounters.h"
 #include "core/settings/settings.h"
@@ -47,17 +46,6 @@ ino_t inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-template <typename F>
-std::optional<RunError> errorOf(F f)
-{
-    try {
-        f();
-    } catch (const RunError &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 QProcess *startChild(const QStringList &args)
 {
     auto *child = new QProcess;
@@ -74,7 +62,11 @@ int childWriteKeys(const QString &path, const QString &prefix, int count)
     SettingsStore store(path);
     for (int i = 0; i < count; ++i) {
         const QString key = prefix + QString::number(i);
-        store.write(QStringLiteral("Race"), key, QString::number(i));
+        QString why;
+        if (!store.write(QStringLiteral("Race"), key, QString::number(i), &why)) {
+            std::fprintf(stderr, "%s not written: %s\n", qPrintable(key), qPrintable(why));
+            return 1;
+        }
         if (store.read(QStringLiteral("Race"), key) != QString::number(i)) {
             std::fprintf(stderr, "%s read back wrong\n", qPrintable(key));
             return 1;
@@ -138,17 +130,17 @@ private Q_SLOTS:
     void defaultPath_data();
     void defaultPath();
     void readWriteDelete();
-    void module1Wrappers();
+    void instanceFollowsItsPath();
     void toBool_data();
     void toBool();
     void toNumber_data();
     void toNumber();
     void leadingNumber_data();
     void leadingNumber();
-    void typedSettings_data();
-    void typedSettings();
     void unparseableFileLeftAlone_data();
     void unparseableFileLeftAlone();
+    void nonRegularFileRefused_data();
+    void nonRegularFileRefused();
     void otherWritersSeen_data();
     void otherWritersSeen();
     void unchangedFileNotTouchedByReads();
@@ -202,15 +194,14 @@ void tst_settingsstore::readWriteDelete()
     QVERIFY(store.read(Section, QStringLiteral("Csound")).isEmpty());
     QVERIFY(!store.contains(Section, QStringLiteral("Csound")));
     QVERIFY(store.readAll(Section).isEmpty());
-    QVERIFY(store.parseError().isEmpty());
-    auto missing = errorOf([&] { store.remove(Section, QStringLiteral("Open")); });
-    QVERIFY(missing);
-    QCOMPARE(missing->number(), 5);
-    QCOMPARE(missing->description(), QStringLiteral("Invalid procedure call or argument"));
+    QVERIFY(store.fileError().isEmpty());
+    QString why;
+    QVERIFY(!store.remove(Section, QStringLiteral("Open"), &why));
+    QCOMPARE(why, QStringLiteral("The settings hold no key \"Open\" in section \"Options\"."));
     QVERIFY(!QFileInfo::exists(folder));
 
     // The first write creates the folder and the file.
-    store.write(Section, QStringLiteral("HeaderkR"), QStringLiteral("4410"));
+    QVERIFY(store.write(Section, QStringLiteral("HeaderkR"), QStringLiteral("4410")));
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(store.read(QStringLiteral("OPTIONS"), QStringLiteral("HeaderKR")), QStringLiteral("4410"));
     QVERIFY(store.contains(QStringLiteral("options"), QStringLiteral("headerkr")));
@@ -228,11 +219,10 @@ void tst_settingsstore::readWriteDelete()
     // What was written is what another store (another run) reads.
     QCOMPARE(SettingsStore(path).readAll(Section), expected);
 
-    store.remove(QStringLiteral("options"), QStringLiteral("csound"));
+    QVERIFY(store.remove(QStringLiteral("options"), QStringLiteral("csound")));
     QVERIFY(!store.contains(Section, QStringLiteral("Csound")));
-    missing = errorOf([&] { store.remove(Section, QStringLiteral("Csound")); });
-    QVERIFY(missing);
-    QCOMPARE(missing->number(), 5);
+    QVERIFY(!store.remove(Section, QStringLiteral("Csound"), &why));
+    QVERIFY(why.contains(QStringLiteral("no key")));
     QCOMPARE(SettingsStore(path).readAll(Section).size(), 2);
 
     // Presets: the order of the keys is the order of creation.
@@ -244,16 +234,17 @@ void tst_settingsstore::readWriteDelete()
              (QList<QPair<QString, QString>>{{QStringLiteral("Render"), QString()},
                                              {QStringLiteral("Play"), QString()},
                                              {QStringLiteral("Edit = wave"), QString()}}));
-    store.removeSection(QStringLiteral("RENDER"));
+    QVERIFY(store.containsSection(QStringLiteral("render")));
+    QVERIFY(store.removeSection(QStringLiteral("RENDER")));
     QVERIFY(store.readAll(QStringLiteral("Render")).isEmpty());
-    missing = errorOf([&] { store.removeSection(QStringLiteral("Render")); });
-    QVERIFY(missing);
-    QCOMPARE(missing->number(), 5);
+    QVERIFY(!store.containsSection(QStringLiteral("Render")));
+    QVERIFY(!store.removeSection(QStringLiteral("Render"), &why));
+    QCOMPARE(why, QStringLiteral("The settings hold no section \"Render\"."));
     QCOMPARE(SettingsStore(path).readAll(QStringLiteral("Presets")).size(), 3);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
-void tst_settingsstore::module1Wrappers()
+void tst_settingsstore::instanceFollowsItsPath()
 {
     const QString first = m_dir.filePath(QStringLiteral("wrappers/first.ini"));
     const QString second = m_dir.filePath(QStringLiteral("wrappers/second.ini"));
@@ -261,28 +252,17 @@ void tst_settingsstore::module1Wrappers()
     SettingsStore &store = SettingsStore::instance();
     QCOMPARE(store.filePath(), first);
 
-    Settings::saveSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QStringLiteral("/a.csd"));
-    Settings::saveSetting(QStringLiteral("Recent File List"), QStringLiteral("2"), QStringLiteral("/b.orc"));
-    QCOMPARE(Settings::getSetting(QStringLiteral("recent file list"), QStringLiteral("1")), QStringLiteral("/a.csd"));
-    QCOMPARE(Settings::getSetting(QStringLiteral("Recent File List"), QStringLiteral("3"), QStringLiteral("none")),
-             QStringLiteral("none"));
-    QCOMPARE(Settings::getAllSettings(QStringLiteral("Recent File List")).size(), 2);
-    Settings::deleteSetting(QStringLiteral("Recent File List"), QStringLiteral("1"));
-    auto missing = errorOf([] { Settings::deleteSetting(QStringLiteral("Options"), QStringLiteral("Open")); });
-    QVERIFY(missing);
-    QCOMPARE(missing->number(), 5);
-    Settings::deleteSetting(QStringLiteral("Recent File List"));
-    QVERIFY(Settings::getAllSettings(QStringLiteral("Recent File List")).isEmpty());
-    QVERIFY(errorOf([] { Settings::deleteSetting(QStringLiteral("Recent File List")); }));
+    // The schema's accessors go to the instance, under the stored names.
+    QVERIFY(Settings::writeText(SettingKey::FontFamily, QStringLiteral("Courier")));
+    QCOMPARE(SettingsStore(first).read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
 
     // Pointing the instance elsewhere keeps the same object usable.
-    Settings::saveSetting(Section, QStringLiteral("Font"), QStringLiteral("Courier"));
     SettingsStore::setInstancePath(second);
     QCOMPARE(&SettingsStore::instance(), &store);
     QCOMPARE(store.filePath(), second);
-    QCOMPARE(Settings::getSetting(Section, QStringLiteral("Font"), QStringLiteral("none")), QStringLiteral("none"));
+    QVERIFY(!Settings::storedText(SettingKey::FontFamily));
     SettingsStore::setInstancePath(first);
-    QCOMPARE(Settings::getSetting(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+    QCOMPARE(Settings::storedText(SettingKey::FontFamily), std::optional<QString>(QStringLiteral("Courier")));
 
     const QByteArray old = qgetenv("KANTREL_SETTINGS");
     qputenv("KANTREL_SETTINGS", QFile::encodeName(second));
@@ -386,44 +366,6 @@ void tst_settingsstore::leadingNumber()
     QCOMPARE(Settings::leadingNumber(text), value);
 }
 
-void tst_settingsstore::typedSettings_data()
-{
-    QTest::addColumn<QString>("stored"); // a null text: no such key
-    QTest::addColumn<bool>("asBool");
-    QTest::addColumn<qint64>("asInt");
-    QTest::addColumn<double>("asNumber");
-
-    // Defaults: true, 7, 2.5.
-    QTest::addRow("missing") << QString() << true << qint64(7) << 2.5;
-    QTest::addRow("0") << "0" << false << qint64(0) << 0.0;
-    QTest::addRow("-1") << "-1" << true << qint64(-1) << -1.0;
-    QTest::addRow("True") << "True" << true << qint64(7) << 2.5;
-    QTest::addRow("False") << "False" << false << qint64(7) << 2.5;
-    QTest::addRow("real number") << "1234.75" << true << qint64(1235) << 1234.75;
-    QTest::addRow("half rounds to even") << "2.5" << true << qint64(2) << 2.5;
-    QTest::addRow("junk") << "junk" << true << qint64(7) << 2.5;
-    QTest::addRow("empty") << "" << true << qint64(7) << 2.5;
-    QTest::addRow("beyond a whole number") << "1e30" << true << qint64(7) << 1e30;
-}
-
-void tst_settingsstore::typedSettings()
-{
-    QFETCH(QString, stored);
-    QFETCH(bool, asBool);
-    QFETCH(qint64, asInt);
-    QFETCH(double, asNumber);
-
-    SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("typed.ini")));
-    const QString key = QStringLiteral("Value");
-    if (SettingsStore::instance().contains(Section, key))
-        Settings::deleteSetting(Section, key);
-    if (!stored.isNull())
-        Settings::saveSetting(Section, key, stored);
-    QCOMPARE(Settings::getBoolSetting(Section, key, true), asBool);
-    QCOMPARE(Settings::getIntSetting(Section, key, 7), asInt);
-    QCOMPARE(Settings::getNumberSetting(Section, key, 2.5), asNumber);
-}
-
 void tst_settingsstore::unparseableFileLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -444,26 +386,59 @@ void tst_settingsstore::unparseableFileLeftAlone()
     QVERIFY(writeBytes(path, file));
     SettingsStore store(path);
 
-    const QString error = store.parseError();
+    const QString error = store.fileError();
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("line %1").arg(line)), qPrintable(error));
     QCOMPARE(store.read(Section, QStringLiteral("Font"), QStringLiteral("default")), QStringLiteral("default"));
     QVERIFY(store.readAll(Section).isEmpty());
 
-    const auto writeError = errorOf([&] { store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono")); });
-    QVERIFY(writeError);
-    QCOMPARE(writeError->description(), error);
-    QVERIFY(errorOf([&] { store.remove(Section, QStringLiteral("Font")); }));
-    QVERIFY(errorOf([&] { store.removeSection(Section); }));
+    QString writeError;
+    QVERIFY(!store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono"), &writeError));
+    QCOMPARE(writeError, error);
+    QVERIFY(!store.remove(Section, QStringLiteral("Font")));
+    QVERIFY(!store.removeSection(Section));
     QCOMPARE(fileBytes(path), file);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kantrel.ini")});
 
     // Once the file is corrected the store uses it again.
     QVERIFY(writeBytes(path, "[Options]\nFont=Courier\n"));
-    QTRY_VERIFY(store.parseError().isEmpty());
+    QTRY_VERIFY(store.fileError().isEmpty());
     QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
-    store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono"));
+    QVERIFY(store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono")));
     QCOMPARE(fileBytes(path), QByteArray("[Options]\nFont=Mono\n"));
+}
+
+void tst_settingsstore::nonRegularFileRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("FIFO") << "fifo";
+    QTest::addRow("folder") << "folder";
+}
+
+// Reading a FIFO would wait for a writer that never comes; such a path is
+// refused at once, read as empty and left as it is.
+void tst_settingsstore::nonRegularFileRefused()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(kind == QLatin1String("fifo") ? ::mkfifo(native.constData(), 0600) == 0 : QDir().mkdir(path));
+
+    SettingsStore store(path);
+    const QString error = store.fileError();
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    QCOMPARE(store.read(Section, QStringLiteral("Font"), QStringLiteral("default")), QStringLiteral("default"));
+    QString why;
+    QVERIFY(!store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono"), &why));
+    QVERIFY2(why.contains(QStringLiteral("not a regular file")), qPrintable(why));
+    QVERIFY(!store.remove(Section, QStringLiteral("Font")));
+
+    struct stat st;
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Kantrel.ini")});
 }
 
 void tst_settingsstore::otherWritersSeen_data()
@@ -564,7 +539,7 @@ void tst_settingsstore::twoProcessesKeepEachOthersWrites()
     QCOMPARE(b->exitCode(), 0);
 
     SettingsStore store(path);
-    QVERIFY(store.parseError().isEmpty());
+    QVERIFY(store.fileError().isEmpty());
     QCOMPARE(store.readAll(QStringLiteral("Race")).size(), 2 * Count);
     for (int i = 0; i < Count; ++i) {
         QCOMPARE(store.read(QStringLiteral("Race"), QStringLiteral("a%1").arg(i)), QString::number(i));
@@ -631,12 +606,7 @@ int main(int argc, char **argv)
         QStringList args;
         for (int i = 2; i < argc; ++i)
             args << QString::fromLocal8Bit(argv[i]);
-        try {
-            return runChild(args);
-        } catch (const RunError &e) {
-            std::fprintf(stderr, "RunError %d: %s\n", e.number(), e.what());
-            return 98;
-        }
+        return runChild(args);
     }
     QCoreApplication app(argc, argv);
     tst_settingsstore test;

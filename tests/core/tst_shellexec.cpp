@@ -36,7 +36,7 @@ class tst_shellexec : public QObject
     QList<QUrl> m_opened;
     bool m_desktopWorks = true;
 
-    void setTerminal(const QString &value) { Settings::saveSetting("Options", "Terminal", value); }
+    void setTerminal(const QString &value) { SettingsStore::instance().write("Options", "Terminal", value); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -108,14 +108,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("show");
         QTest::addColumn<QString>("program");   // looked up in PATH; "touch": the program itself
         QTest::addColumn<QStringList>("before"); // arguments before the program's own
-        QTest::addRow("hidden never uses the terminal") << "env -e" << 0 << "touch" << QStringList{};
-        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e", m_touch};
-        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e", m_touch};
-        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e", m_touch};
-        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << QStringList{m_touch};
-        QTest::addRow("missing terminal: started on its own") << "no-such-terminal-xyz -e" << 1 << "touch"
-                                                              << QStringList{};
-        QTest::addRow("no terminal set: started on its own") << "" << 1 << "touch" << QStringList{};
+        QTest::addColumn<bool>("console");
+        QTest::addRow("hidden never uses the terminal") << "env -e" << 0 << "touch" << QStringList{} << false;
+        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e", m_touch} << false;
+        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e", m_touch}
+                                                        << false;
+        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e", m_touch}
+                                                        << false;
+        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << QStringList{m_touch}
+                                                     << false;
+        QTest::addRow("missing terminal: on our console") << "no-such-terminal-xyz -e" << 1 << "touch"
+                                                          << QStringList{} << true;
+        QTest::addRow("no terminal set: on our console") << "" << 1 << "touch" << QStringList{} << true;
+        QTest::addRow("hidden without a terminal: no console") << "" << 0 << "touch" << QStringList{} << false;
     }
 
     void windowStates()
@@ -124,6 +129,7 @@ private Q_SLOTS:
         QFETCH(int, show);
         QFETCH(QString, program);
         QFETCH(QStringList, before);
+        QFETCH(bool, console);
         setTerminal(terminal);
         const QStringList own{"a b", "c"};
         const ShellExecPlan plan = Shell::planShellExec("", "touch", own, m_dir.path(), show);
@@ -131,12 +137,13 @@ private Q_SLOTS:
         QCOMPARE(plan.program, QStandardPaths::findExecutable(program));
         QCOMPARE(plan.arguments, before + own);
         QCOMPARE(plan.inTerminal, program != "touch");
+        QCOMPARE(plan.inConsole, console);
         QCOMPARE(plan.workingFolder, m_dir.path());
     }
 
     void defaultTerminal()
     {
-        Settings::deleteSetting("Options", "Terminal");
+        SettingsStore::instance().remove("Options", "Terminal");
         const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
@@ -230,6 +237,28 @@ private Q_SLOTS:
                                               m_dir.filePath("sub dir"), Shell::ShowNormal);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
+    }
+
+    // A visible program with no terminal runs on the console: the presenter
+    // gets its merged output and its exit code.
+    void startsOnTheConsoleWithoutATerminal()
+    {
+        QByteArray output;
+        int exitCode = -1;
+        int shownAs = -1;
+        Shell::installConsolePresenter([&](QProcess *process, int show) {
+            shownAs = show;
+            connect(process, &QProcess::readyRead, this, [&output, process] { output += process->readAll(); });
+            connect(process, &QProcess::finished, this, [&exitCode](int code) { exitCode = code; });
+        });
+        const int result = Shell::shellExec(nullptr, "", "sh", QStringList{"-c", "echo to out; echo to err >&2; exit 3"},
+                                            QString(), Shell::ShowMaximized);
+        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QTRY_COMPARE(exitCode, 3);
+        Shell::installConsolePresenter({});
+        QCOMPARE(shownAs, int(Shell::ShowMaximized));
+        QVERIFY(output.contains("to out\n"));
+        QVERIFY(output.contains("to err\n"));
     }
 
     void missingProgramFails()

@@ -118,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(int, expected);
-        Settings::saveSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("TabSpaces"), stored);
         QCOMPARE(TabSpace::tabSpacesSetting(), expected);
     }
 };

@@ -182,8 +182,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         if (!spaces.isEmpty()) {
-            Settings::saveSetting("Options", "TabInsertSpaces", "1");
-            Settings::saveSetting("Options", "TabSpaces", spaces);
+            SettingsStore::instance().write("Options", "TabInsertSpaces", "1");
+            SettingsStore::instance().write("Options", "TabSpaces", spaces);
         }
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
@@ -314,7 +314,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tabSize);
         if (!tabSize.isEmpty())
-            Settings::saveSetting("Options", "TabSize", tabSize);
+            SettingsStore::instance().write("Options", "TabSize", tabSize);
         EditorControl ed;
         ed.setTabWidth(8);
         EditorBehaviour::setTabWidth(&ed);

@@ -26,7 +26,6 @@ using namespace Platform;
 std::function<quint8()> DocumentController::askNewType;
 
 namespace {
-const QString kOptions = QStringLiteral("Options");
 const QString kCrLf2 = QStringLiteral("\r\n\r\n");
 
 QString stripQuotes(QString path)
@@ -103,8 +102,8 @@ void DocumentController::newFile(const QString &name, quint8 type)
 
     const bool wasBusy = CurrentDocument::Busy;
     CurrentDocument::Busy = true;
-    if (!Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true))
-        editor()->setDefaultTextColor(Colors::setting(QStringLiteral("FontColor"), Colors::WindowText));
+    if (!Settings::readBool(SettingKey::SystemColors))
+        editor()->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
     // The skeleton keeps its own CR LF breaks.
     editor()->setText(CurrentDocument::CurrentType == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
     editor()->emptyUndoBuffer();
@@ -171,7 +170,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_owner->performSyntaxHighlight();
     editor()->setEnabled(true);
     editor()->unlockRedraw();
-    m_owner->TreeSingleSelection = Settings::getBoolSetting(kOptions, QStringLiteral("SingleSelection"), true);
+    m_owner->TreeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
     m_owner->afterDocumentLoaded();
 
     CurrentDocument::Busy = false;
@@ -294,11 +293,11 @@ QString DocumentController::openBox()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
-    const int index = int(Settings::getIntSetting(kOptions, QStringLiteral("FilterIndex"), 0));
+    const int index = int(Settings::readInt(SettingKey::FilterIndex));
     if (index >= 1 && index <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[index - 1]);
     const QString start = CurrentDocument::CurrentFile.isEmpty()
-        ? Settings::getSetting(kOptions, QStringLiteral("OpenFolder"), CurrentDocument::CurrentFile)
+        ? Settings::readText(SettingKey::OpenFolder)
         : CurrentDocument::CurrentFile;
     const QString startFolder = FileDialogs::dialogStartFolder(start);
     if (!startFolder.isEmpty())
@@ -308,9 +307,8 @@ QString DocumentController::openBox()
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::saveSetting(kOptions, QStringLiteral("FilterIndex"),
-                         QString::number(nameFilters.indexOf(dialog.selectedNameFilter()) + 1));
-    Settings::saveSetting(kOptions, QStringLiteral("OpenFolder"), folderOf(chosen));
+    Settings::writeInt(SettingKey::FilterIndex, nameFilters.indexOf(dialog.selectedNameFilter()) + 1);
+    Settings::writeText(SettingKey::OpenFolder, folderOf(chosen));
     return chosen;
 }
 
@@ -334,7 +332,7 @@ QString DocumentController::saveBox(const QString &name)
     dialog.setNameFilters(FileDialogs::fileDialogNameFilters(filter));
     dialog.setDefaultSuffix(extension);
     const QString startFolder = FileDialogs::dialogStartFolder(
-        Settings::getSetting(kOptions, QStringLiteral("SaveFolder"), CurrentDocument::CurrentFile));
+        Settings::storedText(SettingKey::SaveFolder).value_or(CurrentDocument::CurrentFile));
     if (!startFolder.isEmpty())
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
@@ -342,6 +340,6 @@ QString DocumentController::saveBox(const QString &name)
     if (!dialog.run() || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().first();
-    Settings::saveSetting(kOptions, QStringLiteral("SaveFolder"), folderOf(chosen));
+    Settings::writeText(SettingKey::SaveFolder, folderOf(chosen));
     return chosen;
 }

@@ -1,12 +1,12 @@
 #include "app/document/newdocumentdialog.h"
 
+#include "app/mainwindow/icons.h"
 #include "core/document/documentstate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +31,7 @@ constexpr entry kEntries[] = {
 
 } // namespace
 
-NewDocumentDialog::NewDocumentDialog(QWidget *parent, const imageSource &images)
+NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     : QDialog(parent)
     , m_lvwNew(new QListWidget(this))
     , m_okButton(new QPushButton(QStringLiteral("OK"), this))
@@ -45,11 +45,9 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent, const imageSource &images)
 
     m_lvwNew->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lvwNew->setIconSize(QSize(16, 16));
-    const QIcon fallback = style()->standardIcon(QStyle::SP_FileIcon);
     for (const entry &e : kEntries) {
         const QString imageKey = QString::fromLatin1(e.image);
-        QIcon icon = images ? images(imageKey) : QIcon();
-        auto *item = new QListWidgetItem(icon.isNull() ? fallback : icon, QString::fromLatin1(e.text), m_lvwNew);
+        auto *item = new QListWidgetItem(Icons::icon(imageKey), QString::fromLatin1(e.text), m_lvwNew);
         item->setData(kTypeRole, int(e.type));
         item->setData(kKeyRole, QString::fromLatin1(e.key));
     }
@@ -80,9 +78,9 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent, const imageSource &images)
     resize(280, 200);
 }
 
-quint8 NewDocumentDialog::ask(QWidget *owner, const imageSource &images)
+quint8 NewDocumentDialog::ask(QWidget *owner)
 {
-    NewDocumentDialog dialog(owner, images);
+    NewDocumentDialog dialog(owner);
     dialog.exec();
     return dialog.chosenType();
 }

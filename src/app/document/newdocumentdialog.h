@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QIcon>
-#include <functional>
 
 class QListWidget;
 class QPushButton;
 
-// The New DocumentController dialog: the user picks the type of a new document from
+// The New Document dialog: the user picks the type of a new document from
 // "Orchestra", "Score", "Unified Format" and "Text". OK (or Enter, or a
 // double-click on an entry) chooses the selected entry's type; Cancel, Esc
 // or closing the window chooses 255. Either way CurrentDocument::CurrentType is set
@@ -16,14 +14,11 @@ class NewDocumentDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Gives the image of a key ("orchestra", "score", "csd", "new").
-    using imageSource = std::function<QIcon(const QString &key)>;
-
-    explicit NewDocumentDialog(QWidget *parent = nullptr, const imageSource &images = imageSource());
+    explicit NewDocumentDialog(QWidget *parent = nullptr);
 
     // Shows the dialog modally over owner and returns the chosen type
     // (1 orchestra, 2 score, 3 unified, 0 text, 255 cancelled).
-    static quint8 ask(QWidget *owner, const imageSource &images = imageSource());
+    static quint8 ask(QWidget *owner);
 
     // The type chosen when the dialog closed (255 until then).
     quint8 chosenType() const { return m_chosen; }

@@ -31,13 +31,9 @@ EditCommands::InputFn &inputHandler()
     return handler;
 }
 
-const QString Options = QStringLiteral("Options");
-
 QChar styleChar(int index)
 {
-    const QString key = index == 0 ? QStringLiteral("LineStyle1") : QStringLiteral("LineStyle2");
-    const QString def = index == 0 ? QStringLiteral("-") : QStringLiteral("*");
-    const QString value = Settings::getSetting(Options, key, def);
+    const QString value = Settings::readText(index == 0 ? SettingKey::LineStyle1 : SettingKey::LineStyle2);
     return value.isEmpty() ? QLatin1Char(' ') : value.at(0);
 }
 
@@ -71,7 +67,7 @@ void EditCommands::comment(EditorControl *editor)
         editor->setSelText(QStringLiteral(";"));
         return;
     }
-    const bool cpp = Settings::getBoolSetting(Options, QStringLiteral("CppComments"), false);
+    const bool cpp = Settings::readBool(SettingKey::CppComments);
     insertSelected(editor, Comments::comment(editor->selText(), cpp));
 }
 
@@ -189,7 +185,7 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
     const int next = editor->lineIndex(line + 1);
     pos = next < 0 ? int(text.size()) : next;
 
-    const int width = int(Settings::getIntSetting(Options, QStringLiteral("LineWidth"), 64));
+    const int width = int(Settings::readInt(SettingKey::LineWidth));
     QString label;
     if (withLabel) {
         label = inputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());

@@ -8,7 +8,6 @@
 #include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
-#include "core/settings/recentlist.h"
 #include "core/settings/settings.h"
 
 #include <QCheckBox>
@@ -28,15 +27,7 @@
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString Recent = QStringLiteral("Recent Find Strings");
-constexpr int MaxRecent = 8;
 constexpr int TwipsPerPixel = 15;
-
-QString boxState(const QCheckBox *box)
-{
-    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 } // namespace
 
@@ -115,10 +106,10 @@ FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
     adjustSize();
     const QRect screen = owner && owner->screen() ? owner->screen()->geometry()
                                                   : QGuiApplication::primaryScreen()->geometry();
-    const QString x = Settings::getSetting(Options, QStringLiteral("FindX"));
-    const QString y = Settings::getSetting(Options, QStringLiteral("FindY"));
-    const int left = x.isEmpty() ? (screen.width() - width()) / 2 : int(Settings::leadingNumber(x)) / TwipsPerPixel;
-    const int top = y.isEmpty() ? (screen.height() - height()) / 2 : int(Settings::leadingNumber(y)) / TwipsPerPixel;
+    const std::optional<double> x = Settings::storedNumber(SettingKey::FindLeft);
+    const std::optional<double> y = Settings::storedNumber(SettingKey::FindTop);
+    const int left = x ? int(*x) / TwipsPerPixel : (screen.width() - width()) / 2;
+    const int top = y ? int(*y) / TwipsPerPixel : (screen.height() - height()) / 2;
     move(left, top);
     fillRecentList();
     if (m_editor->selLength() > 0) {
@@ -132,10 +123,10 @@ FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
         }
         m_findBox->setEditText(selected.left(cut));
     }
-    m_replaceBox->setText(Settings::getSetting(Options, QStringLiteral("FindReplace")));
-    m_wholeWordsBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindWholeWords"), 0) == 1);
-    m_matchCaseBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindMatchCase"), 0) == 1);
-    m_wrapBox->setChecked(Settings::getIntSetting(Options, QStringLiteral("FindWrapSearches"), 0) == 1);
+    m_replaceBox->setText(Settings::readText(SettingKey::FindReplace));
+    m_wholeWordsBox->setChecked(Settings::readBool(SettingKey::FindWholeWords));
+    m_matchCaseBox->setChecked(Settings::readBool(SettingKey::FindMatchCase));
+    m_wrapBox->setChecked(Settings::readBool(SettingKey::FindWrapSearches));
     m_findBox->lineEdit()->selectAll();
     m_allOption->setChecked(true);
     setFindMode(false);
@@ -161,12 +152,7 @@ bool FindDialog::isReplaceMode() const
 void FindDialog::fillRecentList()
 {
     m_findBox->clear();
-    for (int key = 1; key <= MaxRecent; ++key) {
-        const QString value = Settings::getSetting(Recent, QString::number(key));
-        if (value.isEmpty())
-            break;
-        m_findBox->addItem(value);
-    }
+    m_findBox->addItems(Settings::readList(SettingList::RecentFindStrings));
     if (m_findBox->count() > 0)
         m_findBox->setCurrentIndex(0);
 }
@@ -183,10 +169,10 @@ int FindDialog::options() const
 
 void FindDialog::storeOptions(bool withWrap)
 {
-    Settings::saveSetting(Options, QStringLiteral("FindWholeWords"), boxState(m_wholeWordsBox));
-    Settings::saveSetting(Options, QStringLiteral("FindMatchCase"), boxState(m_matchCaseBox));
+    Settings::writeBool(SettingKey::FindWholeWords, m_wholeWordsBox->isChecked());
+    Settings::writeBool(SettingKey::FindMatchCase, m_matchCaseBox->isChecked());
     if (withWrap)
-        Settings::saveSetting(Options, QStringLiteral("FindWrapSearches"), boxState(m_wrapBox));
+        Settings::writeBool(SettingKey::FindWrapSearches, m_wrapBox->isChecked());
 }
 
 void FindDialog::findNext()
@@ -196,7 +182,7 @@ void FindDialog::findNext()
         return;
     const bool wrap = m_wrapBox->isChecked() && !isReplaceMode();
     FindText::Run(m_editor, text, options(), wrap, m_status);
-    RecentList::pushRecent(text, Recent, MaxRecent);
+    Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(true);
     fillRecentList();
 }
@@ -216,8 +202,8 @@ void FindDialog::replaceOne()
     }
     if (FindText::Run(m_editor, text, options(), false, m_status))
         m_editor->setSelText(m_replaceBox->text());
-    Settings::saveSetting(Options, QStringLiteral("FindReplace"), m_replaceBox->text());
-    RecentList::pushRecent(text, Recent, MaxRecent);
+    Settings::writeText(SettingKey::FindReplace, m_replaceBox->text());
+    Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(false);
 }
 
@@ -270,8 +256,8 @@ void FindDialog::replaceAll()
         ErrorReporter::reportError(QString(), err);
         return;
     }
-    RecentList::pushRecent(text, Recent, MaxRecent);
-    Settings::saveSetting(Options, QStringLiteral("FindReplace"), replacement);
+    Settings::pushToList(SettingList::RecentFindStrings, text);
+    Settings::writeText(SettingKey::FindReplace, replacement);
     storeOptions(false);
     Platform::showMessage(QStringLiteral("Text has been replaced ") + QString::number(count)
                          + QStringLiteral(" times."),
@@ -283,8 +269,8 @@ void FindDialog::storePosition()
     if (m_positionStored)
         return;
     m_positionStored = true;
-    Settings::saveSetting(Options, QStringLiteral("FindX"), QString::number(x() * TwipsPerPixel));
-    Settings::saveSetting(Options, QStringLiteral("FindY"), QString::number(y() * TwipsPerPixel));
+    Settings::writeInt(SettingKey::FindLeft, qint64(x()) * TwipsPerPixel);
+    Settings::writeInt(SettingKey::FindTop, qint64(y()) * TwipsPerPixel);
 }
 
 void FindDialog::closeEvent(QCloseEvent *event)

@@ -58,8 +58,7 @@ bool NumberSlider::initSlider()
     if (selected.contains(QLatin1Char(',')))
         return false;
     const double number = Settings::leadingNumber(selected);
-    const bool negative = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("SliderNegative"),
-                                                  false);
+    const bool negative = Settings::readBool(SettingKey::SliderNegative);
     NumericSlider::Range range;
     if (!NumericSlider::setUp(number, negative, &range)) {
         ErrorReporter::reportError(QString(), RunError(6, QStringLiteral("Overflow")));

@@ -1,9 +1,11 @@
 #include "app/mainwindow/desktopintegration.h"
 
 #include "app/mainwindow/filedialogs.h"
+#include "app/presets/consolewindow.h"
 #include "core/document/companions.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
+#include "core/system/shellexec.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -79,6 +81,9 @@ void installDesktopIntegration()
                 cb->setText(text);
             }
         },
+    });
+    Shell::installConsolePresenter([](QProcess *process, int showCommand) {
+        new ConsoleWindow(process, showCommand);
     });
     Companions::setCompanionDialog([](const QString &folder, const QString &filter, const QString &title, int index) {
         QString f = filter;

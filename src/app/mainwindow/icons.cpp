@@ -178,6 +178,71 @@ const QHash<QString, Painter> &painters()
              p.drawEllipse(QPointF(7, 11), 1.4, 1.1);
              p.setPen(ink(1, kViolet)); p.drawLine(QPointF(8.3, 11), QPointF(8.3, 5.5));
          }},
+        {QStringLiteral("csd"), [](QPainter &p) {
+             page(p);
+             letter(p, QRectF(3, 3, 10, 11), QStringLiteral("<>"), 6, kBlue);
+         }},
+        {QStringLiteral("instr"), [](QPainter &p) {
+             p.setPen(ink(1, kGreen.darker(140))); p.setBrush(QColor(0xe4, 0xf3, 0xe8));
+             p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 2, 2);
+             QPainterPath wave;
+             wave.moveTo(3.5, 8);
+             wave.cubicTo(5, 3.5, 6.5, 3.5, 8, 8);
+             wave.cubicTo(9.5, 12.5, 11, 12.5, 12.5, 8);
+             p.setPen(ink(1.4, kGreen)); p.setBrush(Qt::NoBrush); p.drawPath(wave);
+         }},
+        {QStringLiteral("macro"), [](QPainter &p) {
+             p.setPen(ink(1, kViolet.darker(130))); p.setBrush(kViolet.lighter(170));
+             p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+             letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("#"), 8, kViolet.darker(120));
+         }},
+        {QStringLiteral("macrocall"), [](QPainter &p) {
+             p.setPen(ink(1, kViolet)); p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("$"), 7.5, kViolet);
+         }},
+        {QStringLiteral("include"), [](QPainter &p) {
+             page(p, 5.5, 1.5, 9, 13);
+             lines(p, 7.5, 6, 4, 5, kInk.lighter(160));
+             QPainterPath a;
+             a.moveTo(0.5, 6.5); a.lineTo(4.5, 6.5); a.lineTo(4.5, 4); a.lineTo(9, 8.5);
+             a.lineTo(4.5, 13); a.lineTo(4.5, 10.5); a.lineTo(0.5, 10.5); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("label"), [](QPainter &p) {
+             QPainterPath tag;
+             tag.moveTo(1.5, 4.5); tag.lineTo(10.5, 4.5); tag.lineTo(14.5, 8); tag.lineTo(10.5, 11.5);
+             tag.lineTo(1.5, 11.5); tag.closeSubpath();
+             p.setPen(ink(1, kAmber.darker(150))); p.setBrush(kAmber); p.drawPath(tag);
+             p.setBrush(kPaper); p.drawEllipse(QPointF(10.5, 8), 1.2, 1.2);
+         }},
+        {QStringLiteral("section"), [](QPainter &p) {
+             lines(p, 1.5, 4, 5, 13, kInk.lighter(160));
+             p.setPen(ink(1, kInk)); p.drawLine(QPointF(10.5, 3.5), QPointF(10.5, 12.5));
+             p.setPen(ink(2, kInk)); p.drawLine(QPointF(13, 3.5), QPointF(13, 12.5));
+             p.setPen(Qt::NoPen); p.setBrush(kBlue);
+             p.drawEllipse(QPointF(5, 9), 1.6, 1.2);
+         }},
+        {QStringLiteral("namedsection"), [](QPainter &p) {
+             lines(p, 1.5, 4, 5, 13, kInk.lighter(160));
+             QPainterPath mark;
+             mark.moveTo(7.5, 0.5); mark.lineTo(13.5, 0.5); mark.lineTo(13.5, 15.5); mark.lineTo(10.5, 12.5);
+             mark.lineTo(7.5, 15.5); mark.closeSubpath();
+             p.setPen(ink(1, kRed.darker(130))); p.setBrush(kRed); p.drawPath(mark);
+         }},
+        {QStringLiteral("table"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kPaper);
+             p.drawRect(QRectF(1.5, 1.5, 13, 13));
+             p.setPen(ink(1, kInk.lighter(180)));
+             for (qreal x : {5.5, 9.5})
+                 p.drawLine(QPointF(x, 2), QPointF(x, 14));
+             p.drawLine(QPointF(2, 8), QPointF(14, 8));
+             QPainterPath curve;
+             curve.moveTo(2.5, 12.5);
+             curve.cubicTo(5, 12.5, 6, 3, 8, 3);
+             curve.cubicTo(10, 3, 11, 12.5, 13.5, 12.5);
+             p.setPen(ink(1.4, kRed)); p.setBrush(Qt::NoBrush); p.drawPath(curve);
+         }},
         {QStringLiteral("fontsize"), [](QPainter &p) {
              letter(p, QRectF(0, 0, 11, 16), QStringLiteral("A"), 10, kInk);
              letter(p, QRectF(9, 5, 7, 11), QStringLiteral("a"), 6, kBlue);

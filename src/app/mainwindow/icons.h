@@ -5,7 +5,9 @@
 
 // The program's own toolbar and menu images, drawn in code on a 16-unit grid
 // at 16 and 32 pixels, keyed like the toolbar buttons ("new", "open", ...,
-// "play", "pause", "stop", "loop"). An unknown key gives an empty icon.
+// "play", "pause", "stop", "loop") and the outline's node kinds ("csd",
+// "instr", "label", "macro", "macrocall", "include", "section",
+// "namedsection", "table"). An unknown key gives an empty icon.
 namespace Icons {
 
 QIcon icon(const QString &key);

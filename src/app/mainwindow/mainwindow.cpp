@@ -59,9 +59,6 @@ std::function<bool(const QString &, const QStringList &, const QString &)> MainW
         return QProcess::startDetached(program, args, folder);
     };
 
-namespace {
-const QString kOptions = QStringLiteral("Options");
-}
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -471,13 +468,13 @@ void MainWindow::applyEditorSettings()
             initStepHook(n);
     };
     step(5);
-    const bool systemColors = Settings::getBoolSetting(kOptions, QStringLiteral("SystemColors"), true);
+    const bool systemColors = Settings::readBool(SettingKey::SystemColors);
     if (systemColors) {
         m_editor->setDefaultTextColor(Colors::fromValue(Colors::WindowText));
     } else {
-        m_editor->setDefaultTextColor(Colors::setting(QStringLiteral("FontColor"), Colors::WindowText));
+        m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
         step(6);
-        m_editor->setBackgroundColor(Colors::setting(QStringLiteral("BackColor"), Colors::WindowBackground));
+        m_editor->setBackgroundColor(Colors::setting(SettingKey::BackColor));
     }
     m_initStepsDone = 6;
 
@@ -486,7 +483,7 @@ void MainWindow::applyEditorSettings()
     m_initStepsDone = 7;
 
     step(8);
-    if (Settings::getBoolSetting(kOptions, QStringLiteral("WordWrap"), false))
+    if (Settings::readBool(SettingKey::WordWrap))
         toggleWordWrap();
     m_initStepsDone = 8;
 
@@ -494,18 +491,15 @@ void MainWindow::applyEditorSettings()
     CurrentDocument::Modified = false;
 
     step(10);
-    const QString family = Settings::getSetting(kOptions, QStringLiteral("Font"), m_editor->defaultFontFamily());
-    double size = Settings::leadingNumber(Settings::getSetting(kOptions, QStringLiteral("FontSize"),
-                                                   QString::number(m_editor->defaultFontSize())));
-    if (size <= 0)
-        size = m_editor->defaultFontSize();
-    const bool italic = Settings::getBoolSetting(kOptions, QStringLiteral("FontItalic"), m_editor->defaultFontItalic());
-    const bool bold = Settings::getBoolSetting(kOptions, QStringLiteral("FontBold"), m_editor->defaultFontBold());
+    const QString family = Settings::storedText(SettingKey::FontFamily).value_or(m_editor->defaultFontFamily());
+    const double size = Settings::storedNumber(SettingKey::FontSize).value_or(m_editor->defaultFontSize());
+    const bool italic = Settings::storedBool(SettingKey::FontItalic).value_or(m_editor->defaultFontItalic());
+    const bool bold = Settings::storedBool(SettingKey::FontBold).value_or(m_editor->defaultFontBold());
     m_editor->setDefaultFont(family, size, bold, italic);
     m_initStepsDone = 10;
 
     step(11);
-    const bool drag = Settings::getIntSetting(kOptions, QStringLiteral("DragAndDrop"), 1) != 0;
+    const bool drag = Settings::readBool(SettingKey::DragAndDrop);
     m_editor->setDragAndDrop(drag);
     m_initStepsDone = 11;
 }
@@ -542,7 +536,7 @@ void MainWindow::init()
         m_initStepsDone = 14;
 
         step(15);
-        if (Settings::getBoolSetting(kOptions, QStringLiteral("PresetsLabels"), false))
+        if (Settings::readBool(SettingKey::PresetsLabels))
             toggleLabels(1);
         m_initStepsDone = 15;
 
@@ -612,10 +606,10 @@ void MainWindow::openStartupDocument()
         return;
     }
     newFile(QString(), 0);
-    const QString startup = Settings::getSetting(kOptions, QStringLiteral("Startup"), QStringLiteral("0"));
-    if (startup == QLatin1String("0"))
-        openFile(Settings::getSetting(QStringLiteral("Recent File List"), QStringLiteral("1"), QString()));
-    else if (startup == QLatin1String("1"))
+    const qint64 startup = Settings::readInt(SettingKey::Startup);
+    if (startup == 0)
+        openFile(RecentFiles::entry(0));
+    else if (startup == 1)
         open();
 }
 

@@ -22,6 +22,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
+#include "core/settings/settings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -88,6 +89,7 @@ void MainWindow::attachSubsystems()
     m_presetsMenuBar = m_presetsMenu;
     m_presetsBar = new PresetsBar(m_presetsMenu, presetsBandHost());
     presetsBandHost()->layout()->addWidget(m_presetsBar);
+    m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
     usePresetHostOf(this);
     runPresetAt = [](int index) {
         const QString name = PresetStore::names().value(index);
@@ -102,6 +104,7 @@ void MainWindow::attachSubsystems()
     outlineHost()->layout()->addWidget(m_outline);
     m_outline->setPanel(sidePanel());
     m_outline->setFocusSink(statusLine());
+    m_outline->setHotTracking(Settings::readBool(SettingKey::HotTracking));
     setCommand(QStringLiteral("BuildOutline"), [this] { m_outline->buildOutline(m_editor, CurrentDocument::CurrentType); });
     setCommand(QStringLiteral("ClearOutline"), [this] { m_outline->clearOutline(); });
     connect(m_outline, &QTreeWidget::itemClicked, this, &MainWindow::openOutlineNode);

@@ -29,7 +29,6 @@ int main(const QStringList &arguments)
 {
     installDesktopIntegration();
     const CommandLine cl = CommandLine::parse(arguments);
-    const QString options = QStringLiteral("Options");
 
     switch (cl.mode) {
     case CommandLine::QuickPreset:
@@ -51,12 +50,12 @@ int main(const QStringList &arguments)
     setCommandLineText(cl.text);
 
     if (cl.mode == CommandLine::Editor
-        && Settings::getSetting(options, QStringLiteral("MultipleInstances"), QStringLiteral("0")) == QLatin1String("0")
+        && !Settings::readBool(SettingKey::MultipleInstances)
         && SingleInstance::handOver(cl.text)) {
         return 0; // the running editor has it
     }
 
-    const bool splash = Settings::getBoolSetting(options, QStringLiteral("Splash"), true);
+    const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;
         setSplash(s);

@@ -16,13 +16,6 @@
 namespace WindowState {
 
 namespace {
-const QString kOptions = QStringLiteral("Options");
-
-QString key(const char *name, int i) { return QLatin1String(name) + QString::number(i); }
-QString flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
-void save(const QString &k, const QString &v) { Settings::saveSetting(kOptions, k, v); }
-bool readBool(const QString &k, bool def) { return Settings::getBoolSetting(kOptions, k, def); }
-double readNumber(const QString &k, double def) { return Settings::getNumberSetting(kOptions, k, def); }
 
 void restorePlacement(MainWindow &w)
 {
@@ -33,10 +26,10 @@ void restorePlacement(MainWindow &w)
     const double defH = (designed.height() + 1.0 / TwipsPerPixel) * TwipsPerPixel;
     const double defX = (avail.width() * TwipsPerPixel - defW) / 2 + avail.x() * TwipsPerPixel;
     const double defY = (avail.height() * TwipsPerPixel - defH) / 2 + avail.y() * TwipsPerPixel;
-    int x = qRound(readNumber(QStringLiteral("X"), defX) / TwipsPerPixel);
-    int y = qRound(readNumber(QStringLiteral("Y"), defY) / TwipsPerPixel);
-    int width = qRound(readNumber(QStringLiteral("Width"), defW) / TwipsPerPixel);
-    int height = qRound(readNumber(QStringLiteral("Height"), defH) / TwipsPerPixel);
+    int x = qRound(Settings::storedNumber(SettingKey::WindowLeft).value_or(defX) / TwipsPerPixel);
+    int y = qRound(Settings::storedNumber(SettingKey::WindowTop).value_or(defY) / TwipsPerPixel);
+    int width = qRound(Settings::storedNumber(SettingKey::WindowWidth).value_or(defW) / TwipsPerPixel);
+    int height = qRound(Settings::storedNumber(SettingKey::WindowHeight).value_or(defH) / TwipsPerPixel);
     if (width < 200 || height < 150) {
         width = qMax(width, 200);
         height = qMax(height, 150);
@@ -52,7 +45,7 @@ void restorePlacement(MainWindow &w)
     }
     w.move(rect.topLeft());
     w.resize(rect.size());
-    if (qRound(readNumber(QStringLiteral("Window"), 0)) == 2)
+    if (Settings::readInt(SettingKey::WindowState) == 2)
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
 }
 } // namespace
@@ -61,8 +54,7 @@ void restore(MainWindow &w)
 {
     restorePlacement(w);
 
-    // Flat buttons unless "FlatButtons" is 0.
-    if (readNumber(QStringLiteral("FlatButtons"), 1) == 0) {
+    if (!Settings::readBool(SettingKey::FlatButtons)) {
         for (const QString &k : MainToolbar::keys())
             if (QToolButton *b = w.toolbar()->button(k))
                 b->setAutoRaise(false);
@@ -70,35 +62,37 @@ void restore(MainWindow &w)
 
     CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
-        bar->setBandWidth(i, qRound(readNumber(key("BandWidth", i), bar->bandWidth(i))));
+        bar->setBandWidth(i, qRound(Settings::storedNumber(SettingKey::BandWidth, i).value_or(bar->bandWidth(i))));
         if (i >= 2)
-            bar->setBandNewRow(i, readBool(key("BandRow", i), true));
+            bar->setBandNewRow(i, Settings::readBool(SettingKey::BandNewRow, i));
     }
 
-    w.setPanelWidth(qRound(readNumber(QStringLiteral("PanelWidth"), w.panelWidth())));
+    w.setPanelWidth(qRound(Settings::storedNumber(SettingKey::PanelWidth).value_or(w.panelWidth())));
     SidePanel *panel = w.sidePanel();
     QList<int> lengths;
-    for (int i = 1; i <= SidePanel::BandCount; ++i)
-        lengths << qMax(0, qRound(readNumber(key("PanelBandHeight", i), panel->bandLength(i))));
+    for (int i = 1; i <= SidePanel::BandCount; ++i) {
+        const double stored = Settings::storedNumber(SettingKey::PanelBandHeight, i).value_or(panel->bandLength(i));
+        lengths << qMax(0, qRound(stored));
+    }
     panel->setBandLengths(lengths);
 
-    if (readNumber(QStringLiteral("RelatedFiles"), 1) == 0)
+    if (!Settings::readBool(SettingKey::RelatedFiles))
         w.toggleRelatedFiles();
-    if (readNumber(QStringLiteral("CodeOutline"), 1) == 0)
+    if (!Settings::readBool(SettingKey::CodeOutline))
         w.toggleOutline();
-    if (readBool(QStringLiteral("LoopMode"), false))
+    if (Settings::readBool(SettingKey::LoopMode))
         w.loopAction()->setChecked(true);
-    const bool bandLabels = readBool(QStringLiteral("BandLabels"), false);
+    const bool bandLabels = Settings::readBool(SettingKey::BandLabels);
     for (int i = 1; i <= bar->bandCount(); ++i)
         bar->setBandCaption(i, bandLabels ? bar->bandTag(i) : QString());
     for (int i = 0; i < 4; ++i)
-        if (!readBool(key("Band", i), true))
+        if (!Settings::readBool(SettingKey::BandVisible, i))
             w.toggleToolbar(i);
-    if (!readBool(QStringLiteral("StatusBar"), true))
+    if (!Settings::readBool(SettingKey::StatusBar))
         w.toggleStatusBar();
-    if (readBool(QStringLiteral("Labels"), false))
+    if (Settings::readBool(SettingKey::ToolbarLabels))
         w.toggleLabels(0);
-    if (readBool(QStringLiteral("PanelLabels"), false))
+    if (Settings::readBool(SettingKey::PanelLabels))
         w.toggleLabels(2);
 }
 
@@ -108,40 +102,39 @@ void save(MainWindow &w)
     const bool minimized = state & Qt::WindowMinimized;
     const bool maximized = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
     if (!minimized)
-        save(QStringLiteral("Window"), maximized ? QStringLiteral("2") : QStringLiteral("0"));
+        Settings::writeInt(SettingKey::WindowState, maximized ? 2 : 0);
     if (!minimized && !maximized) {
-        save(QStringLiteral("X"), QString::number(w.x() * TwipsPerPixel));
-        save(QStringLiteral("Y"), QString::number(w.y() * TwipsPerPixel));
-        save(QStringLiteral("Width"), QString::number(w.width() * TwipsPerPixel));
-        save(QStringLiteral("Height"), QString::number(w.height() * TwipsPerPixel));
+        Settings::writeInt(SettingKey::WindowLeft, qint64(w.x()) * TwipsPerPixel);
+        Settings::writeInt(SettingKey::WindowTop, qint64(w.y()) * TwipsPerPixel);
+        Settings::writeInt(SettingKey::WindowWidth, qint64(w.width()) * TwipsPerPixel);
+        Settings::writeInt(SettingKey::WindowHeight, qint64(w.height()) * TwipsPerPixel);
     }
     EditorControl *ed = w.editor();
-    save(QStringLiteral("Font"), ed->defaultFontFamily());
-    save(QStringLiteral("FontItalic"), flag(ed->defaultFontItalic()));
-    save(QStringLiteral("FontBold"), flag(ed->defaultFontBold()));
-    save(QStringLiteral("FontSize"), QString::number(ed->defaultFontSize()));
-    save(QStringLiteral("WordWrap"), flag(w.wordWrapAction()->isChecked()));
-    save(QStringLiteral("Labels"), flag(w.labelsAction(0)->isChecked()));
-    save(QStringLiteral("PresetsLabels"), flag(w.labelsAction(1)->isChecked()));
-    save(QStringLiteral("PanelLabels"), flag(w.labelsAction(2)->isChecked()));
-    save(QStringLiteral("CodeOutline"), flag(w.outlineAction()->isChecked()));
-    save(QStringLiteral("RelatedFiles"), flag(w.relatedAction()->isChecked()));
-    save(QStringLiteral("LoopMode"), flag(w.loopAction()->isChecked()));
+    Settings::writeText(SettingKey::FontFamily, ed->defaultFontFamily());
+    Settings::writeBool(SettingKey::FontItalic, ed->defaultFontItalic());
+    Settings::writeBool(SettingKey::FontBold, ed->defaultFontBold());
+    Settings::writeNumber(SettingKey::FontSize, ed->defaultFontSize());
+    Settings::writeBool(SettingKey::WordWrap, w.wordWrapAction()->isChecked());
+    Settings::writeBool(SettingKey::ToolbarLabels, w.labelsAction(0)->isChecked());
+    Settings::writeBool(SettingKey::PresetsLabels, w.labelsAction(1)->isChecked());
+    Settings::writeBool(SettingKey::PanelLabels, w.labelsAction(2)->isChecked());
+    Settings::writeBool(SettingKey::CodeOutline, w.outlineAction()->isChecked());
+    Settings::writeBool(SettingKey::RelatedFiles, w.relatedAction()->isChecked());
+    Settings::writeBool(SettingKey::LoopMode, w.loopAction()->isChecked());
     for (int i = 0; i < 4; ++i)
-        save(key("Band", i), flag(w.toolbarAction(i)->isChecked()));
-    save(QStringLiteral("StatusBar"), flag(w.statusBarAction()->isChecked()));
+        Settings::writeBool(SettingKey::BandVisible, w.toolbarAction(i)->isChecked(), i);
+    Settings::writeBool(SettingKey::StatusBar, w.statusBarAction()->isChecked());
     CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
-        save(key("BandWidth", i), QString::number(bar->bandWidth(i)));
-        save(key("BandRow", i), flag(bar->bandNewRow(i)));
+        Settings::writeInt(SettingKey::BandWidth, bar->bandWidth(i), i);
+        Settings::writeBool(SettingKey::BandNewRow, bar->bandNewRow(i), i);
     }
-    const double used = Settings::getNumberSetting(kOptions, QStringLiteral("Used"), 1);
-    save(QStringLiteral("Used"), QString::number(qint64(used) + 1));
-    save(QStringLiteral("PanelWidth"), QString::number(w.panelWidth()));
+    Settings::writeInt(SettingKey::UseCount, Settings::readInt(SettingKey::UseCount) + 1);
+    Settings::writeInt(SettingKey::PanelWidth, w.panelWidth());
     SidePanel *panel = w.sidePanel();
     for (int i = 1; i <= SidePanel::BandCount; ++i) {
-        save(key("PanelBandHeight", i), QString::number(panel->bandLength(i)));
-        save(key("PanelBandRow", i), flag(false));
+        Settings::writeInt(SettingKey::PanelBandHeight, panel->bandLength(i), i);
+        Settings::writeBool(SettingKey::PanelBandNewRow, false, i);
     }
 }
 

@@ -31,8 +31,11 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     setCompleter(m_completer);
+    // Enter reaches the box itself, its text field, the list that drops
+    // down while typing or the box's own list, whichever has the keyboard.
     lineEdit()->installEventFilter(this);
     m_completer->popup()->installEventFilter(this);
+    view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
 }
 
@@ -72,11 +75,27 @@ bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
                 setEditText(popup->currentIndex().data().toString());
             if (popup->isVisible())
                 popup->hide();
+            if (watched == view()) {
+                const QModelIndex picked = view()->currentIndex();
+                hidePopup();
+                if (picked.isValid())
+                    setEditText(picked.data().toString());
+            }
             insertCurrentText();
             return true;
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void OpcodeBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        insertCurrentText();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void OpcodeBox::insertCurrentText()
@@ -115,7 +134,15 @@ void OpcodeBox::fillOpcodeCombo()
                 begin = p;
             }
             if (batch.size() == kBatch || (p == n && !batch.isEmpty())) {
+                // Filling chooses no entry: the text field keeps what it
+                // shows (empty at first, or what the user is typing).
+                const bool noEntry = currentIndex() < 0;
+                const QString shown = currentText();
                 addItems(batch);
+                if (noEntry && currentIndex() >= 0) {
+                    setCurrentIndex(-1);
+                    setEditText(shown);
+                }
                 batch.clear();
                 QCoreApplication::processEvents();
                 if (!self)

@@ -7,9 +7,10 @@ class EditorControl;
 class QCompleter;
 class QLabel;
 
-// The opcode box (cmbOpcodes): an editable combo box listing the opcode
-// names; typing drops the list down, Enter inserts the box's text into the
-// editor at the caret and leaves it selected.
+// The opcode box: an editable combo box listing the opcode names; typing
+// drops the list down, Enter inserts the box's text into the editor at the
+// caret and leaves it selected. Enter on an entry of either list picks that
+// entry and inserts it.
 class OpcodeBox : public QComboBox
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setStatus(const QString &text);

@@ -1,11 +1,13 @@
 #include "app/outline/outlinetree.h"
 
+#include "app/mainwindow/icons.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -72,6 +74,27 @@ private:
     bool m_stored = false;
 };
 
+// Draws the item under the pointer underlined in the link colour while the
+// tree tracks the pointer.
+class HotTrackingDelegate : public QStyledItemDelegate
+{
+public:
+    explicit HotTrackingDelegate(OutlineTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_tree->hotTracking() && option->state.testFlag(QStyle::State_MouseOver)) {
+            option->font.setUnderline(true);
+            option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::Link));
+        }
+    }
+
+private:
+    OutlineTree *m_tree;
+};
+
 } // namespace
 
 OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
@@ -79,12 +102,16 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
+    setItemDelegate(new HotTrackingDelegate(this));
     connect(this, &QTreeWidget::currentItemChanged, this, &OutlineTree::onCurrentItemChanged);
 }
 
-void OutlineTree::setIconProvider(std::function<QIcon(const QString &)> provider)
+void OutlineTree::setHotTracking(bool on)
 {
-    m_icons = std::move(provider);
+    m_hotTracking = on;
+    setMouseTracking(on);
+    viewport()->setAttribute(Qt::WA_Hover, on);
+    viewport()->update();
 }
 
 void OutlineTree::setPanel(QWidget *panel)
@@ -152,10 +179,10 @@ void OutlineTree::fill(const QList<OutlineNode> &nodes)
     QHash<QString, QIcon> icons;
     for (const OutlineNode &node : nodes) {
         QTreeWidgetItem *item = new OutlineItem(node, grey);
-        if (!node.image.isEmpty() && m_icons) {
+        if (!node.image.isEmpty()) {
             auto icon = icons.constFind(node.image);
             if (icon == icons.cend())
-                icon = icons.insert(node.image, m_icons(node.image));
+                icon = icons.insert(node.image, Icons::icon(node.image));
             item->setIcon(0, *icon);
         }
         QTreeWidgetItem *parent = node.parentKey.isEmpty() ? nullptr : m_byKey.value(node.parentKey);
@@ -208,7 +235,7 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
     if (hadFocus && m_focusSink)
         m_focusSink->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExpandOutline = Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), false);
+    ExpandOutline = Settings::readBool(SettingKey::ExpandOutline);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
 

@@ -21,8 +21,10 @@ public:
 
     explicit OutlineTree(QWidget *parent = nullptr);
 
-    // The icon of an image key ("instr", "macro", ...); none by default.
-    void setIconProvider(std::function<QIcon(const QString &)> provider);
+    // Hot tracking: the item under the pointer is shown underlined in the
+    // link colour.
+    void setHotTracking(bool on);
+    bool hotTracking() const { return m_hotTracking; }
     // The control hidden during a build (the side panel); the tree itself
     // when not set.
     void setPanel(QWidget *panel);
@@ -63,7 +65,7 @@ private:
     void build(const std::function<OutlineResult(bool)> &scan);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
-    std::function<QIcon(const QString &)> m_icons;
+    bool m_hotTracking = false;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;

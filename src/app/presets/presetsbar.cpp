@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 QPointer<PresetsBar> g_activeBar;
@@ -53,6 +54,15 @@ void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
 {
     m_edit = std::move(handler);
     m_popupItems.at(3)->setEnabled(bool(m_edit));
+}
+
+void PresetsBar::setFlatButtons(bool flat)
+{
+    m_flat = flat;
+    const auto list = actions();
+    for (QAction *a : list)
+        if (auto *b = qobject_cast<QToolButton *>(widgetForAction(a)))
+            b->setAutoRaise(flat);
 }
 
 void PresetsBar::setLabelsVisible(bool visible)
@@ -96,24 +106,26 @@ void PresetsBar::presetsButtons()
 void PresetsBar::addPresetButton(const QString &name)
 {
     if (PresetRecord::isNumericName(name)
-        || PresetRecord::value(name, PresetRecord::KeyCreateButton, QStringLiteral("1")) == QLatin1String("0"))
+        || PresetRecord::value(name, PresetKey::CreateButton) == QLatin1String("0"))
         return;
-    if (PresetRecord::truthValue(PresetRecord::value(name, PresetRecord::KeyNewGroup, QStringLiteral("0"))))
+    if (PresetRecord::startsGroup(name))
         addSeparator();
     QAction *button = addAction(QString());
     button->setData(name);
-    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetRecord::KeyName, name));
+    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetKey::Name));
     button->setProperty(kTagProperty, label);
-    button->setText(label);
-    button->setToolTip(PresetRecord::value(name, PresetRecord::KeyTooltip, name));
+    // The button shows its icon text, which Qt would derive from the text by
+    // dropping a final "..." and the "&" of an access key: set it as shown.
+    QString shown = label;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    button->setText(shown);
+    button->setIconText(shown);
+    button->setToolTip(PresetRecord::value(name, PresetKey::Tooltip));
+    if (auto *b = qobject_cast<QToolButton *>(widgetForAction(button)))
+        b->setAutoRaise(m_flat);
 
-    QIcon icon;
-    try {
-        icon = PresetImages::forPreset(PresetRecord::value(name, PresetRecord::KeyImage),
-                                       PresetRecord::value(name, PresetRecord::KeyCommand));
-    } catch (const RunError &) {
-        icon = QIcon(); // any failure of the picture leaves the generic one
-    }
+    const QIcon icon = PresetImages::forPreset(PresetRecord::value(name, PresetKey::Image),
+                                               PresetRecord::value(name, PresetKey::Command));
     if (!icon.isNull())
         m_images.insert(name, icon);
     button->setIcon(icon.isNull() ? m_generic : icon);

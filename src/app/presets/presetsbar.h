@@ -27,6 +27,11 @@ public:
     // Appends the named preset's separator and button (or nothing).
     void addPresetButton(const QString &name);
 
+    // Flat buttons, raised only under the pointer (the default), or raised
+    // buttons.
+    void setFlatButtons(bool flat);
+    bool flatButtons() const { return m_flat; }
+
     // Labels shown on the buttons ("P&resets labels").
     void setLabelsVisible(bool visible);
     bool labelsVisible() const { return m_labels; }
@@ -65,6 +70,7 @@ private:
     QList<QAction *> m_popupItems;
     QString m_popupTag;
     bool m_labels = false;
+    bool m_flat = true;
     QIcon m_generic;
     QHash<QString, QIcon> m_images;
     RunHandler m_run;

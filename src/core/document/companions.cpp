@@ -3,8 +3,6 @@
 #include "core/document/doctypes.h"
 #include "core/document/documentstate.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
-#include "core/system/errorreporter.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
@@ -227,22 +225,11 @@ QString getOutputFileName(const QString &extension)
     if (CurrentDocument::CurrentFile.isEmpty())
         return QString();
     const QString name = PathParts::getFilePart(0, CurrentDocument::CurrentFile) + QLatin1Char('.') + extension;
-    try {
-        const QString value = Settings::getSetting(QStringLiteral("Options"), QStringLiteral("OverwritePrompt"),
-                                                  QStringLiteral("0"));
-        bool ok = false;
-        const bool prompt = Settings::toBool(value, &ok);
-        if (!ok)
-            throw RunError(RunError::TypeMismatch, QStringLiteral("Type mismatch"));
-        if (prompt && QFileInfo(name).isFile()) {
-            const int answer = Platform::showMessage(
-                name + QStringLiteral(" already exists. Do you want to overwrite it?"),
-                Platform::YesNo | Platform::Warning);
-            if (answer == Platform::AnswerNo)
-                return QString();
-        }
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
+        const int answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
+                                                 Platform::YesNo | Platform::Warning);
+        if (answer == Platform::AnswerNo)
+            return QString();
     }
     return name;
 }

@@ -5,53 +5,31 @@
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
+#include <optional>
+
 namespace DocTypes {
 
 namespace {
 
-const QString &optionsSection()
-{
-    static const QString s = QStringLiteral("Options");
-    return s;
-}
-
-QString defaultList(quint8 type)
+// The setting that holds a type's extension list.
+std::optional<SettingKey> extensionListKey(quint8 type)
 {
     switch (type) {
-    case TypeOrchestra: return QStringLiteral("orc");
-    case TypeScore: return QStringLiteral("sco");
-    case TypeUnified: return QStringLiteral("csd");
-    case TypeMidi: return QStringLiteral("mid midi");
-    case TypeSound: return QStringLiteral("wav aif aiff");
-    default: return QString();
+    case TypeOrchestra: return SettingKey::OrchestraExtensions;
+    case TypeScore: return SettingKey::ScoreExtensions;
+    case TypeUnified: return SettingKey::UnifiedExtensions;
+    case TypeMidi: return SettingKey::MidiExtensions;
+    case TypeSound: return SettingKey::SoundExtensions;
+    default: return std::nullopt;
     }
-}
-
-QStringList readList(quint8 type, const QString &def)
-{
-    const QString key = extensionListKey(type);
-    if (key.isEmpty())
-        return {};
-    return splitExtensionList(Settings::getSetting(optionsSection(), key, def));
 }
 
 } // namespace
 
-QString extensionListKey(quint8 type)
-{
-    switch (type) {
-    case TypeOrchestra: return QStringLiteral("OrchestraExtensions");
-    case TypeScore: return QStringLiteral("ScoreExtensions");
-    case TypeUnified: return QStringLiteral("UFFExtensions");
-    case TypeMidi: return QStringLiteral("MIDIExtensions");
-    case TypeSound: return QStringLiteral("SoundExtensions");
-    default: return QString();
-    }
-}
-
 QStringList extensionList(quint8 type)
 {
-    return readList(type, defaultList(type));
+    const std::optional<SettingKey> key = extensionListKey(type);
+    return key ? splitExtensionList(Settings::readText(*key)) : QStringList();
 }
 
 QStringList splitExtensionList(const QString &value)
@@ -90,8 +68,7 @@ quint8 getFileType(const QString &path)
         if (extensionInList(extensionList(t), ext))
             return t;
     }
-    // Sound files are classified by the sound list with "wav" as its default.
-    if (extensionInList(readList(TypeSound, QStringLiteral("wav")), ext))
+    if (extensionInList(extensionList(TypeSound), ext))
         return TypeSound;
     return TypeText;
 }

@@ -6,12 +6,10 @@
 // DocumentController types and the extension lists that decide them.
 //
 // Type codes: 0 other text, 1 orchestra, 2 score, 3 unified, 6 MIDI,
-// 7 sound; 255 only as "ask the user" for a new document. The lists live in
-// section "Options": "OrchestraExtensions" (default "orc"), "ScoreExtensions"
-// ("sco"), "UFFExtensions" ("csd"), "MIDIExtensions" ("mid midi") and
-// "SoundExtensions" ("wav aif aiff"). They are read at every call. The
-// default applies only while a key is missing; an empty value is an empty
-// list. A value is split at every single blank, entries used exactly as they
+// 7 sound; 255 only as "ask the user" for a new document. The lists are the
+// settings OrchestraExtensions, ScoreExtensions, UnifiedExtensions,
+// MidiExtensions and SoundExtensions, read at every call. Their defaults
+// apply only while a key is missing; an empty value is an empty list. A value is split at every single blank, entries used exactly as they
 // stand (two blanks give an empty entry). An entry matches an extension when
 // the two are equal without regard to letter case; an empty entry matches an
 // empty extension.
@@ -30,8 +28,6 @@ enum DocumentType : quint8 {
     TypeAsk = 255,
 };
 
-// The settings key of a type's extension list; empty for a type without one.
-QString extensionListKey(quint8 type);
 // The type's extension list with its usual default (see above); no entries
 // for a type without a list.
 QStringList extensionList(quint8 type);

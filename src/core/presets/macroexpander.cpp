@@ -256,7 +256,10 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
             }
             m_recorded.insert(name, val);
         }
-        if (pass.quote && kind == File && val.trimmed().contains(QLatin1Char(' ')))
+        // A file name with a blank is quoted, unless the line already quotes
+        // the macro (an odd number of quotes stands before it).
+        if (pass.quote && kind == File && val.trimmed().contains(QLatin1Char(' '))
+            && QStringView(line).left(i).count(QLatin1Char('"')) % 2 == 0)
             val = QLatin1Char('"') + val + QLatin1Char('"');
         const int macroLength = j - i + 1;
         if (line.size() - macroLength + val.size() > MaxLineLength) {

@@ -2,16 +2,17 @@
 
 #include "core/document/documentstate.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/presets/macroexpander.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrecord.h"
-#include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
 #include "core/system/shellexec.h"
+#include "core/system/terminalrun.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QThread>
 
 PresetRunner::PresetRunner(const PresetHost &host) : m_host(host) {}
 
@@ -49,10 +50,9 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
         return;
     }
     if (mainWindowActive()) {
-        if (Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("MinimizeOnPresets"), false)
-            && m_host.minimizeMainWindow)
+        if (Settings::readBool(SettingKey::MinimizeOnPresets) && m_host.minimizeMainWindow)
             m_host.minimizeMainWindow();
-        if (PresetRecord::value(name, PresetRecord::KeySaveFirst, QStringLiteral("0")) == QLatin1String("1")
+        if (PresetRecord::value(name, PresetKey::SaveFirst) == QLatin1String("1")
             && !CurrentDocument::CurrentFile.isEmpty() && CurrentDocument::Modified && m_host.saveDocument)
             m_host.saveDocument();
     }
@@ -63,8 +63,8 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     }
 
     Action a;
-    if (!expandAction(name, PresetRecord::KeyCommand, PresetRecord::KeyArgs, PresetRecord::KeyFolder,
-                      PresetRecord::KeyWindow, QStringLiteral(": "), confirm, a))
+    if (!expandAction(name, PresetKey::Command, PresetKey::Args, PresetKey::Folder, PresetKey::Window,
+                      QStringLiteral(": "), confirm, a))
         return;
     QString &command = a.command;
     QString &folder = a.folder;
@@ -74,7 +74,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     if (folder.isEmpty())
         folder = commandFolder(command);
 
-    if (Settings::getBoolSetting(QStringLiteral("Options"), QStringLiteral("ConfirmPresets"), false)) {
+    if (Settings::readBool(SettingKey::ConfirmPresets)) {
         const QString gap = QStringLiteral("\r\n\r\n");
         const int answer = Platform::showMessage(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
                                                 + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
@@ -85,7 +85,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
 
     const QString program = unquoted(command);
     const QString startFolder = unquoted(folder);
-    if (PresetRecord::value(name, PresetRecord::Key2ndCommand).isEmpty()) {
+    if (PresetRecord::value(name, PresetKey::SecondCommand).isEmpty()) {
         shellStart(name, program, arguments, startFolder, window);
         return;
     }
@@ -103,55 +103,74 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
 
-    QProcess process;
-    // The program's output never stays in a pipe: a program in a terminal
-    // writes to the terminal, any other output goes to ours or, for a hidden
-    // program, nowhere.
-    auto start = [&](const QString &program, const QStringList &args) {
-        process.setProgram(program);
-        process.setArguments(args);
-        process.setWorkingDirectory(plan.workingFolder);
-        if (window == Shell::ShowHidden) {
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.setStandardErrorFile(QProcess::nullDevice());
-        } else {
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-        }
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start();
-        return process.waitForStarted(-1);
-    };
-    if (!start(plan.program, plan.arguments)) {
-        if (!plan.inTerminal || !start(plan.target, arguments))
-            return false;
-    }
-    if (m_host.minimizeMainWindow)
-        m_host.minimizeMainWindow();
-    // The user interface waits with the program; it only repaints meanwhile.
-    while (process.state() != QProcess::NotRunning) {
-        if (!process.waitForFinished(50))
+    // The wait is for the program itself, however it was started: a hidden
+    // program with its output discarded, a program in a terminal (whose
+    // launcher may return at once), or a program on our console. The user
+    // interface waits with it and only repaints meanwhile.
+    bool minimized = false;
+    auto waitUntil = [this, &minimized](const std::function<bool()> &ended) {
+        if (!minimized && m_host.minimizeMainWindow)
+            m_host.minimizeMainWindow();
+        minimized = true;
+        while (!ended())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+
+    if (window == Shell::ShowHidden) {
+        QProcess hidden;
+        hidden.setProgram(plan.program);
+        hidden.setArguments(plan.arguments);
+        hidden.setWorkingDirectory(plan.workingFolder);
+        hidden.setStandardInputFile(QProcess::nullDevice());
+        hidden.setStandardOutputFile(QProcess::nullDevice());
+        hidden.setStandardErrorFile(QProcess::nullDevice());
+        hidden.start();
+        if (!hidden.waitForStarted(-1))
+            return false;
+        waitUntil([&hidden] { return hidden.state() == QProcess::NotRunning || hidden.waitForFinished(50); });
+        return true;
     }
+
+    if (plan.inTerminal) {
+        TerminalRun terminal;
+        if (terminal.start(Shell::terminalCommand(), plan.target, arguments, plan.workingFolder)) {
+            waitUntil([&terminal] {
+                if (terminal.hasEnded())
+                    return true;
+                QThread::msleep(50);
+                return false;
+            });
+            if (terminal.programStarted())
+                return true;
+        }
+        // A terminal that would not run it: the program on our console.
+    }
+
+    QPointer<QProcess> console = Shell::startOnConsole(plan, arguments, window);
+    if (!console)
+        return false;
+    waitUntil([&console] {
+        return !console || console->state() == QProcess::NotRunning || console->waitForFinished(50);
+    });
     return true;
 }
 
 void PresetRunner::runSecondAction(const QString &name, bool confirm)
 {
     Action a;
-    if (!expandAction(name, PresetRecord::Key2ndCommand, PresetRecord::Key2ndArgs, PresetRecord::Key2ndFolder,
-                      PresetRecord::Key2ndWindow, QStringLiteral(" 2nd action: "), confirm, a))
+    if (!expandAction(name, PresetKey::SecondCommand, PresetKey::SecondArgs, PresetKey::SecondFolder,
+                      PresetKey::SecondWindow, QStringLiteral(" 2nd action: "), confirm, a))
         return;
     shellStart(name, unquoted(a.command), a.arguments, unquoted(a.folder), a.window);
 }
 
-bool PresetRunner::expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
-                                const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
-                                bool confirm, Action &out)
+bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
+                                PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out)
 {
     out.command = PresetRecord::value(name, commandKey);
     const QString parameters = PresetRecord::value(name, argsKey);
     out.folder = PresetRecord::value(name, folderKey);
-    out.window = PresetRecord::WindowState(PresetRecord::value(name, windowKey, QStringLiteral("1")));
+    out.window = PresetRecord::windowState(name, windowKey);
 
     MacroExpander expander(m_host);
     if (!expander.expand(out.command, confirm) || out.command.isEmpty())
@@ -184,20 +203,12 @@ namespace Presets {
 
 void runPreset(const QString &name, bool confirm, bool editOnly)
 {
-    try {
-        PresetRunner(host()).runPreset(name, confirm, editOnly);
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
-    }
+    PresetRunner(host()).runPreset(name, confirm, editOnly);
 }
 
 void runSecondAction(const QString &name, bool confirm)
 {
-    try {
-        PresetRunner(host()).runSecondAction(name, confirm);
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
-    }
+    PresetRunner(host()).runSecondAction(name, confirm);
 }
 
 } // namespace Presets

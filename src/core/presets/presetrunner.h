@@ -1,4 +1,6 @@
 #pragma once
+#include "core/settings/settingsschema.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +43,8 @@ private:
         QString folder;
         int window = 1;
     };
-    bool expandAction(const QString &name, const QString &commandKey, const QString &argsKey,
-                      const QString &folderKey, const QString &windowKey, const QString &statusSeparator,
-                      bool confirm, Action &out);
+    bool expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
+                      PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out);
     static void reportCannotExecute(const QString &name);
     bool mainWindowActive() const;
     void setStatus(const QString &text);

@@ -1,17 +1,12 @@
 #include "core/presets/presetstore.h"
 
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
 
 QStringList PresetStore::names()
 {
-    QStringList names;
-    const auto entries = Settings::getAllSettings(PresetRecord::ListSection);
-    for (const auto &entry : entries)
-        names << entry.first;
-    return names;
+    return Settings::presetNames();
 }
 
 bool PresetStore::contains(const QString &name)
@@ -32,12 +27,5 @@ bool PresetStore::writeNames(const QStringList &names)
             return false;
         }
     }
-    try {
-        Settings::deleteSetting(PresetRecord::ListSection);
-    } catch (const RunError &) {
-        // no list stored yet
-    }
-    for (const QString &name : names)
-        Settings::saveSetting(PresetRecord::ListSection, name, QString());
-    return true;
+    return Settings::writePresetNames(names);
 }

@@ -13,6 +13,7 @@ public:
     static bool contains(const QString &name);
     // Rewrites the list in the given order. A reserved name (see
     // PresetRecord::isReservedName) refuses the whole rewrite with a
-    // message and changes nothing; the result is then false.
+    // message and changes nothing; the result is then false, as it is when
+    // the settings cannot be written.
     static bool writeNames(const QStringList &names);
 };

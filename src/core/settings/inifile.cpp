@@ -37,6 +37,20 @@ char32_t nextFolded(QStringView s, qsizetype &i)
     return QChar::toCaseFolded(c);
 }
 
+// U+FEFF, the byte-order mark: a character like any other except at the very
+// start of the file.
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// What decides the kind of a line: its text without blanks and without one
+// U+FEFF at its start (as left where two files with byte-order marks were
+// joined).
+QStringView lineShape(QStringView text)
+{
+    if (!text.isEmpty() && text.front() == QChar(ByteOrderMark))
+        return trimBlanks(text.mid(1));
+    return text;
+}
+
 bool lineBreakOrNul(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u'\0';
@@ -53,8 +67,12 @@ bool needsEscape(const QString &text, Kind kind)
             return true;
     }
     if (kind == Kind::key && !text.isEmpty()) {
+        // A key must not make its line look like anything else, also behind
+        // a U+FEFF of its own.
         const QChar first = text.front();
-        if (isBlank(first) || isBlank(text.back()) || first == u'[' || first == u';' || first == u'#')
+        const QChar shown = first == QChar(ByteOrderMark) && text.size() > 1 ? text[1] : first;
+        if (isBlank(first) || isBlank(text.back()) || isBlank(shown) || shown == u'[' || shown == u';'
+            || shown == u'#')
             return true;
     }
     return false;
@@ -198,7 +216,10 @@ bool IniFile::parse(const QByteArray &bytes)
         pos = 3;
     }
     bool lineBreakSeen = false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Each line is decoded on its own: a U+FEFF that starts one is kept as
+    // the character it is, not dropped as a byte-order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype current = -1; // the section that lines now belong to
     int lineNo = 0;
     while (pos < bytes.size()) {
@@ -225,16 +246,17 @@ bool IniFile::parse(const QByteArray &bytes)
             return fail(lineNo, QStringLiteral("not valid UTF-8 text"));
 
         const QStringView text = trimBlanks(line);
-        if (text.isEmpty() || text.front() == u';' || text.front() == u'#') {
+        const QStringView shape = lineShape(text);
+        if (shape.isEmpty() || shape.front() == u';' || shape.front() == u'#') {
             Line kept;
             kept.raw = line;
             (current >= 0 ? m_sections[current].lines : m_preamble).append(kept);
             continue;
         }
-        if (text.front() == u'[') {
-            if (text.back() != u']' || text.size() < 2)
+        if (shape.front() == u'[') {
+            if (shape.back() != u']' || shape.size() < 2)
                 return fail(lineNo, QStringLiteral("a section header without its closing \"]\""));
-            const QString name = unescape(text.mid(1, text.size() - 2));
+            const QString name = unescape(shape.mid(1, shape.size() - 2));
             current = m_sectionIndex.value(Name{name}, -1);
             if (current < 0) {
                 Section section;

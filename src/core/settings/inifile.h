@@ -13,7 +13,11 @@
 // file or were created. Nothing here touches the disk: parse() takes the
 // file's bytes and toBytes() gives them back.
 //
-// The file is UTF-8 text (an optional byte-order mark is kept). Lines end in
+// The file is UTF-8 text (an optional byte-order mark at its start is kept).
+// A U+FEFF anywhere else is a character: one that starts a key is part of
+// the key, and one before a comment or "[section]" header (as left where
+// two files with byte-order marks were joined) does not change what the
+// line is. Lines end in
 // LF, CR LF or CR; the first line break found is the one written back.
 //
 // Reading:

@@ -1,21 +1,72 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
-#include <QString>
+#include "core/settings/settingsschema.h"
 
-// The settings store as the rest of the program uses it: every value lives
-// under the application name, by section and key. Errors of the store raise
-// RunError.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The settings as the rest of the program uses them: every key is named by
+// the schema (settingsschema.h), which gives its section, stored name, type
+// and default. A missing key reads as its default, and so does a value that
+// does not read as the key's type or lies outside its range: one bad value
+// never stops the program. index is the number of a numbered key
+// ("BandWidth" 1 to 4) and is ignored by the others.
+//
+// Writes return false when the store cannot keep the value. The first
+// problem of the store (a file that cannot be read or parsed, a folder or
+// file that cannot be written) is shown once, plainly; the program then goes
+// on with what it has.
 namespace Settings {
 
-QString getSetting(const QString &section, const QString &key, const QString &def = QString());
-void saveSetting(const QString &section, const QString &key, const QString &value);
-// Deleting a key that does not exist raises RunError 5.
-void deleteSetting(const QString &section, const QString &key);
-// Removes a whole section.
-void deleteSetting(const QString &section);
-QList<QPair<QString, QString>> getAllSettings(const QString &section);
+QString readText(SettingKey key, int index = 0);
+bool readBool(SettingKey key, int index = 0);
+// Integer and Colour keys.
+qint64 readInt(SettingKey key, int index = 0);
+// Number, Size and Integer keys.
+double readNumber(SettingKey key, int index = 0);
+
+// For the keys whose default the reader supplies: the stored value when
+// there is one that reads as the key's type, else nothing.
+std::optional<QString> storedText(SettingKey key, int index = 0);
+std::optional<bool> storedBool(SettingKey key, int index = 0);
+std::optional<double> storedNumber(SettingKey key, int index = 0);
+
+bool writeText(SettingKey key, const QString &value, int index = 0);
+// Stored as the key's on text ("1" or "-1") or "0".
+bool writeBool(SettingKey key, bool on, int index = 0);
+bool writeInt(SettingKey key, qint64 value, int index = 0);
+bool writeNumber(SettingKey key, double value, int index = 0);
+
+// Most-recent-first lists: keys "1" (the newest) to the list's largest
+// number, each a non-empty text.
+
+// The entries from key "1" up to the first missing or empty key.
+QStringList readList(SettingList list);
+// The entry of key index + 1; empty when it is missing.
+QString readListEntry(SettingList list, int index);
+// Puts entry first: keys "1" to the largest are read, every entry exactly
+// equal to it (letter case counts) and every empty one is dropped, and entry
+// followed by the rest in their order is written to keys "1", "2", ..., so
+// the oldest entry of a full list falls off. Keys above the number written
+// keep their values. An empty entry is not written; the list is still
+// closed up.
+bool pushToList(SettingList list, const QString &entry);
+// Removes every occurrence of entry; the entries behind it move up and the
+// keys freed at the end are deleted.
+bool removeFromList(SettingList list, const QString &entry);
+
+// Presets: section "Presets" lists their names in order, each with an
+// empty value; a section named after each preset holds its keys.
+QStringList presetNames();
+// Replaces the list of names.
+bool writePresetNames(const QStringList &names);
+// A key of the preset's section read as the schema says; Name and Tooltip
+// default to the preset's name.
+QString readPresetText(const QString &preset, PresetKey key);
+bool readPresetBool(const QString &preset, PresetKey key);
+qint64 readPresetInt(const QString &preset, PresetKey key);
 
 // Reading text as a truth value: "0" is false, any other number is true, the
 // words True and False (any letter case) are understood; anything else is not
@@ -26,12 +77,5 @@ bool toBool(const QString &text, bool *ok);
 double toNumber(const QString &text, bool *ok);
 // The number at the start of the text ("12.5pt" gives 12.5, "pt" gives 0).
 double leadingNumber(const QString &text);
-
-// A preference read as its type. A missing key gives the default; a value
-// that cannot be read as the type also gives the default, so one bad value
-// never stops the program.
-bool getBoolSetting(const QString &section, const QString &key, bool def);
-qint64 getIntSetting(const QString &section, const QString &key, qint64 def);
-double getNumberSetting(const QString &section, const QString &key, double def);
 
 } // namespace Settings

@@ -1,7 +1,6 @@
 #include "core/settings/settingsstore.h"
 
 #include "core/settings/inifile.h"
-#include "core/system/runtimeerror.h"
 #include "core/settings/settingsstorecounters.h"
 
 #include <QCoreApplication>
@@ -19,7 +18,11 @@
 
 #include <atomic>
 #include <memory>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // How a read knows that the cached file is still current.
 //
@@ -65,6 +68,7 @@ constexpr int StaleLockMs = 30000;
 struct FileStamp
 {
     bool exists = false;
+    bool regular = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -73,7 +77,7 @@ struct FileStamp
 
     bool operator==(const FileStamp &o) const
     {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+        return exists == o.exists && regular == o.regular && device == o.device && inode == o.inode && size == o.size
             && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
             && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
@@ -87,6 +91,7 @@ FileStamp statFile(const QByteArray &nativePath)
     if (::stat(nativePath.constData(), &st) != 0)
         return stamp;
     stamp.exists = true;
+    stamp.regular = S_ISREG(st.st_mode);
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
@@ -95,27 +100,37 @@ FileStamp statFile(const QByteArray &nativePath)
     return stamp;
 }
 
-int errorNumber(QFileDevice::FileError error)
-{
-    switch (error) {
-    case QFileDevice::PermissionsError:
-        return RunError::PermissionDenied;
-    case QFileDevice::ResourceError:
-        return RunError::DiskFull;
-    default:
-        return RunError::PathFileAccessError;
-    }
-}
-
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-[[noreturn]] void raiseMissing()
+QString notRegularFile()
 {
-    throw RunError(RunError::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
+    return QStringLiteral("it is not a regular file");
 }
+
+// Why a folder cannot be created: the nearest part of the path that exists
+// is no folder, or it does not let us add to it.
+QString folderProblem(const QString &folder)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing)) {
+        const QString up = QFileInfo(existing).absolutePath();
+        if (up == existing)
+            break;
+        existing = up;
+    }
+    const QFileInfo info(existing);
+    if (!info.isDir())
+        return QStringLiteral("%1 is not a folder").arg(shown(existing));
+    if (!info.isWritable())
+        return QStringLiteral("the folder %1 may not be written to").arg(shown(existing));
+    return QStringLiteral("the system refused it");
+}
+
+// What a change did to the file's contents.
+enum class Outcome { Changed, Unchanged, Missing };
 
 } // namespace
 
@@ -140,10 +155,10 @@ struct SettingsStore::Impl
     void updateWatches();
     void ensureCurrent();
     void refresh();
-    bool readFile(QByteArray *data, QFileDevice::FileError *error, QString *why) const;
+    bool readFile(QByteArray *data, QString *why) const;
     void adopt(const QByteArray &data, const FileStamp &now);
-    void lock(QLockFile &lockFile) const;
-    template <typename Edit> void change(Edit apply);
+    bool lock(QLockFile &lockFile, QString *why) const;
+    template <typename Edit> bool change(Edit apply, QString *why);
 
     QString path;
     QByteArray nativePath;
@@ -260,38 +275,53 @@ void SettingsStore::Impl::refresh()
         return;
     QByteArray data;
     if (now.exists) {
-        QFileDevice::FileError readError;
         QString why;
-        if (!readFile(&data, &readError, &why)) {
+        if (!now.regular || !readFile(&data, &why)) {
+            if (!now.regular)
+                why = notRegularFile();
             ini = IniFile();
             bytes.clear();
             stamp = now;
             loaded = true;
             unreadable = true;
-            error = QStringLiteral("The settings file %1 cannot be read: %2").arg(shown(path), why);
+            error = QStringLiteral("The settings file %1 cannot be read: %2. No setting is saved until "
+                                   "the file is corrected or removed.")
+                        .arg(shown(path), why);
             return;
         }
     }
     adopt(data, now);
 }
 
-bool SettingsStore::Impl::readFile(QByteArray *data, QFileDevice::FileError *fileError, QString *why) const
+bool SettingsStore::Impl::readFile(QByteArray *data, QString *why) const
 {
     g_fileReads.fetch_add(1, std::memory_order_relaxed);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking and checked before reading: a FIFO or device
+    // put where the file should be would otherwise stop the program.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         // A file that went away since the stat reads as no file.
-        if (!file.exists()) {
+        if (errno == ENOENT) {
             data->clear();
             return true;
         }
-        *fileError = file.error();
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = notRegularFile();
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *why = file.errorString();
         return false;
     }
     *data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *fileError = file.error();
         *why = file.errorString();
         return false;
     }
@@ -318,7 +348,7 @@ void SettingsStore::Impl::adopt(const QByteArray &data, const FileStamp &now)
     unreadable = false;
 }
 
-void SettingsStore::Impl::lock(QLockFile &lockFile) const
+bool SettingsStore::Impl::lock(QLockFile &lockFile, QString *why) const
 {
     // QLockFile's own waiting sleeps at least 100 ms between tries; settings
     // writes hold the lock for about a millisecond, so poll more often.
@@ -327,73 +357,82 @@ void SettingsStore::Impl::lock(QLockFile &lockFile) const
     unsigned long pause = 1;
     while (!lockFile.tryLock(0)) {
         if (lockFile.error() != QLockFile::LockFailedError) {
-            throw RunError(lockFile.error() == QLockFile::PermissionError ? RunError::PermissionDenied
-                                                                          : RunError::PathFileAccessError,
-                           QStringLiteral("The settings file %1 cannot be locked for writing: the lock "
-                                          "file %2 cannot be created.")
-                               .arg(shown(path), shown(path + QStringLiteral(".lock"))));
+            *why = QStringLiteral("The settings file %1 cannot be locked for writing: the lock file %2 "
+                                  "cannot be created.")
+                       .arg(shown(path), shown(path + QStringLiteral(".lock")));
+            return false;
         }
         if (deadline.hasExpired()) {
-            throw RunError(RunError::PathFileAccessError,
-                           QStringLiteral("The settings file %1 is locked by another program (lock file %2).")
-                               .arg(shown(path), shown(path + QStringLiteral(".lock"))));
+            *why = QStringLiteral("The settings file %1 is locked by another program (lock file %2).")
+                       .arg(shown(path), shown(path + QStringLiteral(".lock")));
+            return false;
         }
         QThread::msleep(pause);
         pause = qMin<unsigned long>(pause * 2, 20);
     }
+    return true;
 }
 
 // Applies one change to the file: apply(IniFile &) changes the contents and
-// returns whether anything changed, or throws.
+// says whether anything changed or what it needed was missing. False, with
+// the reason in why, when the change could not be made.
 template <typename Edit>
-void SettingsStore::Impl::change(Edit apply)
+bool SettingsStore::Impl::change(Edit apply, QString *why)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         // No folder, so no file: a change that does nothing to an empty file
         // (or fails on it) creates nothing.
         IniFile empty;
-        if (!apply(empty))
-            return;
+        const Outcome outcome = apply(empty, why);
+        if (outcome != Outcome::Changed)
+            return outcome == Outcome::Unchanged;
         if (!QDir().mkpath(folder)) {
-            throw RunError(RunError::PathNotFound,
-                           QStringLiteral("The folder %1 for the settings file cannot be created.").arg(shown(folder)));
+            *why = QStringLiteral("The folder %1 for the settings file cannot be created: %2.")
+                       .arg(shown(folder), folderProblem(folder));
+            return false;
         }
     }
 
     QLockFile lockFile(path + QStringLiteral(".lock"));
-    lock(lockFile);
+    if (!lock(lockFile, why))
+        return false;
 
     const FileStamp now = statFile(nativePath);
     QByteArray data;
     if (now.exists) {
-        QFileDevice::FileError readError;
-        QString why;
-        if (!readFile(&data, &readError, &why)) {
-            throw RunError(errorNumber(readError),
-                           QStringLiteral("The settings file %1 cannot be read, so it is not written: %2")
-                               .arg(shown(path), why));
+        QString reason;
+        if (!now.regular || !readFile(&data, &reason)) {
+            if (!now.regular)
+                reason = notRegularFile();
+            *why = QStringLiteral("The settings file %1 cannot be read, so it is not written: %2.")
+                       .arg(shown(path), reason);
+            return false;
         }
     }
     adopt(data, now);
-    if (!error.isEmpty())
-        throw RunError(RunError::PathFileAccessError, error);
+    if (!error.isEmpty()) {
+        *why = error;
+        return false;
+    }
 
     IniFile updated = ini;
-    if (!apply(updated))
-        return;
+    const Outcome outcome = apply(updated, why);
+    if (outcome != Outcome::Changed)
+        return outcome == Outcome::Unchanged;
     const QByteArray out = updated.toBytes();
     // QSaveFile writes a temporary file beside the file and renames it over
     // the file only when everything was written: an interrupted write leaves
     // the previous file whole.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        throw RunError(errorNumber(file.error()),
-                       QStringLiteral("The settings file %1 cannot be written: %2").arg(shown(path), file.errorString()));
+        *why = QStringLiteral("The settings file %1 cannot be written: %2.").arg(shown(path), file.errorString());
+        return false;
     }
     ini = updated;
     bytes = out;
     stamp = statFile(nativePath);
+    return true;
 }
 
 namespace {
@@ -461,34 +500,66 @@ bool SettingsStore::contains(const QString &section, const QString &key)
     return d->ini.contains(section, key);
 }
 
-void SettingsStore::write(const QString &section, const QString &key, const QString &value)
+bool SettingsStore::containsSection(const QString &section)
+{
+    QMutexLocker locker(&d->mutex);
+    d->ensureCurrent();
+    return d->ini.containsSection(section);
+}
+
+namespace {
+
+bool failed(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace
+
+bool SettingsStore::write(const QString &section, const QString &key, const QString &value, QString *error)
 {
     QMutexLocker locker(&d->mutex);
     d->ensureCurrent();
     // Writing the value the file already holds changes nothing.
     if (d->error.isEmpty() && d->ini.contains(section, key) && d->ini.read(section, key) == value)
-        return;
-    d->change([&](IniFile &ini) { return ini.write(section, key, value); });
+        return true;
+    QString why;
+    if (!d->change([&](IniFile &ini, QString *) { return ini.write(section, key, value) ? Outcome::Changed : Outcome::Unchanged; },
+                   &why))
+        return failed(error, why);
+    return true;
 }
 
-void SettingsStore::remove(const QString &section, const QString &key)
+bool SettingsStore::remove(const QString &section, const QString &key, QString *error)
 {
     QMutexLocker locker(&d->mutex);
-    d->change([&](IniFile &ini) {
-        if (!ini.remove(section, key))
-            raiseMissing();
-        return true;
-    });
+    QString why;
+    const auto apply = [&](IniFile &ini, QString *reason) {
+        if (ini.remove(section, key))
+            return Outcome::Changed;
+        *reason = QStringLiteral("The settings hold no key \"%1\" in section \"%2\".").arg(key, section);
+        return Outcome::Missing;
+    };
+    if (!d->change(apply, &why))
+        return failed(error, why);
+    return true;
 }
 
-void SettingsStore::removeSection(const QString &section)
+bool SettingsStore::removeSection(const QString &section, QString *error)
 {
     QMutexLocker locker(&d->mutex);
-    d->change([&](IniFile &ini) {
-        if (!ini.removeSection(section))
-            raiseMissing();
-        return true;
-    });
+    QString why;
+    const auto apply = [&](IniFile &ini, QString *reason) {
+        if (ini.removeSection(section))
+            return Outcome::Changed;
+        *reason = QStringLiteral("The settings hold no section \"%1\".").arg(section);
+        return Outcome::Missing;
+    };
+    if (!d->change(apply, &why))
+        return failed(error, why);
+    return true;
 }
 
 QList<QPair<QString, QString>> SettingsStore::readAll(const QString &section)
@@ -498,7 +569,7 @@ QList<QPair<QString, QString>> SettingsStore::readAll(const QString &section)
     return d->ini.readAll(section);
 }
 
-QString SettingsStore::parseError()
+QString SettingsStore::fileError()
 {
     QMutexLocker locker(&d->mutex);
     d->ensureCurrent();

@@ -13,10 +13,12 @@
 // interrupted write leaves the previous file whole. Reads are served from
 // memory while the file is unchanged on disk.
 //
-// A file that cannot be parsed is reported once (see parseError()) and is
-// never overwritten: writes then fail with a RunError.
+// A file that cannot be used (it cannot be read or parsed, or it is not a
+// regular file) reads as empty (see fileError()) and is never overwritten:
+// writes then fail. Failures are results: false, with the reason in error.
 //
-// Failures raise RunError (platform/runtimeerror.h).
+// The rest of the program reads and writes through the schema's accessors
+// (settings.h), not through the store itself.
 class SettingsStore
 {
 public:
@@ -37,17 +39,22 @@ public:
     // The stored value, or def when the section or key is missing.
     QString read(const QString &section, const QString &key, const QString &def = QString());
     bool contains(const QString &section, const QString &key);
-    // Stores the value, creating the section and key when missing.
-    void write(const QString &section, const QString &key, const QString &value);
-    // Removes the key; a missing key raises RunError 5.
-    void remove(const QString &section, const QString &key);
-    // Removes the whole section; a missing section raises RunError 5.
-    void removeSection(const QString &section);
+    bool containsSection(const QString &section);
+    // Stores the value, creating the section and key when missing. False,
+    // with the reason in error, when the file cannot be written.
+    bool write(const QString &section, const QString &key, const QString &value, QString *error = nullptr);
+    // Removes the key; false for a missing key or a file that cannot be written.
+    bool remove(const QString &section, const QString &key, QString *error = nullptr);
+    // Removes the whole section; false for a missing section or a file that
+    // cannot be written.
+    bool removeSection(const QString &section, QString *error = nullptr);
     // The section's key/value pairs in the order the keys were created.
     QList<QPair<QString, QString>> readAll(const QString &section);
 
-    // Non-empty when the file on disk could not be parsed (then every write fails).
-    QString parseError();
+    // Why the file on disk cannot be used: it cannot be read or parsed (the
+    // reason names the line), or it is not a regular file. Empty when it can.
+    // While it is set every read gives the default and every write fails.
+    QString fileError();
 
 private:
     struct Impl;

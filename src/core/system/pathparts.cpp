@@ -77,12 +77,11 @@ QString getFilePart(int mode, const QString &path)
 
 void loadToolPaths()
 {
-    const QString options = QStringLiteral("Options");
-    PathParts::CsoundPath = Settings::getSetting(options, QStringLiteral("Csound"), QString());
-    PathParts::Csound2Path = Settings::getSetting(options, QStringLiteral("Csound2"), QString());
-    PathParts::HelpPath = Settings::getSetting(options, QStringLiteral("Help"), QString());
-    PathParts::EditorPath = Settings::getSetting(options, QStringLiteral("Editor"), QString());
-    PathParts::PlayerPath = Settings::getSetting(options, QStringLiteral("Player"), QString());
+    PathParts::CsoundPath = Settings::readText(SettingKey::Csound);
+    PathParts::Csound2Path = Settings::readText(SettingKey::Csound2);
+    PathParts::HelpPath = Settings::readText(SettingKey::HelpFile);
+    PathParts::EditorPath = Settings::readText(SettingKey::SoundEditor);
+    PathParts::PlayerPath = Settings::readText(SettingKey::SoundPlayer);
 }
 
 } // namespace PathParts

@@ -1,10 +1,10 @@
 #include "core/system/shellexec.h"
 
 #include "core/system/desktop.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/exetype.h"
 #include "core/settings/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,24 +32,10 @@ bool isProgram(const QString &path)
     return kind.startsWith(QLatin1String("ELF")) || kind == QLatin1String("Script");
 }
 
-// The terminal emulator command for visible programs; empty when none is
-// configured or it cannot be found.
-QStringList terminalCommand()
+ConsolePresenter &consolePresenter()
 {
-    QString setting = QStringLiteral("x-terminal-emulator -e");
-    try {
-        setting = Settings::getSetting(QStringLiteral("Options"), QStringLiteral("Terminal"), setting);
-    } catch (const RunError &) {
-        // An unreadable store leaves the default.
-    }
-    QStringList words = splitParameters(setting);
-    if (words.isEmpty())
-        return {};
-    const QString found = QStandardPaths::findExecutable(words.first());
-    if (found.isEmpty())
-        return {};
-    words.first() = found;
-    return words;
+    static ConsolePresenter presenter;
+    return presenter;
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
@@ -79,6 +65,45 @@ ShellExecPlan openUrl(const QUrl &url, const QString &target)
 }
 
 } // namespace
+
+QStringList terminalCommand()
+{
+    QStringList words = splitParameters(Settings::readText(SettingKey::Terminal));
+    if (words.isEmpty())
+        return {};
+    const QString found = QStandardPaths::findExecutable(words.first());
+    if (found.isEmpty())
+        return {};
+    words.first() = found;
+    return words;
+}
+
+void installConsolePresenter(ConsolePresenter presenter)
+{
+    consolePresenter() = std::move(presenter);
+}
+
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, int showCommand)
+{
+    // Owned by the application, so a program still running when Kantrel
+    // ends goes with it, as a program ends with its closed console.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(plan.target);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(plan.workingFolder);
+    process->setStandardInputFile(QProcess::nullDevice());
+    const ConsolePresenter &presenter = consolePresenter();
+    process->setProcessChannelMode(presenter ? QProcess::MergedChannels : QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return nullptr;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    if (presenter)
+        presenter(process, showCommand);
+    return process;
+}
 
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand)
@@ -141,6 +166,8 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
             plan.inTerminal = true;
             plan.program = terminal.first();
             plan.arguments = terminal.mid(1) + QStringList{target} + arguments;
+        } else {
+            plan.inConsole = true;
         }
     }
     return plan;
@@ -157,10 +184,11 @@ int shellExec(QWidget *owner, const QString &verb, const QString &file, const QS
     case ShellExecPlan::Action::openUrl:
         return Platform::openUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
     case ShellExecPlan::Action::StartProgram:
-        if (startDetached(plan.program, plan.arguments, plan.workingFolder))
+        if (plan.inConsole ? startOnConsole(plan, arguments, showCommand) != nullptr
+                           : startDetached(plan.program, plan.arguments, plan.workingFolder))
             return ShellExecStarted;
-        // A terminal that would not start: run the program on its own.
-        if (plan.inTerminal && startDetached(plan.target, arguments, plan.workingFolder))
+        // A terminal that would not start: the program on our console.
+        if (plan.inTerminal && startOnConsole(plan, arguments, showCommand))
             return ShellExecStarted;
         return QFileInfo::exists(plan.target) ? ShellExecAccessDenied : ShellExecFileNotFound;
     }

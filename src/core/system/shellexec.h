@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QProcess;
 class QWidget;
 
 namespace Shell {
@@ -41,12 +44,13 @@ enum ShowCommand : int {
 // verb "explore" opens a folder in the file manager. Any other verb gives
 // ShellExecNoAssociation.
 //
-// showCommand: ShowHidden starts a program detached without a terminal; every
-// other state starts it inside the terminal emulator of the setting
-// "Terminal" in section "Options" (default "x-terminal-emulator -e"), or
-// detached as for ShowHidden when that terminal cannot be found or started or
-// the setting is empty. The owner is accepted for the callers' sake; nothing
-// is shown over it.
+// showCommand: ShowHidden starts a program detached without a terminal and
+// without output; every other state starts it inside the terminal emulator
+// of the setting "Terminal" in section "Options" (default
+// "x-terminal-emulator -e"), or, when that terminal cannot be found or
+// started or the setting is empty, on the program's own console: its output
+// and how it ended are shown by the installed console presenter. The owner
+// is accepted for the callers' sake; nothing is shown over it.
 int shellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
               const QString &folder, int showCommand);
 // The same with the program's arguments given one by one (no splitting).
@@ -69,10 +73,27 @@ struct ShellExecPlan
     QStringList arguments;              // ... with these arguments
     QString workingFolder;              // ... in this folder (empty: inherited)
     bool inTerminal = false;            // program is the terminal emulator
+    bool inConsole = false;             // visible, but no terminal: our console
     QString target;                     // the program or document resolved
     QUrl url;                           // openUrl
 };
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand);
+
+// The terminal emulator's command (program and its options, the command to
+// run follows them); empty when none is set or it cannot be found.
+QStringList terminalCommand();
+
+// Shows a program started on the console: its merged standard output and
+// error as they come and how it ended, in a window shown in the window state
+// (showCommand). Called once the program has started; the process ends
+// when the program does and is deleted later.
+using ConsolePresenter = std::function<void(QProcess *process, int showCommand)>;
+void installConsolePresenter(ConsolePresenter presenter);
+
+// Starts the planned program (target, arguments, working folder) on the
+// console. Without a presenter its output goes to this program's standard
+// output and error. Null when it could not be started.
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, int showCommand);
 
 } // namespace Shell

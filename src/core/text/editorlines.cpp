@@ -10,7 +10,6 @@ namespace EditorLines {
 
 namespace {
 
-const QString kOptions = QStringLiteral("Options");
 
 int clamped(const QString &text, int pos)
 {
@@ -101,19 +100,17 @@ QString unindentBlock(const QString &text, const QString &unit)
 
 bool tabInsertSpaces()
 {
-    return Settings::getBoolSetting(kOptions, QStringLiteral("TabInsertSpaces"), false);
+    return Settings::readBool(SettingKey::TabInsertSpaces);
 }
 
 int tabSpaces()
 {
-    const qint64 n = Settings::getIntSetting(kOptions, QStringLiteral("TabSpaces"), 8);
-    return n >= 1 && n <= MaxTabSpaces ? int(n) : 8;
+    return int(Settings::readInt(SettingKey::TabSpaces));
 }
 
 int tabSize()
 {
-    const qint64 s = Settings::getIntSetting(kOptions, QStringLiteral("TabSize"), 0);
-    return s > 0 ? int(std::min<qint64>(s, 32767)) : 0;
+    return int(Settings::readInt(SettingKey::TabSize));
 }
 
 QString indentUnit()

@@ -25,15 +25,12 @@ QString indentBlock(const QString &text, const QString &unit);
 // every line that begins with one; shorter or other indents stay.
 QString unindentBlock(const QString &text, const QString &unit);
 
-// "TabInsertSpaces" (section "Options"): tab and indenting use blanks.
+// The setting TabInsertSpaces: tab and indenting use blanks.
 bool tabInsertSpaces();
-// "TabSpaces": blanks per indent unit and between blank tab stops. A value
-// that is not a whole number from 1 to MaxTabSpaces gives the default 8.
+// The setting TabSpaces: blanks per indent unit and between blank tab stops.
 int tabSpaces();
-constexpr int MaxTabSpaces = 1024;
-// "TabSize": distance between the editor's tab stops in dialog units (a
-// quarter of an average character); 0 (the default) or less keeps the
-// editor's own stops.
+// The setting TabSize: distance between the editor's tab stops in dialog
+// units (a quarter of an average character); 0 keeps the editor's own stops.
 int tabSize();
 // The indent unit: "TabSpaces" blanks with "TabInsertSpaces" on, else a TAB.
 QString indentUnit();

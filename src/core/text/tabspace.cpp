@@ -356,11 +356,7 @@ QStringList TabSpace::modeDescriptions()
 
 int TabSpace::tabSpacesSetting()
 {
-    const qint64 value = Settings::getIntSetting(QStringLiteral("Options"), QStringLiteral("TabSpaces"),
-                                                DefaultTabSpaces);
-    if (value < 1 || value > 1000000)
-        return DefaultTabSpaces;
-    return static_cast<int>(value);
+    return int(Settings::readInt(SettingKey::TabSpaces));
 }
 
 namespace {

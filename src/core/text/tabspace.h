@@ -33,8 +33,7 @@ public:
     static QStringList modeNames();
     static QStringList modeDescriptions();
 
-    // "TabSpaces" of section "Options": a whole number of at least 1; a
-    // missing, unreadable or smaller value gives DefaultTabSpaces.
+    // The setting TabSpaces.
     static int tabSpacesSetting();
 
     // The text transformed by the mode; tabSpaces (used by TabToSpaces) below

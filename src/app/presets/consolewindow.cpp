@@ -1,0 +1,141 @@
+#include "app/presets/consolewindow.h"
+
+#include "core/system/appinfo.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A command line as the user would type it: words with blanks or quotes
+// quoted.
+QString shownCommandLine(const QString &program, const QStringList &arguments)
+{
+    QStringList words;
+    for (const QString &word : QStringList{program} + arguments) {
+        if (word.isEmpty() || word.contains(QLatin1Char(' ')) || word.contains(QLatin1Char('"'))) {
+            QString quoted = word;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            words << QLatin1Char('"') + quoted + QLatin1Char('"');
+        } else {
+            words << word;
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// Programs such as csound colour their messages with terminal control
+// sequences even when their output is no terminal; a plain window shows the
+// text without them. A sequence cut off at the end of the text is kept in
+// pending for the next read.
+QString withoutControlSequences(QString text, QString &pending)
+{
+    static const QRegularExpression sequence(QStringLiteral("\x1b(\\[[0-?]*[ -/]*[@-~]|[@-Z\\\\-_])"));
+    text.prepend(pending);
+    pending.clear();
+    text.remove(sequence);
+    const qsizetype escape = text.lastIndexOf(QChar(0x1b));
+    if (escape >= 0 && text.size() - escape < 32) {
+        pending = text.mid(escape);
+        text.truncate(escape);
+    }
+    text.remove(QChar(0x1b)); // what is left of a sequence of another kind
+    return text;
+}
+
+} // namespace
+
+ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("consoleWindow"));
+    m_program = QFileInfo(process->program()).fileName();
+    setWindowTitle(m_program + QStringLiteral(" - ") + AppInfo::title());
+    m_output->setReadOnly(true);
+    m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_output);
+    resize(640, 360);
+
+    append(shownCommandLine(process->program(), process->arguments()) + QLatin1Char('\n'));
+    connect(process, &QProcess::readyRead, this, &ConsoleWindow::readOutput);
+    connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        readOutput();
+        showEnd(exitCode, status == QProcess::CrashExit);
+    });
+    readOutput();
+
+    switch (showCommand) {
+    case 2: showMinimized(); break;
+    case 3: showMaximized(); break;
+    default: show(); break;
+    }
+}
+
+QString ConsoleWindow::text() const
+{
+    return m_output->toPlainText();
+}
+
+bool ConsoleWindow::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void ConsoleWindow::append(const QString &text)
+{
+    QScrollBar *bar = m_output->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    QTextCursor end(m_output->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void ConsoleWindow::readOutput()
+{
+    if (m_process)
+        append(withoutControlSequences(m_decoder.decode(m_process->readAll()), m_pending));
+}
+
+void ConsoleWindow::showEnd(int exitCode, bool crashed)
+{
+    QString end;
+    if (crashed) {
+        end = m_program + QStringLiteral(" was ended before it finished.");
+        setWindowTitle(m_program + QStringLiteral(" (ended) - ") + AppInfo::title());
+    } else if (exitCode != 0) {
+        end = m_program + QStringLiteral(" failed with exit code %1.").arg(exitCode);
+        setWindowTitle(m_program + QStringLiteral(" (failed) - ") + AppInfo::title());
+    } else {
+        end = m_program + QStringLiteral(" finished.");
+        setWindowTitle(m_program + QStringLiteral(" (finished) - ") + AppInfo::title());
+    }
+    const QString shown = text();
+    append((shown.endsWith(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral("\n\n")) + end + QLatin1Char('\n'));
+}
+
+void ConsoleWindow::closeEvent(QCloseEvent *event)
+{
+    if (isRunning()) {
+        QProcess *process = m_process;
+        process->terminate();
+        // A program that ignores the request is stopped.
+        QTimer::singleShot(3000, process, [process] {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+    }
+    event->accept();
+}

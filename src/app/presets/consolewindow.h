@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringDecoder>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QProcess;
+
+// The console of a program started on ours (a visible program when no
+// terminal emulator is at hand): the command line, the program's merged
+// output as it comes, and how the program ended. Closing the window while
+// the program runs ends the program, as closing its terminal would.
+class ConsoleWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Follows a started process; shown in the window state (0 to 3, as
+    // Shell::shellExec takes it). Deletes itself when closed.
+    explicit ConsoleWindow(QProcess *process, int showCommand, QWidget *parent = nullptr);
+
+    // Everything the window shows.
+    QString text() const;
+    // The program still runs.
+    bool isRunning() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void readOutput();
+    void showEnd(int exitCode, bool crashed);
+    void append(const QString &text);
+
+    QPointer<QProcess> m_process;
+    QPlainTextEdit *m_output;
+    QStringDecoder m_decoder{QStringDecoder::System};
+    QString m_pending; // the start of a terminal control sequence cut by a read
+    QString m_program;
+};

@@ -1,0 +1,228 @@
+// The presets bar as the main window shows it and what a click on its
+// buttons does: labels, flat buttons, the line shown in the status line, and
+// the console of a program that runs with no terminal emulator at hand.
+#include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "app/presets/consolewindow.h"
+#include "app/presets/presetsbar.h"
+#include "core/document/documentstate.h"
+#include "core/settings/settings.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
+{
+    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
+    for (const auto &k : keys)
+        SettingsStore::instance().write(name, k.first, k.second);
+}
+
+QList<ConsoleWindow *> consoles()
+{
+    QList<ConsoleWindow *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
+            found << console;
+    return found;
+}
+
+} // namespace
+
+class tst_mainwindowpresets : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+
+    QString folder() const { return m_dir.filePath(QStringLiteral("my pieces")); }
+
+    QToolButton *presetButton(MainWindow &w, const QString &name)
+    {
+        auto *bar = w.findChild<PresetsBar *>();
+        if (!bar || !bar->button(name))
+            return nullptr;
+        return qobject_cast<QToolButton *>(bar->widgetForAction(bar->button(name)));
+    }
+
+    // Shows the main window with the document open and clicks the preset's
+    // button on the presets bar.
+    void runFromTheBar(MainWindow &w, const QString &document, const QString &preset)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(document));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QToolButton *button = presetButton(w, preset);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("my pieces")));
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // No terminal emulator: visible programs run on our console.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"), QString());
+        m_boxes.clear();
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::AnswerCancel);
+        });
+        Startup::setCommandLineText(QStringLiteral("/i"));
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::Modified = false;
+    }
+    void cleanup()
+    {
+        Platform::setMessageHandler({});
+        qDeleteAll(consoles());
+    }
+
+    // Workspace > Presets labels shows each label as stored, a long one cut
+    // to seven characters and "...".
+    void labelsShownOnTheButtons_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("longer than 10: cut with its ellipsis") << "RenderQuoted" << "RenderQ...";
+        QTest::addRow("exactly 10 stays whole") << "Ten chars!" << "Ten chars!";
+        QTest::addRow("a label ending in dots keeps them") << "Play..." << "Play...";
+    }
+    void labelsShownOnTheButtons()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        writePreset(QStringLiteral("P"), {{"Name", label}, {"Command", "/bin/true"}});
+        MainWindow w;
+        w.show();
+        w.init();
+        QToolButton *button = presetButton(w, QStringLiteral("P"));
+        QVERIFY(button);
+        QAction *labels = nullptr;
+        for (QAction *a : w.workspaceMenu()->actions())
+            if (a->text() == QLatin1String("P&resets labels"))
+                labels = a;
+        QVERIFY(labels);
+        labels->trigger();
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QCOMPARE(button->text(), shown);
+    }
+
+    void flatButtonsFollowThePreference_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: no key
+        QTest::addColumn<bool>("flat");
+        QTest::addRow("flat by default") << "" << true;
+        QTest::addRow("1 is flat") << "1" << true;
+        QTest::addRow("0 is raised") << "0" << false;
+    }
+    void flatButtonsFollowThePreference()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, flat);
+        if (!stored.isEmpty())
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FlatButtons"), stored);
+        writePreset(QStringLiteral("P"), {{"Command", "/bin/true"}});
+        MainWindow w;
+        w.show();
+        w.init();
+        QToolButton *button = presetButton(w, QStringLiteral("P"));
+        QVERIFY(button);
+        QCOMPARE(button->autoRaise(), flat);
+        QCOMPARE(w.toolbar()->button(QStringLiteral("new"))->autoRaise(), flat);
+    }
+
+    // Quotes the user wrote around a macro are shown once, not doubled.
+    void statusLineShowsTheLineAsStarted()
+    {
+        const QString document = folder() + QStringLiteral("/piece one.csd");
+        QFile f(document);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        writePreset(QStringLiteral("Quoted"),
+                    {{"Command", "/bin/true"}, {"Args", "-o \"$WAVE$\" \"$DOCUMENT$\""}, {"Window", "0"}});
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Quoted"));
+        QCOMPARE(w.statusLabel()->text(),
+                 QStringLiteral("Quoted: /bin/true -o \"%1/piece one.wav\" \"%1/piece one.csd\"").arg(folder()));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // With no terminal emulator, csound's messages and how it ended appear in
+    // a console window: a failed render says it failed. With a second action
+    // the run waits for csound before starting it.
+    void renderOutputShownOnTheConsole_data()
+    {
+        QTest::addColumn<QString>("opcode");
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<QString>("message"); // something csound says
+        QTest::addColumn<QString>("end");
+        QTest::addRow("failed render") << "oscilxx" << false << "oscilxx" << "csound failed with exit code 1.";
+        QTest::addRow("good render") << "oscili" << false << "overall amps" << "csound finished.";
+        QTest::addRow("failed render before a second action") << "oscilxx" << true << "oscilxx"
+                                                              << "csound failed with exit code 1.";
+    }
+    void renderOutputShownOnTheConsole()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/csound")))
+            QSKIP("csound is not installed");
+        QFETCH(QString, opcode);
+        QFETCH(bool, second);
+        QFETCH(QString, message);
+        QFETCH(QString, end);
+        QFile fixture(QStringLiteral(KANTREL_SOURCE_DIR) + QStringLiteral("/tests/fixtures/presets/sine.csd"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString document = folder() + QStringLiteral("/sine tone.csd");
+        QFile piece(document);
+        QVERIFY(piece.open(QIODevice::WriteOnly));
+        piece.write(fixture.readAll().replace("oscili", opcode.toLatin1()));
+        piece.close();
+        const QString marker = folder() + QStringLiteral("/second.marker");
+        QFile::remove(marker);
+        QList<QPair<QString, QString>> keys{{"Command", "csound"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}};
+        if (second) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+            keys << qMakePair(QStringLiteral("2ndArgs"), QLatin1Char('"') + marker + QLatin1Char('"'));
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Render"), keys);
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        QTRY_COMPARE(consoles().size(), 1);
+        ConsoleWindow *console = consoles().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!console->isRunning(), 20000);
+        QTRY_VERIFY(console->text().endsWith(end + QLatin1Char('\n')));
+        const QString text = console->text();
+        QVERIFY2(text.startsWith(QStringLiteral("/usr/bin/csound -W -o \"%1/sine tone.wav\" \"%1/sine tone.csd\"\n")
+                                     .arg(folder())),
+                 qPrintable(text.left(200)));
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY2(!text.contains(QChar(0x1b)), "terminal control sequences are not shown");
+        if (second)
+            QTRY_VERIFY(QFileInfo::exists(marker));
+        QVERIFY(m_boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_mainwindowpresets)
+#include "tst_mainwindowpresets.moc"

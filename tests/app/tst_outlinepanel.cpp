@@ -1,0 +1,196 @@
+// The code outline and the opcode box as the main window shows them: the
+// image of each kind of node, hot tracking from the preferences, and the
+// ways Enter inserts an opcode from the box.
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "app/outline/opcodebox.h"
+#include "app/outline/outlinetree.h"
+#include "core/csound/opcodelist.h"
+#include "core/document/documentstate.h"
+#include "core/settings/settings.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+#include "editor/editorcontrol.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Where a key the user types goes: the open pop-up list, else the widget
+// with the keyboard focus.
+QWidget *keyTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key)
+{
+    QWidget *target = keyTarget();
+    QVERIFY(target);
+    QTest::keyClick(target, key);
+}
+
+} // namespace
+
+class tst_outlinepanel : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        OpcodeList::setFilePath(writeFile(QStringLiteral("opcodes.txt"), "oscil out reverb\n"));
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        m_boxes.clear();
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::AnswerCancel);
+        });
+        Startup::setCommandLineText(QStringLiteral("/i"));
+        CurrentDocument::CurrentFile.clear();
+        CurrentDocument::Modified = false;
+    }
+    void cleanup() { Platform::setMessageHandler({}); }
+    void cleanupTestCase() { OpcodeList::setFilePath(QString()); }
+
+    // Every kind of node carries the image of its kind, and no two kinds
+    // share one.
+    void nodesShowTheImageOfTheirKind()
+    {
+        const QString csd = writeFile(QStringLiteral("piece.csd"),
+                                      "<CsoundSynthesizer>\n<CsInstruments>\n#define LOUD #0dbfs#\n"
+                                      "#include \"tables.inc\"\ninstr 1\nloop:\na1 oscil $LOUD, 440\nendin\n"
+                                      "</CsInstruments>\n<CsScore>\nf1 0 1024 10 1\nm intro\ni1 0 1\ns\n"
+                                      "i1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.openFile(csd));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        const QStringList kinds{"rootags", "tag1", "rootins", "ins1", "lbl1ins1", "rootmac", "mac1", "cal1mac1",
+                                "rootinc", "inc1", "rootsec", "sec0", "rootnse", "nse1", "rootftb", "ftb1"};
+        QHash<QString, QImage> imageOfKind;
+        for (const QString &key : kinds) {
+            QTreeWidgetItem *node = tree->findKey(key);
+            QVERIFY2(node, qPrintable(key));
+            const QImage image = node->icon(0).pixmap(16, 16).toImage();
+            QVERIFY2(!image.isNull(), qPrintable(key));
+            const QString kind = key.startsWith(QLatin1String("root")) ? key : key.left(3);
+            imageOfKind.insert(kind, image);
+        }
+        // A root shows the image of its children; the tags root that of tags.
+        const QList<QPair<QString, QString>> same{{"rootags", "tag"}, {"rootins", "ins"}, {"rootmac", "mac"},
+                                                  {"rootinc", "inc"}, {"rootsec", "sec"}, {"rootnse", "nse"},
+                                                  {"rootftb", "ftb"}};
+        for (const auto &pair : same)
+            QVERIFY2(imageOfKind.take(pair.first) == imageOfKind.value(pair.second), qPrintable(pair.first));
+        const QStringList distinct = imageOfKind.keys();
+        for (int i = 0; i < distinct.size(); ++i)
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(imageOfKind.value(distinct[i]) != imageOfKind.value(distinct[j]),
+                         qPrintable(distinct[i] + " looks like " + distinct[j]));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void hotTrackingFollowsThePreference_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: no key
+        QTest::addColumn<bool>("tracking");
+        QTest::addRow("off by default") << "" << false;
+        QTest::addRow("1 tracks") << "1" << true;
+        QTest::addRow("-1 tracks") << "-1" << true;
+        QTest::addRow("0 does not") << "0" << false;
+    }
+    void hotTrackingFollowsThePreference()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, tracking);
+        if (!stored.isEmpty())
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("HotTracking"), stored);
+        MainWindow w;
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        QCOMPARE(tree->hotTracking(), tracking);
+        QCOMPARE(tree->viewport()->testAttribute(Qt::WA_Hover), tracking);
+    }
+
+    // The box on the main window's bar inserts at the caret and leaves the
+    // name selected, however the name reached the box.
+    void opcodeBoxInserts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("way"); // 0 Enter on the text, 1 the list shown while typing, 2 the box's own list
+        QTest::addColumn<QString>("inserted");
+        QTest::addRow("Enter on the typed text") << "reverb" << 0 << "reverb";
+        QTest::addRow("Enter on an entry of the list shown while typing") << "o" << 1 << "out";
+        QTest::addRow("Enter on an entry of the box's own list") << "" << 2 << "out";
+    }
+    void opcodeBoxInserts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, way);
+        QFETCH(QString, inserted);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        auto *box = w.findChild<OpcodeBox *>();
+        QVERIFY(box);
+        QTRY_COMPARE(box->count(), 3);
+        EditorControl *editor = w.editor();
+        editor->setText(QStringLiteral("0123456789abc"));
+        editor->setSel(10, 10);
+
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QVERIFY(box->hasFocus() || box->lineEdit()->hasFocus());
+        for (const QChar c : typed)
+            QTest::keyClick(keyTarget(), c.toLatin1());
+        if (way == 1) {
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            press(Qt::Key_Down);
+            press(Qt::Key_Down);
+        } else if (way == 2) {
+            box->showPopup();
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            box->view()->setCurrentIndex(box->model()->index(1, 0));
+        }
+        press(Qt::Key_Return);
+
+        QCOMPARE(editor->text(), QStringLiteral("0123456789") + inserted + QStringLiteral("abc"));
+        int start = 0, end = 0;
+        editor->getSel(start, end);
+        QCOMPARE(start, 10);
+        QCOMPARE(end, 10 + int(inserted.size()));
+        QTRY_VERIFY(editor->hasFocus());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+};
+
+QTEST_MAIN(tst_outlinepanel)
+#include "tst_outlinepanel.moc"
