@@ -282,6 +282,8 @@ private Q_SLOTS:
             << "a$.orc" << "" << "" << "$NAME$CSOUND$" << "%D/a$CSOUND$";
         QTest::addRow("selection holding a macro name")
             << "piece.orc" << "$DIR$ $CLIP$ $DOCUMENT$" << "" << "$SEL$" << "$DIR$ $CLIP$ $DOCUMENT$";
+        QTest::addRow("selection holding a quote does not change the quoting after it")
+            << "piece.orc" << "say \"" << "" << "$SEL$ $DOCUMENT$" << "say \" \"%D/piece.orc\"";
         QTest::addRow("selection holding its own macro")
             << "piece.orc" << "a$SEL$" << "" << "x $SEL$" << "x a$SEL$";
         QTest::addRow("selection ending in a dollar before a name")

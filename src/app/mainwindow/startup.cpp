@@ -55,6 +55,15 @@ int main(const QStringList &arguments)
         return 0; // the running editor has it
     }
 
+    // A request to end (SIGTERM and the like) closes the window the ordinary
+    // way; one that comes while the window is still being made ends the start.
+    TerminationWatcher watcher;
+    QPointer<MainWindow> window;
+    bool ended = false;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, [&window, &ended] {
+        ended = !window || window->close();
+    });
+
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;
@@ -64,11 +73,14 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    TerminationWatcher watcher;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
-    main.show();
-    main.repaint();
-    main.init();
+    window = &main;
+    if (!ended) {
+        main.show();
+        main.repaint();
+        main.init();
+    }
+    if (ended)
+        return 0; // the event loop that closing would have ended never ran
     return QApplication::exec();
 }
 
