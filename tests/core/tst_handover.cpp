@@ -331,6 +331,8 @@ private Q_SLOTS:
             }
             ::close(fd);
         }
+        if (taken)
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), taken, 10000);
         QTest::qWait(300);
         QCOMPARE(spy.count(), taken);
     }
