@@ -10,6 +10,7 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
   libsndfile1-dev
+  pulseaudio pulseaudio-utils
   csound csound-doc
   xvfb xauth
 )

@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 
 namespace Startup {
@@ -48,21 +49,26 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
+    // A request to end that comes while the window is still being built is
+    // acted on once it stands.
+    TerminationWatcher watcher;
+    bool running = false;
+    bool endRequested = false;
+    MainWindow *window = nullptr;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
+        if (running)
+            window->close();
+        else
+            endRequested = true;
+    });
+    // Before the splash, which would cover the message.
+    Settings::checkStore();
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
         && SingleInstance::handOver(cl.text)) {
         return 0; // the running editor has it
     }
-
-    // A request to end (SIGTERM and the like) closes the window the ordinary
-    // way; one that comes while the window is still being made ends the start.
-    TerminationWatcher watcher;
-    QPointer<MainWindow> window;
-    bool ended = false;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, [&window, &ended] {
-        ended = !window || window->close();
-    });
 
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
@@ -74,13 +80,12 @@ int main(const QStringList &arguments)
 
     MainWindow main;
     window = &main;
-    if (!ended) {
-        main.show();
-        main.repaint();
-        main.init();
-    }
-    if (ended)
-        return 0; // the event loop that closing would have ended never ran
+    main.show();
+    main.repaint();
+    main.init();
+    running = true;
+    if (endRequested)
+        QTimer::singleShot(0, &main, &QWidget::close);
     return QApplication::exec();
 }
 

@@ -1,0 +1,226 @@
+#include "app/player/mediadevice.h"
+
+#include "app/player/soundoutput.h"
+#include "core/sound/soundfilereader.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+const QString kSoundFileType = QStringLiteral("soundfile");
+
+// The extensions the sound-file type claims: what libsndfile reads.
+bool isSoundExtension(const QString &ext)
+{
+    static const QStringList list = {
+        QStringLiteral("wav"),  QStringLiteral("wave"), QStringLiteral("aif"), QStringLiteral("aiff"),
+        QStringLiteral("aifc"), QStringLiteral("au"),   QStringLiteral("snd"), QStringLiteral("flac"),
+        QStringLiteral("ogg"),  QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("caf"),
+        QStringLiteral("w64"),  QStringLiteral("rf64"), QStringLiteral("sd2"), QStringLiteral("sf"),
+        QStringLiteral("voc"),  QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("m1a"),
+        QStringLiteral("paf"),  QStringLiteral("svx"),  QStringLiteral("iff"), QStringLiteral("xi"),
+    };
+    return list.contains(ext, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+MediaDevice::MediaDevice(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MediaDevice::~MediaDevice()
+{
+    if (!m_thread)
+        return;
+    SoundOutput *output = m_output;
+    QMetaObject::invokeMethod(output, [output] { delete output; }, Qt::BlockingQueuedConnection);
+    m_output = nullptr;
+    m_thread->quit();
+    m_thread->wait();
+}
+
+int MediaDevice::typeCount()
+{
+    return 1;
+}
+
+QString MediaDevice::typeName(int number)
+{
+    return number == 1 ? kSoundFileType : QString();
+}
+
+QString MediaDevice::typeForFile(const QString &path)
+{
+    return isSoundExtension(QFileInfo(path).suffix()) ? kSoundFileType : QString();
+}
+
+void MediaDevice::startOutput()
+{
+    if (m_thread)
+        return;
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("sound output"));
+    m_output = new SoundOutput;
+    m_output->moveToThread(m_thread);
+    connect(m_output, &SoundOutput::reachedEnd, this, &MediaDevice::handleEnd, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+template<typename T>
+T MediaDevice::call(const std::function<T(SoundOutput &)> &f) const
+{
+    if (!m_output)
+        return T();
+    T result{};
+    SoundOutput *output = m_output;
+    QMetaObject::invokeMethod(output, [&] { result = f(*output); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+bool MediaDevice::fail(Error error, const QString &text)
+{
+    m_error = error;
+    m_errorString = text;
+    return false;
+}
+
+bool MediaDevice::open(const QString &path)
+{
+    const QString type = typeForFile(path);
+    if (type.isEmpty()) {
+        close();
+        return fail(Error::UnknownType,
+                    QStringLiteral("No device type plays files of this kind (\"%1\").").arg(QFileInfo(path).fileName()));
+    }
+    return open(path, type);
+}
+
+bool MediaDevice::open(const QString &path, const QString &type)
+{
+    close();
+    if (type.compare(kSoundFileType, Qt::CaseInsensitive) != 0)
+        return fail(Error::UnknownType, QStringLiteral("There is no device type \"%1\".").arg(type));
+    startOutput();
+    QString why;
+    const bool ok = call<bool>([&](SoundOutput &o) { return o.open(path, why); });
+    if (!ok)
+        return fail(Error::CannotOpen, QStringLiteral("The file cannot be played: %1").arg(why));
+    m_type = kSoundFileType;
+    m_error = Error::None;
+    m_errorString.clear();
+    return true;
+}
+
+void MediaDevice::close()
+{
+    m_armed = false;
+    ++m_session;
+    m_type.clear();
+    call<bool>([](SoundOutput &o) {
+        o.close();
+        return true;
+    });
+}
+
+bool MediaDevice::play(bool notify)
+{
+    if (mode() == Mode::Closed)
+        return fail(Error::NotOpen, QStringLiteral("No sound file is open."));
+    if (notify)
+        m_armed = true;
+    // A play from a stop is a new session: an end notice of an earlier play
+    // that is still on its way is ignored.
+    if (mode() == Mode::Stopped)
+        ++m_session;
+    const quint64 session = m_session;
+    QString why;
+    if (!call<bool>([&](SoundOutput &o) { return o.play(session, why); }))
+        return fail(Error::OutputUnavailable, why);
+    return true;
+}
+
+bool MediaDevice::pause()
+{
+    return call<bool>([](SoundOutput &o) { return o.pause(); });
+}
+
+bool MediaDevice::resume()
+{
+    return call<bool>([](SoundOutput &o) { return o.resume(); });
+}
+
+bool MediaDevice::stop()
+{
+    m_armed = false;
+    ++m_session;
+    return call<bool>([](SoundOutput &o) { return o.stop(); });
+}
+
+bool MediaDevice::seek(qint64 ms)
+{
+    return call<bool>([ms](SoundOutput &o) { return o.seek(ms); });
+}
+
+void MediaDevice::handleEnd(quint64 session)
+{
+    if (session != m_session || !m_armed)
+        return;
+    m_armed = false;
+    emit playFinished();
+}
+
+MediaDevice::Mode MediaDevice::mode() const
+{
+    return call<Mode>([](SoundOutput &o) {
+        switch (o.mode()) {
+        case SoundOutput::Mode::Stopped: return Mode::Stopped;
+        case SoundOutput::Mode::Playing: return Mode::Playing;
+        case SoundOutput::Mode::Paused: return Mode::Paused;
+        case SoundOutput::Mode::Closed: break;
+        }
+        return Mode::Closed;
+    });
+}
+
+qint64 MediaDevice::position() const
+{
+    return call<qint64>([](SoundOutput &o) { return o.mode() == SoundOutput::Mode::Closed ? 0 : o.position(); });
+}
+
+qint64 MediaDevice::length() const
+{
+    return call<qint64>([](SoundOutput &o) { return o.length(); });
+}
+
+int MediaDevice::sampleRate() const
+{
+    return call<int>([](SoundOutput &o) { return o.format().sampleRate; });
+}
+
+int MediaDevice::bitsPerSample() const
+{
+    return call<int>([](SoundOutput &o) { return o.format().bitsPerSample; });
+}
+
+int MediaDevice::channels() const
+{
+    return call<int>([](SoundOutput &o) { return o.format().channels; });
+}
+
+qint64 MediaDevice::bytesPerSecond() const
+{
+    return call<qint64>([](SoundOutput &o) { return o.format().bytesPerSecond; });
+}
+
+QString MediaDevice::file() const
+{
+    return call<QString>([](SoundOutput &o) { return o.path(); });
+}
+
+QString MediaDevice::product() const
+{
+    return m_type.isEmpty() ? QString() : SoundFileReader::libraryVersion();
+}

@@ -1,0 +1,181 @@
+#include "app/player/soundoutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#include <QTimer>
+
+SoundOutput::SoundOutput(QObject *parent)
+    : QObject(parent)
+{
+    m_drainTimer.setInterval(100);
+    connect(&m_drainTimer, &QTimer::timeout, this, &SoundOutput::checkDrained);
+}
+
+SoundOutput::~SoundOutput()
+{
+    close();
+}
+
+bool SoundOutput::open(const QString &path, QString &error)
+{
+    close();
+    if (!m_reader.openFile(path, error))
+        return false;
+    m_mode = Mode::Stopped;
+    m_startMs = m_stoppedMs = 0;
+    return true;
+}
+
+void SoundOutput::close()
+{
+    releaseSink();
+    m_reader.closeFile();
+    m_mode = Mode::Closed;
+    m_startMs = m_stoppedMs = 0;
+}
+
+void SoundOutput::releaseSink()
+{
+    if (!m_sink)
+        return;
+    m_drainTimer.stop();
+    QAudioSink *sink = m_sink;
+    m_sink = nullptr;
+    sink->disconnect(this);
+    sink->stop();
+    // The sink may be the sender of the signal being handled.
+    sink->deleteLater();
+}
+
+bool SoundOutput::play(quint64 session, QString &error)
+{
+    if (m_mode == Mode::Closed) {
+        error = QStringLiteral("No sound file is open.");
+        return false;
+    }
+    m_session = session;
+    if (m_mode == Mode::Playing)
+        return true;
+    if (m_mode == Mode::Paused)
+        return resume();
+
+    const SoundFormat format = m_reader.format();
+    if (m_stoppedMs >= format.lengthMs()) {
+        // Nothing left to hear: the play ends at once (after a moment, so
+        // that a sound of no length in loop mode cannot spin).
+        QTimer::singleShot(20, this, [this, session] { emit reachedEnd(session); });
+        return true;
+    }
+
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        error = QStringLiteral("There is no sound output: no sound server (PulseAudio or PipeWire) "
+                               "is running, or it offers no output device.");
+        return false;
+    }
+    QAudioFormat audio;
+    audio.setSampleRate(format.sampleRate);
+    audio.setChannelCount(format.channels);
+    audio.setSampleFormat(QAudioFormat::Float);
+    if (!device.isFormatSupported(audio)) {
+        error = QStringLiteral("The sound output \"%1\" cannot play %2 channels at %3 Hz.")
+                    .arg(device.description())
+                    .arg(format.channels)
+                    .arg(format.sampleRate);
+        return false;
+    }
+    m_reader.seekFrame(m_stoppedMs * format.sampleRate / 1000);
+    m_sink = new QAudioSink(device, audio, this);
+    connect(m_sink, &QAudioSink::stateChanged, this, &SoundOutput::handleSinkState);
+    m_startMs = m_stoppedMs;
+    m_sink->start(&m_reader);
+    if (m_sink->error() == QAudio::OpenError || m_sink->state() == QAudio::StoppedState) {
+        releaseSink();
+        error = QStringLiteral("The sound output \"%1\" could not be opened: is the sound server running?")
+                    .arg(device.description());
+        return false;
+    }
+    m_mode = Mode::Playing;
+    return true;
+}
+
+bool SoundOutput::pause()
+{
+    if (m_mode != Mode::Playing || !m_sink)
+        return false;
+    m_sink->suspend();
+    m_mode = Mode::Paused;
+    return true;
+}
+
+bool SoundOutput::resume()
+{
+    if (m_mode != Mode::Paused || !m_sink)
+        return false;
+    m_sink->resume();
+    m_mode = Mode::Playing;
+    return true;
+}
+
+bool SoundOutput::stop()
+{
+    if (m_mode == Mode::Closed)
+        return false;
+    m_stoppedMs = position();
+    releaseSink();
+    m_mode = Mode::Stopped;
+    return true;
+}
+
+bool SoundOutput::seek(qint64 ms)
+{
+    if (m_mode == Mode::Closed)
+        return false;
+    releaseSink();
+    m_stoppedMs = qBound<qint64>(0, ms, length());
+    m_reader.seekFrame(m_stoppedMs * m_reader.format().sampleRate / 1000);
+    m_mode = Mode::Stopped;
+    return true;
+}
+
+qint64 SoundOutput::position() const
+{
+    if (!m_sink)
+        return m_stoppedMs;
+    return qMin(m_startMs + m_sink->processedUSecs() / 1000, length());
+}
+
+void SoundOutput::handleSinkState()
+{
+    if (!m_sink || m_mode != Mode::Playing)
+        return;
+    const QAudio::State state = m_sink->state();
+    const bool fed = state == QAudio::IdleState || state == QAudio::StoppedState;
+    if (!fed || !m_reader.atEnd() || m_drainTimer.isActive())
+        return;
+    // Everything was handed to the sound server; the end comes when it has
+    // been heard, or when the position stops moving short of it.
+    m_lastDrainPosition = -1;
+    m_drainTimer.start();
+}
+
+void SoundOutput::checkDrained()
+{
+    if (!m_sink || m_mode != Mode::Playing) {
+        if (m_mode != Mode::Paused)
+            m_drainTimer.stop();
+        return;
+    }
+    const qint64 now = position();
+    if (now < length() && now != m_lastDrainPosition) {
+        m_lastDrainPosition = now;
+        return;
+    }
+    m_drainTimer.stop();
+    releaseSink();
+    m_stoppedMs = length();
+    m_mode = Mode::Stopped;
+    emit reachedEnd(m_session);
+}

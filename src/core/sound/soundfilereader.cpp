@@ -1,0 +1,175 @@
+#include "core/sound/soundfilereader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sndfile.h>
+
+#include <cstring>
+
+namespace {
+
+int storedBits(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_DPCM_8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_DWVW_16:
+    case SF_FORMAT_DPCM_16:
+    case SF_FORMAT_ALAC_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_DWVW_24:
+    case SF_FORMAT_ALAC_24:
+        return 24;
+    case SF_FORMAT_ALAC_20:
+        return 20;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_ALAC_32:
+        return 32;
+    case SF_FORMAT_DOUBLE:
+        return 64;
+    default:
+        return 0; // compressed: no stored sample size
+    }
+}
+
+} // namespace
+
+qint64 SoundFormat::lengthMs() const
+{
+    if (sampleRate <= 0)
+        return 0;
+    return (frames * 1000 + sampleRate / 2) / sampleRate;
+}
+
+SoundFileReader::SoundFileReader(QObject *parent)
+    : QIODevice(parent)
+{
+}
+
+SoundFileReader::~SoundFileReader()
+{
+    closeFile();
+}
+
+bool SoundFileReader::openFile(const QString &path, QString &error)
+{
+    closeFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("The file does not exist.");
+        return false;
+    }
+    if (!info.isFile()) {
+        error = QStringLiteral("It is not a file.");
+        return false;
+    }
+    SF_INFO sf{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
+    if (!file) {
+        error = QString::fromLocal8Bit(sf_strerror(nullptr)).trimmed();
+        if (error.isEmpty())
+            error = QStringLiteral("It is not a sound file that can be read.");
+        return false;
+    }
+    if (sf.samplerate <= 0 || sf.channels <= 0) {
+        sf_close(file);
+        error = QStringLiteral("The file gives no sample rate or no channels.");
+        return false;
+    }
+    m_file = file;
+    m_path = path;
+    m_frame = 0;
+    m_format = SoundFormat();
+    m_format.sampleRate = sf.samplerate;
+    m_format.channels = sf.channels;
+    m_format.frames = sf.frames < 0 ? 0 : sf.frames;
+    const int bits = storedBits(sf.format);
+    m_format.bitsPerSample = bits > 0 ? bits : 16;
+    if (bits > 0) {
+        m_format.bytesPerSecond = qint64(sf.samplerate) * sf.channels * bits / 8;
+    } else {
+        const qint64 ms = m_format.lengthMs();
+        m_format.bytesPerSecond = ms > 0 ? info.size() * 1000 / ms : 0;
+    }
+    SF_FORMAT_INFO major{};
+    major.format = sf.format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name)
+        m_format.containerName = QString::fromLatin1(major.name);
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return true;
+}
+
+void SoundFileReader::closeFile()
+{
+    if (isOpen())
+        QIODevice::close();
+    if (m_file) {
+        sf_close(m_file);
+        m_file = nullptr;
+    }
+    m_path.clear();
+    m_format = SoundFormat();
+    m_frame = 0;
+}
+
+bool SoundFileReader::seekFrame(qint64 frame)
+{
+    if (!m_file)
+        return false;
+    frame = qBound<qint64>(0, frame, m_format.frames);
+    if (sf_seek(m_file, frame, SEEK_SET) < 0)
+        return false;
+    m_frame = frame;
+    return true;
+}
+
+qint64 SoundFileReader::bytesAvailable() const
+{
+    if (!m_file)
+        return 0;
+    return (m_format.frames - m_frame) * m_format.channels * qint64(sizeof(float)) + QIODevice::bytesAvailable();
+}
+
+bool SoundFileReader::atEnd() const
+{
+    return !m_file || m_frame >= m_format.frames;
+}
+
+qint64 SoundFileReader::readData(char *data, qint64 maxSize)
+{
+    if (!m_file)
+        return -1;
+    const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
+    const qint64 wanted = qMin(maxSize / frameBytes, m_format.frames - m_frame);
+    if (wanted <= 0)
+        return 0;
+    // The caller's buffer need not be aligned for floats.
+    m_buffer.resize(size_t(wanted * m_format.channels));
+    const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), wanted);
+    if (got <= 0) {
+        // A file shorter than its header said: it ends here.
+        m_format.frames = m_frame;
+        return 0;
+    }
+    m_frame += got;
+    std::memcpy(data, m_buffer.data(), size_t(got * frameBytes));
+    return got * frameBytes;
+}
+
+qint64 SoundFileReader::writeData(const char *, qint64)
+{
+    return -1;
+}
+
+QString SoundFileReader::libraryVersion()
+{
+    return QString::fromLatin1(sf_version_string());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+#include <vector>
+
+struct sf_private_tag;
+
+// What a sound file holds, as its header tells.
+struct SoundFormat
+{
+    int sampleRate = 0;
+    int channels = 0;
+    // Bits of one stored sample (8, 16, 24, 32 or 64); 16 for compressed
+    // encodings, which decode to at least that depth.
+    int bitsPerSample = 0;
+    qint64 frames = 0;
+    // Bytes of sound per second: the stored rate for plain samples, the
+    // file's average for compressed ones.
+    qint64 bytesPerSecond = 0;
+    // The container's name, as libsndfile gives it ("WAV (Microsoft)").
+    QString containerName;
+
+    // The length in milliseconds, rounded to the nearest.
+    qint64 lengthMs() const;
+};
+
+// A sound file read through libsndfile and delivered as interleaved 32-bit
+// float samples, the form an audio sink is fed with. Reading starts at the
+// frame last sought and ends at the end of the file; reads never block.
+class SoundFileReader : public QIODevice
+{
+    Q_OBJECT
+public:
+    explicit SoundFileReader(QObject *parent = nullptr);
+    ~SoundFileReader() override;
+
+    // Opens the file for reading from its start. Fails, with a sentence in
+    // error and the reader closed, when the file is missing or libsndfile
+    // cannot read it (MIDI files, video, text).
+    bool openFile(const QString &path, QString &error);
+    void closeFile();
+    bool isFileOpen() const { return m_file != nullptr; }
+    QString path() const { return m_path; }
+    SoundFormat format() const { return m_format; }
+
+    // The frame the next read starts at; seeking clamps to 0..frames.
+    qint64 framePosition() const { return m_frame; }
+    bool seekFrame(qint64 frame);
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+    bool atEnd() const override;
+
+    // The name and version of the library that reads the files.
+    static QString libraryVersion();
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    sf_private_tag *m_file = nullptr;
+    QString m_path;
+    SoundFormat m_format;
+    qint64 m_frame = 0;
+    std::vector<float> m_buffer;
+};

@@ -1,0 +1,277 @@
+#include "app/player/mediadevice.h"
+#include "soundsupport.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The media device: opening by extension or by type, the state its commands
+// leave, and real playing to a private sound server whose null sink is
+// recorded, so what was heard can be compared with what was played.
+class tst_mediadevice : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_tone;          // 1.5 s of 440 Hz at half of full scale
+    QString m_short;         // 0.6 s
+    QString m_renderError;
+    SoundSupport::Server m_server;
+    QString m_serverError;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void requireServer()
+    {
+        if (!m_renderError.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no rendered tone: ") + m_renderError));
+        if (!m_serverError.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot play for real: ") + m_serverError));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_tone = path(QStringLiteral("tone.wav"));
+        m_short = path(QStringLiteral("short.wav"));
+        m_renderError = SoundSupport::renderTone(m_dir.path(), m_tone, 1.5, 440, 0.5);
+        if (m_renderError.isEmpty())
+            m_renderError = SoundSupport::renderTone(m_dir.path(), m_short, 0.6, 440, 0.5);
+        m_serverError = m_server.start(m_dir.path());
+    }
+
+    void cleanupTestCase() { m_server.stop(); }
+
+    void opensByExtensionOrByType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");  // empty: the rendered tone's bytes
+        QTest::addColumn<int>("byExtension");   // MediaDevice::Error
+        QTest::addColumn<int>("byType");
+
+        const QByteArray midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26);
+        QTest::addRow("a wav file") << "a.wav" << QByteArray() << int(MediaDevice::Error::None)
+                                    << int(MediaDevice::Error::None);
+        QTest::addRow("wav data under an unknown extension")
+            << "a.data" << QByteArray() << int(MediaDevice::Error::UnknownType) << int(MediaDevice::Error::None);
+        QTest::addRow("upper-case extension") << "B.WAV" << QByteArray() << int(MediaDevice::Error::None)
+                                              << int(MediaDevice::Error::None);
+        QTest::addRow("a MIDI file") << "m.mid" << midi << int(MediaDevice::Error::UnknownType)
+                                     << int(MediaDevice::Error::CannotOpen);
+        QTest::addRow("text under a sound extension")
+            << "t.wav" << QByteArray("not a sound\n") << int(MediaDevice::Error::CannotOpen)
+            << int(MediaDevice::Error::CannotOpen);
+        QTest::addRow("a video file") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16)
+                                      << int(MediaDevice::Error::UnknownType) << int(MediaDevice::Error::CannotOpen);
+    }
+
+    void opensByExtensionOrByType()
+    {
+        if (!m_renderError.isEmpty())
+            QSKIP(qPrintable(m_renderError));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, byExtension);
+        QFETCH(int, byType);
+        const QString file = path(name);
+        QFile::remove(file);
+        if (bytes.isEmpty()) {
+            QVERIFY(QFile::copy(m_tone, file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        MediaDevice device;
+        QCOMPARE(device.open(file), byExtension == int(MediaDevice::Error::None));
+        QCOMPARE(int(device.error()), byExtension);
+        if (byExtension != int(MediaDevice::Error::None)) {
+            QVERIFY(!device.errorString().isEmpty());
+            QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
+        }
+        QCOMPARE(MediaDevice::typeCount(), 1);
+        const bool opened = device.open(file, MediaDevice::typeName(1));
+        QCOMPARE(opened, byType == int(MediaDevice::Error::None));
+        QCOMPARE(int(device.error()), byType);
+        if (opened) {
+            QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+            QCOMPARE(device.file(), file);
+            QCOMPARE(device.sampleRate(), 44100);
+            QCOMPARE(device.bitsPerSample(), 16);
+            QCOMPARE(device.channels(), 2);
+            QCOMPARE(device.length(), 1500);
+            QCOMPARE(device.bytesPerSecond(), 176400);
+            QVERIFY(device.product().startsWith(QLatin1String("libsndfile")));
+        } else {
+            QVERIFY(device.errorString().startsWith(QLatin1String("The file cannot be played")));
+            QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
+            QCOMPARE(device.file(), QString());
+        }
+    }
+
+    // Every query of a closed device fails and every command is refused.
+    void closedDeviceAnswersNothing()
+    {
+        MediaDevice device;
+        QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
+        QCOMPARE(device.position(), 0);
+        QCOMPARE(device.length(), 0);
+        QCOMPARE(device.sampleRate(), 0);
+        QCOMPARE(device.file(), QString());
+        QCOMPARE(device.product(), QString());
+        QVERIFY(!device.play(true));
+        QCOMPARE(device.error(), MediaDevice::Error::NotOpen);
+        QVERIFY(!device.pause());
+        QVERIFY(!device.resume());
+        QVERIFY(!device.seek(10));
+        QVERIFY(!device.stop());
+        if (m_renderError.isEmpty()) {
+            QVERIFY(device.open(m_tone));
+            device.close();
+            QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
+            QCOMPARE(device.length(), 0);
+        }
+    }
+
+    // Seeking without playing moves the position and leaves the device
+    // stopped; it is clamped to the sound.
+    void seekingWhileStopped_data()
+    {
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<qint64>("position");
+        QTest::addRow("inside") << qint64(700) << qint64(700);
+        QTest::addRow("past the end") << qint64(99999) << qint64(1500);
+        QTest::addRow("before the start") << qint64(-5) << qint64(0);
+    }
+
+    void seekingWhileStopped()
+    {
+        if (!m_renderError.isEmpty())
+            QSKIP(qPrintable(m_renderError));
+        QFETCH(qint64, to);
+        QFETCH(qint64, position);
+        MediaDevice device;
+        QVERIFY(device.open(m_tone));
+        QVERIFY(device.seek(to));
+        QCOMPARE(device.position(), position);
+        QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+        QVERIFY(device.seekToStart());
+        QCOMPARE(device.position(), 0);
+    }
+
+    // What the sound server received is the tone that was played: its
+    // length, loudness and pitch, without a gap while this thread was busy.
+    void playsWhatWasRendered()
+    {
+        requireServer();
+        const QString recording = path(QStringLiteral("recorded.wav"));
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+
+        MediaDevice device;
+        QSignalSpy finished(&device, &MediaDevice::playFinished);
+        QVERIFY(device.open(m_tone));
+        QVERIFY2(device.play(true), qPrintable(device.errorString()));
+        QCOMPARE(device.mode(), MediaDevice::Mode::Playing);
+        QTest::qWait(300);
+        // The window's thread is busy: the sound goes on regardless.
+        QThread::msleep(500);
+        const qint64 during = device.position();
+        QVERIFY2(during > 500 && during < 1500, qPrintable(QString::number(during)));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+        QCOMPARE(device.position(), 1500);
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        int rate = 0;
+        const std::vector<float> heard = SoundSupport::firstChannel(recording, &rate);
+        QVERIFY2(!heard.empty(), "nothing was recorded");
+        const SoundSupport::ToneMeasure m = SoundSupport::measureTone(heard, rate);
+        const QString got = QStringLiteral("%1 s, rms %2, %3 Hz, quietest %4")
+                                .arg(m.seconds).arg(m.rms).arg(m.hz).arg(m.quietestWindowRms);
+        QVERIFY2(qAbs(m.seconds - 1.5) < 0.1, qPrintable(got));
+        QVERIFY2(qAbs(m.rms - 0.5 / M_SQRT2) < 0.04, qPrintable(got));
+        QVERIFY2(qAbs(m.hz - 440) < 5, qPrintable(got));
+        QVERIFY2(m.quietestWindowRms > 0.3, qPrintable(got));
+    }
+
+    // Pausing, resuming and seeking keep the end notice armed; stopping,
+    // closing and opening another file disarm it.
+    void endNoticeStaysArmedUntilStopped_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("notices");
+        QTest::addRow("plain play") << "" << 1;
+        QTest::addRow("pause and resume") << "pause resume" << 1;
+        QTest::addRow("seek while playing, play on") << "seek play" << 1;
+        QTest::addRow("seek while paused, stay paused, resume")
+            << "pause seek play pause resume" << 1;
+        QTest::addRow("stop") << "stop" << 0;
+        QTest::addRow("stop and play again without notice") << "stop play" << 0;
+        QTest::addRow("close") << "close" << 0;
+        QTest::addRow("open another file") << "open" << 0;
+    }
+
+    void endNoticeStaysArmedUntilStopped()
+    {
+        requireServer();
+        QFETCH(QString, steps);
+        QFETCH(int, notices);
+        MediaDevice device;
+        QSignalSpy finished(&device, &MediaDevice::playFinished);
+        QVERIFY(device.open(m_short));
+        QVERIFY2(device.play(true), qPrintable(device.errorString()));
+        QTest::qWait(150);
+        for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("pause")) {
+                QVERIFY(device.pause());
+                QCOMPARE(device.mode(), MediaDevice::Mode::Paused);
+                const qint64 at = device.position();
+                QTest::qWait(200);
+                QVERIFY(qAbs(device.position() - at) < 30);
+            } else if (step == QLatin1String("resume")) {
+                QVERIFY(device.resume());
+                QCOMPARE(device.mode(), MediaDevice::Mode::Playing);
+            } else if (step == QLatin1String("seek")) {
+                QVERIFY(device.seek(300));
+                QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+                QCOMPARE(device.position(), 300);
+            } else if (step == QLatin1String("play")) {
+                QVERIFY(device.play(false));
+            } else if (step == QLatin1String("stop")) {
+                QVERIFY(device.stop());
+            } else if (step == QLatin1String("close")) {
+                device.close();
+            } else if (step == QLatin1String("open")) {
+                QVERIFY(device.open(m_tone));
+            }
+        }
+        QTest::qWait(1500);
+        QCOMPARE(finished.count(), notices);
+    }
+
+    // Playing again from the start after the end (as loop mode does).
+    void playsAgainFromTheStart()
+    {
+        requireServer();
+        MediaDevice device;
+        QSignalSpy finished(&device, &MediaDevice::playFinished);
+        QVERIFY(device.open(m_short));
+        QVERIFY(device.play(true));
+        QVERIFY(finished.wait(3000));
+        QVERIFY(device.seekToStart());
+        QVERIFY(device.play(true));
+        QCOMPARE(device.mode(), MediaDevice::Mode::Playing);
+        QTest::qWait(100);
+        QVERIFY(device.position() < 500);
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.count(), 2);
+    }
+};
+
+QTEST_MAIN(tst_mediadevice)
+#include "tst_mediadevice.moc"

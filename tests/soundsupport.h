@@ -1,0 +1,219 @@
+#pragma once
+// What the tests that play sound share: a csound-rendered tone, a private
+// PulseAudio server with a null sink, a recorder on its monitor and the
+// measures taken of what was recorded.
+
+#include "core/sound/soundfilereader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtMath>
+
+#include <csignal>
+#include <sys/types.h>
+#include <vector>
+
+namespace SoundSupport {
+
+// Renders a sine of the given frequency and amplitude (full scale 1) with
+// csound into a 16-bit stereo wav at 44100 Hz. Empty error on success.
+inline QString renderTone(const QString &folder, const QString &wavPath, double seconds, double hz, double amp)
+{
+    const QString csd = folder + QStringLiteral("/tone.csd");
+    QFile f(csd);
+    if (!f.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + csd;
+    f.write(QStringLiteral("<CsoundSynthesizer>\n<CsInstruments>\n"
+                           "sr = 44100\nksmps = 32\nnchnls = 2\n0dbfs = 1\n"
+                           "instr 1\na1 poscil %1, %2\nouts a1, a1\nendin\n"
+                           "</CsInstruments>\n<CsScore>\ni1 0 %3\n</CsScore>\n</CsoundSynthesizer>\n")
+                .arg(amp)
+                .arg(hz)
+                .arg(seconds)
+                .toUtf8());
+    f.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("csound")).isEmpty())
+        return QStringLiteral("csound is not installed");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("csound"), {QStringLiteral("-d"), QStringLiteral("-W"), QStringLiteral("-s"),
+                                       QStringLiteral("-o"), wavPath, csd});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0 || !QFile::exists(wavPath))
+        return QStringLiteral("csound failed: ") + QString::fromLocal8Bit(p.readAll().right(600));
+    return QString();
+}
+
+// A PulseAudio server of the test's own, in a private runtime folder, with
+// a null sink whose monitor can be recorded. Clients of this process reach
+// it through PULSE_SERVER, set by start().
+class Server
+{
+public:
+    ~Server() { stop(); }
+
+    // Empty when the server runs; otherwise why it does not (the caller
+    // skips with that message).
+    QString start(const QString &folder)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+            return QStringLiteral("pulseaudio is not installed (scripts/install-deps.sh installs it)");
+        if (QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty())
+            return QStringLiteral("parecord is not installed (package pulseaudio-utils)");
+        m_runtime = folder + QStringLiteral("/runtime");
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("pulseaudio"),
+                {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                 QStringLiteral("--load=module-null-sink sink_name=nullsink"),
+                 QStringLiteral("--load=module-native-protocol-unix")});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return QStringLiteral("the sound server did not start: ") + QString::fromLocal8Bit(p.readAll());
+        QFile pid(m_runtime + QStringLiteral("/pulse/pid"));
+        if (pid.open(QIODevice::ReadOnly))
+            m_pid = pid.readAll().trimmed().toLongLong();
+        qputenv("PULSE_SERVER", serverAddress().toUtf8());
+        // A null sink that nothing plays to sleeps for up to two seconds at
+        // a time, so the first moments of a new stream would stall. A
+        // silent stream asking for a short latency keeps it ticking the way
+        // a sound card's clock would; it needs one long sleep to take hold.
+        m_keepAwake.setProcessEnvironment(environment());
+        m_keepAwake.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--latency-msec=20"),
+                                                    QStringLiteral("/dev/zero")});
+        if (!m_keepAwake.waitForStarted(5000))
+            return QStringLiteral("pacat did not start");
+        QThread::msleep(2500);
+        return QString();
+    }
+
+    void stop()
+    {
+        stopRecording();
+        if (m_keepAwake.state() != QProcess::NotRunning) {
+            m_keepAwake.kill();
+            m_keepAwake.waitForFinished(2000);
+        }
+        if (m_pid > 0) {
+            ::kill(pid_t(m_pid), SIGTERM);
+            for (int i = 0; i < 50 && ::kill(pid_t(m_pid), 0) == 0; ++i)
+                QThread::msleep(20);
+            m_pid = 0;
+        }
+    }
+
+    QString serverAddress() const { return QStringLiteral("unix:") + m_runtime + QStringLiteral("/pulse/native"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        return env;
+    }
+
+    // Records the null sink's monitor into wavPath until stopRecording().
+    bool startRecording(const QString &wavPath)
+    {
+        m_recorder.setProcessEnvironment(environment());
+        m_recorder.setProcessChannelMode(QProcess::MergedChannels);
+        m_recorder.start(QStringLiteral("parecord"),
+                         {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--file-format=wav"),
+                          QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
+                          QStringLiteral("--channels=2"), wavPath});
+        if (!m_recorder.waitForStarted(5000))
+            return false;
+        // Give the recorder time to connect before anything plays.
+        QThread::msleep(500);
+        return m_recorder.state() == QProcess::Running;
+    }
+
+    void stopRecording()
+    {
+        if (m_recorder.state() == QProcess::NotRunning)
+            return;
+        m_recorder.terminate();
+        if (!m_recorder.waitForFinished(5000))
+            m_recorder.kill();
+        m_recorder.waitForFinished(2000);
+    }
+
+private:
+    QString m_runtime;
+    qint64 m_pid = 0;
+    QProcess m_recorder;
+    QProcess m_keepAwake;
+};
+
+// The first channel of a sound file, as floats; empty when it cannot be read.
+inline std::vector<float> firstChannel(const QString &path, int *sampleRate = nullptr)
+{
+    SoundFileReader reader;
+    QString error;
+    std::vector<float> out;
+    if (!reader.openFile(path, error))
+        return out;
+    const int channels = reader.format().channels;
+    if (sampleRate)
+        *sampleRate = reader.format().sampleRate;
+    const QByteArray all = reader.readAll();
+    const qsizetype count = all.size() / qsizetype(sizeof(float));
+    std::vector<float> samples(static_cast<size_t>(count));
+    memcpy(samples.data(), all.constData(), size_t(count) * sizeof(float));
+    for (qsizetype i = 0; i < count; i += channels)
+        out.push_back(samples[size_t(i)]);
+    return out;
+}
+
+// Measures of the sounding part of a recording: where windows of 10 ms
+// rise above a threshold, the RMS and the frequency (from zero crossings)
+// in between, and the quietest 10 ms window inside it.
+struct ToneMeasure
+{
+    double seconds = 0;
+    double rms = 0;
+    double hz = 0;
+    double quietestWindowRms = 0;
+};
+
+inline ToneMeasure measureTone(const std::vector<float> &s, int rate, double threshold = 0.05)
+{
+    ToneMeasure m;
+    const size_t window = size_t(rate / 100);
+    auto windowRms = [&](size_t start) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i)
+            sum += double(s[i]) * s[i];
+        return qSqrt(sum / window);
+    };
+    size_t first = s.size(), last = 0;
+    for (size_t w = 0; w + window <= s.size(); w += window) {
+        if (windowRms(w) > threshold) {
+            first = qMin(first, w);
+            last = w + window;
+        }
+    }
+    if (first >= last)
+        return m;
+    m.seconds = double(last - first) / rate;
+    double sum = 0;
+    int crossings = 0;
+    for (size_t i = first; i < last; ++i) {
+        sum += double(s[i]) * s[i];
+        if (i > first && s[i - 1] < 0 && s[i] >= 0)
+            ++crossings;
+    }
+    m.rms = qSqrt(sum / double(last - first));
+    m.hz = crossings / m.seconds;
+    m.quietestWindowRms = 1e9;
+    // Whole windows inside the tone, leaving the edges aside.
+    for (size_t w = first + window; w + 2 * window <= last; w += window)
+        m.quietestWindowRms = qMin(m.quietestWindowRms, windowRms(w));
+    return m;
+}
+
+} // namespace SoundSupport
