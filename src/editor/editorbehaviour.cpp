@@ -2,9 +2,7 @@
 
 #include "core/document/documentstate.h"
 #include "core/text/editorlines.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -52,16 +50,12 @@ void EditorBehaviour::copy()
 
 void EditorBehaviour::paste()
 {
-    try {
-        const QClipboard *cb = QGuiApplication::clipboard();
-        const QString text = cb ? cb->text(QClipboard::Clipboard) : QString();
-        // Nothing to paste leaves the selection alone rather than deleting it.
-        if (text.isEmpty())
-            return;
-        m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform)));
-    } catch (const RunError &e) {
-        ErrorReporter::reportError(QString(), e);
-    }
+    const QClipboard *cb = QGuiApplication::clipboard();
+    const QString text = cb ? cb->text(QClipboard::Clipboard) : QString();
+    // Nothing to paste leaves the selection alone rather than deleting it.
+    if (text.isEmpty())
+        return;
+    m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(CurrentDocument::CurrentPlatform)));
 }
 
 void EditorBehaviour::emptyUndoBuffer()
@@ -75,19 +69,15 @@ void EditorBehaviour::emptyUndoBuffer()
 
 void EditorBehaviour::tab(bool shift)
 {
-    try {
-        if (EditorLines::isLineBlock(m_editor->selText())) {
-            Indentation::indentLines(m_editor, shift);
-            return;
-        }
-        if (EditorLines::tabInsertSpaces()) {
-            Indentation::insertTabSpaces(m_editor);
-            return;
-        }
-        m_editor->setSelText(QStringLiteral("\t"));
-    } catch (const RunError &e) {
-        ErrorReporter::reportError(QString(), e);
+    if (EditorLines::isLineBlock(m_editor->selText())) {
+        Indentation::indentLines(m_editor, shift);
+        return;
     }
+    if (EditorLines::tabInsertSpaces()) {
+        Indentation::insertTabSpaces(m_editor);
+        return;
+    }
+    m_editor->setSelText(QStringLiteral("\t"));
 }
 
 void EditorBehaviour::indent(int index)
@@ -210,20 +200,16 @@ namespace Indentation {
 
 void indentLines(EditorControl *editor, bool unindent)
 {
-    try {
-        int selStart = 0;
-        int selEnd = 0;
-        editor->getSel(selStart, selEnd);
-        const int start = EditorBehaviour::getLineStart(editor, selStart);
-        const int end = EditorBehaviour::getLineEnd(editor, selEnd);
-        editor->setSel(start, end);
-        const QString unit = EditorLines::indentUnit();
-        const QString text = editor->selText();
-        editor->setSelText(unindent ? EditorLines::unindentBlock(text, unit) : EditorLines::indentBlock(text, unit));
-        editor->setSel(start, editor->selStart());
-    } catch (const RunError &e) {
-        ErrorReporter::reportError(QString(), e);
-    }
+    int selStart = 0;
+    int selEnd = 0;
+    editor->getSel(selStart, selEnd);
+    const int start = EditorBehaviour::getLineStart(editor, selStart);
+    const int end = EditorBehaviour::getLineEnd(editor, selEnd);
+    editor->setSel(start, end);
+    const QString unit = EditorLines::indentUnit();
+    const QString text = editor->selText();
+    editor->setSelText(unindent ? EditorLines::unindentBlock(text, unit) : EditorLines::indentBlock(text, unit));
+    editor->setSel(start, editor->selStart());
 }
 
 void insertTabSpaces(EditorControl *editor)

@@ -3,7 +3,6 @@
 #include "core/csound/opcodelist.h"
 #include "editor/stylebuffer.h"
 #include "core/document/documentstate.h"
-#include "core/system/runtimeerror.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
@@ -116,10 +115,10 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
             if (!StyleBuffer::applyUtf8(editor, editor->rawTextView(), styles, Colorizer::Untouched, styleOf))
                 StyleBuffer::apply(editor, text, styles, Colorizer::Untouched, styleOf);
         }
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
     } catch (const std::exception &ex) {
-        ErrorReporter::reportError(QString(), RunError(RunError::InvalidCall, QString::fromLocal8Bit(ex.what())));
+        // Memory for the styles of a huge text, most likely: the text stays
+        // uncoloured.
+        ErrorReporter::reportError(QString(), QString::fromLocal8Bit(ex.what()));
     }
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)anchor, caret);
     if (!wasHidden)

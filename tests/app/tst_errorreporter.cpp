@@ -1,7 +1,6 @@
 #include "app/mainwindow/desktopintegration.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 #include "core/system/errorreporter.h"
 
@@ -30,7 +29,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
-        QTest::addRow("plain") << "Kantrel v1.0.0 bug report" << "Overflow (6); Error source: Kantrel";
+        QTest::addRow("plain") << "Kantrel v1.0.0 bug report" << "Overflow; Error source: Kantrel";
         QTest::addRow("ampersand and equals") << "a&b" << "x&cc=evil@example.org&bcc=y";
         QTest::addRow("question mark and hash") << "what?" << "line #3? yes";
         QTest::addRow("line breaks") << "s" << "first\r\nsecond\nthird";
@@ -60,13 +59,13 @@ private Q_SLOTS:
 
     void reportText()
     {
-        const RunError err(53, QStringLiteral("File not found"));
-        const QStringList lines = ErrorReporter::errorReportText(QString(), err).split(QStringLiteral("\r\n"));
-        QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found (53)",
+        const QStringList lines = ErrorReporter::errorReportText(QString(), QStringLiteral("File not found: /a.orc"))
+                                      .split(QStringLiteral("\r\n"));
+        QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found: /a.orc",
                                      "Error source: Kantrel", "", "Do you want to report this bug via email?"}));
-        const RunError other(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("settings"));
-        QVERIFY(ErrorReporter::errorReportText(QStringLiteral("while saving"), other)
-                    .contains(QStringLiteral("while saving\r\nInvalid procedure call or argument (5)\r\nError source: settings")));
+        QVERIFY(ErrorReporter::errorReportText(QStringLiteral("while saving"), QStringLiteral("Disk full"),
+                                               QStringLiteral("settings"))
+                    .contains(QStringLiteral("while saving\r\nDisk full\r\nError source: settings")));
     }
 
     // OK mails the report; Cancel does nothing more; OK without a mail
@@ -102,7 +101,7 @@ private Q_SLOTS:
         });
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        ErrorReporter::reportError(QString(), RunError(6, QStringLiteral("Overflow & more?")));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"));
 
         QCOMPARE(texts.size(), boxes);
         QCOMPARE(styles.first(), int(Critical | OkCancel));
@@ -112,7 +111,7 @@ private Q_SLOTS:
             QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                      ErrorReporter::versionText() + QStringLiteral(" bug report"));
             QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
-                     QStringLiteral("Overflow & more? (6); Error source: Kantrel"));
+                     QStringLiteral("Overflow & more?; Error source: Kantrel"));
         }
         if (!mailWorks && answer == AnswerOk) {
             QVERIFY(texts.last().startsWith(QStringLiteral("Cannot start Mail program.")));

@@ -1,8 +1,9 @@
-// The main window's initialisation: the order of its steps, its one error
-// trap, and preferences that hold text where another type is read.
+// The main window's initialisation: the order of its steps, preferences that
+// hold text where another type is read, and a settings store that cannot be
+// used or written while documents are opened, edited and saved.
 #include "core/document/documentstate.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
+#include "app/mainwindow/checkedfiledialog.h"
 #include "core/settings/settingsstore.h"
 #include "app/mainwindow/splashscreen.h"
 #include "app/mainwindow/mainwindow.h"
@@ -11,8 +12,11 @@
 
 #include "editor/editorcontrol.h"
 #include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class tst_init : public QObject
 {
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void cleanup()
     {
         MainWindow::initStepHook = {};
+        CheckedFileDialog::setHandler({});
         Platform::setMessageHandler({});
         delete Startup::splash();
         Startup::setSplash(nullptr);
@@ -73,35 +78,89 @@ private Q_SLOTS:
         QTRY_VERIFY(watch.isNull());
     }
 
-    // A run-time error in any step is reported once and ends init there.
-    void errorEndsInit_data()
+    // A settings file that cannot be used, or a store that cannot be written:
+    // said once, plainly, and never a bug report; the window starts on the
+    // defaults, a document is opened, edited and saved through the window's
+    // own keys, and the settings file stays exactly as it was.
+    void settingsThatCannotBeUsed_data()
     {
-        QTest::addColumn<int>("failAt");
-        QTest::addRow("while applying the font") << 10;
-        QTest::addRow("while opening the start-up document") << 18;
-        QTest::addRow("before listening for second starts") << 21;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::addRow("unparseable file") << "unparseable" << "line 3";
+        QTest::addRow("FIFO as the file") << "fifo" << "not a regular file";
+        QTest::addRow("folder that cannot be created") << "unwritable" << "Settings cannot be stored";
     }
-    void errorEndsInit()
+    void settingsThatCannotBeUsed()
     {
-        QFETCH(int, failAt);
-        QList<int> steps;
-        MainWindow::initStepHook = [&](int n) {
-            steps << n;
-            if (n == failAt)
-                throw RunError(RunError::InvalidCall, QStringLiteral("Invalid procedure call or argument"));
-        };
-        auto *splash = new SplashScreen;
-        Startup::setSplash(splash);
-        MainWindow w;
-        w.show();
-        w.init();
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        QString settings = dir.filePath(QStringLiteral("Kantrel.ini"));
+        const QByteArray bad("[Options]\nWordWrap=1\nthis line is no setting\n");
+        if (kind == QLatin1String("unparseable")) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bad);
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        } else {
+            // The configuration folder would have to be made below a plain file.
+            QFile blocker(dir.filePath(QStringLiteral("config")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            settings = blocker.fileName() + QStringLiteral("/Kantrel/Kantrel.ini");
+        }
+        SettingsStore::setInstancePath(settings);
+
+        const QString document = dir.filePath(QStringLiteral("piece.orc"));
+        {
+            QFile file(document);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("instr 1\nendin\n");
+        }
+        CheckedFileDialog::setHandler([&](CheckedFileDialog &d) {
+            d.selectFile(document);
+            d.accept();
+        });
+
+        auto *w = new MainWindow;
+        w->show();
+        w->init();
+        QCOMPARE(w->initStepsDone(), 26);
+        QVERIFY(!w->wordWrapAction()->isChecked()); // the defaults, not the file's WordWrap=1
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        QTest::keyClick(w->editor(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(CurrentDocument::CurrentFile, document);
+        w->editor()->setFocus();
+        QTest::keyClicks(w->editor(), QStringLiteral(";; "));
+        QVERIFY(CurrentDocument::Modified);
+        QTest::keyClick(w->editor(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!CurrentDocument::Modified);
+        QFile saved(document);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray(";; instr 1\nendin\n"));
+
+        // Closing writes the window state: still nothing more to say.
+        QVERIFY(w->close());
+        delete w;
+
         QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().startsWith(QStringLiteral("An error has occurred:")));
-        QVERIFY(m_boxes.first().contains(QStringLiteral("Invalid procedure call or argument (5)")));
-        QCOMPARE(steps.last(), failAt);
-        QVERIFY(w.initStepsDone() < failAt);
-        QVERIFY(!w.isListeningForSecondStarts());
-        QVERIFY(Startup::splash() != nullptr); // left up, as far as init got
+        QVERIFY2(m_boxes.first().contains(said), qPrintable(m_boxes.first()));
+        QVERIFY(!m_boxes.first().contains(QStringLiteral("report this bug")));
+        if (kind == QLatin1String("unparseable")) {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bad);
+        } else if (kind == QLatin1String("fifo")) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(settings).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        }
+        const QString settingsEntry = kind == QLatin1String("unwritable") ? QStringLiteral("config")
+                                                                          : QStringLiteral("Kantrel.ini");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{settingsEntry, QStringLiteral("piece.orc")}));
     }
 
     // Text where a Boolean, number or colour is read falls back to the

@@ -2,7 +2,6 @@
 #include "core/document/doctypes.h"
 #include "core/document/documentstate.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/files.h"
 #include "core/settings/settings.h"
@@ -11,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 using namespace DocTypes;
 
@@ -440,7 +441,7 @@ private Q_SLOTS:
         makeFiles({"song.orc"});
         setDocument("song.orc", 1);
         Companions::setCompanionDialog([](const QString &, const QString &, const QString &, int) -> QString {
-            throw RunError(RunError::PathNotFound, "Path not found");
+            throw std::runtime_error("Path not found");
         });
         QCOMPARE(Companions::findCompanionFile(2, false, false), QString());
         QCOMPARE(m_boxes.size(), 1);

@@ -243,12 +243,12 @@ private Q_SLOTS:
         QTest::addColumn<TextEncoding>("encoding");
         QTest::addColumn<QString>("message");
 
-        QTest::addRow("missing folder") << "missing/piece.orc" << "new" << TextEncoding::Utf8 << "Path not found: %1 (76)";
+        QTest::addRow("missing folder") << "missing/piece.orc" << "new" << TextEncoding::Utf8 << "Path not found: %1";
         QTest::addRow("a folder as target") << "folder" << "new" << TextEncoding::Utf8
-                                            << "Path/File access error: %1 (a folder, not a file) (75)";
+                                            << "Path/File access error: %1 (a folder, not a file)";
         QTest::addRow("character Latin-1 cannot hold")
             << "old.orc" << QString::fromUtf8("price 5 €") << TextEncoding::Latin1
-            << "The text holds the character U+20AC, which the file's encoding (Latin-1) cannot store: %1 (5)";
+            << "The text holds the character U+20AC, which the file's encoding (Latin-1) cannot store: %1";
     }
 
     void failedWrites()
@@ -272,7 +272,7 @@ private Q_SLOTS:
         // Without the box the caller gets the same description.
         QString error;
         QVERIFY(!Files::writeTextFile(file, text, encoding, &error));
-        QCOMPARE(error + " (" + message.section(" (", -1), message.arg(file));
+        QCOMPARE(error, message.arg(file));
         QCOMPARE(m_boxes.size(), 1);
     }
 
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFile::setPermissions(file, QFile::ReadOwner);
         QVERIFY(!Files::writeTextFile(file, "new"));
         QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains("Permission denied: " + file + " (70)"), qPrintable(m_boxes.first()));
+        QVERIFY2(m_boxes.first().contains("Permission denied: " + file), qPrintable(m_boxes.first()));
         QCOMPARE(readRaw(file), QByteArray("kept"));
     }
 
@@ -302,9 +302,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::addRow("missing file") << "none.orc" << "File not found: %1 (53)";
-        QTest::addRow("missing folder") << "none/none.orc" << "Path not found: %1 (76)";
-        QTest::addRow("a folder") << "folder" << "Path/File access error: %1 (a folder, not a file) (75)";
+        QTest::addRow("missing file") << "none.orc" << "File not found: %1";
+        QTest::addRow("missing folder") << "none/none.orc" << "Path not found: %1";
+        QTest::addRow("a folder") << "folder" << "Path/File access error: %1 (a folder, not a file)";
     }
 
     void failedReads()
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!Files::readTextFile(file, text, nullptr, &error));
         QCOMPARE(text, QString("untouched"));
-        QVERIFY2(message.arg(file).startsWith(error + " ("), qPrintable(error));
+        QCOMPARE(error, message.arg(file));
         QByteArray bytes;
         QVERIFY(!Files::readFileBytes(file, bytes, &error));
         QCOMPARE(m_boxes.size(), 1);

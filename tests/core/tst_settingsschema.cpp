@@ -266,6 +266,43 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::instance().read(Options, storedName, QStringLiteral("<missing>")), stored);
     }
 
+    // The check at start says what is wrong once; the writes that then fail
+    // say nothing more.
+    void checkedAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said"); // empty: nothing to say
+        QTest::addRow("usable") << "usable" << "";
+        QTest::addRow("folder below a plain file") << "blocked" << "cannot be created";
+        QTest::addRow("unparseable file") << "unparseable" << "line 1";
+    }
+    void checkedAtStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QString path = freshStore();
+        if (kind == QLatin1String("blocked")) {
+            QFile blocker(path);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            path += QStringLiteral("/Kantrel/Kantrel.ini");
+            SettingsStore::setInstancePath(path);
+        } else if (kind == QLatin1String("unparseable")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Options\n");
+        }
+        Settings::checkStore();
+        QCOMPARE(Settings::writeBool(SettingKey::WordWrap, true), said.isEmpty());
+        Settings::checkStore();
+        if (said.isEmpty()) {
+            QVERIFY(m_boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().contains(said), qPrintable(m_boxes.first()));
+        QVERIFY(m_boxes.first().contains(QStringLiteral("Kantrel goes on")));
+    }
+
     // A file that cannot be used is reported once, with its line; the
     // program reads its defaults and never writes the file.
     void unusableFileReportedOnce()

@@ -7,7 +7,6 @@
 #include "core/document/recentfiles.h"
 #include "core/document/skeleton.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 #include "app/mainwindow/checkedfiledialog.h"
 #include "editor/colors.h"

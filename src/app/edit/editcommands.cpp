@@ -5,9 +5,7 @@
 #include "core/document/documentstate.h"
 #include "core/document/lineendings.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
 #include "app/mainwindow/filedialogs.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
@@ -200,34 +198,30 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
 
 void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
 {
-    try {
-        const int current = editor->lineFromChar(-1) + 1;
-        const int total = editor->lineCount();
-        const QString prompt = QStringLiteral("Type the line number you want to go to.\r\n"
-                                              "(Use + and - to move from current position).\r\n\r\n"
-                                              "Total lines: ")
-                               + QString::number(total);
-        const QString answer = inputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
-        int target = 0;
-        switch (EditText::goToTarget(answer, current, total, &target)) {
-        case EditText::GoTo::Nothing:
-            return;
-        case EditText::GoTo::Invalid:
-            if (status)
-                status(QStringLiteral("Invalid line number."));
-            return;
-        case EditText::GoTo::Line:
-            break;
-        }
-        editor->lockRedraw();
-        const int pos = editor->lineIndex(target - 1);
-        editor->setSel(pos, pos);
-        editor->setFirstVisibleLine(target - 1);
-        editor->unlockRedraw();
-        editor->setFocus();
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    const int current = editor->lineFromChar(-1) + 1;
+    const int total = editor->lineCount();
+    const QString prompt = QStringLiteral("Type the line number you want to go to.\r\n"
+                                          "(Use + and - to move from current position).\r\n\r\n"
+                                          "Total lines: ")
+                           + QString::number(total);
+    const QString answer = inputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
+    int target = 0;
+    switch (EditText::goToTarget(answer, current, total, &target)) {
+    case EditText::GoTo::Nothing:
+        return;
+    case EditText::GoTo::Invalid:
+        if (status)
+            status(QStringLiteral("Invalid line number."));
+        return;
+    case EditText::GoTo::Line:
+        break;
     }
+    editor->lockRedraw();
+    const int pos = editor->lineIndex(target - 1);
+    editor->setSel(pos, pos);
+    editor->setFirstVisibleLine(target - 1);
+    editor->unlockRedraw();
+    editor->setFocus();
 }
 
 void EditCommands::fontSize(EditorControl *editor, int index)

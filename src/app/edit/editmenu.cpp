@@ -9,10 +9,8 @@
 #include "app/edit/formattingdialog.h"
 #include "core/text/numericediting.h"
 #include "editor/numericcommand.h"
-#include "core/system/runtimeerror.h"
 #include "app/mainwindow/controlhelpers.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -313,11 +311,7 @@ bool EditMenu::handleKey(QKeyEvent *event)
         default: break;
         }
         if (operation >= 0) {
-            try {
-                applyNumericEdit(m_editor, operation);
-            } catch (const RunError &err) {
-                ErrorReporter::reportError(QString(), err);
-            }
+            applyNumericEdit(m_editor, operation);
             // Kept from the editor, whose own Alt keys would move the
             // selection just made.
             return true;

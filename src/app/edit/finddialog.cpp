@@ -5,9 +5,7 @@
 #include "editor/findtext.h"
 #include "core/text/replaceall.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
 
 #include <QCheckBox>
@@ -249,13 +247,7 @@ void FindDialog::replaceAll()
     if (text.isEmpty())
         return;
     const QString replacement = m_replaceBox->text();
-    int count = 0;
-    try {
-        count = replaceAllIn(m_editor, text, replacement, options(), m_selectionOption->isChecked());
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
-        return;
-    }
+    const int count = replaceAllIn(m_editor, text, replacement, options(), m_selectionOption->isChecked());
     Settings::pushToList(SettingList::RecentFindStrings, text);
     Settings::writeText(SettingKey::FindReplace, replacement);
     storeOptions(false);

@@ -1,7 +1,6 @@
 #include "app/edit/numberslider.h"
 
 #include "core/text/numericslider.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
@@ -61,7 +60,7 @@ bool NumberSlider::initSlider()
     const bool negative = Settings::readBool(SettingKey::SliderNegative);
     NumericSlider::Range range;
     if (!NumericSlider::setUp(number, negative, &range)) {
-        ErrorReporter::reportError(QString(), RunError(6, QStringLiteral("Overflow")));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
         return true;
     }
     m_settingUp = true;

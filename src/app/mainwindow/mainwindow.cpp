@@ -3,7 +3,6 @@
 
 #include "app/document/documentcontroller.h"
 #include "core/document/documentstate.h"
-#include "core/system/runtimeerror.h"
 #include "app/mainwindow/singleinstance.h"
 #include "core/system/appinfo.h"
 #include "editor/colors.h"
@@ -347,32 +346,28 @@ void MainWindow::statusFileInfo()
 {
     if (CurrentDocument::CurrentFile.isEmpty())
         return;
-    try {
-        QString dateAttributes;
-        if (!statusText::fileDateAttributes(CurrentDocument::CurrentFile, dateAttributes))
-            throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
-        // Two bytes a character, as the editor's text counts them.
-        const qint64 bytes = 2 * qint64(m_editor->textLength());
-        setStatusText(statusText::documentInfo(Files::shellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
-                                               m_editor->lineCount(), bytes,
-                                               LineEndings::platformName(CurrentDocument::CurrentPlatform)));
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    QString dateAttributes;
+    if (!statusText::fileDateAttributes(CurrentDocument::CurrentFile, dateAttributes)) {
+        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + CurrentDocument::CurrentFile);
+        return;
     }
+    // Two bytes a character, as the editor's text counts them.
+    const qint64 bytes = 2 * qint64(m_editor->textLength());
+    setStatusText(statusText::documentInfo(Files::shellDisplayName(CurrentDocument::CurrentFile), dateAttributes,
+                                           m_editor->lineCount(), bytes,
+                                           LineEndings::platformName(CurrentDocument::CurrentPlatform)));
 }
 
 void MainWindow::statusInfo(const QString &path)
 {
     if (path.isEmpty())
         return;
-    try {
-        QString dateAttributes;
-        if (!statusText::fileDateAttributes(path, dateAttributes))
-            throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
-        setStatusText(path + dateAttributes + QStringLiteral(" - ") + statusText::sizeText(QFileInfo(path).size()));
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    QString dateAttributes;
+    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
+        return;
     }
+    setStatusText(path + dateAttributes + QStringLiteral(" - ") + statusText::sizeText(QFileInfo(path).size()));
 }
 
 void MainWindow::navBeforeOpen()
@@ -434,13 +429,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    try {
-        runCommand(QStringLiteral("CloseSound"));
-        WindowState::save(*this);
-        runCommand(QStringLiteral("UnloadFind"));
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
-    }
+    runCommand(QStringLiteral("CloseSound"));
+    WindowState::save(*this);
+    runCommand(QStringLiteral("UnloadFind"));
     event->accept();
     // Windows still open (such as the code repository) end with the program.
     QCoreApplication::quit();
@@ -509,83 +500,79 @@ void MainWindow::init()
         if (initStepHook)
             initStepHook(n);
     };
-    try {
-        step(2);
-        CurrentDocument::Busy = true;
-        CurrentDocument::Modified = true;
-        m_initStepsDone = 2;
+    step(2);
+    CurrentDocument::Busy = true;
+    CurrentDocument::Modified = true;
+    m_initStepsDone = 2;
 
-        step(3);
-        m_editor->lockRedraw();
-        m_initStepsDone = 3;
+    step(3);
+    m_editor->lockRedraw();
+    m_initStepsDone = 3;
 
-        applyEditorSettings();
+    applyEditorSettings();
 
-        step(12);
-        m_editor->unlockRedraw();
-        CurrentDocument::Busy = false;
-        m_initStepsDone = 12;
+    step(12);
+    m_editor->unlockRedraw();
+    CurrentDocument::Busy = false;
+    m_initStepsDone = 12;
 
-        step(13);
-        PathParts::loadToolPaths();
-        m_initStepsDone = 13;
+    step(13);
+    PathParts::loadToolPaths();
+    m_initStepsDone = 13;
 
-        step(14);
-        m_presetsBar->presetsButtons();
-        m_initStepsDone = 14;
+    step(14);
+    m_presetsBar->presetsButtons();
+    m_initStepsDone = 14;
 
-        step(15);
-        if (Settings::readBool(SettingKey::PresetsLabels))
-            toggleLabels(1);
-        m_initStepsDone = 15;
+    step(15);
+    if (Settings::readBool(SettingKey::PresetsLabels))
+        toggleLabels(1);
+    m_initStepsDone = 15;
 
-        step(16);
-        bringToFront();
-        m_initStepsDone = 16;
+    step(16);
+    bringToFront();
+    m_initStepsDone = 16;
 
-        step(17);
-        Opcodes::loadOpcodeList();
-        SyntaxHighlight::syntaxHighlightSettings();
-        m_initStepsDone = 17;
+    step(17);
+    Opcodes::loadOpcodeList();
+    SyntaxHighlight::syntaxHighlightSettings();
+    m_initStepsDone = 17;
 
-        step(18);
-        openStartupDocument();
-        m_initStepsDone = 18;
+    step(18);
+    openStartupDocument();
+    m_initStepsDone = 18;
 
-        step(19);
-        updateRecentFilesMenu();
-        m_initStepsDone = 19;
+    step(19);
+    updateRecentFilesMenu();
+    m_initStepsDone = 19;
 
-        // Second starts and dropped files are acted on from here on.
-        step(21);
-        m_handover = new HandoverServer(this);
-        connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
-        m_handover->listen();
-        m_initStepsDone = 21;
+    // Second starts and dropped files are acted on from here on.
+    step(21);
+    m_handover = new HandoverServer(this);
+    connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
+    m_handover->listen();
+    m_initStepsDone = 21;
 
-        step(22);
-        setAcceptDrops(true);
-        m_initStepsDone = 22;
+    step(22);
+    setAcceptDrops(true);
+    m_initStepsDone = 22;
 
-        step(24);
-        std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
-        m_initStepsDone = 24;
+    step(24);
+    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
+    m_initStepsDone = 24;
 
-        step(25);
-        if (opcodeBandHost()->isVisibleTo(this))
-            runCommand(QStringLiteral("FillOpcodeCombo"));
-        m_initStepsDone = 25;
+    step(25);
+    if (opcodeBandHost()->isVisibleTo(this))
+        runCommand(QStringLiteral("FillOpcodeCombo"));
+    m_initStepsDone = 25;
 
-        step(26);
-        if (SplashScreen *splash = Startup::splash()) {
-            splash->close();
-            splash->deleteLater();
-            Startup::setSplash(nullptr);
-        }
-        m_initStepsDone = 26;
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    step(26);
+    if (SplashScreen *splash = Startup::splash()) {
+        splash->close();
+        splash->deleteLater();
+        Startup::setSplash(nullptr);
     }
+    m_initStepsDone = 26;
 }
 
 void MainWindow::openStartupDocument()
@@ -865,22 +852,14 @@ bool MainWindow::handleShortcutKey(QKeyEvent *event)
     const bool keypad = mods & Qt::KeypadModifier;
     const int key = event->key();
     if (ctrlOnly && keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
-        try {
-            runCommand(key == Qt::Key_Plus ? QStringLiteral("mnuFontSize0") : QStringLiteral("mnuFontSize1"));
-        } catch (const RunError &err) {
-            ErrorReporter::reportError(QString(), err);
-        }
+        runCommand(key == Qt::Key_Plus ? QStringLiteral("mnuFontSize0") : QStringLiteral("mnuFontSize1"));
         return false;
     }
     if ((ctrlOnly || altOnly) && !keypad && key >= Qt::Key_0 && key <= Qt::Key_9) {
         const int digit = key - Qt::Key_0;
         const int n = (digit == 0 ? 10 : digit) + (altOnly ? 10 : 0);
-        try {
-            if (runPresetAt)
-                runPresetAt(n - 1);
-        } catch (...) {
-            // A preset that cannot run by its key does nothing.
-        }
+        if (runPresetAt)
+            runPresetAt(n - 1);
         return true;
     }
     return false;

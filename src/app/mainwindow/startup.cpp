@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPointer>
 
 namespace Startup {
@@ -48,6 +49,20 @@ int main(const QStringList &arguments)
     }
 
     setCommandLineText(cl.text);
+    // A request to end that comes while the window is still being built is
+    // acted on once it stands.
+    TerminationWatcher watcher;
+    bool running = false;
+    bool endRequested = false;
+    MainWindow *window = nullptr;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &watcher, [&] {
+        if (running)
+            window->close();
+        else
+            endRequested = true;
+    });
+    // Before the splash, which would cover the message.
+    Settings::checkStore();
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
@@ -64,11 +79,13 @@ int main(const QStringList &arguments)
     }
 
     MainWindow main;
-    TerminationWatcher watcher;
-    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &main, &QWidget::close);
+    window = &main;
     main.show();
     main.repaint();
     main.init();
+    running = true;
+    if (endRequested)
+        QTimer::singleShot(0, &main, &QWidget::close);
     return QApplication::exec();
 }
 

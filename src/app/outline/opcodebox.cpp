@@ -1,7 +1,6 @@
 #include "app/outline/opcodebox.h"
 
 #include "core/csound/opcodelist.h"
-#include "core/system/runtimeerror.h"
 #include "editor/editorcontrol.h"
 
 #include <QAbstractItemView>
@@ -116,8 +115,8 @@ void OpcodeBox::fillOpcodeCombo()
     m_filling = true;
     QPointer<OpcodeBox> self(this);
     setStatus(kLoading);
-    try {
-        const QString text = OpcodeList::readFile();
+    QString text;
+    if (OpcodeList::readFile(text)) {
         // Added in batches, yielding to the event loop between them: one
         // insertion per name, or a yield per character, costs far more.
         constexpr qsizetype kBatch = 256;
@@ -151,7 +150,7 @@ void OpcodeBox::fillOpcodeCombo()
         }
         if (status() == kLoading)
             setStatus(QString());
-    } catch (const RunError &) {
+    } else {
         setStatus(QStringLiteral("Error loading opcodes list."));
     }
     m_filling = false;

@@ -1,12 +1,10 @@
 #include "app/presets/presetsbar.h"
 
-#include "core/system/runtimeerror.h"
 #include "app/presets/presetimages.h"
 #include "core/presets/presetrecord.h"
 #include "core/presets/presetrunner.h"
 #include "app/presets/presetsmenu.h"
 #include "core/presets/presetstore.h"
-#include "core/system/errorreporter.h"
 #include "core/system/pathparts.h"
 
 #include <QGuiApplication>
@@ -82,23 +80,11 @@ void PresetsBar::presetsButtons()
         if (a->parent() == this)
             a->deleteLater();
     }
-    QStringList names;
-    try {
-        names = PresetStore::names();
-        if (names.isEmpty()) {
-            if (m_menu)
-                m_menu->rebuild(names);
-            return;
-        }
-        setUpdatesEnabled(false);
-        for (const QString &name : names)
-            addPresetButton(name);
-        setUpdatesEnabled(true);
-    } catch (const RunError &err) {
-        setUpdatesEnabled(true);
-        ErrorReporter::reportError(QString(), err);
-        return;
-    }
+    const QStringList names = PresetStore::names();
+    setUpdatesEnabled(false);
+    for (const QString &name : names)
+        addPresetButton(name);
+    setUpdatesEnabled(true);
     if (m_menu)
         m_menu->rebuild(names);
 }

@@ -1,6 +1,5 @@
 #include "core/csound/opcodelist.h"
 
-#include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 #include "core/system/errorreporter.h"
 #include "core/system/files.h"
@@ -16,12 +15,13 @@ void loadOpcodeList()
 {
     Opcodes::OpcodeList = QStringLiteral(" ");
     ::OpcodeList::setNames({});
-    try {
-        const QString text = ::OpcodeList::readFile();
-        ::OpcodeList::setNames(::OpcodeList::splitNames(text));
-    } catch (const RunError &err) {
-        ErrorReporter::reportError(QString(), err);
+    QString text;
+    QString error;
+    if (!::OpcodeList::readFile(text, &error)) {
+        ErrorReporter::reportError(QString(), error);
+        return;
     }
+    ::OpcodeList::setNames(::OpcodeList::splitNames(text));
 }
 
 } // namespace Opcodes
@@ -75,17 +75,20 @@ QString OpcodeList::filePath()
                              : QDir(folders.first()).filePath(QStringLiteral("opcodes.txt"));
 }
 
-QString OpcodeList::readFile()
+bool OpcodeList::readFile(QString &text, QString *error)
 {
     const QString path = filePath();
-    if (!QFileInfo(path).isFile())
-        throw RunError(RunError::FileNotFound, QStringLiteral("File not found"));
     QByteArray bytes;
-    QString error;
-    if (!Files::readFileBytes(path, bytes, &error))
-        throw RunError(RunError::PathFileAccessError,
-                       error.isEmpty() ? QStringLiteral("Path/File access error") : error);
-    return Files::decodeText(bytes);
+    QString why;
+    if (!QFileInfo(path).isFile())
+        why = QStringLiteral("File not found: ") + path;
+    else if (Files::readFileBytes(path, bytes, &why)) {
+        text = Files::decodeText(bytes);
+        return true;
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 QStringList &OpcodeList::storage()

@@ -32,8 +32,9 @@ public:
     static QString filePath();
     // Reads the vocabulary from path instead (tests); empty restores the search.
     static void setFilePath(const QString &path);
-    // Reads the vocabulary file; RunError when it cannot be read.
-    static QString readFile();
+    // Reads the vocabulary file into text; false, with the reason in error,
+    // when it cannot be read.
+    static bool readFile(QString &text, QString *error = nullptr);
     // Replaces the vocabulary (the set and Opcodes::OpcodeList) by names.
     static void setNames(const QStringList &names);
     // Whether word is an opcode name (case-sensitive).

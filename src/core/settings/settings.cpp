@@ -367,6 +367,15 @@ bool removeFromList(SettingList list, const QString &entry)
     return true;
 }
 
+void checkStore()
+{
+    SettingsStore &store = SettingsStore::instance();
+    checkFile(store);
+    QString why;
+    if (!store.checkWritable(&why))
+        reportWrite(store, false, why);
+}
+
 QStringList presetNames()
 {
     SettingsStore &store = SettingsStore::instance();

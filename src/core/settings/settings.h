@@ -68,6 +68,10 @@ QString readPresetText(const QString &preset, PresetKey key);
 bool readPresetBool(const QString &preset, PresetKey key);
 qint64 readPresetInt(const QString &preset, PresetKey key);
 
+// Says once, at start, when the settings file cannot be used or the store
+// cannot be written, so the user knows the settings are not kept.
+void checkStore();
+
 // Reading text as a truth value: "0" is false, any other number is true, the
 // words True and False (any letter case) are understood; anything else is not
 // a Boolean and ok is set false.

@@ -500,6 +500,29 @@ bool SettingsStore::contains(const QString &section, const QString &key)
     return d->ini.contains(section, key);
 }
 
+bool SettingsStore::checkWritable(QString *why)
+{
+    QMutexLocker locker(&d->mutex);
+    const QString folder = QFileInfo(d->path).absolutePath();
+    QString existing = folder;
+    while (!QFileInfo::exists(existing)) {
+        const QString up = QFileInfo(existing).absolutePath();
+        if (up == existing)
+            break;
+        existing = up;
+    }
+    const bool usable = QFileInfo(existing).isDir()
+        && ::access(QFile::encodeName(existing).constData(), W_OK | X_OK) == 0;
+    if (usable)
+        return true;
+    if (existing == folder)
+        *why = QStringLiteral("The folder %1 of the settings file may not be written to.").arg(shown(folder));
+    else
+        *why = QStringLiteral("The folder %1 for the settings file cannot be created: %2.")
+                   .arg(shown(folder), folderProblem(folder));
+    return false;
+}
+
 bool SettingsStore::containsSection(const QString &section)
 {
     QMutexLocker locker(&d->mutex);

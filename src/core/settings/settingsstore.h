@@ -51,6 +51,10 @@ public:
     // The section's key/value pairs in the order the keys were created.
     QList<QPair<QString, QString>> readAll(const QString &section);
 
+    // Whether a write could be made: the file's folder exists, or can be
+    // created, and takes new files. False, with the reason in why, when not.
+    bool checkWritable(QString *why);
+
     // Why the file on disk cannot be used: it cannot be read or parsed (the
     // reason names the line), or it is not a regular file. Empty when it can.
     // While it is set every read gives the default and every write fails.

@@ -2,7 +2,6 @@
 
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
-#include "core/system/runtimeerror.h"
 #include "core/system/appinfo.h"
 
 namespace ErrorReporter {
@@ -10,9 +9,9 @@ namespace ErrorReporter {
 using namespace Platform;
 
 namespace {
-QString errorSource(const RunError &err)
+QString errorSource(const QString &source)
 {
-    return err.source().isEmpty() ? AppInfo::title() : err.source();
+    return source.isEmpty() ? AppInfo::title() : source;
 }
 
 void mailFailed()
@@ -40,25 +39,24 @@ QString mailLink(const QString &address, const QString &subject, const QString &
     return link;
 }
 
-QString errorReportText(const QString &context, const RunError &err)
+QString errorReportText(const QString &context, const QString &description, const QString &source)
 {
     const QStringList lines{
         QStringLiteral("An error has occurred:"),
         context,
-        err.description() + QStringLiteral(" (") + QString::number(err.number()) + QLatin1Char(')'),
-        QStringLiteral("Error source: ") + errorSource(err),
+        description,
+        QStringLiteral("Error source: ") + errorSource(source),
         QString(),
         QStringLiteral("Do you want to report this bug via email?"),
     };
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void reportError(const QString &context, const RunError &err)
+void reportError(const QString &context, const QString &description, const QString &source)
 {
-    if (showMessage(errorReportText(context, err), Critical | OkCancel) != AnswerOk)
+    if (showMessage(errorReportText(context, description, source), Critical | OkCancel) != AnswerOk)
         return;
-    const QString body = err.description() + QStringLiteral(" (") + QString::number(err.number())
-        + QStringLiteral("); Error source: ") + errorSource(err);
+    const QString body = description + QStringLiteral("; Error source: ") + errorSource(source);
     sendMail(AppInfo::feedbackAddress(), versionText() + QStringLiteral(" bug report"), body);
 }
 

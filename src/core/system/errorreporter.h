@@ -2,15 +2,14 @@
 
 #include <QString>
 
-class RunError;
-
 // The common error report, and the program's links to its web page and
 // feedback mail box.
 namespace ErrorReporter {
 
-// Shows the error report (context line, description, number, source) and,
-// when the user chooses OK, offers to mail it.
-void reportError(const QString &context, const RunError &err);
+// Shows the error report (context line, description of what failed, the
+// component it failed in: the program itself when empty) and, when the user
+// chooses OK, offers to mail it.
+void reportError(const QString &context, const QString &description, const QString &source = QString());
 // Starts the mail program on a new message; says so and puts the feedback
 // address on the clipboard when no mail program starts.
 void sendMail(const QString &address, const QString &subject, const QString &body);
@@ -24,6 +23,6 @@ QString versionText();
 // percent-encoded, so "&", "?", "#" or a line break in them stay text.
 QString mailLink(const QString &address, const QString &subject, const QString &body);
 // The text of the error report box.
-QString errorReportText(const QString &context, const RunError &err);
+QString errorReportText(const QString &context, const QString &description, const QString &source = QString());
 
 } // namespace ErrorReporter

@@ -1,6 +1,5 @@
 #include "core/system/files.h"
 
-#include "core/system/runtimeerror.h"
 #include "core/system/errorreporter.h"
 #include "core/system/exetype.h"
 
@@ -17,12 +16,14 @@ namespace Files {
 
 namespace {
 
-RunError fileError(int number, const QString &what, const QString &path, const QString &reason = QString())
+// Sets why to "what: path (reason)" and gives false.
+bool fileError(QString *why, const QString &what, const QString &path, const QString &reason = QString())
 {
     QString text = what + QStringLiteral(": ") + path;
     if (!reason.isEmpty())
         text += QStringLiteral(" (") + reason + QLatin1Char(')');
-    return RunError(number, text);
+    *why = text;
+    return false;
 }
 
 QRegularExpression wildcardExpression(const QString &pattern)
@@ -54,47 +55,43 @@ QRegularExpression wildcardExpression(const QString &pattern)
     return QRegularExpression(rx, QRegularExpression::DotMatchesEverythingOption);
 }
 
-// Reads the whole file; failures raise RunError.
-QByteArray readBytes(const QString &path)
+// Reads the whole file; false with the reason in why when it cannot.
+bool readBytes(const QString &path, QByteArray &bytes, QString *why)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
-                        QStringLiteral("a folder, not a file"));
+        return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
     if (!info.exists()) {
         if (!info.absoluteDir().exists())
-            throw fileError(RunError::PathNotFound, QStringLiteral("Path not found"), path);
-        throw fileError(RunError::FileNotFound, QStringLiteral("File not found"), path);
+            return fileError(why, QStringLiteral("Path not found"), path);
+        return fileError(why, QStringLiteral("File not found"), path);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
-            throw fileError(RunError::PermissionDenied, QStringLiteral("Permission denied"), path);
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
-                        file.errorString());
+            return fileError(why, QStringLiteral("Permission denied"), path);
+        return fileError(why, QStringLiteral("Path/File access error"), path, file.errorString());
     }
-    QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
-                        file.errorString());
-    return bytes;
+        return fileError(why, QStringLiteral("Path/File access error"), path, file.errorString());
+    return true;
 }
 
-// Replaces the file atomically; failures raise RunError and leave the old file.
-void writeBytes(const QString &path, const QByteArray &bytes)
+// Replaces the file atomically; false with the reason in why, the old file
+// left whole, when it cannot.
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
-                        QStringLiteral("a folder, not a file"));
+        return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
     if (!info.absoluteDir().exists())
-        throw fileError(RunError::PathNotFound, QStringLiteral("Path not found"), path);
+        return fileError(why, QStringLiteral("Path not found"), path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (file.error() == QFileDevice::PermissionsError || (info.exists() && !info.isWritable()))
-            throw fileError(RunError::PermissionDenied, QStringLiteral("Permission denied"), path);
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path,
-                        file.errorString());
+            return fileError(why, QStringLiteral("Permission denied"), path);
+        return fileError(why, QStringLiteral("Path/File access error"), path, file.errorString());
     }
     const bool written = file.write(bytes) == bytes.size();
     if (!written || !file.commit()) {
@@ -102,18 +99,22 @@ void writeBytes(const QString &path, const QByteArray &bytes)
         const QString reason = file.errorString();
         file.cancelWriting();
         if (full)
-            throw fileError(RunError::DiskFull, QStringLiteral("Disk full"), path, reason);
-        throw fileError(RunError::PathFileAccessError, QStringLiteral("Path/File access error"), path, reason);
+            return fileError(why, QStringLiteral("Disk full"), path, reason);
+        return fileError(why, QStringLiteral("Path/File access error"), path, reason);
     }
+    return true;
 }
 
-QByteArray encodeOrThrow(const QString &text, TextEncoding encoding, const QString &path)
+// The text in the encoding, then written as writeBytes writes.
+bool writeEncoded(const QString &path, const QString &text, TextEncoding encoding, QString *why)
 {
     QByteArray bytes;
     QString error;
-    if (!encodeText(text, encoding, bytes, &error))
-        throw RunError(RunError::InvalidCall, error + QStringLiteral(": ") + path);
-    return bytes;
+    if (!encodeText(text, encoding, bytes, &error)) {
+        *why = error + QStringLiteral(": ") + path;
+        return false;
+    }
+    return writeBytes(path, bytes, why);
 }
 
 } // namespace
@@ -224,48 +225,39 @@ bool isBinaryData(const QByteArray &bytes)
 
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
 {
-    if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name was given");
-        return false;
-    }
-    try {
-        bytes = readBytes(path);
+    QString why;
+    if (path.isEmpty())
+        why = QStringLiteral("No file name was given");
+    else if (readBytes(path, bytes, &why))
         return true;
-    } catch (const RunError &e) {
-        if (error)
-            *error = e.description();
-        return false;
-    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name was given");
-        return false;
-    }
-    try {
-        writeBytes(path, bytes);
+    QString why;
+    if (path.isEmpty())
+        why = QStringLiteral("No file name was given");
+    else if (writeBytes(path, bytes, &why))
         return true;
-    } catch (const RunError &e) {
-        if (error)
-            *error = e.description();
-        return false;
-    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 QString readTextFile(const QString &path, TextEncoding *encoding)
 {
     if (path.isEmpty())
         return QString();
-    try {
-        return decodeText(readBytes(path), encoding);
-    } catch (const RunError &e) {
-        ErrorReporter::reportError(QString(), e);
+    QByteArray bytes;
+    QString why;
+    if (!readBytes(path, bytes, &why)) {
+        ErrorReporter::reportError(QString(), why);
         return QString();
     }
+    return decodeText(bytes, encoding);
 }
 
 bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error)
@@ -281,30 +273,24 @@ bool writeTextFile(const QString &path, const QString &text, TextEncoding encodi
 {
     if (path.isEmpty())
         return false;
-    try {
-        writeBytes(path, encodeOrThrow(text, encoding, path));
-        return true;
-    } catch (const RunError &e) {
-        ErrorReporter::reportError(QString(), e);
+    QString why;
+    if (!writeEncoded(path, text, encoding, &why)) {
+        ErrorReporter::reportError(QString(), why);
         return false;
     }
+    return true;
 }
 
 bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)
 {
-    if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No file name was given");
-        return false;
-    }
-    try {
-        writeBytes(path, encodeOrThrow(text, encoding, path));
+    QString why;
+    if (path.isEmpty())
+        why = QStringLiteral("No file name was given");
+    else if (writeEncoded(path, text, encoding, &why))
         return true;
-    } catch (const RunError &e) {
-        if (error)
-            *error = e.description();
-        return false;
-    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 QString trimAtNul(const QString &text)
