@@ -1,4 +1,7 @@
 // Starts the real program offscreen and closes it again.
+#include "core/settings/settingsstore.h"
+#include "core/system/singleinstance.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,19 +14,21 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
+        const QString settings = dir.filePath(QStringLiteral("Kantrel.ini"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("KANTREL_SETTINGS"), dir.filePath(QStringLiteral("Kantrel.ini")));
+        env.insert(QStringLiteral("KANTREL_SETTINGS"), settings);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KANTREL_PROGRAM), {QStringLiteral("/i")});
         QVERIFY(p.waitForStarted(10000));
-        // Still running: the window is up. A loaded machine may take seconds
-        // to reach the program's own code, before which an end request
-        // cannot be caught.
-        QVERIFY(!p.waitForFinished(5000));
+        // The window is up once it takes second starts (a bare one only
+        // brings it to the front).
+        SettingsStore::setInstancePath(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(SingleInstance::handOver(QString(), 1000), 60000);
+        QCOMPARE(p.state(), QProcess::Running);
         p.terminate();
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);

@@ -35,19 +35,29 @@ private Q_SLOTS:
             << QStringList{"/P", "x.csd"} << CommandLine::Editor << "/P x.csd";
         QTest::addRow("/p alone is no switch") << QStringList{"/p"} << CommandLine::Editor << "/p";
         QTest::addRow("/p not first is no switch")
-            << QStringList{"x", "/p", "y"} << CommandLine::Editor << "x /p y";
+            << QStringList{"x", "/p", "y"} << CommandLine::Editor << "/home/ana/x /p y";
         QTest::addRow("new instance") << QStringList{"/i"} << CommandLine::NewInstance << "/i";
         QTest::addRow("/i followed by more is a path") << QStringList{"/i", "x"} << CommandLine::Editor << "/i x";
         QTest::addRow("/I is a path") << QStringList{"/I"} << CommandLine::Editor << "/I";
         QTest::addRow("two quoted paths stay one path")
-            << QStringList{"\"a.orc\"", "\"b.sco\""} << CommandLine::Editor << "\"a.orc\" \"b.sco\"";
+            << QStringList{"\"a.orc\"", "\"b.sco\""} << CommandLine::Editor << "/home/ana/a.orc\" \"b.sco";
+        QTest::addRow("two quoted absolute paths stay as typed")
+            << QStringList{"\"/a.orc\"", "\"/b.sco\""} << CommandLine::Editor << "\"/a.orc\" \"/b.sco\"";
+        QTest::addRow("relative path joined to the start folder")
+            << QStringList{"piece.csd"} << CommandLine::Editor << "/home/ana/piece.csd";
+        QTest::addRow("relative path with dot parts")
+            << QStringList{"./songs/../piece", "2.csd"} << CommandLine::Editor << "/home/ana/piece 2.csd";
+        QTest::addRow("quoted relative path loses its quotes")
+            << QStringList{"\"my piece.csd\""} << CommandLine::Editor << "/home/ana/my piece.csd";
+        QTest::addRow("relative path of the quick preset runner")
+            << QStringList{"/p", "a.csd"} << CommandLine::QuickPreset << "/home/ana/a.csd";
     }
     void parse()
     {
         QFETCH(QStringList, args);
         QFETCH(CommandLine::Mode, mode);
         QFETCH(QString, text);
-        const CommandLine cl = CommandLine::parse(args);
+        const CommandLine cl = CommandLine::parse(args, "/home/ana");
         QCOMPARE(cl.mode, mode);
         QCOMPARE(cl.text, text);
     }

@@ -169,11 +169,12 @@ private Q_SLOTS:
         QTest::addRow("unified document, confirmed: no dialog")
             << "csd" << "$CSOUND$ $ORCHESTRA$ $SCORE$" << true << e << false << true << e
             << "/opt/cs1/csound \"%D/song.csd\"  " << true << e << e << 0;
-        QTest::addRow("clip expands to nothing and swallows the next character")
-            << "orc" << "$CLIP$DOCUMENT$" << false << "picked" << false << true << e << "DOCUMENT$" << true << e << e
-            << 0;
-        QTest::addRow("selection is rescanned") << "orc" << "$SEL$" << false << "a$DIR$\nrest" << false << true << e
-                                                << "a%D" << true << e << e << 0;
+        QTest::addRow("clip expands to nothing, the macro after it still expands")
+            << "orc" << "$CLIP$$DOCUMENT$" << false << "picked" << false << true << e << "\"%D/piece.orc\"" << true
+            << e << e << 0;
+        QTest::addRow("a dollar left of a clip is no macro") << "orc" << "$CLIP$DOCUMENT$" << false << "picked"
+                                                             << false << true << e << "DOCUMENT$" << true << e << e
+                                                             << 0;
         QTest::addRow("selection starting with a line break")
             << "orc" << "x $SEL$ $CSOUND$" << false << "\nrest" << false << true << e << "x $SEL$ $CSOUND$" << false
             << "SEL macro returned empty string." << e << 0;
@@ -260,14 +261,70 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
-    void selfGrowingValueStopsAtTheLimit()
+    // What a macro gave is taken as it is, whatever it holds: the document's
+    // name, its folder, the selection and the environment come from outside.
+    void valuesAreNeverExpandedAgain_data()
+    {
+        QTest::addColumn<QString>("document"); // under the folder with a blank
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("sfdir");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("document named after the clipboard macro")
+            << "$CLIP$.csd" << "secret" << "" << "$CSOUND$ $DOCUMENT$" << "/opt/cs1/csound \"%D/$CLIP$.csd\"";
+        QTest::addRow("document named after its own macro")
+            << "$DOCUMENT$.csd" << "" << "" << "$DOCUMENT$" << "\"%D/$DOCUMENT$.csd\"";
+        QTest::addRow("folder named after its own macro")
+            << "$DIR$/piece.orc" << "" << "" << "$DIR$/out.wav" << "%D/$DIR$/out.wav";
+        QTest::addRow("document name with a lone dollar before a macro")
+            << "a$.orc" << "" << "" << "$NAME$CSOUND$" << "%D/a$CSOUND$";
+        QTest::addRow("selection holding a macro name")
+            << "piece.orc" << "$DIR$ $CLIP$ $DOCUMENT$" << "" << "$SEL$" << "$DIR$ $CLIP$ $DOCUMENT$";
+        QTest::addRow("selection holding a quote does not change the quoting after it")
+            << "piece.orc" << "say \"" << "" << "$SEL$ $DOCUMENT$" << "say \" \"%D/piece.orc\"";
+        QTest::addRow("selection holding its own macro")
+            << "piece.orc" << "a$SEL$" << "" << "x $SEL$" << "x a$SEL$";
+        QTest::addRow("selection ending in a dollar before a name")
+            << "piece.orc" << "x$" << "" << "$SEL$DIR$" << "x$DIR$";
+        QTest::addRow("environment folder naming macros")
+            << "piece.orc" << "" << "$SFDIR$/$SEL$" << "--sfdir=$SFDIR$" << "--sfdir=$SFDIR$/$SEL$";
+    }
+    void valuesAreNeverExpandedAgain()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, selection);
+        QFETCH(QString, sfdir);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        m_document.setPath(folder() + "/" + document);
+        m_document.setType(document.endsWith(".csd") ? 3 : 1);
+        m_selection = selection;
+        if (!sfdir.isEmpty())
+            m_env.insert("SFDIR", sfdir);
+        MacroExpander expander(m_host);
+        QString text = line;
+        QVERIFY(expander.expand(text, false));
+        QCOMPARE(text, fill(expected));
+        QVERIFY2(!m_clipboardSet, "a macro inside a value copied the selection to the clipboard");
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+
+        // Cut into arguments, the values stay the same and so does what is shown.
+        QStringList arguments;
+        QString shown;
+        QVERIFY(expander.expandArguments(line, false, arguments, shown));
+        QCOMPARE(shown, fill(expected));
+        QVERIFY(!m_clipboardSet);
+    }
+
+    void longValueStopsAtTheLimit()
     {
         setDocument("orc");
-        m_selection = "a$SEL$";
+        m_selection = QString(MacroExpander::MaxLineLength, QLatin1Char('a'));
         MacroExpander expander(m_host);
-        QString line = "$SEL$";
+        QString line = "x $SEL$";
         QVERIFY(!expander.expand(line, false));
-        QVERIFY(line.size() <= MacroExpander::MaxLineLength);
+        QCOMPARE(line, QString("x $SEL$"));
         QCOMPARE(m_boxes.size(), 1);
     }
 

@@ -32,25 +32,25 @@ constexpr entry kEntries[] = {
 
 NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     : QDialog(parent)
-    , m_lvwNew(new QListWidget(this))
+    , m_typeList(new QListWidget(this))
     , m_okButton(new QPushButton(QStringLiteral("OK"), this))
     , m_cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("New Document"));
-    setObjectName(QStringLiteral("frmNew"));
-    m_lvwNew->setObjectName(QStringLiteral("lvwNew"));
-    m_okButton->setObjectName(QStringLiteral("cmdOK"));
-    m_cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    setObjectName(QStringLiteral("newDocumentDialog"));
+    m_typeList->setObjectName(QStringLiteral("typeList"));
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
-    m_lvwNew->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lvwNew->setIconSize(QSize(16, 16));
+    m_typeList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_typeList->setIconSize(QSize(16, 16));
     for (const entry &e : kEntries) {
         const QString imageKey = QString::fromLatin1(e.image);
-        auto *item = new QListWidgetItem(Icons::icon(imageKey), QString::fromLatin1(e.text), m_lvwNew);
+        auto *item = new QListWidgetItem(Icons::icon(imageKey), QString::fromLatin1(e.text), m_typeList);
         item->setData(kTypeRole, int(e.type));
         item->setData(kKeyRole, QString::fromLatin1(e.key));
     }
-    m_lvwNew->setCurrentRow(0);
+    m_typeList->setCurrentRow(0);
 
     m_okButton->setDefault(true);
     m_okButton->setAutoDefault(true);
@@ -58,13 +58,13 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent)
 
     connect(m_okButton, &QPushButton::clicked, this, &NewDocumentDialog::acceptType);
     connect(m_cancelButton, &QPushButton::clicked, this, &NewDocumentDialog::cancelType);
-    connect(m_lvwNew, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        m_lvwNew->setCurrentItem(item);
+    connect(m_typeList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        m_typeList->setCurrentItem(item);
         acceptType();
     });
     // OK needs an entry to take the type from.
-    connect(m_lvwNew, &QListWidget::itemSelectionChanged, this, [this] {
-        m_okButton->setEnabled(!m_lvwNew->selectedItems().isEmpty());
+    connect(m_typeList, &QListWidget::itemSelectionChanged, this, [this] {
+        m_okButton->setEnabled(!m_typeList->selectedItems().isEmpty());
     });
 
     auto *buttons = new QHBoxLayout;
@@ -72,7 +72,7 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     buttons->addWidget(m_okButton);
     buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_lvwNew);
+    layout->addWidget(m_typeList);
     layout->addLayout(buttons);
     resize(280, 200);
 }
@@ -86,7 +86,7 @@ quint8 NewDocumentDialog::ask(QWidget *owner)
 
 void NewDocumentDialog::acceptType()
 {
-    const QList<QListWidgetItem *> selected = m_lvwNew->selectedItems();
+    const QList<QListWidgetItem *> selected = m_typeList->selectedItems();
     if (selected.isEmpty())
         return;
     m_chosen = quint8(selected.first()->data(kTypeRole).toInt());

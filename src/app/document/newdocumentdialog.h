@@ -22,7 +22,7 @@ public:
     // The type chosen when the dialog closed (255 until then).
     quint8 chosenType() const { return m_chosen; }
 
-    QListWidget *lvwNew() const { return m_lvwNew; }
+    QListWidget *typeList() const { return m_typeList; }
     QPushButton *okButton() const { return m_okButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
 
@@ -33,7 +33,7 @@ protected:
     void done(int result) override;
 
 private:
-    QListWidget *m_lvwNew;
+    QListWidget *m_typeList;
     QPushButton *m_okButton;
     QPushButton *m_cancelButton;
     quint8 m_chosen = 255;

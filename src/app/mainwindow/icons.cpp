@@ -1,9 +1,13 @@
 #include "app/mainwindow/icons.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <functional>
 
 namespace Icons {
@@ -313,16 +317,66 @@ const QHash<QString, Painter> &painters()
     return table;
 }
 
-QPixmap render(const Painter &paint, int px)
+QPixmap render(const Painter &paint, int px, qreal opacity)
 {
     QPixmap pm(px, px);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(opacity);
     p.scale(px / 16.0, px / 16.0);
     paint(p);
     return pm;
+}
+
+// Draws an image when a size of it is first asked for, so that the images
+// of menus and bars nobody has opened cost nothing at start-up.
+class PaintedIconEngine : public QIconEngine
+{
+public:
+    PaintedIconEngine(Painter paint, qreal opacity) : m_paint(std::move(paint)), m_opacity(opacity) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int px = qMax(1, qMin(size.width(), size.height()));
+        const qint64 key = qint64(px) * 8 + int(mode);
+        const auto found = m_cache.constFind(key);
+        if (found != m_cache.constEnd())
+            return *found;
+        QPixmap pm = render(m_paint, px, m_opacity);
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        m_cache.insert(key, pm);
+        return pm;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
+    QIconEngine *clone() const override { return new PaintedIconEngine(m_paint, m_opacity); }
+    QString key() const override { return QStringLiteral("KantrelPainted"); }
+    bool isNull() override { return false; }
+
+private:
+    Painter m_paint;
+    qreal m_opacity;
+    QHash<qint64, QPixmap> m_cache;
+};
+
+QIcon paintedIcon(const QString &key, qreal opacity)
+{
+    const auto paint = painters().constFind(key);
+    if (paint == painters().constEnd())
+        return QIcon();
+    return QIcon(new PaintedIconEngine(*paint, opacity));
 }
 
 } // namespace
@@ -333,30 +387,14 @@ QIcon icon(const QString &key)
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
-    QIcon icon;
-    const auto paint = painters().constFind(key);
-    if (paint != painters().constEnd()) {
-        icon.addPixmap(render(*paint, 16));
-        icon.addPixmap(render(*paint, 32));
-    }
-    cache.insert(key, icon);
-    return icon;
+    const QIcon made = paintedIcon(key, 1.0);
+    cache.insert(key, made);
+    return made;
 }
 
 QIcon dimmed(const QString &key)
 {
-    const QIcon normal = icon(key);
-    QIcon icon;
-    for (int px : {16, 32}) {
-        QPixmap pm(px, px);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setOpacity(0.4);
-        p.drawPixmap(0, 0, normal.pixmap(px, px));
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return paintedIcon(key, 0.4);
 }
 
 } // namespace Icons

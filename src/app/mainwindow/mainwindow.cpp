@@ -5,7 +5,7 @@
 
 #include "app/document/documentcontroller.h"
 #include "core/document/document.h"
-#include "app/mainwindow/singleinstance.h"
+#include "core/system/handoverserver.h"
 #include "core/system/appinfo.h"
 #include "editor/colors.h"
 #include "core/system/errorreporter.h"
@@ -35,6 +35,7 @@
 #include "app/mainwindow/typeenable.h"
 #include "app/mainwindow/windowstate.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -452,7 +453,14 @@ void MainWindow::init()
     step(21);
     m_handover = new HandoverServer(this);
     connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
-    m_handover->listen();
+    // A second start that arrives while a dialog waits for an answer is held
+    // until the dialog closes, so no question is stacked on another.
+    m_handover->setReadyCheck([] { return QApplication::activeModalWidget() == nullptr; });
+    if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
+        // This window works on its own; second starts open windows of theirs.
+        qWarning("Kantrel: second starts cannot be handed to this window: %s",
+                 qPrintable(m_handover->errorString()));
+    }
     m_initStepsDone = 21;
 
     step(22);
@@ -520,6 +528,10 @@ void MainWindow::processHandovers()
 {
     if (m_handlingHandover)
         return;
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &MainWindow::processHandovers);
+        return;
+    }
     m_handlingHandover = true;
     while (!m_pendingHandovers.isEmpty()) {
         const QString commandLine = m_pendingHandovers.dequeue();

@@ -35,11 +35,16 @@ QPixmap SplashScreen::picture()
     }
     p.setPen(QPen(QColor(0xf2, 0xc1, 0x4e), 3));
     p.drawPath(wave);
-    QFont title(QStringLiteral("Sans Serif"), 34, QFont::Bold);
+    // The desktop's own font: looking up a family by name costs a font
+    // search while the user waits for the program.
+    QFont title = QApplication::font();
+    title.setPointSize(34);
+    title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
     p.drawText(QRect(24, 30, kPictureWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::title());
-    QFont sub(QStringLiteral("Sans Serif"), 11);
+    QFont sub = QApplication::font();
+    sub.setPointSize(11);
     p.setFont(sub);
     p.setPen(QColor(0xd8, 0xe2, 0xf0));
     p.drawText(QRect(26, 86, kPictureWidth - 48, 24), Qt::AlignLeft | Qt::AlignVCenter,
@@ -56,14 +61,19 @@ SplashScreen::SplashScreen(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setPixmap(pic);
     picture->setGeometry(0, 0, pic.width(), pic.height());
-    setStyleSheet(QStringLiteral("SplashScreen { background: #1d2e4a; border: 1px solid #0e1726; }"));
-    setAttribute(Qt::WA_StyledBackground);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0x1d, 0x2e, 0x4a));
+    setPalette(palette);
+    setAutoFillBackground(true);
 
-    const QFont tahoma(QStringLiteral("Tahoma"), 8);
+    QFont small = QApplication::font();
+    small.setPointSize(8);
     auto makeLabel = [&](const QString &text) {
         auto *l = new QLabel(text, this);
-        l->setFont(tahoma);
-        l->setStyleSheet(QStringLiteral("color: #e8eef7; background: transparent;"));
+        l->setFont(small);
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf7));
+        l->setPalette(palette);
         l->adjustSize();
         return l;
     };
@@ -116,4 +126,11 @@ void SplashScreen::unloadMe()
         QThread::msleep(500);
     close();
     deleteLater();
+}
+
+void SplashScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QColor(0x0e, 0x17, 0x26));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

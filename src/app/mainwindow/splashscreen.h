@@ -26,6 +26,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A thin dark frame around the background.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void placeLabel(QLabel *label, int bottomMargin);

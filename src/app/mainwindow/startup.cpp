@@ -2,7 +2,7 @@
 #include "app/mainwindow/desktopintegration.h"
 
 #include "core/system/messages.h"
-#include "app/mainwindow/singleinstance.h"
+#include "core/system/singleinstance.h"
 #include "core/system/terminationwatcher.h"
 #include "core/system/appinfo.h"
 #include "core/system/commandline.h"

@@ -7,12 +7,12 @@
 StatusLine::StatusLine(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("picStatus"));
+    setObjectName(QStringLiteral("statusLine"));
     setFixedHeight(qMax(20, fontMetrics().height() + 6));
     m_statusLabel = new QLabel(this);
-    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_lineLabel = new QLabel(this);
-    m_lineLabel->setObjectName(QStringLiteral("lblLine"));
+    m_lineLabel->setObjectName(QStringLiteral("lineLabel"));
     m_lineLabel->setFixedWidth(qMax(100, fontMetrics().horizontalAdvance(QStringLiteral("Line 99999 Col 9999")) + 8));
     m_lineLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     m_lineLabel->setIndent(6);

@@ -240,8 +240,13 @@ void MacroExpander::reportEmpty(const QString &name)
 bool MacroExpander::scan(QString &line, const Pass &pass)
 {
     int i = 0;
+    // Whether the line as written has an open double quote at i; the values
+    // put in are skipped, so their quotes count for nothing.
+    bool insideQuotes = false;
     while (i < line.size()) {
         if (line.at(i) != QLatin1Char('$')) {
+            if (line.at(i) == QLatin1Char('"'))
+                insideQuotes = !insideQuotes;
             ++i;
             continue;
         }
@@ -280,20 +285,21 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
         }
         // A file name with a blank is quoted, unless the line already quotes
         // the macro (an odd number of quotes stands before it).
-        if (pass.quote && kind == File && val.trimmed().contains(QLatin1Char(' '))
-            && QStringView(line).left(i).count(QLatin1Char('"')) % 2 == 0)
+        if (pass.quote && kind == File && val.trimmed().contains(QLatin1Char(' ')) && !insideQuotes)
             val = QLatin1Char('"') + val + QLatin1Char('"');
         const int macroLength = j - i + 1;
         if (line.size() - macroLength + val.size() > MaxLineLength) {
             if (!pass.replay)
                 Platform::showMessage(QStringLiteral("The command line grows past %1 characters while its macros are "
-                                                "expanded (a value holds its own macro). Nothing was started.")
+                                                "expanded. Nothing was started.")
                                      .arg(MaxLineLength),
                                  Platform::OkOnly | Platform::Warning);
             return false;
         }
         line.replace(i, macroLength, val);
-        ++i;
+        // Scanning goes on after the value: what a macro gave (a path, the
+        // selection, an environment folder) is never read as macros in turn.
+        i += int(val.size());
     }
     return true;
 }

@@ -22,8 +22,9 @@ public:
     // Replaces every macro of the line in place. False when the run must
     // stop: a macro's value was empty (its message has been shown and the
     // line holds the expansion so far), or the line would grow past
-    // MaxLineLength. File macros whose value holds a blank are put between
-    // double quotes. With confirm, companion and output files are confirmed
+    // MaxLineLength. A value is taken as it is: a "$" inside it (a file
+    // named "$CLIP$.csd", a selection holding "$DIR$") starts no macro.
+    // File macros whose value holds a blank are put between double quotes. With confirm, companion and output files are confirmed
     // in an Open or save dialog first.
     bool expand(QString &line, bool confirm);
 

@@ -62,6 +62,8 @@ const std::array Definitions{
     text(K::SoundEditor, "Editor", ""),
     text(K::SoundPlayer, "Player", ""),
     text(K::Terminal, "Terminal", "x-terminal-emulator -e"),
+    // The command of Player > Volume control: the desktop's mixer
+    text(K::VolumeControl, "VolumeControl", "pavucontrol"),
     // Display
     flag(K::SingleSelection, "SingleSelection", "1"),
     flag(K::ExpandOutline, "ExpandBrowse", "0"),

@@ -25,6 +25,7 @@ enum class SettingKey {
     SoundEditor,
     SoundPlayer,
     Terminal,
+    VolumeControl,
     // Display
     SingleSelection,
     ExpandOutline,

@@ -7,7 +7,10 @@
 // argument: "/p" (quick preset runner) and "/r" (Run Csound only) take the
 // remaining arguments as the path; "/i" alone starts a new editor instance
 // with no document. Any other arguments, joined by blanks, are one path, so a
-// path that happens to contain "/p " is still a path.
+// path that happens to contain "/p " is still a path. A relative path is made
+// absolute against the folder the program was started in, so that it names
+// the same file in the title, the recent-files list and a hand-over to an
+// editor that runs elsewhere.
 struct CommandLine
 {
     enum Mode {
@@ -19,10 +22,15 @@ struct CommandLine
 
     Mode mode = Editor;
     // For Editor: the whole command line (it is the path). For QuickPreset and
-    // RunOnly: the path that remains, blanks trimmed.
+    // RunOnly: the path that remains, blanks trimmed. Either made absolute.
     QString text;
 
-    static CommandLine parse(const QStringList &arguments);
+    // folder: where the program was started; a null text means the current folder.
+    static CommandLine parse(const QStringList &arguments, const QString &folder = QString());
+    // A path that does not begin with "/", without the quotes around it,
+    // joined to folder and cleaned of "." and ".." parts; an absolute or
+    // empty path unchanged.
+    static QString absolutePath(const QString &path, const QString &folder);
     // The command line as one text, as handed to a running instance.
     static QString join(const QStringList &arguments);
 };

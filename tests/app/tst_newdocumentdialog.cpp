@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
-class tst_frmnew : public QObject
+class tst_newdocumentdialog : public QObject
 {
     Q_OBJECT
 private:
@@ -55,12 +55,12 @@ private Q_SLOTS:
             QCOMPARE(dialog->okButton()->text(), QStringLiteral("OK"));
             QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
             QVERIFY(dialog->okButton()->isDefault());
-            QCOMPARE(dialog->lvwNew()->selectedItems(), QList<QListWidgetItem *>{dialog->lvwNew()->item(0)});
-            for (int i = 0; i < dialog->lvwNew()->count(); ++i) {
-                texts << dialog->lvwNew()->item(i)->text();
-                images << dialog->lvwNew()->item(i)->icon().pixmap(16, 16).toImage();
+            QCOMPARE(dialog->typeList()->selectedItems(), QList<QListWidgetItem *>{dialog->typeList()->item(0)});
+            for (int i = 0; i < dialog->typeList()->count(); ++i) {
+                texts << dialog->typeList()->item(i)->text();
+                images << dialog->typeList()->item(i)->icon().pixmap(16, 16).toImage();
             }
-            QTest::keyClick(dialog->lvwNew(), Qt::Key_Escape);
+            QTest::keyClick(dialog->typeList(), Qt::Key_Escape);
         });
         newItem->trigger();
         QVERIFY(seen);
@@ -95,15 +95,15 @@ private Q_SLOTS:
         NewDocumentDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.lvwNew()->setFocus();
+        dialog.typeList()->setFocus();
         if (row >= 0 && action != DoubleClick)
-            dialog.lvwNew()->setCurrentRow(row);
+            dialog.typeList()->setCurrentRow(row);
         switch (action) {
         case Enter:
-            QTest::keyClick(dialog.lvwNew(), Qt::Key_Return);
+            QTest::keyClick(dialog.typeList(), Qt::Key_Return);
             break;
         case Escape:
-            QTest::keyClick(dialog.lvwNew(), Qt::Key_Escape);
+            QTest::keyClick(dialog.typeList(), Qt::Key_Escape);
             break;
         case CloseWindow:
             dialog.close();
@@ -115,8 +115,8 @@ private Q_SLOTS:
             QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
             break;
         case DoubleClick: {
-            QWidget *viewport = dialog.lvwNew()->viewport();
-            const QPoint at = dialog.lvwNew()->visualItemRect(dialog.lvwNew()->item(row)).center();
+            QWidget *viewport = dialog.typeList()->viewport();
+            const QPoint at = dialog.typeList()->visualItemRect(dialog.typeList()->item(row)).center();
             QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
             QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
             break;
@@ -134,12 +134,12 @@ private Q_SLOTS:
         NewDocumentDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.lvwNew()->clearSelection();
+        dialog.typeList()->clearSelection();
         QVERIFY(!dialog.okButton()->isEnabled());
         dialog.acceptType();
         QVERIFY(dialog.isVisible());
         QCOMPARE(int(dialog.chosenType()), 255);
-        dialog.lvwNew()->setCurrentRow(3);
+        dialog.typeList()->setCurrentRow(3);
         QVERIFY(dialog.okButton()->isEnabled());
     }
 
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&seen, key] {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<NewDocumentDialog *>(modal)) {
-                seen = dialog->lvwNew()->currentRow() == 0 && dialog->isModal();
-                QTest::keyClick(dialog->lvwNew(), Qt::Key(key));
+                seen = dialog->typeList()->currentRow() == 0 && dialog->isModal();
+                QTest::keyClick(dialog->typeList(), Qt::Key(key));
             }
         });
         QCOMPARE(int(NewDocumentDialog::ask(nullptr)), type);
@@ -169,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_frmnew)
-#include "tst_frmnew.moc"
+QTEST_MAIN(tst_newdocumentdialog)
+#include "tst_newdocumentdialog.moc"

@@ -1,0 +1,31 @@
+#include "app/mainwindow/fileproperties.h"
+
+#include "core/system/messages.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace FileProperties {
+
+void show(QWidget *, const QString &path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QString why;
+    if (!bus.isConnected()) {
+        why = QStringLiteral("there is no desktop session bus.");
+    } else {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
+        call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        why = QStringLiteral("no file manager offers them (%1).").arg(reply.errorMessage());
+    }
+    Platform::showMessage(QStringLiteral("Cannot show the properties of %1: %2").arg(path, why), Platform::Warning);
+}
+
+} // namespace FileProperties

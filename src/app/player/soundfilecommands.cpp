@@ -1,0 +1,132 @@
+#include "app/player/soundfilecommands.h"
+
+#include "app/edit/editcommands.h"
+#include "app/mainwindow/fileproperties.h"
+#include "app/mainwindow/filedialogs.h"
+#include "app/mainwindow/folderbrowse.h"
+#include "app/player/soundplayer.h"
+#include "core/settings/settings.h"
+#include "core/system/fileoperations.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+bool held(Qt::KeyboardModifier modifier)
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+}
+
+} // namespace
+
+SoundFileCommands::SoundFileCommands(SoundPlayer *player, QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_window(window)
+{
+}
+
+bool SoundFileCommands::refresh()
+{
+    const bool enabled = m_player->controlsEnabled();
+    m_path = enabled ? m_player->openFilePath() : QString();
+    return enabled;
+}
+
+void SoundFileCommands::report(const QString &error)
+{
+    Platform::showMessage(error, Platform::Warning);
+}
+
+void SoundFileCommands::transfer(bool move)
+{
+    if (m_path.isEmpty())
+        return;
+    const QString source = m_path;
+    const QString name = QFileInfo(source).fileName();
+    const QString start = Settings::readText(SettingKey::SoundCopyTo);
+    QString target;
+    bool replaceConfirmed = false;
+    if (held(Qt::ControlModifier)) {
+        const QString folder = FolderBrowse::browseForFolder(QApplication::activeWindow(),
+                                                             QStringLiteral("Pick a target folder."), start);
+        if (folder.isEmpty())
+            return;
+        target = QDir(folder).filePath(name);
+    } else {
+        QString filter;
+        qint32 flags = 0;
+        target = FileDialogs::saveFileDialog(start, name, move ? QStringLiteral("Move to") : QStringLiteral("Copy to"),
+                                             filter, flags);
+        if (target.isEmpty())
+            return;
+        // The dialog has asked before an existing file is replaced.
+        replaceConfirmed = true;
+    }
+    Settings::writeText(SettingKey::SoundCopyTo, PathParts::getFilePart(1, target));
+    if (!replaceConfirmed && QFileInfo::exists(target)
+        && QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath()
+        && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                 Platform::YesNo | Platform::Warning)
+               != Platform::AnswerYes)
+        return;
+    if (move)
+        m_player->stopSound();
+    QString error;
+    const bool done = move ? FileOperations::moveFile(source, target, true, error)
+                           : FileOperations::copyFile(source, target, true, error);
+    if (!done)
+        report(error);
+}
+
+void SoundFileCommands::rename()
+{
+    if (m_path.isEmpty())
+        return;
+    const QString source = m_path;
+    const QString name = QFileInfo(source).fileName();
+    const QString answer = EditCommands::inputBox(
+        QStringLiteral("Rename"), QStringLiteral("Rename '") + name + QStringLiteral("' to:"), name);
+    if (answer.isEmpty() || answer.size() >= 260)
+        return;
+    if (answer.contains(QLatin1Char('/')) || answer == QLatin1String(".") || answer == QLatin1String("..")) {
+        report(QStringLiteral("\"%1\" is not a file name: a name cannot hold \"/\" or be \".\" or \"..\".").arg(answer));
+        return;
+    }
+    const QString target = PathParts::getFilePart(1, source) + QLatin1Char('/') + answer;
+    if (target == source)
+        return;
+    m_player->stopSound();
+    QString error;
+    if (!FileOperations::moveFile(source, target, false, error))
+        report(error);
+}
+
+void SoundFileCommands::remove()
+{
+    if (m_path.isEmpty())
+        return;
+    const QString path = m_path;
+    m_player->stopSound();
+    const bool forGood = held(Qt::ShiftModifier);
+    const QString name = QFileInfo(path).fileName();
+    const QString question = forGood ? QStringLiteral("Delete '%1' for good? It cannot be brought back.").arg(name)
+                                     : QStringLiteral("Move '%1' to the trash?").arg(name);
+    if (Platform::showMessage(question, Platform::YesNo | Platform::Question, QStringLiteral("Delete File"))
+        != Platform::AnswerYes)
+        return;
+    QString error;
+    if (!(forGood ? FileOperations::removeFile(path, error) : FileOperations::moveToTrash(path, error)))
+        report(error);
+}
+
+void SoundFileCommands::showProperties()
+{
+    if (!m_path.isEmpty())
+        FileProperties::show(m_window, m_path);
+}

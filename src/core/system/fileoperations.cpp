@@ -1,0 +1,135 @@
+#include "core/system/fileoperations.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.absoluteFilePath() == y.absoluteFilePath())
+        return true;
+    return y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+}
+
+// What makes a source or target unusable, or empty.
+QString refusal(const QString &source, const QString &target, bool replace)
+{
+    const QFileInfo from(source);
+    if (!from.exists())
+        return QStringLiteral("%1 does not exist.").arg(source);
+    if (!from.isFile())
+        return QStringLiteral("%1 is not a file.").arg(source);
+    if (sameFile(source, target))
+        return QStringLiteral("%1 and %2 are the same file.").arg(source, target);
+    const QFileInfo to(target);
+    if (to.exists() && !to.isFile())
+        return QStringLiteral("%1 is a folder.").arg(target);
+    if (to.exists() && !replace)
+        return QStringLiteral("%1 already exists.").arg(target);
+    if (!to.absoluteDir().exists())
+        return QStringLiteral("The folder %1 does not exist.").arg(to.absolutePath());
+    return QString();
+}
+
+} // namespace
+
+namespace FileOperations {
+
+bool copyFile(const QString &source, const QString &target, bool replace, QString &error)
+{
+    error = refusal(source, target, replace);
+    if (!error.isEmpty())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFile::NoError)
+            break;
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (in.error() != QFile::NoError) {
+        out.cancelWriting();
+        out.commit();
+        error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
+        return false;
+    }
+    if (!out.commit()) {
+        error = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+        return false;
+    }
+    QFile::setPermissions(target, in.permissions());
+    return true;
+}
+
+bool moveFile(const QString &source, const QString &target, bool replace, QString &error)
+{
+    error = refusal(source, target, replace);
+    if (!error.isEmpty())
+        return false;
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (errno != EXDEV) {
+        error = QStringLiteral("Cannot move %1 to %2: %3")
+                    .arg(source, target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // Another file system: copy, then remove the source.
+    if (!copyFile(source, target, replace, error))
+        return false;
+    QFile original(source);
+    if (!original.remove()) {
+        error = QStringLiteral("%1 was copied to %2 but cannot be removed: %3")
+                    .arg(source, target, original.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool moveToTrash(const QString &path, QString &error)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = QStringLiteral("%1 is not a file.").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        error = QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool removeFile(const QString &path, QString &error)
+{
+    if (!QFileInfo(path).isFile()) {
+        error = QStringLiteral("%1 is not a file.").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.remove()) {
+        error = QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace FileOperations

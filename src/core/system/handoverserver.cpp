@@ -1,0 +1,272 @@
+#include "core/system/handoverserver.h"
+
+#include "core/system/singleinstance.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool peerIsThisUser(int fd)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+} // namespace
+
+HandoverServer::HandoverServer(QObject *parent) : QObject(parent), m_retry(new QTimer(this))
+{
+    m_retry->setInterval(100);
+    connect(m_retry, &QTimer::timeout, this, &HandoverServer::offerReceipts);
+}
+
+HandoverServer::~HandoverServer()
+{
+    close();
+}
+
+bool HandoverServer::fail(const QString &error)
+{
+    m_error = error;
+    close();
+    return false;
+}
+
+bool HandoverServer::listen()
+{
+    close();
+    m_error.clear();
+    m_heldElsewhere = false;
+    QString error;
+    const QString lockPath = SingleInstance::lockPath(true, &error);
+    if (lockPath.isEmpty())
+        return fail(error);
+    m_socketPath = QFile::encodeName(SingleInstance::socketPath(false, &error));
+    if (m_socketPath.isEmpty())
+        return fail(error);
+
+    // Only the holder of the lock listens; the lock goes with its process.
+    m_lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lock < 0)
+        return fail(lockPath + QStringLiteral(": ") + systemError(errno));
+    struct stat st {};
+    if (::fstat(m_lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return fail(lockPath + QStringLiteral(" is not a lock file of this user's"));
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        m_heldElsewhere = cause == EWOULDBLOCK;
+        return fail(m_heldElsewhere ? QStringLiteral("Another editor receives the second starts")
+                                    : lockPath + QStringLiteral(": ") + systemError(cause));
+    }
+
+    // A socket left by an editor that ended is replaced; anything else is not
+    // touched.
+    if (::lstat(m_socketPath.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return fail(QFile::decodeName(m_socketPath) + QStringLiteral(" is not a socket"));
+        if (::unlink(m_socketPath.constData()) != 0)
+            return fail(QFile::decodeName(m_socketPath) + QStringLiteral(": ") + systemError(errno));
+    }
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (size_t(m_socketPath.size()) >= sizeof address.sun_path)
+        return fail(QFile::decodeName(m_socketPath) + QStringLiteral(": the path is too long for a socket"));
+    std::memcpy(address.sun_path, m_socketPath.constData(), size_t(m_socketPath.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return fail(systemError(errno));
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(fd, MaxConnections) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        return fail(QFile::decodeName(m_socketPath) + QStringLiteral(": ") + systemError(cause));
+    }
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &HandoverServer::acceptConnections);
+    return true;
+}
+
+void HandoverServer::close()
+{
+    m_retry->stop();
+    while (!m_connections.empty())
+        drop(m_connections.front());
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        // The name is still ours while the lock is held.
+        ::unlink(m_socketPath.constData());
+    }
+    if (m_lock >= 0) {
+        ::close(m_lock);
+        m_lock = -1;
+    }
+}
+
+void HandoverServer::acceptConnections()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // EAGAIN: none left; anything else: try again when told
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // Descriptors are bounded: the oldest connection makes room.
+        if (int(m_connections.size()) >= MaxConnections)
+            drop(m_connections.front());
+        auto *connection = new Connection;
+        connection->fd = fd;
+        connection->notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+        connect(connection->notifier, &QSocketNotifier::activated, this, [this, connection] { readFrom(connection); });
+        connection->timer = new QTimer(this);
+        connection->timer->setSingleShot(true);
+        connect(connection->timer, &QTimer::timeout, this, [this, connection] { expire(connection); });
+        connection->timer->start(m_idleTimeoutMs);
+        m_connections.push_back(connection);
+    }
+}
+
+bool HandoverServer::readFrom(Connection *connection)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n == 0) {
+            // A sender that confirmed may close at once: what it sent counts.
+            // One that gave up before its receipt is dropped with its message.
+            if (advance(connection))
+                drop(connection);
+            return false;
+        }
+        if (n < 0) {
+            drop(connection);
+            return false;
+        }
+        connection->received.append(buffer, n);
+        if (connection->received.size() > 4 + SingleInstance::MaxMessage + 1) {
+            drop(connection);
+            return false;
+        }
+    }
+    return advance(connection);
+}
+
+bool HandoverServer::advance(Connection *connection)
+{
+    const QByteArray &in = connection->received;
+    if (in.size() < 4)
+        return true;
+    const quint32 size = (quint32(quint8(in[0])) << 24) | (quint32(quint8(in[1])) << 16)
+                         | (quint32(quint8(in[2])) << 8) | quint32(quint8(in[3]));
+    const qsizetype whole = 4 + qsizetype(size);
+    if (size > quint32(SingleInstance::MaxMessage) || in.size() > whole + (connection->receipted ? 1 : 0)) {
+        drop(connection); // too long, or a go-ahead before its receipt
+        return false;
+    }
+    if (in.size() < whole)
+        return true;
+    if (!connection->receipted) {
+        // While the editor cannot take a message, the receipt waits; a sender
+        // that stops waiting opens its own window.
+        if (m_readyCheck && !m_readyCheck()) {
+            if (!m_retry->isActive())
+                m_retry->start();
+            return true;
+        }
+        if (::send(connection->fd, &SingleInstance::Receipt, 1, MSG_NOSIGNAL) != 1) {
+            drop(connection);
+            return false;
+        }
+        connection->receipted = true;
+        return true;
+    }
+    if (in.size() < whole + 1)
+        return true;
+    const bool goAhead = in.at(whole) == SingleInstance::GoAhead;
+    const QString commandLine = QString::fromUtf8(in.constData() + 4, size);
+    drop(connection);
+    if (goAhead)
+        Q_EMIT handedOver(commandLine);
+    return false;
+}
+
+void HandoverServer::offerReceipts()
+{
+    bool waiting = false;
+    const QPointer<HandoverServer> alive(this);
+    const std::deque<Connection *> connections = m_connections;
+    for (Connection *connection : connections) {
+        if (!alive)
+            return;
+        if (std::find(m_connections.begin(), m_connections.end(), connection) == m_connections.end())
+            continue;
+        if (connection->receipted || connection->received.size() < 4)
+            continue;
+        if (advance(connection) && !connection->receipted)
+            waiting = true;
+    }
+    if (alive && !waiting)
+        m_retry->stop();
+}
+
+void HandoverServer::expire(Connection *connection)
+{
+    // What arrived while the editor was busy is read first: a go-ahead that
+    // is already here is honoured.
+    if (std::find(m_connections.begin(), m_connections.end(), connection) == m_connections.end())
+        return;
+    if (readFrom(connection))
+        drop(connection);
+}
+
+void HandoverServer::drop(Connection *connection)
+{
+    const auto it = std::find(m_connections.begin(), m_connections.end(), connection);
+    if (it == m_connections.end())
+        return;
+    m_connections.erase(it);
+    connection->notifier->setEnabled(false);
+    connection->notifier->disconnect(this);
+    connection->notifier->deleteLater();
+    connection->timer->stop();
+    connection->timer->disconnect(this);
+    connection->timer->deleteLater();
+    ::close(connection->fd);
+    delete connection;
+}

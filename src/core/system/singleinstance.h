@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The hand-over between a second start and the running editor. The running
+// editor listens on a Unix-domain socket in a folder only its user may enter;
+// a second start checks that folder and the socket before it connects, sends
+// its command line in the message itself and waits for the receipt.
+//
+// The exchange is: the sender's message (a 32-bit big-endian byte count, then
+// the command line in UTF-8), the receiver's receipt (one byte), the sender's
+// go-ahead (one byte). The receiver acts only on the go-ahead, and the sender
+// sends it only when the receipt came in time; a sender that gave up opens
+// its own window and the receiver drops the message, so a file is never
+// opened twice.
+namespace SingleInstance {
+
+// The byte the receiver answers a whole message with, and the byte the
+// sender confirms it with.
+constexpr char Receipt = 'K';
+constexpr char GoAhead = 'Y';
+// The longest command line a message may carry.
+constexpr int MaxMessage = 1 << 20;
+
+// The folder that holds the socket and its lock: XDG_RUNTIME_DIR when it is a
+// folder of this user's that no one else may enter; otherwise "kantrel-" and
+// the user id in the temporary folder, created with mode 0700 when create is
+// set and it is missing. Empty, with the reason in error, when the folder
+// found is not a folder, belongs to another user or lets others in.
+QString runtimeFolder(bool create, QString *error = nullptr);
+
+// The socket's and the lock's paths in that folder, named after the settings
+// file so that instances with different settings do not meet. Empty when
+// there is no usable folder.
+QString socketPath(bool create = false, QString *error = nullptr);
+QString lockPath(bool create = false, QString *error = nullptr);
+
+// Hands the command line to the running editor. True when the editor took it
+// (the caller then ends); false when no editor runs, when the folder or the
+// socket belongs to someone else, and when the editor did not answer within
+// the time (it then drops the message).
+bool handOver(const QString &commandLine, int timeoutMs = 3000);
+
+} // namespace SingleInstance

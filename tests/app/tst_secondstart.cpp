@@ -1,0 +1,144 @@
+// A second start that reaches the main window while it waits for an answer
+// to a question (the save question of File > Exit): the question stays the
+// only one, and the second start is taken once it is answered, or opens its
+// own window when it waits longer than it may.
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "core/document/document.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+#include "core/system/singleinstance.h"
+#include "editor/editorcontrol.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+class tst_secondstart : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_questions;
+    QList<int> m_answers;
+    int m_depth = 0;
+    int m_deepest = 0;
+    int m_openFor = 0;                     // how long each question stays open
+    std::function<void()> m_onFirstQuestion;
+
+    static QAction *menuCommand(MainWindow &w, const QString &menu, const QString &caption)
+    {
+        for (QAction *top : w.menuBar()->actions()) {
+            if (top->text() != menu || !top->menu())
+                continue;
+            for (QAction *a : top->menu()->actions())
+                if (a->text() == caption)
+                    return a;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        const QString runtime = m_dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        Startup::setCommandLineText(QStringLiteral("/i"));
+        m_questions.clear();
+        m_answers.clear();
+        m_depth = m_deepest = 0;
+        m_onFirstQuestion = {};
+        // Every question is a real modal box, open for m_openFor ms.
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_questions << text;
+            m_deepest = qMax(m_deepest, ++m_depth);
+            if (m_questions.size() == 1 && m_onFirstQuestion)
+                m_onFirstQuestion();
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Kantrel"), text,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+            QTimer::singleShot(m_openFor, &box, [&box] { box.done(0); });
+            box.exec();
+            --m_depth;
+            return m_answers.isEmpty() ? int(Platform::AnswerCancel) : m_answers.takeFirst();
+        });
+    }
+    void cleanup()
+    {
+        Platform::setMessageHandler({});
+    }
+
+    void heldWhileAQuestionIsOpen_data()
+    {
+        QTest::addColumn<int>("openFor");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("question answered while the second start waits") << 1000 << true;
+        QTest::addRow("question open longer than the second start waits") << 4500 << false;
+    }
+    void heldWhileAQuestionIsOpen()
+    {
+        QFETCH(int, openFor);
+        QFETCH(bool, taken);
+        const QString path = m_dir.filePath(QStringLiteral("handed.csd"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        file.close();
+
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.isListeningForSecondStarts());
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("i1 0 1"));
+
+        // The second start arrives while File > Exit asks whether to save.
+        m_openFor = openFor;
+        std::atomic<int> handed{-1};
+        std::thread sender;
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
+        });
+        m_onFirstQuestion = [&] {
+            sender = std::thread([&handed, path] { handed = SingleInstance::handOver(path, 3000) ? 1 : 0; });
+        };
+        m_answers = {Platform::AnswerCancel, Platform::AnswerNo};
+        QAction *exit = menuCommand(w, QStringLiteral("&File"), QStringLiteral("E&xit"));
+        QVERIFY(exit);
+        exit->trigger();
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(handed != -1, 10000);
+        QCOMPARE(handed == 1, taken);
+
+        if (taken) {
+            // Then, and only then, the hand-over asks its own question and opens the file.
+            m_openFor = 0;
+            QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
+            QCOMPARE(m_questions.size(), 2);
+        } else {
+            QTest::qWait(500);
+            QVERIFY(!w.windowTitle().contains(path));
+            QCOMPARE(m_questions.size(), 1);
+        }
+        QCOMPARE(m_deepest, 1);
+        QVERIFY2(m_questions.first().contains(QStringLiteral("Untitled")), qPrintable(m_questions.first()));
+    }
+};
+
+QTEST_MAIN(tst_secondstart)
+#include "tst_secondstart.moc"

@@ -1,0 +1,498 @@
+// The hand-over between a second start of the real program and a running
+// editor: what travels, who may take part, an editor that is busy or
+// stopped, and clients that hold connections open.
+#include "core/settings/settingsstore.h"
+#include "core/system/handoverserver.h"
+#include "core/system/singleinstance.h"
+
+#include "seconduser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A listening socket at path, made by whoever the process is at the time.
+int listenAt(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = encoded(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0)
+        qFatal("cannot listen at %s: %s", name.constData(), std::strerror(errno));
+    return fd;
+}
+
+// A connection to path without waiting; -1 while the queue is full.
+int connectTo(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = encoded(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+bool hungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1)
+        return false;
+    if (p.revents & POLLHUP)
+        return true;
+    char c;
+    return ::recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+QByteArray message(const QByteArray &payload)
+{
+    QByteArray m(4, '\0');
+    m[3] = char(payload.size());
+    return m + payload;
+}
+
+} // namespace
+
+class tst_handover : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_settings;
+    QString m_runtime;
+    QList<QProcess *> m_started;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KANTREL_SETTINGS"), m_settings);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), qEnvironmentVariable("TMPDIR"));
+        for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+            if (qEnvironmentVariableIsEmpty(name))
+                env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    QProcess *start(const QStringList &args, const QString &folder = QString())
+    {
+        auto *p = new QProcess(this);
+        p->setProcessEnvironment(environment());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!folder.isEmpty())
+            p->setWorkingDirectory(folder);
+        p->start(QStringLiteral(KANTREL_PROGRAM), args);
+        m_started << p;
+        return p;
+    }
+
+    QString makeFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        return path;
+    }
+
+    QByteArray settingsText() const
+    {
+        QFile f(m_settings);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Starts the real editor and waits until it takes second starts.
+    QProcess *startEditor()
+    {
+        QProcess *editor = start({QStringLiteral("/i")});
+        if (!editor->waitForStarted())
+            return nullptr;
+        QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (SingleInstance::handOver(QString(), 1000))
+                return editor;
+            QTest::qWait(200);
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_settings = m_dir.filePath(QStringLiteral("Kantrel.ini"));
+        SettingsStore::setInstancePath(m_settings);
+        m_runtime = m_dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(m_runtime));
+        QVERIFY(QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    void init()
+    {
+        qputenv("XDG_RUNTIME_DIR", encoded(m_runtime));
+        qunsetenv("TMPDIR");
+    }
+    void cleanup()
+    {
+        for (QProcess *p : std::as_const(m_started)) {
+            if (p->state() != QProcess::NotRunning) {
+                ::kill(pid_t(p->processId()), SIGCONT);
+                p->kill();
+                p->waitForFinished();
+            }
+            delete p;
+        }
+        m_started.clear();
+    }
+
+    void noEditorRunning()
+    {
+        QVERIFY(!SingleInstance::handOver(QStringLiteral("/tmp/x.csd"), 500));
+    }
+
+    void socketLivesInThePrivateRuntimeFolder()
+    {
+        HandoverServer server;
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        const QString socket = SingleInstance::socketPath();
+        QCOMPARE(QFileInfo(socket).path(), m_runtime);
+        struct stat st {};
+        QCOMPARE(::lstat(encoded(socket).constData(), &st), 0);
+        QVERIFY(S_ISSOCK(st.st_mode));
+        QCOMPARE(st.st_uid, ::geteuid());
+    }
+
+    // Without a runtime folder the editor makes one of its own in the
+    // temporary folder, which only its user may enter.
+    void ownFolderWithoutRuntimeFolder()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString temp = m_dir.filePath(QStringLiteral("temp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", encoded(temp));
+        HandoverServer server;
+        QVERIFY2(server.listen(), qPrintable(server.errorString()));
+        const QString own = temp + QStringLiteral("/kantrel-") + QString::number(::geteuid());
+        QCOMPARE(QFileInfo(SingleInstance::socketPath()).path(), own);
+        struct stat st {};
+        QCOMPARE(::lstat(encoded(own).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        QProcess *p = start({m_dir.filePath(QStringLiteral("a.csd"))});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+        QCOMPARE(spy.at(0).at(0).toString(), m_dir.filePath(QStringLiteral("a.csd")));
+        QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    // The path travels whole, blanks and "/p " included; two quick second
+    // starts both arrive, and each second start ends once it is delivered.
+    void secondStartsArrive()
+    {
+        HandoverServer server;
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        const QString first = QStringLiteral("/home/ana/p 1.csd");
+        const QString second = QStringLiteral("/tmp/\u00e9t\u00e9 & \"x\".orc");
+        QProcess *a = start({first});
+        QVERIFY(a->waitForStarted());
+        QProcess *b = start({second});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
+        QStringList got{spy.at(0).at(0).toString(), spy.at(1).at(0).toString()};
+        got.sort();
+        QStringList want{first, second};
+        want.sort();
+        QCOMPARE(got, want);
+        for (QProcess *p : {a, b}) {
+            QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 30000);
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+    }
+
+    // "kantrel piece.csd" typed in another folder names that folder's file.
+    void relativePathArrivesAbsolute_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("file name") << QStringList{"piece.csd"} << "songs/piece.csd";
+        QTest::addRow("name with blanks split by the shell") << QStringList{"my", "piece.csd"} << "songs/my piece.csd";
+        QTest::addRow("relative folder") << QStringList{"../other/b.orc"} << "other/b.orc";
+        QTest::addRow("quoted name") << QStringList{"\"q.sco\""} << "songs/q.sco";
+    }
+    void relativePathArrivesAbsolute()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        HandoverServer server;
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("songs"))));
+        QProcess *p = start(args, m_dir.filePath(QStringLiteral("songs")));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+        QCOMPARE(spy.at(0).at(0).toString(), m_dir.filePath(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 30000);
+    }
+
+    void emptyCommandLineOnlyBringsToFront()
+    {
+        HandoverServer server;
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        QProcess *p = start({});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+        QCOMPARE(spy.at(0).at(0).toString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    // A running editor keeps its name; a closed one gives it up.
+    void oneListenerAtATime()
+    {
+        {
+            HandoverServer closed;
+            QVERIFY(closed.listen());
+        }
+        HandoverServer server;
+        QVERIFY(server.listen());
+        HandoverServer second;
+        QVERIFY(!second.listen());
+        QVERIFY(second.isHeldByAnotherEditor());
+    }
+
+    // The receipt decides who opens the file: a message is acted on only
+    // when its sender confirms the receipt in time.
+    void onlyConfirmedMessagesAreTaken_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("taken");
+        QTest::addRow("sender leaves before the receipt") << "leaveEarly" << 0;
+        QTest::addRow("sender leaves after the receipt without confirming") << "noGoAhead" << 0;
+        QTest::addRow("sender confirms") << "goAhead" << 1;
+        QTest::addRow("confirmation before the receipt") << "eager" << 0;
+        QTest::addRow("message longer than allowed") << "huge" << 0;
+    }
+    void onlyConfirmedMessagesAreTaken()
+    {
+        QFETCH(QString, sender);
+        QFETCH(int, taken);
+        HandoverServer server;
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        const int fd = connectTo(SingleInstance::socketPath());
+        QVERIFY(fd >= 0);
+        QByteArray out = message("/tmp/a.csd");
+        if (sender == "eager")
+            out += SingleInstance::GoAhead;
+        if (sender == "huge")
+            out = QByteArray("\x7f\xff\xff\xff", 4);
+        QCOMPARE(::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL), ssize_t(out.size()));
+        if (sender == "leaveEarly") {
+            ::close(fd);
+        } else {
+            char answer = 0;
+            const auto answered = [&] { return answer != 0 || ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 || hungUp(fd); };
+            QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+            if (sender == "goAhead") {
+                QCOMPARE(answer, SingleInstance::Receipt);
+                QCOMPARE(::send(fd, &SingleInstance::GoAhead, 1, MSG_NOSIGNAL), ssize_t(1));
+            }
+            ::close(fd);
+        }
+        if (taken)
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), taken, 10000);
+        QTest::qWait(300);
+        QCOMPARE(spy.count(), taken);
+    }
+
+    // A running editor stopped for longer than the second start waits (as
+    // one busy loading a large file is): the second start gives up, and the
+    // editor, going on, does not open the file as well.
+    void busyEditorDropsWhatItsSenderGaveUp()
+    {
+        QProcess *editor = startEditor();
+        QVERIFY2(editor, "the editor never took second starts");
+        const QString late = makeFile(QStringLiteral("late.csd"));
+        const QString later = makeFile(QStringLiteral("later.csd"));
+
+        QCOMPARE(::kill(pid_t(editor->processId()), SIGSTOP), 0);
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!SingleInstance::handOver(late, 1500));
+        QVERIFY(waited.elapsed() >= 1400);
+        QCOMPARE(::kill(pid_t(editor->processId()), SIGCONT), 0);
+
+        // The editor is alive and takes the next one; the first never opens.
+        QVERIFY(SingleInstance::handOver(later, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(encoded(later)), 30000);
+        QTest::qWait(500);
+        QVERIFY2(!settingsText().contains(encoded(late)), settingsText().constData());
+
+        // A real second start against the stopped editor opens its own window.
+        QCOMPARE(::kill(pid_t(editor->processId()), SIGSTOP), 0);
+        QProcess *second = start({late});
+        QVERIFY(second->waitForStarted());
+        QTest::qWait(6000);
+        QCOMPARE(second->state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(editor->processId()), SIGCONT), 0);
+    }
+
+    // One client holding many idle connections costs the editor a bounded
+    // number of descriptors; a real second start still gets through, and idle
+    // connections are let go.
+    void manyIdleClients()
+    {
+        rlimit limit {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        const int clients = int(qMin<rlim_t>(1100, limit.rlim_cur > 200 ? limit.rlim_cur - 200 : 0));
+        if (clients < 2 * HandoverServer::MaxConnections)
+            QSKIP("too few file descriptors allowed to open the idle connections");
+
+        HandoverServer server;
+        server.setIdleTimeout(1500);
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        const QString socket = SingleInstance::socketPath();
+        const int before = openDescriptors();
+        QList<int> idle;
+        QDeadlineTimer deadline(60000);
+        while (idle.size() < clients && !deadline.hasExpired()) {
+            const int fd = connectTo(socket);
+            if (fd >= 0)
+                idle << fd;
+            else
+                QCoreApplication::processEvents();
+        }
+        QCOMPARE(idle.size(), clients);
+        QCoreApplication::processEvents();
+        QVERIFY2(openDescriptors() <= before + clients + HandoverServer::MaxConnections,
+                 qPrintable(QStringLiteral("%1 descriptors open for %2 clients").arg(openDescriptors()).arg(clients)));
+
+        QProcess *p = start({m_dir.filePath(QStringLiteral("through.csd"))});
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(p->exitCode(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(), hungUp), 10000);
+        for (int fd : std::as_const(idle))
+            ::close(fd);
+        QVERIFY(server.isListening());
+    }
+
+    // Another local user gets nothing and takes nothing: a socket, a lock or
+    // a whole folder planted where the editor looks is not talked to, and the
+    // editor then starts on its own.
+    void plantedByAnotherUser_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<bool>("listensElsewhere");
+        QTest::addRow("own folder taken first in the shared temporary folder") << "sharedTemp" << false;
+        QTest::addRow("runtime folder of another user") << "foreignRuntime" << true;
+        QTest::addRow("socket of another user in the runtime folder") << "foreignSocket" << true;
+    }
+    void plantedByAnotherUser()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, listensElsewhere);
+        if (!SecondUser::available())
+            QSKIP("acting as a second local user needs the superuser");
+
+        // A world-writable sticky folder stands for /tmp.
+        const QString shared = m_dir.filePath(QStringLiteral("shared-") + plant);
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(encoded(m_dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(encoded(shared).constData(), 01777), 0);
+        qputenv("TMPDIR", encoded(shared));
+        const QString name = QFileInfo(SingleInstance::socketPath()).completeBaseName();
+
+        int planted = -1;
+        if (plant == "sharedTemp") {
+            qunsetenv("XDG_RUNTIME_DIR");
+            const QString folder = shared + QStringLiteral("/kantrel-") + QString::number(::geteuid());
+            SecondUser::Scope other;
+            QVERIFY(other.ok());
+            QCOMPARE(::mkdir(encoded(folder).constData(), 0777), 0);
+            QCOMPARE(::chmod(encoded(folder).constData(), 0777), 0);
+            planted = listenAt(folder + QLatin1Char('/') + name + QStringLiteral(".socket"));
+            QFile lock(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        } else if (plant == "foreignRuntime") {
+            const QString folder = shared + QStringLiteral("/foreign-run");
+            SecondUser::Scope other;
+            QVERIFY(other.ok());
+            QCOMPARE(::mkdir(encoded(folder).constData(), 0700), 0);
+            planted = listenAt(folder + QLatin1Char('/') + name + QStringLiteral(".socket"));
+            qputenv("XDG_RUNTIME_DIR", encoded(folder));
+        } else {
+            const QString socket = m_runtime + QLatin1Char('/') + name + QStringLiteral(".socket");
+            QFile::remove(socket);
+            planted = listenAt(socket);
+            QCOMPARE(::chown(encoded(socket).constData(), SecondUser::Id, SecondUser::Id), 0);
+        }
+        auto receivedNothing = [planted] {
+            const int fd = ::accept4(planted, nullptr, nullptr, SOCK_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            return fd < 0 && errno == EAGAIN;
+        };
+
+        const QString secret = makeFile(QStringLiteral("secret-project.csd"));
+        QVERIFY(!SingleInstance::handOver(secret, 1000));
+        QVERIFY2(receivedNothing(), "the planted socket was talked to");
+
+        // The real program does not hand over and runs as a window of its own.
+        QProcess *p = start({secret});
+        QVERIFY(p->waitForStarted());
+        QTest::qWait(5000);
+        QCOMPARE(p->state(), QProcess::Running);
+        QVERIFY2(receivedNothing(), "the planted socket was talked to");
+        if (listensElsewhere) {
+            // It listens where no one else can reach, and a second start finds it.
+            QVERIFY(SingleInstance::handOver(QString(), 30000));
+            QVERIFY(!SingleInstance::socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/")
+                    || plant == "foreignSocket");
+        } else {
+            HandoverServer server;
+            QVERIFY(!server.listen());
+            QVERIFY2(server.errorString().contains("belongs to another user"), qPrintable(server.errorString()));
+        }
+        ::close(planted);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_handover)
+#include "tst_handover.moc"
