@@ -11,6 +11,12 @@ case "$kind" in
   bench)   dir="$here/build/bench";   opts=(-DCMAKE_BUILD_TYPE=Release -DKANTREL_TESTS=OFF -DKANTREL_BENCH=ON) ;;
   *) echo "usage: $0 release|test|bench|setup" >&2; exit 2 ;;
 esac
+# ccache makes rebuilds in several checkouts of the same tree cheap
+if command -v ccache >/dev/null; then
+  opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}"
+  export CCACHE_NOHASHDIR=1
+fi
 cmake -S "$here" -B "$dir" "${opts[@]}" >/dev/null
 cmake --build "$dir" -j"${KANTREL_JOBS:-$(nproc)}"
 if [ "$kind" = setup ]; then
