@@ -189,12 +189,12 @@ void measure(const char *label, const QString &text, const QString &path)
     std::printf("  colour styles (computation only)  %9.2f ms\n", compute);
     if (computeBytes >= 0)
         std::printf("  the same on the editor's bytes     %9.2f ms\n", computeBytes);
-    std::printf("  colouring pass (computed+applied) %9.2f ms  %.2fx setText\n", colour, colour / setText);
+    std::printf("  colouring pass (what is seen)     %9.2f ms  %.2fx setText\n", colour, colour / setText);
     std::printf("  the same, text not pure ASCII      %9.2f ms  %.2fx setText\n", colourWide,
                 colourWide / setText);
     std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);
     std::printf("  outline tree fill                 %9.2f ms\n", fill);
-    std::printf("  open to coloured, outlined doc    %9.2f ms  %.2fx setText\n", open, open / setText);
+    std::printf("  open, colour (seen), outline     %9.2f ms  %.2fx setText\n", open, open / setText);
     std::printf("    (last run: read %.1f, load %.1f, colour %.1f, outline %.1f ms)\n", load, loadText,
                 loadColour, loadOutline);
 }

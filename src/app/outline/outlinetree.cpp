@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStyledItemDelegate>
 
@@ -110,8 +112,30 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setItemDelegate(new HotTrackingDelegate(this));
     connect(this, &QTreeWidget::currentItemChanged, this, &OutlineTree::onCurrentItemChanged);
-    // A group's children are made when it first opens.
+    // A node's children are made before it opens (the view lays out rows
+    // added to a node it has just opened out of place); a node opened some
+    // other way makes them then.
     connect(this, &QTreeWidget::itemExpanded, this, qOverload<QTreeWidgetItem *>(&OutlineTree::makeChildren));
+}
+
+void OutlineTree::mousePressEvent(QMouseEvent *event)
+{
+    // A press may open the node under it: on its arrow, as a double click,
+    // or by selecting it in single selection.
+    makeChildren(itemAt(event->position().toPoint()));
+    QTreeWidget::mousePressEvent(event);
+}
+
+void OutlineTree::keyPressEvent(QKeyEvent *event)
+{
+    // The keys that open the current node; "*" opens everything below it.
+    if (QTreeWidgetItem *item = currentItem()) {
+        if (event->key() == Qt::Key_Asterisk)
+            makeSubtree(item);
+        else
+            makeChildren(item);
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void OutlineTree::setHotTracking(bool on)
@@ -144,8 +168,10 @@ void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
         if (!encloses)
             previous->setExpanded(false);
     }
-    if (current)
+    if (current) {
+        makeChildren(current);
         current->setExpanded(true);
+    }
 }
 
 QString OutlineTree::keyOf(const QTreeWidgetItem *item)
@@ -350,8 +376,16 @@ void OutlineTree::makeChildren(QTreeWidgetItem *item)
         makeChildren(outlineItem->index());
 }
 
+void OutlineTree::makeSubtree(QTreeWidgetItem *item)
+{
+    makeChildren(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        makeSubtree(item->child(i));
+}
+
 void OutlineTree::expandAll()
 {
+    // Items made in node order: each parent before its children.
     for (int i = 0; i < int(m_items.size()); ++i) {
         if (m_items[i])
             makeChildren(i);

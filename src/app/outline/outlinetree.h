@@ -72,6 +72,10 @@ public:
     static QString keyOf(const QTreeWidgetItem *item);
     static int valueOf(const QTreeWidgetItem *item);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     // A build whose nodes come from scan(ExpandOutline).
     void build(const std::function<OutlineResult(bool)> &scan);
@@ -86,6 +90,8 @@ private:
     // them) unless they exist.
     void makeChildren(int index);
     void makeChildren(QTreeWidgetItem *item);
+    // The same for every node below item.
+    void makeSubtree(QTreeWidgetItem *item);
     QTreeWidgetItem *makeItem(int index);
     QList<QTreeWidgetItem *> childItems(int index) const;
     void forgetNodes();
