@@ -12,6 +12,7 @@ packages=(
   libsndfile1-dev
   pulseaudio pulseaudio-utils
   csound csound-doc
+  xdg-utils shared-mime-info
   xvfb xauth
 )
 if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QQueue>
 #include <functional>
 
@@ -30,6 +31,8 @@ class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class HelpCommands;
+class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -47,7 +50,8 @@ public:
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
-    // for second starts and closes the splash. One error trap: a run-time
+    // for second starts, closes the splash and then shows the usage messages.
+    // One error trap: a run-time
     // error in any step is reported and ends init with the later steps undone.
     void init();
     // Opens the start-up document from the command line.
@@ -156,6 +160,13 @@ public:
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
 
+    // The Preferences dialog: modal, or beside the window (after the
+    // welcome message); an open one comes to the front.
+    void showPreferences(bool modal = true);
+    // The welcome message on the first run, the feedback request on the
+    // hundredth (mainwindowpreferences.cpp).
+    void showUsageMessages();
+
 Q_SIGNALS:
     // The code outline or the related-files tree was shown (true) or hidden.
     void outlineShown(bool shown);
@@ -176,6 +187,8 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
+    void attachPreferences();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -238,4 +251,6 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    HelpCommands *m_help = nullptr;
+    QPointer<PreferencesDialog> m_preferencesDialog;
 };
