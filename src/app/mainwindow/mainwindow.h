@@ -30,6 +30,7 @@ class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class RelatedFilesTree;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -99,6 +100,9 @@ public:
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
+    // Opens a sound file in the player and plays it (the related files'
+    // sounds); unset: the user is told that there is no player.
+    std::function<void(const QString &path)> playSoundFile;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
@@ -179,6 +183,9 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The related-files tree, the outline's pop-ups, the orchestra/score
+    // switch and the shell operations on files (mainwindowrelated.cpp).
+    void attachRelatedFiles();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -238,4 +245,5 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    RelatedFilesTree *m_related = nullptr;
 };
