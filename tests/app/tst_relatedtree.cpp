@@ -211,6 +211,8 @@ private Q_SLOTS:
         const QString orc = make(QStringLiteral("song.orc"), "#include \"gone.orc\"\n\"song.wav\"\n");
         const QString wav = make(QStringLiteral("song.wav"));
         MainWindow w;
+        // The window's own player plays them.
+        QVERIFY(bool(w.playSoundFile));
         QStringList played;
         w.playSoundFile = [&played](const QString &p) { played << p; };
         QVERIFY(w.openFile(orc));

@@ -8,6 +8,7 @@
 #include "app/mainwindow/shelloperations.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
+#include "app/player/soundplayer.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
@@ -54,6 +55,9 @@ void MainWindow::attachRelatedFiles()
             refresh();
     });
 
+    // A sound opens in the player bar's player, which plays it.
+    if (m_player)
+        playSoundFile = [this](const QString &path) { m_player->openSound(path); };
     connect(m_related, &RelatedFilesTree::nodeClicked, this, &MainWindow::statusInfo);
     connect(m_related, &RelatedFilesTree::openRequested, this, [this](const QString &path) {
         if (DocTypes::getFileType(path) == DocTypes::TypeSound) {
