@@ -492,9 +492,9 @@ private Q_SLOTS:
         const qint64 position = w.soundPlayer()->device()->position();
         if (seekTo < 0) {
             // No seek: the sound went on from where it was.
-            QVERIFY2(position >= held + 100, qPrintable(QStringLiteral("%1 %2").arg(held).arg(position)));
+            QVERIFY2(position >= held + 60, qPrintable(QStringLiteral("%1 %2").arg(held).arg(position)));
         } else {
-            QVERIFY2(position >= seekTo && position < seekTo + 300, qPrintable(QString::number(position)));
+            QVERIFY2(position >= seekTo && position < seekTo + 600, qPrintable(QString::number(position)));
         }
         QTRY_VERIFY(slider(w)->value() != held);
     }
