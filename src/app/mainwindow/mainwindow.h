@@ -30,6 +30,7 @@ class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class SoundPlayer;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -95,6 +96,8 @@ public:
     // Every command of the window: its action (caption, key, image, enabled
     // state and check mark) and its handler.
     CommandRegistry *commands() const { return m_commands; }
+    // The sound player of the player bar and the Player menu.
+    SoundPlayer *soundPlayer() const { return m_player; }
     QAction *action(CommandId id) const;
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
@@ -179,6 +182,9 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The player bar, the Player menu's commands and the Play button
+    // (mainwindowplayer.cpp).
+    void attachPlayer();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -238,4 +244,5 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    SoundPlayer *m_player = nullptr;
 };
