@@ -31,6 +31,8 @@ class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class SoundPlayer;
+class RelatedFilesTree;
 class HelpCommands;
 class PreferencesDialog;
 
@@ -99,10 +101,15 @@ public:
     // Every command of the window: its action (caption, key, image, enabled
     // state and check mark) and its handler.
     CommandRegistry *commands() const { return m_commands; }
+    // The sound player of the player bar and the Player menu.
+    SoundPlayer *soundPlayer() const { return m_player; }
     QAction *action(CommandId id) const;
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
+    // Opens a sound file in the player and plays it (the related files'
+    // sounds); unset: the user is told that there is no player.
+    std::function<void(const QString &path)> playSoundFile;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
@@ -192,6 +199,12 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The player bar, the Player menu's commands and the Play button
+    // (mainwindowplayer.cpp).
+    void attachPlayer();
+    // The related-files tree, the outline's pop-ups, the orchestra/score
+    // switch and the shell operations on files (mainwindowrelated.cpp).
+    void attachRelatedFiles();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -251,6 +264,8 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    SoundPlayer *m_player = nullptr;
+    RelatedFilesTree *m_related = nullptr;
     HelpCommands *m_help = nullptr;
     QPointer<PreferencesDialog> m_preferencesDialog;
 };
