@@ -209,7 +209,6 @@ private Q_SLOTS:
         QTest::addRow("path is a pipe") << "fifo" << "The path is not a regular file.";
         QTest::addRow("empty path") << "empty" << "No file name was given.";
         QTest::addRow("read-only file") << "readOnlyFile" << "The file cannot be written (";
-        QTest::addRow("read-only folder, writable file") << "readOnlyFolder" << "The folder ";
         QTest::addRow("character Latin-1 cannot hold") << "unencodable"
                                                       << QString::fromUtf8("The character '\xE2\x99\xAB' (U+266B) on line 2 "
                                                                            "cannot be saved in the Latin-1 encoding.");
@@ -243,9 +242,7 @@ private Q_SLOTS:
             QVERIFY(QDir(m_dir->path()).mkdir("ro"));
             target = path("ro/doc.orc");
             QVERIFY(writeBytes(target, original));
-            const bool fileReadOnly = kind == "readOnlyFile";
-            QCOMPARE(::chmod(QFile::encodeName(target).constData(), fileReadOnly ? 0444 : 0666), 0);
-            QCOMPARE(::chmod(QFile::encodeName(path("ro")).constData(), fileReadOnly ? 0755 : 0555), 0);
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0444), 0);
         } else if (kind == "unencodable") {
             text = QString::fromUtf8("i1 0 1\r\n; \xE2\x99\xAB and \xCE\xA9\n");
             enc = TextEncoding::Latin1;

@@ -164,8 +164,8 @@ bool DocumentController::saveFile(const QString &path)
         }
         written = DocumentIo::saveDocumentFile(path, text, encoding, error);
     } else {
-        // The editor holds UTF-8 already: its bytes are the file.
-        written = DocumentIo::saveDocumentBytes(path, m_editor->rawText(), error);
+        // The editor holds UTF-8 already: its own buffer is the file.
+        written = DocumentIo::saveDocumentBytes(path, m_editor->rawTextView(), error);
     }
     if (!written) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);

@@ -1,10 +1,10 @@
 #include "core/document/documentio.h"
 
+#include "core/document/filesaving.h"
 #include "core/document/lineendings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -245,21 +245,10 @@ bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc
     return saveDocumentBytes(path, bytes, error);
 }
 
-bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error)
-{
-    return saveDocumentWith(
-        path,
-        [&bytes](QIODevice &file, QString &why) {
-            if (file.write(bytes) == bytes.size())
-                return true;
-            why = fileErrorText(QStringLiteral("The file cannot be written"), file.errorString());
-            return false;
-        },
-        error);
-}
+namespace {
 
-bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
-                      QString &error)
+// The checks every save makes before it touches anything.
+bool checkSavePath(const QString &path, QString &error)
 {
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
@@ -284,33 +273,20 @@ bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &f
         error = QStringLiteral("The path ") + folder.filePath() + QStringLiteral(" is not a folder.");
         return false;
     }
-
-    // The new contents go to a temporary file beside the old one, which
-    // replaces it only once everything is written, so a failure at any point
-    // leaves the old file whole. Writing in place is never done, not even
-    // where the folder refuses the temporary file.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (!QFileInfo(folder.filePath()).isWritable()) {
-            error = QStringLiteral("The folder ") + folder.filePath()
-                  + QStringLiteral(" does not allow new files, which saving needs.");
-        } else {
-            error = fileErrorText(QStringLiteral("The file cannot be written"), file.errorString());
-        }
-        return false;
-    }
-    if (!write(file, error)) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
-        error = fileErrorText(QStringLiteral("The file cannot be written"), file.errorString());
-        return false;
-    }
-    error.clear();
     return true;
+}
+
+} // namespace
+
+bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error)
+{
+    return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error);
+}
+
+bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
+                      QString &error)
+{
+    return checkSavePath(path, error) && FileSaving::writeFile(path, write, error);
 }
 
 } // namespace DocumentIo

@@ -38,16 +38,16 @@ namespace DocumentIo {
 // as it was.
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 
-// Writes the text to path in the given encoding, replacing the file
-// atomically (the old file stays whole when anything fails; where the folder
-// itself cannot be written but the file can, the file is written in place).
+// Writes the text to path in the given encoding, replacing the file the way
+// FileSaving does (atomically, or in place where a rename would change what
+// the file is; the old file stays whole when anything fails).
 // No line-ending conversion takes place. Refuses a text that the encoding
 // cannot hold (see firstUnencodable) without touching the file. On failure
 // the result is false, error holds a sentence saying why, and the file on
 // disk is as it was.
 bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
 // The same for bytes already in the file's encoding (the editor's own UTF-8).
-bool saveDocumentBytes(const QString &path, const QByteArray &bytes, QString &error);
+bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error);
 // The same for bytes that write gives piece by piece: it is called once with
 // the new file open and writes to it what it likes; false from it (with its
 // sentence in error) gives the save up, leaving the old file whole.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QDomNode;
+
+// The block of XML data a document carries (today one element,
+// "instruments"): where it lives, how it reads, and the fixed text layout
+// it is stored in. A unified document keeps it in its section "Kantrel"; an
+// orchestra or score, and a unified document whose section is empty or
+// missing, in the side file beside it. The writing itself (files, the
+// editor, the questions) is the caller's.
+namespace DocumentData {
+
+// The section of a unified document that holds the block.
+inline constexpr QStringView sectionName = u"Kantrel";
+
+// The document's path without its extension, then ".xml". An orchestra and
+// a score with the same path apart from the extension share it.
+QString sideFilePath(const QString &documentPath);
+
+// The stored block of a document of the type (1 orchestra, 2 score,
+// 3 unified; any other gives the empty text): the content of the section
+// "Kantrel" of editorText for a unified document when that content is not
+// empty, else the side file's text when the document has a path and the
+// side file exists.
+QString readBlock(quint8 type, const QString &documentPath, QStringView editorText);
+
+// The block's layout of a node: one element per line, never indented,
+// every line ending with CR LF; an element without children as an
+// empty-element tag "<name .../>". Attribute values are written as held,
+// in double quotes, or in apostrophes when the value holds a double quote;
+// the attributes of the instrument data in their stored order (number,
+// name, description, group, format, min, max, unit, variable), any others
+// after them by name. Text is trimmed, its line breaks and TABs made blanks,
+// and indented by the level (the nesting depth) when it has siblings;
+// comments and other nodes stand on lines of their own.
+QString formatXml(const QDomNode &node, int level);
+
+// The block after storing an element in it: the old block's element of the
+// same name is replaced, its other top-level nodes (an XML declaration, a
+// comment) stay in their order and the element comes after them. element is
+// the element's text in the block's layout. A block that is empty or blank
+// holds nothing. False, with the reason in *error, when the old block does
+// not parse (it is never dropped unseen) or its top-level element has
+// another name (a block holds one element).
+bool mergeElement(const QString &block, const QString &name, const QString &element, QString *merged,
+                  QString *error);
+
+} // namespace DocumentData

@@ -1,0 +1,233 @@
+#include "core/document/filesaving.h"
+
+#include "seconduser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(native(path).constData(), &st);
+    return st;
+}
+
+// A small file system of its own, so that a disk can be filled; only the
+// superuser can mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const QByteArray &options) : m_folder(native(folder))
+    {
+        m_mounted = ::geteuid() == 0
+                 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    void makeReadOnly()
+    {
+        ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class tst_filesaving : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        // Open to the other user as well; kept copies go to a cache of the test's own.
+        ::chmod(native(m_dir->path()).constData(), 0777);
+        QVERIFY(QDir(m_dir->path()).mkdir("cache"));
+        ::chmod(native(path("cache")).constData(), 0777);
+        qputenv("XDG_CACHE_HOME", native(path("cache")));
+    }
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // Saving over a file whose identity a rename would change writes it in
+    // place: the same inode, owner, mode and other names, with the new text.
+    void identityKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("file with a second name") << "hardLink";
+        QTest::addRow("setgid file") << "setgid";
+        QTest::addRow("another user's file") << "otherOwner";
+        QTest::addRow("writable file in a folder that takes no new files") << "closedFolder";
+        QTest::addRow("another user's writable file in a sticky folder") << "stickyFolder";
+        QTest::addRow("plain file (replaced by rename)") << "plain";
+    }
+    void identityKept()
+    {
+        QFETCH(QString, kind);
+        const bool asOther = kind == "closedFolder" || kind == "stickyFolder";
+        if (kind != "hardLink" && kind != "plain" && !SecondUser::available())
+            QSKIP("needs the superuser to make files of another user and special modes");
+
+        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        const QString folder = path("work");
+        const QString file = folder + "/piece.csd";
+        QVERIFY(writeBytes(file, "<CsoundSynthesizer>\nold, longer contents\n</CsoundSynthesizer>\n"));
+        const QString other = path("other-name.csd");
+        mode_t mode = 0644;
+        if (kind == "hardLink")
+            QVERIFY(::link(native(file).constData(), native(other).constData()) == 0);
+        if (kind == "setgid")
+            mode = 02664;
+        if (kind == "otherOwner")
+            QCOMPARE(::chown(native(file).constData(), SecondUser::Id, SecondUser::Id), 0);
+        if (asOther)
+            mode = 0666;
+        QCOMPARE(::chmod(native(file).constData(), mode), 0);
+        if (kind == "closedFolder")
+            QCOMPARE(::chmod(native(folder).constData(), 0555), 0);
+        if (kind == "stickyFolder")
+            QCOMPARE(::chmod(native(folder).constData(), 01777), 0);
+
+        const struct stat before = statOf(file);
+        const QByteArray text("new\n");
+        QString error;
+        bool saved = false;
+        {
+            std::optional<SecondUser::Scope> scope;
+            if (asOther) {
+                scope.emplace();
+                QVERIFY(scope->ok());
+            }
+            saved = FileSaving::writeBytes(file, text, error);
+        }
+        ::chmod(native(folder).constData(), 0755);
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(readBytes(file), text);
+        const struct stat after = statOf(file);
+        if (kind != "plain")
+            QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_nlink, before.st_nlink);
+        if (kind == "hardLink")
+            QCOMPARE(readBytes(other), text);
+        // Nothing is left behind: no temporary file, no kept copy.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {"piece.csd"});
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A device that fails says what the system said and leaves the old file
+    // whole, whichever way the file was being written.
+    void deviceFailure_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QString>("cause");
+        QTest::addRow("full disk, replaced by rename") << QByteArray("size=64k") << false << "No space left on device";
+        QTest::addRow("full disk, written in place") << QByteArray("size=64k") << true << "No space left on device";
+        QTest::addRow("read-only file system") << QByteArray("size=1m") << false << "Read-only file system";
+    }
+    void deviceFailure()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(bool, inPlace);
+        QFETCH(QString, cause);
+        QVERIFY(QDir(m_dir->path()).mkdir("disk"));
+        SmallDisk disk(path("disk"), options);
+        if (!disk.mounted())
+            QSKIP("a small file system cannot be mounted here (needs the superuser and a mount namespace)");
+
+        const QString file = path("disk/piece.orc");
+        const QByteArray old(8 * 1024, 'o');
+        QVERIFY(writeBytes(file, old));
+        if (inPlace)
+            QVERIFY(::link(native(file).constData(), native(path("disk/again.orc")).constData()) == 0);
+        if (cause == "Read-only file system")
+            disk.makeReadOnly();
+
+        const QByteArray text(256 * 1024, 'n');
+        QString error;
+        QVERIFY(!FileSaving::writeBytes(file, text, error));
+        QVERIFY2(error.startsWith("The file cannot be written (" + cause + ")."), qPrintable(error));
+        QCOMPARE(readBytes(file), old);
+        QVERIFY2(!QDir(path("disk")).entryList(QDir::Files | QDir::Hidden).join(' ').contains("kantrel-"),
+                 "a temporary file was left on the disk");
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // The same through a writer that streams its output.
+        const std::function<bool(QIODevice &, QString &)> streamed = [&text](QIODevice &device, QString &) {
+            for (int i = 0; i < 64; ++i)
+                device.write(text.constData(), text.size() / 64);
+            return true;
+        };
+        QVERIFY(!FileSaving::writeFile(file, streamed, error));
+        QVERIFY2(error.startsWith("The file cannot be written (" + cause + ")."), qPrintable(error));
+        QCOMPARE(readBytes(file), old);
+    }
+
+    // A writer that gives up leaves the file as it was, with its own reason.
+    void writerGivesUp()
+    {
+        const QString file = path("piece.sco");
+        QVERIFY(writeBytes(file, "i1 0 1\n"));
+        QString error;
+        const std::function<bool(QIODevice &, QString &)> failing = [](QIODevice &device, QString &why) {
+            device.write("half");
+            why = "The export was stopped.";
+            return false;
+        };
+        QVERIFY(!FileSaving::writeFile(file, failing, error));
+        QCOMPARE(error, QString("The export was stopped."));
+        QCOMPARE(readBytes(file), QByteArray("i1 0 1\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"piece.sco"});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_filesaving)
+#include "tst_filesaving.moc"

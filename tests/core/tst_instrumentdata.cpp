@@ -1,0 +1,227 @@
+// The stored instrument data: the exact text written (golden file), what
+// reading it gives back, and stored data the program did not write.
+#include "core/csound/instrumentdata.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    QFile f(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/instruments/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+PField &add(Instrument &ins, int n, const QString &name, quint8 format, double min, double max)
+{
+    PField *f = ins.addField(n);
+    f->name = name;
+    f->format = format;
+    f->minimum = min;
+    f->maximum = max;
+    return *f;
+}
+
+// The instruments of instruments.xml.
+QList<Instrument> golden()
+{
+    Instrument one;
+    one.number = 1;
+    one.name = QStringLiteral("Pluck & bow");
+    one.description = QStringLiteral("A <soft> \"string\" 'voice'?");
+    PField &p1 = add(one, 1, QStringLiteral("Number"), PField::Integer, 1, 200);
+    p1.description = QStringLiteral("Instrument number");
+    p1.group = QStringLiteral("Built-in");
+    PField &p2 = add(one, 2, QStringLiteral("Start"), PField::Real, 0, 100);
+    p2.description = QStringLiteral("Starting time in beats");
+    p2.group = QStringLiteral("Built-in");
+    p2.unit = QStringLiteral("Beats");
+    PField &p3 = add(one, 3, QStringLiteral("Duration"), PField::Real, 0, 100);
+    p3.description = QStringLiteral("Duration time in beats");
+    p3.group = QStringLiteral("Built-in");
+    p3.unit = QStringLiteral("Beats");
+    p3.variable = QStringLiteral("idur");
+    // Added out of order: written in number order.
+    PField &p6 = add(one, 6, QString(), PField::String, -12.125, 0.00001);
+    Q_UNUSED(p6);
+    PField &p4 = add(one, 4, QStringLiteral("Amount"), PField::Real, 0.5, 1000);
+    p4.group = QStringLiteral("Tone");
+    p4.unit = QStringLiteral("\u2030");
+    p4.variable = QStringLiteral("iamt");
+    PField &p5 = add(one, 5, QStringLiteral("Angle"), PField::Integer, -0.25, 1e20);
+    p5.group = QStringLiteral("Tone");
+    p5.unit = QStringLiteral("\u00b0");
+    p5.value = QStringLiteral("never stored");
+
+    Instrument twenty;
+    twenty.number = 20;
+    Instrument negative;
+    negative.number = -3;
+    negative.description = QStringLiteral("Only a description");
+    add(negative, 1, QString(), PField::Boolean, 0, 1);
+    return {one, twenty, negative};
+}
+
+QString describe(const Instrument &ins)
+{
+    QString out = QStringLiteral("%1|%2|%3").arg(ins.number).arg(ins.name, ins.description);
+    for (const PField &f : ins.fields())
+        out += QStringLiteral("\n  %1 %2|%3|%4|%5|%6|%7|%8|%9|%10")
+                   .arg(f.key)
+                   .arg(f.number)
+                   .arg(f.name, f.description, f.group)
+                   .arg(f.format)
+                   .arg(f.minimum)
+                   .arg(f.maximum)
+                   .arg(f.unit, f.variable);
+    return out;
+}
+
+QStringList describe(const QList<Instrument> &list)
+{
+    QStringList out;
+    for (const Instrument &ins : list)
+        out << describe(ins);
+    return out;
+}
+
+} // namespace
+
+class tst_instrumentdata : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void escapeXml()
+    {
+        QCOMPARE(InstrumentData::escapeXml(QStringLiteral("a&b<c>d\"e'f?g&amp;")),
+                 QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&#39;f&#63;g&amp;amp;"));
+        QCOMPARE(InstrumentData::escapeXml(QStringLiteral("\u2030 \u00b0")), QStringLiteral("\u2030 \u00b0"));
+    }
+
+    // Element and attribute order, escaping, numbers and line breaks.
+    void writesTheGoldenText()
+    {
+        QList<Instrument> list = golden();
+        QList<int> unsorted;
+        QCOMPARE(InstrumentData::instrumentsXml(list, {}, &unsorted), fixture(QStringLiteral("instruments.xml")));
+        QVERIFY(unsorted.isEmpty());
+        // Writing sorted the p-fields of the list itself.
+        QCOMPARE(list.first().fields().at(3).number, 4);
+        QList<Instrument> none;
+        QCOMPARE(InstrumentData::instrumentsXml(none), QStringLiteral("<instruments/>\r\n"));
+    }
+
+    // Reading gives back every value as it was before escaping, non-ASCII
+    // names and units included; writing what was read gives the same text.
+    void readsBackWhatItWrote()
+    {
+        const QString text = fixture(QStringLiteral("instruments.xml"));
+        const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(text);
+        QVERIFY(loaded.error.isEmpty());
+        QVERIFY(loaded.kept.isEmpty());
+        QList<Instrument> expected = golden();
+        for (Instrument &ins : expected) {
+            ins.sortFields();
+            for (PField &f : ins.fields())
+                f.value.clear();
+        }
+        QCOMPARE(describe(loaded.instruments), describe(expected));
+        QList<Instrument> again = loaded.instruments;
+        QCOMPARE(InstrumentData::instrumentsXml(again), text);
+    }
+
+    // A p-field whose numbers leave a gap is written in its own order, and
+    // the caller learns which instrument it was.
+    void unsortableInstrumentIsNamed()
+    {
+        Instrument ins;
+        ins.number = 4;
+        ins.addField(2);
+        ins.addField(1);
+        ins.addField(4);
+        QList<Instrument> list{ins};
+        QList<int> unsorted;
+        const QString text = InstrumentData::instrumentsXml(list, {}, &unsorted);
+        QCOMPARE(unsorted, QList<int>{4});
+        QVERIFY(text.indexOf(QLatin1String("number=\"2\"")) < text.indexOf(QLatin1String("number=\"1\"")));
+    }
+
+    // Reading one instrument by number.
+    void readInstrument_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("found"); // describe() of the instrument
+        const int got = InstrumentData::Found::Instrument;
+        const int none = InstrumentData::Found::None;
+        const int error = InstrumentData::Found::Error;
+        QTest::addRow("no data") << "" << 1 << none << "";
+        QTest::addRow("data that does not parse") << "<instruments><instr number=\"1\">" << 1 << none << "";
+        QTest::addRow("no such number") << "<instruments><instr number=\"2\"/></instruments>" << 1 << none << "";
+        QTest::addRow("the first of two with the number")
+            << "<instruments><instr number=\"1\" name=\"a\"/><instr number=\"1\" name=\"b\"/></instruments>" << 1
+            << got << "1|a|";
+        QTest::addRow("numbers compare as numbers")
+            << "<instruments><instr number=\" 01 \" name=\"a\"/></instruments>" << 1 << got << "1|a|";
+        QTest::addRow("an instr without number is passed over")
+            << "<instruments><instr name=\"x\"/><instr number=\"1\"/></instruments>" << 1 << got << "1||";
+        QTest::addRow("a non-numeric number on the way")
+            << "<instruments><instr number=\"one\"/><instr number=\"1\"/></instruments>" << 1 << error << "";
+        QTest::addRow("absent attributes keep the defaults; min text starting with a letter reads 0")
+            << "<instruments><instr number=\"3\"><p number=\"1\" min=\"x5\"/></instr></instruments>" << 3 << got
+            << "3||\n  i3p1 1||||0|0|1||";
+        QTest::addRow("p-fields nested deeper belong to the instrument")
+            << "<instruments><instr number=\"3\"><g><p number=\"2\" max=\" 2.5abc\"/></g><p number=\"1\"/>"
+               "</instr></instruments>"
+            << 3 << got << "3||\n  i3p2 2||||0|0|2.5||\n  i3p1 1||||0|0|1||";
+        QTest::addRow("two p-fields with one number")
+            << "<instruments><instr number=\"3\"><p number=\"1\"/><p number=\"1\"/></instr></instruments>" << 3
+            << error << "";
+        QTest::addRow("a format outside 0 to 255")
+            << "<instruments><instr number=\"3\"><p number=\"1\" format=\"256\"/></instr></instruments>" << 3
+            << error << "";
+        QTest::addRow("a p-field without number")
+            << "<instruments><instr number=\"3\"><p name=\"x\"/></instr></instruments>" << 3 << error << "";
+        QTest::addRow("only the first instruments element counts")
+            << "<data><instruments/><instruments><instr number=\"1\"/></instruments></data>" << 1 << none << "";
+    }
+    void readInstrument()
+    {
+        QFETCH(QString, block);
+        QFETCH(int, number);
+        QFETCH(int, outcome);
+        QFETCH(QString, found);
+        const InstrumentData::Found f = InstrumentData::readInstrument(number, block);
+        QCOMPARE(int(f.outcome), outcome);
+        QCOMPARE(f.error.isEmpty(), outcome != InstrumentData::Found::Error);
+        if (outcome == InstrumentData::Found::Instrument)
+            QCOMPARE(describe(f.instrument), found);
+    }
+
+    // Stored data with instruments that cannot be read: every readable one
+    // loads, and the others are kept to be written back as they were, so
+    // that storing the list loses nothing.
+    void unreadableInstrumentsAreKept()
+    {
+        const QString block = fixture(QStringLiteral("damaged.xml"));
+        const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(block);
+        QStringList numbers;
+        for (const Instrument &ins : loaded.instruments)
+            numbers << QString::number(ins.number);
+        QCOMPARE(numbers, (QStringList{"1", "2", "5"}));
+        QCOMPARE(loaded.kept.size(), 3);
+        QVERIFY(!loaded.error.isEmpty());
+        QList<Instrument> list = loaded.instruments;
+        // Line by line, so a difference names its line.
+        const QString stored = InstrumentData::instrumentsXml(list, loaded.kept);
+        QCOMPARE(stored.split(QStringLiteral("\r\n")), fixture(QStringLiteral("damaged-stored.xml")).split(QStringLiteral("\r\n")));
+        QCOMPARE(stored, fixture(QStringLiteral("damaged-stored.xml")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_instrumentdata)
+#include "tst_instrumentdata.moc"
