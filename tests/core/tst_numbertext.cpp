@@ -21,6 +21,8 @@ private Q_SLOTS:
     void roundToDecimals();
     void toInt32_data();
     void toInt32();
+    void toWhole_data();
+    void toWhole();
     void format_data();
     void format();
     void randomSequence();
@@ -77,13 +79,24 @@ void tst_numbertext::leadingNumber_data()
     QTest::addRow("empty") << "" << false << 0.0;
     QTest::addRow("zero is a number") << "0" << true << 0.0;
     QTest::addRow("leading blanks") << "  \t-3 apples" << true << -3.0;
-    QTest::addRow("leading line breaks") << "\r\n 7" << true << 7.0;
+    QTest::addRow("leading line feeds") << "\n\n 7" << true << 7.0;
     QTest::addRow("exponent") << "2e2x" << true << 200.0;
     QTest::addRow("e that starts no exponent") << "2easy" << true << 2.0;
     QTest::addRow("second point ends the number") << "1.2.3" << true << 1.2;
     QTest::addRow("comma ends the number") << "1,5" << true << 1.0;
     QTest::addRow("minus after a digit ends it") << "3-2" << true << 3.0;
     QTest::addRow("lone minus") << "-" << false << 0.0;
+    QTest::addRow("blanks inside are skipped") << "1 000" << true << 1000.0;
+    QTest::addRow("blank after the sign") << "- 5" << true << -5.0;
+    QTest::addRow("point first") << ".25" << true << 0.25;
+    QTest::addRow("sign and exponent") << "-1e1x" << true << -10.0;
+    QTest::addRow("D exponent") << "2D2" << true << 200.0;
+    QTest::addRow("an exponent without digits is not one") << "3e" << true << 3.0;
+    QTest::addRow("hexadecimal") << "&H1F" << true << 31.0;
+    QTest::addRow("octal") << "&o17" << true << 15.0;
+    QTest::addRow("ampersand alone") << "&x" << false << 0.0;
+    QTest::addRow("carriage return ends it") << "1\r2" << true << 1.0;
+    QTest::addRow("too large") << "1e400" << true << qInf();
 }
 
 void tst_numbertext::leadingNumber()
@@ -168,6 +181,29 @@ void tst_numbertext::toInt32()
     QCOMPARE(NumberText::clampToInt32(value), clamped);
 }
 
+void tst_numbertext::toWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("whole");
+    QTest::addRow("blanks around, half to even") << " 2.5 " << true << 2;
+    QTest::addRow("at the top") << "32767" << true << 32767;
+    QTest::addRow("above the range") << "32768" << false << 0;
+    QTest::addRow("not a number") << "x" << false << 0;
+    QTest::addRow("number then text") << "12abc" << false << 0;
+    QTest::addRow("empty") << "" << false << 0;
+}
+
+void tst_numbertext::toWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(int, whole);
+    int result = -1;
+    QCOMPARE(NumberText::toWhole(text, -32768, 32767, &result), ok);
+    QCOMPARE(result, ok ? whole : -1);
+}
+
 void tst_numbertext::format_data()
 {
     QTest::addColumn<double>("value");
@@ -183,6 +219,8 @@ void tst_numbertext::format_data()
     QTest::addRow("fifteen significant digits") << 0.1 + 0.2 << ".3";
     QTest::addRow("very large") << 1e20 << "1E+20";
     QTest::addRow("very small") << 1.5e-7 << "1.5E-07";
+    QTest::addRow("small") << 0.00001 << "1E-05";
+    QTest::addRow("three decimals kept") << 12.125 << "12.125";
 }
 
 void tst_numbertext::format()

@@ -247,9 +247,6 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
-<<<<<<< HEAD
     InsertCommands *m_insert = nullptr;
-=======
     SoundPlayer *m_player = nullptr;
->>>>>>> main
 };

@@ -92,15 +92,82 @@ double toNumber(QStringView text, bool *ok)
 
 double leadingNumber(QStringView text, bool *found)
 {
-    qsizetype start = 0;
-    while (start < text.size() && (isBlank(text[start]) || text[start] == u'\n' || text[start] == u'\r'))
-        ++start;
-    const qsizetype end = scanNumber(text, start);
+    // Blanks, TABs and line feeds count for nothing, wherever they stand.
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && (isBlank(text[i]) || text[i] == u'\n'))
+            ++i;
+    };
+    const auto at = [&](qsizetype k) { return k < text.size() ? text[k] : QChar(); };
     if (found)
-        *found = end > start;
-    if (end == start)
+        *found = false;
+    skipBlanks();
+    // "&H" and "&O" start a hexadecimal and an octal whole number.
+    if (at(i) == u'&') {
+        qsizetype k = i + 1;
+        while (k < text.size() && (isBlank(text[k]) || text[k] == u'\n'))
+            ++k;
+        const QChar kind = at(k).toUpper();
+        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+        if (!base)
+            return 0;
+        i = k + 1;
+        double value = 0;
+        bool any = false;
+        for (skipBlanks(); i < text.size(); ++i, skipBlanks()) {
+            const char16_t c = text[i].toUpper().unicode();
+            const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
+            if (d >= base)
+                break;
+            value = value * base + d;
+            any = true;
+        }
+        if (found)
+            *found = any;
+        return value;
+    }
+    QString number;
+    if (at(i) == u'+' || at(i) == u'-') {
+        number += text[i++];
+        skipBlanks();
+    }
+    qsizetype digits = 0;
+    const auto readDigits = [&] {
+        for (skipBlanks(); isDigit(at(i)); ++i, skipBlanks()) {
+            number += text[i];
+            ++digits;
+        }
+    };
+    readDigits();
+    if (at(i) == u'.') {
+        number += u'.';
+        ++i;
+        readDigits();
+    }
+    if (digits == 0)
         return 0;
-    return toDouble(text.mid(start, end - start));
+    const QChar e = at(i).toUpper();
+    if (e == u'E' || e == u'D') {
+        qsizetype k = i + 1;
+        QString exponent = QStringLiteral("e");
+        while (k < text.size() && (isBlank(text[k]) || text[k] == u'\n'))
+            ++k;
+        if (at(k) == u'+' || at(k) == u'-')
+            exponent += text[k++];
+        while (k < text.size() && (isBlank(text[k]) || text[k] == u'\n'))
+            ++k;
+        if (isDigit(at(k))) {
+            while (k < text.size() && (isDigit(text[k]) || isBlank(text[k]) || text[k] == u'\n')) {
+                if (isDigit(text[k]))
+                    exponent += text[k];
+                ++k;
+            }
+            number += exponent;
+        }
+    }
+    if (found)
+        *found = true;
+    return toDouble(number);
 }
 
 double roundHalfEven(double value)
@@ -146,6 +213,16 @@ qint32 clampToInt32(double value)
     if (toInt32(value, &result))
         return result;
     return value > 0 ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint32>::min();
+}
+
+bool toWhole(QStringView text, int low, int high, int *result)
+{
+    bool ok = false;
+    const double whole = roundHalfEven(toNumber(text, &ok));
+    if (!ok || whole < low || whole > high)
+        return false;
+    *result = int(whole);
+    return true;
 }
 
 QString format(double value)

@@ -15,11 +15,15 @@ namespace NumberText {
 // for a double) is no number: *ok is set false and 0 returned.
 double toNumber(QStringView text, bool *ok = nullptr);
 
-// The number at the start of the text, after blanks, tabs and line breaks;
-// reading stops at the first character that cannot continue it ("12.5pt"
-// gives 12.5, "1.2.3" gives 1.2, "1,5" gives 1). A text that does not start
-// with a number gives 0 and sets *found false. A number too large for a
-// double gives an infinity.
+// The number at the start of the text, read as the classic leading-number
+// rule reads it: blanks, TABs and line feeds are skipped wherever they stand
+// ("1 000" gives 1000); an optional sign, digits with an optional point and
+// fraction and an optional exponent ("E" or "D", a sign, digits) make the
+// number, and the first other character ends it ("12.5pt" gives 12.5,
+// "1.2.3" gives 1.2, "1,5" gives 1). "&H" and "&O" start a hexadecimal and
+// an octal whole number ("&H1F" gives 31). A text that does not start with a
+// number gives 0 and sets *found false. A number too large for a double
+// gives an infinity.
 double leadingNumber(QStringView text, bool *found = nullptr);
 
 // The nearest whole number, halves to the even one (2.5 gives 2, 3.5 gives 4).
@@ -33,6 +37,9 @@ double roundToDecimals(double value, int decimals);
 bool toInt32(double value, qint32 *out);
 // As toInt32, but a value outside the range gives the nearest end and NaN 0.
 qint32 clampToInt32(double value);
+// A text that is a number (toNumber), rounded to a whole number, within
+// [low, high]; false (and *result untouched) otherwise.
+bool toWhole(QStringView text, int low, int high, int *result);
 
 // The plain form: a point as the separator, at most 15 significant digits,
 // no trailing zeros, no point for a whole number, no zero before the point
