@@ -99,6 +99,7 @@ void MainWindow::attachSubsystems()
     attachInsertCommands();
 
     attachPlayer();
+    attachRelatedFiles();
 }
 
 void MainWindow::performSyntaxHighlight()
