@@ -1,10 +1,14 @@
 // The main window's related files: the tree in the side panel's "related"
 // band, searched again at each opening of a document while the band is shown
 // (unless the opening came from a command that keeps the tree), its files
-// opened in the editor or the player, and its shell commands.
+// opened in the editor or the player, and its shell commands; and the code
+// outline's pop-ups, whose include commands open files keeping the tree.
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/document/documentcontroller.h"
+#include "app/edit/editorcommands.h"
+#include "app/outline/outlineactions.h"
+#include "app/outline/outlinetree.h"
 #include "app/mainwindow/shelloperations.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
@@ -85,4 +89,9 @@ void MainWindow::attachRelatedFiles()
                 case Properties: ShellOperations::showProperties(this, path); break;
                 }
             });
+
+    OutlineActions::Host outlineHost;
+    outlineHost.openKeepingRelated = [this](const QString &path) { return openKeepingRelated(*this, m_related, path); };
+    outlineHost.insertFile = [this](const QString &path) { return m_edit->insertFile(path); };
+    new OutlineActions(m_outline, m_editor, m_document, m_commands, sidePanel(), outlineHost, this);
 }
