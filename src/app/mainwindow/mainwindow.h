@@ -28,6 +28,7 @@ class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
+class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -194,6 +195,8 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // The Insert menu's dialogs (mainwindowinsert.cpp).
+    void attachInsertCommands();
     // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
     void attachPreferences();
     // Makes the window follow the document and its controller
@@ -264,6 +267,7 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
     HelpCommands *m_help = nullptr;
