@@ -1,6 +1,7 @@
 #include "core/settings/preferencevalues.h"
 
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 #include <cmath>
 
@@ -104,7 +105,7 @@ std::optional<PreferenceValues::Problem> PreferenceValues::check(SettingKey key,
         return std::nullopt;
     case SettingType::Integer:
     case SettingType::Colour: {
-        const double number = Settings::toNumber(text, &ok);
+        const double number = NumberText::toNumber(text, &ok);
         if (!ok || number != std::floor(number) || number < d.minimum || number > d.maximum) {
             return Problem{key, QStringLiteral("Type a whole number from %1 to %2.")
                                     .arg(numberText(d.minimum), numberText(d.maximum))};
@@ -113,7 +114,7 @@ std::optional<PreferenceValues::Problem> PreferenceValues::check(SettingKey key,
     }
     case SettingType::Number:
     case SettingType::Size: {
-        const double number = Settings::toNumber(text, &ok);
+        const double number = NumberText::toNumber(text, &ok);
         if (!ok || number < d.minimum || number > d.maximum)
             return Problem{key, QStringLiteral("Type a number.")};
         return std::nullopt;
@@ -162,7 +163,7 @@ bool PreferenceValues::save() const
             written = Settings::writeBool(key, Settings::toBool(text, &ok));
         } else {
             bool ok = false;
-            written = Settings::writeInt(key, qint64(Settings::toNumber(text, &ok)));
+            written = Settings::writeInt(key, qint64(NumberText::toNumber(text, &ok)));
         }
         if (!written)
             return false;
