@@ -27,10 +27,12 @@ class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
+class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
 class SoundPlayer;
+class RelatedFilesTree;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -102,6 +104,9 @@ public:
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
+    // Opens a sound file in the player and plays it (the related files'
+    // sounds); unset: the user is told that there is no player.
+    std::function<void(const QString &path)> playSoundFile;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
@@ -179,6 +184,8 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // The Insert menu's dialogs (mainwindowinsert.cpp).
+    void attachInsertCommands();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -187,6 +194,9 @@ private:
     // The player bar, the Player menu's commands and the Play button
     // (mainwindowplayer.cpp).
     void attachPlayer();
+    // The related-files tree, the outline's pop-ups, the orchestra/score
+    // switch and the shell operations on files (mainwindowrelated.cpp).
+    void attachRelatedFiles();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -246,5 +256,7 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
+    RelatedFilesTree *m_related = nullptr;
 };
