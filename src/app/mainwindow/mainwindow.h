@@ -27,6 +27,7 @@ class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
+class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -183,6 +184,8 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // The Insert menu's dialogs (mainwindowinsert.cpp).
+    void attachInsertCommands();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -251,6 +254,7 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
 };
