@@ -1,6 +1,7 @@
 // The Run Csound dialog as a user meets it: from Tools > Run Csound... and
 // in the "/r" mode, with the real csound rendering a unified file; a start
 // that fails, a Csound that is not set, Cancel, and the flag menu.
+#include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "app/presets/consolewindow.h"
@@ -171,6 +172,26 @@ private Q_SLOTS:
         });
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {"Tools", "Run Csound..."}));
         QCOMPARE(offered, QString("-W -o $WAVE$"));
+    }
+
+    // The main toolbar's Run Csound button opens the dialog, with Ctrl too.
+    void toolbarButtonOpensTheDialog()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QToolButton *button = w.toolbar()->button("runcsound");
+        QVERIFY(button && button->isEnabled());
+        for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            bool shown = false;
+            whenShown<RunCsoundDialog>([&shown](RunCsoundDialog *d) {
+                shown = true;
+                d->reject();
+            });
+            QTest::mouseClick(button, Qt::LeftButton, held);
+            QTRY_VERIFY(shown);
+        }
     }
 
     // A Csound that cannot be started is said, the dialog stays open, and
