@@ -12,7 +12,9 @@ packages=(
   libsndfile1-dev
   pulseaudio pulseaudio-utils
   csound csound-doc
+  xdg-utils shared-mime-info
   xvfb xauth
+  dbus-daemon  # a private session bus for the tests of the desktop services
 )
 if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then
   packages+=(imagemagick)

@@ -7,6 +7,7 @@
 #include "core/document/document.h"
 #include "core/system/handoverserver.h"
 #include "core/system/appinfo.h"
+#include "core/text/randomsequence.h"
 #include "editor/colors.h"
 #include "core/system/errorreporter.h"
 #include "app/mainwindow/splashscreen.h"
@@ -53,7 +54,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QDateTime>
 #include <QTimer>
 
 std::function<void(int)> MainWindow::initStepHook;
@@ -314,7 +314,6 @@ void MainWindow::refreshHistoryButtons()
 }
 
 bool MainWindow::historyLocked() const { return m_history.locked; }
-bool MainWindow::relationsLocked() const { return false; }
 
 void MainWindow::runToolbarButtonMenu(const QString &key, int index)
 {
@@ -473,7 +472,7 @@ void MainWindow::init()
     m_initStepsDone = 23;
 
     step(24);
-    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
+    RandomSequence::seed(RandomSequence::seedForThisRun());
     m_initStepsDone = 24;
 
     step(25);
@@ -488,6 +487,12 @@ void MainWindow::init()
         Startup::setSplash(nullptr);
     }
     m_initStepsDone = 26;
+
+    // From the event loop, once the splash has gone: no message stands
+    // under it, and a request to end is heard while the message is up.
+    step(27);
+    QTimer::singleShot(0, this, &MainWindow::showUsageMessages);
+    m_initStepsDone = 27;
 }
 
 void MainWindow::openStartupDocument()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QQueue>
 #include <functional>
 
@@ -27,10 +28,14 @@ class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
+class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
 class SoundPlayer;
+class RelatedFilesTree;
+class HelpCommands;
+class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -48,7 +53,8 @@ public:
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
-    // for second starts and closes the splash. One error trap: a run-time
+    // for second starts, closes the splash and then shows the usage messages.
+    // One error trap: a run-time
     // error in any step is reported and ends init with the later steps undone.
     void init();
     // Opens the start-up document from the command line.
@@ -102,6 +108,9 @@ public:
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
+    // Opens a sound file in the player and plays it (the related files'
+    // sounds); unset: the user is told that there is no player.
+    std::function<void(const QString &path)> playSoundFile;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
@@ -159,6 +168,13 @@ public:
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
 
+    // The Preferences dialog: modal, or beside the window (after the
+    // welcome message); an open one comes to the front.
+    void showPreferences(bool modal = true);
+    // The welcome message on the first run, the feedback request on the
+    // hundredth (mainwindowpreferences.cpp).
+    void showUsageMessages();
+
 Q_SIGNALS:
     // The code outline or the related-files tree was shown (true) or hidden.
     void outlineShown(bool shown);
@@ -179,12 +195,21 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // The Insert menu's dialogs (mainwindowinsert.cpp).
+    void attachInsertCommands();
+    // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
+    void attachPreferences();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
+    void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
     // (mainwindowplayer.cpp).
     void attachPlayer();
+    // The related-files tree, the outline's pop-ups, the orchestra/score
+    // switch and the shell operations on files (mainwindowrelated.cpp).
+    void attachRelatedFiles();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -244,5 +269,9 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
+    RelatedFilesTree *m_related = nullptr;
+    HelpCommands *m_help = nullptr;
+    QPointer<PreferencesDialog> m_preferencesDialog;
 };

@@ -58,6 +58,7 @@ void MainWindow::attachSubsystems()
     presetsBandHost()->layout()->addWidget(m_presetsBar);
     m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
     usePresetHostOf(this);
+    attachPresetTools();
     runPresetAt = [](int index) {
         const QString name = PresetStore::names().value(index);
         if (!name.isEmpty())
@@ -102,8 +103,11 @@ void MainWindow::attachSubsystems()
     unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
+    attachInsertCommands();
 
     attachPlayer();
+    attachRelatedFiles();
+    attachPreferences();
 }
 
 void MainWindow::performSyntaxHighlight()
