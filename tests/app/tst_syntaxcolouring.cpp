@@ -60,7 +60,7 @@ QByteArray stylesNow(EditorControl *editor, long from, long to)
     QByteArray cells(2 * (to - from) + 2, '\0');
     editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, int(from), int(to), cells.data());
     QByteArray styles(to - from, '\0');
-    for (long i = 0; i < to - from; ++i)
+    for (qsizetype i = 0; i < to - from; ++i)
         styles[i] = cells[2 * i + 1];
     return styles;
 }
