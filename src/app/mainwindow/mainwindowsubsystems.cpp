@@ -101,6 +101,7 @@ void MainWindow::attachSubsystems()
 
     attachPlayer();
     attachRelatedFiles();
+    attachPreferences();
 }
 
 void MainWindow::performSyntaxHighlight()
