@@ -30,6 +30,7 @@ class FolderCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class InstrumentCommands;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -179,6 +180,8 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The instrument tools' commands (mainwindowinstruments.cpp).
+    void attachInstruments();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -238,4 +241,5 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InstrumentCommands *m_instruments = nullptr;
 };
