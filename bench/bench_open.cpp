@@ -73,7 +73,7 @@ int main(int argc, char **argv)
 
             const QString out = dir.filePath(QStringLiteral("out.sco"));
             t.restart();
-            DocumentIo::saveDocumentBytes(out, editor.rawText(), error);
+            DocumentIo::saveDocumentBytes(out, editor.rawTextView(), error);
             save.push_back(t.nsecsElapsed() / 1e6);
         }
         {
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
                  pws = median(plainWriteSync);
     std::printf("10 MB score, medians of 7\n");
     std::printf("open (read, decode, editor): %.1f ms; QsciScintilla::setText: %.1f ms; ratio %.2f\n", op, st, op / st);
-    std::printf("save (the editor's bytes through QSaveFile: sync and rename): %.1f ms\n", sv);
+    std::printf("save (from the editor's own buffer: temporary file, fsync, rename): %.1f ms\n", sv);
     std::printf("plain write of the bytes: %.1f ms (ratio %.2f); plain write + fsync: %.1f ms (ratio %.2f)\n", pw,
                 sv / pw, pws, sv / pws);
     return 0;

@@ -1,10 +1,12 @@
 // The start-up bench's baseline: a program that shows a QMainWindow holding
 // a QsciScintilla, says "shown" on its standard output once the window is
-// exposed, with the milliseconds since main() began, and ends.
+// exposed, with the milliseconds since main() began, and ends. Given a file,
+// it shows that file's text and stays open (the memory bench's baseline).
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QTest>
 
@@ -16,12 +18,18 @@ int main(int argc, char **argv)
     t.start();
     QApplication app(argc, argv);
     QMainWindow w;
-    w.setCentralWidget(new QsciScintilla(&w));
+    auto *editor = new QsciScintilla(&w);
+    w.setCentralWidget(editor);
+    if (argc > 1) {
+        QFile file(QString::fromLocal8Bit(argv[1]));
+        if (file.open(QIODevice::ReadOnly))
+            editor->setText(QString::fromUtf8(file.readAll()));
+    }
     w.resize(900, 650);
     w.show();
     (void)QTest::qWaitForWindowExposed(&w);
     QCoreApplication::processEvents();
     std::printf("shown %.3f\n", t.nsecsElapsed() / 1e6);
     std::fflush(stdout);
-    return 0;
+    return argc > 1 ? app.exec() : 0;
 }

@@ -13,6 +13,7 @@
 #include <QtMath>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -68,8 +69,11 @@ public:
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends a moment after its last client: the silent stream
+        // below is one for as long as this test program lives, so a test
+        // that dies leaves no server behind.
         p.start(QStringLiteral("pulseaudio"),
-                {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=3"), QStringLiteral("-n"),
                  QStringLiteral("--load=module-null-sink sink_name=nullsink"),
                  QStringLiteral("--load=module-native-protocol-unix")});
         if (!p.waitForFinished(20000) || p.exitCode() != 0)
@@ -83,6 +87,7 @@ public:
         // silent stream asking for a short latency keeps it ticking the way
         // a sound card's clock would; it needs one long sleep to take hold.
         m_keepAwake.setProcessEnvironment(environment());
+        endWithThisProgram(m_keepAwake);
         m_keepAwake.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--latency-msec=20"),
                                                     QStringLiteral("/dev/zero")});
         if (!m_keepAwake.waitForStarted(5000))
@@ -120,6 +125,7 @@ public:
     bool startRecording(const QString &wavPath)
     {
         m_recorder.setProcessEnvironment(environment());
+        endWithThisProgram(m_recorder);
         m_recorder.setProcessChannelMode(QProcess::MergedChannels);
         m_recorder.start(QStringLiteral("parecord"),
                          {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--file-format=wav"),
@@ -143,6 +149,12 @@ public:
     }
 
 private:
+    // The process is killed when this program ends, however it ends.
+    static void endWithThisProgram(QProcess &process)
+    {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+
     QString m_runtime;
     qint64 m_pid = 0;
     QProcess m_recorder;

@@ -1,12 +1,19 @@
 #include "app/player/mediadevice.h"
+#include "app/player/playerbar.h"
+#include "app/player/soundplayer.h"
+#include "mainwindowsupport.h"
 #include "soundsupport.h"
+#include "windowsupport.h"
+
+#include <QSlider>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // With no sound server to reach, playing fails with a message that says so,
-// the file stays open and stopped, and nothing crashes.
+// the file stays open and stopped, and nothing crashes; in the main window
+// Play/Restart says so each time it is asked.
 class tst_soundserverabsent : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,41 @@ private slots:
         QCOMPARE(finished.count(), 0);
         device.close();
         QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
+    }
+
+    void playFromTheWindowSaysThereIsNoSoundServer()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        WindowSupport::Boxes boxes;
+        WindowSupport::resetState(m_dir.path(), boxes);
+        const QString tone = m_dir.filePath(QStringLiteral("x.wav"));
+        const QString error = SoundSupport::renderTone(m_dir.path(), tone, 0.5, 440, 0.5);
+        if (!error.isEmpty())
+            QSKIP(qPrintable(error));
+        const QString doc = m_dir.filePath(QStringLiteral("x.orc"));
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("instr 1\nendin\n");
+        f.close();
+
+        MainWindow w;
+        QVERIFY(w.openFile(doc));
+        const QStringList play{QStringLiteral("Player"), QStringLiteral("Play/Restart")};
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(MainWindowSupport::triggerMenuItem(w, play));
+            QCOMPARE(boxes.texts.size(), attempt);
+            QVERIFY2(boxes.texts.last().contains(QLatin1String("sound server")), qPrintable(boxes.texts.last()));
+            // The file was read: its format is in the status line.
+            QVERIFY2(w.statusText().startsWith(tone + QStringLiteral(" - 44100Hz 16bit Stereo")),
+                     qPrintable(w.statusText()));
+            QCOMPARE(w.soundPlayer()->device()->mode(), MediaDevice::Mode::Closed);
+            QVERIFY(!w.soundPlayer()->isPositionTimerActive());
+        }
+        // The controls were left on; Stop puts them off.
+        QVERIFY(w.soundPlayer()->bar()->positionSlider()->isEnabled());
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
+        QVERIFY(!w.soundPlayer()->bar()->positionSlider()->isEnabled());
+        Platform::setMessageHandler({});
     }
 };
 

@@ -190,7 +190,7 @@ void MainWindow::buildMenus()
         c->setHandler(labels[i], [this, i] { toggleLabels(i); });
     c->setHandler(WordWrap, [this] { toggleWordWrap(); });
     c->setHandler(RefreshSyntaxHighlight, [this] { performSyntaxHighlight(); });
-    // The player's loop mode is kept until the player comes.
+    // Loop mode: the check mark the player reads at the end of a play.
     c->setHandler(LoopMode, [this] {
         QAction *loop = action(LoopMode);
         loop->setChecked(!loop->isChecked());

@@ -31,6 +31,7 @@ class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
 class InstrumentCommands;
+class SoundPlayer;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -96,6 +97,8 @@ public:
     // Every command of the window: its action (caption, key, image, enabled
     // state and check mark) and its handler.
     CommandRegistry *commands() const { return m_commands; }
+    // The sound player of the player bar and the Player menu.
+    SoundPlayer *soundPlayer() const { return m_player; }
     QAction *action(CommandId id) const;
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
@@ -182,6 +185,9 @@ private:
     void attachDocument();
     // The instrument tools' commands (mainwindowinstruments.cpp).
     void attachInstruments();
+    // The player bar, the Player menu's commands and the Play button
+    // (mainwindowplayer.cpp).
+    void attachPlayer();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -242,4 +248,5 @@ private:
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
     InstrumentCommands *m_instruments = nullptr;
+    SoundPlayer *m_player = nullptr;
 };

@@ -97,6 +97,8 @@ void MainWindow::attachSubsystems()
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
     attachInstruments();
+
+    attachPlayer();
 }
 
 void MainWindow::performSyntaxHighlight()

@@ -31,9 +31,10 @@ SoundPlayer::SoundPlayer(PlayerBar *bar, Host host, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SoundPlayer::updatePosition);
     connect(m_device, &MediaDevice::playFinished, this, &SoundPlayer::handlePlayFinished);
     connect(m_bar, &PlayerBar::menuRequested, this, &SoundPlayer::menuRequested);
-    QSlider *slider = m_bar->positionSlider();
+    QSlider *slider = m_slider = m_bar->positionSlider();
     slider->installEventFilter(this);
-    m_bar->timeLabel()->installEventFilter(this);
+    m_time = m_bar->timeLabel();
+    m_time->installEventFilter(this);
     connect(slider, &QSlider::sliderMoved, this, [slider](int value) {
         const QString time = SoundText::timeText(value);
         slider->setToolTip(time);
@@ -229,9 +230,12 @@ void SoundPlayer::toggleTimeMode()
 
 bool SoundPlayer::eventFilter(QObject *watched, QEvent *event)
 {
-    QSlider *slider = m_bar->positionSlider();
-    QLabel *time = m_bar->timeLabel();
-    if (watched == slider) {
+    // The bar's slider and label, while they are whole: one that is being
+    // destroyed is no longer a slider or a label and is left alone, as is
+    // the bar around it.
+    QSlider *slider = qobject_cast<QSlider *>(watched);
+    QLabel *time = qobject_cast<QLabel *>(watched);
+    if (slider && slider == m_slider) {
         switch (event->type()) {
         case QEvent::KeyPress:
             sliderKeyPressed(static_cast<QKeyEvent *>(event)->isAutoRepeat());
@@ -268,7 +272,7 @@ bool SoundPlayer::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (watched == time) {
+    } else if (time && time == m_time) {
         if (event->type() == QEvent::MouseButtonPress) {
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
                 QPalette palette = time->palette();

@@ -10,6 +10,8 @@
 
 class MediaDevice;
 class PlayerBar;
+class QLabel;
+class QSlider;
 class QWidget;
 
 // The sound player behind the player bar and the Player menu: it opens a
@@ -108,6 +110,9 @@ private:
     void warn(const QString &text);
 
     PlayerBar *m_bar;
+    // The bar's slider and time label, whose events the player watches.
+    QSlider *m_slider = nullptr;
+    QLabel *m_time = nullptr;
     Host m_host;
     MediaDevice *m_device;
     QPointer<QAction> m_loop;

@@ -433,6 +433,48 @@ qint64 readPresetInt(const QString &preset, PresetKey key)
     return qint64(numberOf(readPresetText(preset, key), d.type, d.minimum, d.maximum).value_or(fallback));
 }
 
+QString storedPresetText(const QString &preset, PresetKey key)
+{
+    SettingsStore &store = SettingsStore::instance();
+    const QString value = store.read(preset, SettingsSchema::presetKey(key).name);
+    checkFile(store);
+    return value;
+}
+
+bool writePresetText(const QString &preset, PresetKey key, const QString &value, QString *why)
+{
+    return SettingsStore::instance().write(preset, SettingsSchema::presetKey(key).name, value, why);
+}
+
+bool removePresetKey(const QString &preset, PresetKey key, QString *why)
+{
+    SettingsStore &store = SettingsStore::instance();
+    const QString name = SettingsSchema::presetKey(key).name;
+    if (!store.contains(preset, name))
+        return true;
+    return store.remove(preset, name, why);
+}
+
+bool addPresetName(const QString &name, QString *why)
+{
+    SettingsStore &store = SettingsStore::instance();
+    const QString section = SettingsSchema::presetsSection();
+    if (store.contains(section, name))
+        return true;
+    return store.write(section, name, QString(), why);
+}
+
+bool removePreset(const QString &name, bool keepSection, QString *why)
+{
+    SettingsStore &store = SettingsStore::instance();
+    if (!keepSection && store.containsSection(name) && !store.removeSection(name, why))
+        return false;
+    const QString section = SettingsSchema::presetsSection();
+    if (store.contains(section, name) && !store.remove(section, name, why))
+        return false;
+    return true;
+}
+
 bool toBool(const QString &text, bool *ok)
 {
     QStringView word = text;

@@ -67,6 +67,20 @@ bool writePresetNames(const QStringList &names);
 QString readPresetText(const QString &preset, PresetKey key);
 bool readPresetBool(const QString &preset, PresetKey key);
 qint64 readPresetInt(const QString &preset, PresetKey key);
+// The value stored for the preset's key; the empty text when there is none
+// (what the preset editor shows, rather than the readers' defaults).
+QString storedPresetText(const QString &preset, PresetKey key);
+// Stores the preset's key. False, with the reason in why, when the store
+// cannot be written.
+bool writePresetText(const QString &preset, PresetKey key, const QString &value, QString *why = nullptr);
+// Removes the preset's key; a key that is not there is no failure.
+bool removePresetKey(const QString &preset, PresetKey key, QString *why = nullptr);
+// Adds the name to "Presets" with an empty value; a name already there (in
+// any letter case) keeps its place.
+bool addPresetName(const QString &name, QString *why = nullptr);
+// Removes the preset: its own section (unless keepSection) and then its name
+// from "Presets". What is not there is no failure.
+bool removePreset(const QString &name, bool keepSection, QString *why = nullptr);
 
 // Says once, at start, when the settings file cannot be used or the store
 // cannot be written, so the user knows the settings are not kept.

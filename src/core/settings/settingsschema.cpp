@@ -165,7 +165,8 @@ const std::array Definitions{
     // Run Csound dialog
     flag(K::ManualCsound2, "ManualCsound2", "0"),
     flag(K::ManualSaveFirst, "ManualSaveFirst", "0"),
-    flag(K::ManualInitialFolder, "ManualInitialFolder", "1"),
+    // On: start in the document's folder ("-1"); off: in the Csound program's.
+    flag(K::ManualInitialFolder, "ManualInitialFolder", "1", MinusOne),
     // Code repository window
     integer(K::CodeRepositorySort, "CodeRepositorySort", "0", 0, 4),
     flag(K::CodeRepositorySingleSelection, "CodeRepositorySingleSel", "0"),

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -110,6 +111,11 @@ bool moveToTrash(const QString &path, QString &error)
         error = QStringLiteral("%1 is not a file.").arg(path);
         return false;
     }
+    // The trash in the user's data folder is made only inside a folder that
+    // exists; without one, Qt 6.4 "trashes" into the current folder.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataFolder.isEmpty())
+        QDir().mkpath(dataFolder);
     QFile file(path);
     if (!file.moveToTrash()) {
         error = QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString());

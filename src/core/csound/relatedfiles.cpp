@@ -1,0 +1,232 @@
+#include "core/csound/relatedfiles.h"
+
+#include "core/document/doctypes.h"
+#include "core/system/files.h"
+#include "core/system/pathparts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+RelatedFile &RelatedFile::addIncludedFile(const QString &path, const QString &name)
+{
+    RelatedFile &child = includedFiles.emplace_back();
+    child.fileName = path;
+    child.displayName = name;
+    return child;
+}
+
+RelatedFile &RelatedFiles::addRelatedFile(const QString &path, const QString &name)
+{
+    RelatedFile &entry = relatedFiles.emplace_back();
+    entry.fileName = path;
+    entry.displayName = name;
+    return entry;
+}
+
+namespace {
+
+// A folder variable's value without one final "/"; empty when unset.
+QString folderOf(const QProcessEnvironment &environment, const char *name)
+{
+    QString value = environment.value(QLatin1String(name));
+    if (value.size() > 1 && value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    return value;
+}
+
+// TAB, CR and LF become blanks, the ends are trimmed and runs of blanks
+// become one.
+QString normalizeBlanks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (QChar c : text) {
+        if (c == u'\t' || c == u'\r' || c == u'\n' || c == u' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+RelatedFilesSearch::RelatedFilesSearch(const QProcessEnvironment &environment)
+    : m_ssdir(folderOf(environment, "SSDIR"))
+    , m_sfdir(folderOf(environment, "SFDIR"))
+    , m_sadir(folderOf(environment, "SADIR"))
+    , m_incdir(folderOf(environment, "INCDIR"))
+    , m_orchestra(DocTypes::extensionList(DocTypes::TypeOrchestra))
+    , m_score(DocTypes::extensionList(DocTypes::TypeScore))
+    , m_unified(DocTypes::extensionList(DocTypes::TypeUnified))
+    , m_sound(DocTypes::extensionList(DocTypes::TypeSound))
+{
+}
+
+quint8 RelatedFilesSearch::fileType(const QString &fileName) const
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > slash ? fileName.mid(dot + 1) : QString();
+    if (DocTypes::extensionInList(m_orchestra, extension))
+        return DocTypes::TypeOrchestra;
+    if (DocTypes::extensionInList(m_score, extension))
+        return DocTypes::TypeScore;
+    if (DocTypes::extensionInList(m_unified, extension))
+        return DocTypes::TypeUnified;
+    if (DocTypes::extensionInList(m_sound, extension))
+        return DocTypes::TypeSound;
+    return DocTypes::TypeText;
+}
+
+RelatedFiles RelatedFilesSearch::search(const QString &documentPath)
+{
+    RelatedFiles result;
+    const QString base = PathParts::getFilePart(2, documentPath);
+    if (base.isEmpty())
+        return result;
+    m_documentFolder = PathParts::getFilePart(1, documentPath);
+    for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_sadir, m_incdir}) {
+        if (!folder.isEmpty())
+            listFolder(folder, base, result);
+    }
+    return result;
+}
+
+void RelatedFilesSearch::listFolder(const QString &folder, const QString &base, RelatedFiles &result)
+{
+    // Files only, hidden ones left out; names in name order.
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(QLatin1Char('.')) && name.contains(base, Qt::CaseInsensitive))
+            names << name;
+    }
+    std::sort(names.begin(), names.end());
+    const QString prefix = folder == QLatin1String("/") ? folder : folder + QLatin1Char('/');
+    for (const QString &name : std::as_const(names)) {
+        RelatedFile &entry = result.addRelatedFile(QDir::cleanPath(QFileInfo(prefix + name).absoluteFilePath()), name);
+        entry.exists = true;
+        entry.type = fileType(name);
+        QSet<QString> listed;
+        scanIncludes(entry, listed);
+    }
+}
+
+void RelatedFilesSearch::scanIncludes(RelatedFile &file, QSet<QString> &listedBelowEntry)
+{
+    if (!file.exists || file.type < DocTypes::TypeOrchestra || file.type > DocTypes::TypeUnified)
+        return;
+    listedBelowEntry.insert(file.fileName);
+    // A copy: the cache may grow (and move its lists) while the children are scanned.
+    const QStringList references = referencesOf(file.fileName);
+    file.includedFiles.reserve(size_t(references.size()));
+    for (const QString &name : references) {
+        const QString path = resolveFileName(name);
+        RelatedFile &child = file.addIncludedFile(path, name);
+        if (path.isEmpty())
+            continue;
+        child.displayName = QFileInfo(path).fileName();
+        child.exists = true;
+        child.type = fileType(path);
+        // Listed again below the same entry (a cycle, or a second way to
+        // the same file): without its references, which stand above.
+        if (!listedBelowEntry.contains(path))
+            scanIncludes(child, listedBelowEntry);
+    }
+}
+
+const QStringList &RelatedFilesSearch::referencesOf(const QString &path)
+{
+    auto found = m_references.constFind(path);
+    if (found != m_references.constEnd())
+        return *found;
+    QString text;
+    ++m_filesRead;
+    // An unreadable file has no references.
+    if (!Files::readTextFile(path, text, nullptr, nullptr))
+        text.clear();
+    return *m_references.insert(path, parseIncludes(text));
+}
+
+QStringList RelatedFilesSearch::parseIncludes(QStringView text)
+{
+    QStringList names;
+    const qsizetype n = text.size();
+    static constexpr QStringView include = u"#include";
+    qsizetype i = 0;
+    // No reference starts at the last character.
+    while (i < n - 1) {
+        const QChar c = text[i];
+        if (c == u'#' && text.mid(i).startsWith(include)) {
+            const qsizetype from = i + include.size();
+            qsizetype end = from;
+            while (end < n && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            // The name stands between the line's first and last characters
+            // (its quotes or angle brackets); a comment after it is no part
+            // of it.
+            QStringView line = text.mid(from, end - from);
+            const qsizetype semicolon = line.indexOf(u';');
+            if (semicolon >= 0)
+                line = line.left(semicolon);
+            const QString rest = normalizeBlanks(line);
+            if (rest.size() > 2)
+                names << rest.mid(1, rest.size() - 2);
+            i = end + 1;
+        } else if (c == u'"') {
+            // Up to the next quote; without one, up to the last character.
+            qsizetype close = text.left(n - 1).indexOf(u'"', i + 1);
+            if (close < 0)
+                close = n - 1;
+            const QString name = text.mid(i + 1, close - i - 1).toString();
+            if (!name.isEmpty()) {
+                const QString path = resolveFileName(name);
+                if (!path.isEmpty())
+                    names << path;
+            }
+            i = close + 2;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+QString RelatedFilesSearch::resolveFileName(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    auto found = m_resolved.constFind(name);
+    if (found != m_resolved.constEnd())
+        return *found;
+    const auto isFile = [](const QString &path) { return QFileInfo(path).isFile(); };
+    QString path;
+    if (isFile(name)) {
+        path = name;
+    } else if (!QDir::isAbsolutePath(name)) {
+        for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_incdir, m_sadir}) {
+            if (folder.isEmpty())
+                continue;
+            const QString candidate = QDir(folder).filePath(name);
+            if (isFile(candidate)) {
+                path = candidate;
+                break;
+            }
+        }
+    }
+    if (!path.isEmpty())
+        path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_resolved.insert(name, path);
+    return path;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+// One file of a related-files search: a file that goes with the document, or
+// a file that such a file refers to.
+struct RelatedFile {
+    // The full path as found; empty for a referred name that names no file.
+    QString fileName;
+    // The file's name as the file manager shows it; the name as written in
+    // the referring text for a file that was not found.
+    QString displayName;
+    bool exists = false;
+    // DocTypes type of a found file by the extension lists (1 orchestra,
+    // 2 score, 3 unified, 7 sound, else 0).
+    quint8 type = 0;
+    // The files this one refers to, in the order of their references. A file
+    // has them listed once below each top-level entry: where it stands again
+    // below the same entry (an include cycle, or two files including a third)
+    // it is listed without them.
+    std::vector<RelatedFile> includedFiles;
+
+    RelatedFile &addIncludedFile(const QString &fileName, const QString &displayName);
+};
+
+// The result of one search: the files that go with the document, in the
+// order found.
+struct RelatedFiles {
+    std::vector<RelatedFile> relatedFiles;
+    // Set by a command that opens a file and wants the result kept: the next
+    // opening of a document keeps it instead of searching again, and clears
+    // the flag.
+    bool locked = false;
+
+    RelatedFile &addRelatedFile(const QString &fileName, const QString &displayName);
+    void clearRelatedFiles() { relatedFiles.clear(); }
+    bool isEmpty() const { return relatedFiles.empty(); }
+};
+
+// Finds the related files of a document: every file whose name contains the
+// document's base name (letter case ignored) in the document's folder and in
+// the folders of $SSDIR, $SFDIR, $SADIR and $INCDIR, in that order, and below
+// each, recursively, the files that an orchestra, score or unified file
+// refers to by "#include" lines and by double-quoted names of existing files.
+//
+// One object is one search: every file is read at most once however often it
+// is referred to, and every name is resolved once.
+class RelatedFilesSearch
+{
+public:
+    explicit RelatedFilesSearch(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    // The whole search for the document at documentPath. An untitled
+    // document (empty path), or one whose file no longer exists, has no base
+    // name and finds nothing.
+    RelatedFiles search(const QString &documentPath);
+
+    // The references of a text, in order: for each "#include" line the name
+    // between its delimiters as written (not resolved), and for each
+    // double-quoted name of an existing file that file's path.
+    QStringList parseIncludes(QStringView text);
+
+    // The path of the file a referred name stands for: the name itself
+    // (relative to the current folder), else in the document's folder, then
+    // $SSDIR, $SFDIR, $INCDIR and $SADIR. Only files count: a folder, or a
+    // name holding wildcards that names no file as written, is not found.
+    // Empty when not found.
+    QString resolveFileName(const QString &name);
+
+    // The files read so far by this search.
+    int filesRead() const { return m_filesRead; }
+
+private:
+    // The references of the file (read and parsed once per search).
+    const QStringList &referencesOf(const QString &path);
+    void scanIncludes(RelatedFile &file, QSet<QString> &listedBelowEntry);
+    quint8 fileType(const QString &fileName) const;
+    void listFolder(const QString &folder, const QString &base, RelatedFiles &result);
+
+    QString m_ssdir, m_sfdir, m_sadir, m_incdir;
+    QString m_documentFolder;
+    QStringList m_orchestra, m_score, m_unified, m_sound;
+    QHash<QString, QStringList> m_references;
+    QHash<QString, QString> m_resolved;
+    int m_filesRead = 0;
+};
