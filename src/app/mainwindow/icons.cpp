@@ -186,6 +186,24 @@ const QHash<QString, Painter> &painters()
              page(p);
              letter(p, QRectF(3, 3, 10, 11), QStringLiteral("<>"), 6, kBlue);
          }},
+        {QStringLiteral("sound"), [](QPainter &p) {
+             page(p);
+             p.setPen(ink(1.2, kGreen));
+             const qreal heights[] = {2, 5, 8, 4, 6, 2};
+             for (int i = 0; i < 6; ++i) {
+                 const qreal x = 5 + i * 1.2;
+                 p.drawLine(QPointF(x, 9.5 - heights[i] / 2), QPointF(x, 9.5 + heights[i] / 2));
+             }
+         }},
+        {QStringLiteral("notfound"), [](QPainter &p) {
+             QPainterPath outline;
+             outline.moveTo(3.5, 1.5); outline.lineTo(9.5, 1.5); outline.lineTo(12.5, 4.5);
+             outline.lineTo(12.5, 14.5); outline.lineTo(3.5, 14.5); outline.closeSubpath();
+             QPen dashed = ink(1, kInk.lighter(200));
+             dashed.setDashPattern({2, 1.5});
+             p.setPen(dashed); p.setBrush(Qt::NoBrush); p.drawPath(outline);
+             letter(p, QRectF(3, 3, 10, 11), QStringLiteral("?"), 7, kRed);
+         }},
         {QStringLiteral("instr"), [](QPainter &p) {
              p.setPen(ink(1, kGreen.darker(140))); p.setBrush(QColor(0xe4, 0xf3, 0xe8));
              p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 2, 2);

@@ -7,7 +7,8 @@
 // at 16 and 32 pixels, keyed like the toolbar buttons ("new", "open", ...,
 // "play", "pause", "stop", "loop") and the outline's node kinds ("csd",
 // "instr", "label", "macro", "macrocall", "include", "section",
-// "namedsection", "table"). An unknown key gives an empty icon.
+// "namedsection", "table") and the related files' kinds ("orchestra", "score",
+// "csd", "sound", "new" for any other file, "notfound"). An unknown key gives an empty icon.
 namespace Icons {
 
 QIcon icon(const QString &key);

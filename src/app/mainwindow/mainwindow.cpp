@@ -314,7 +314,6 @@ void MainWindow::refreshHistoryButtons()
 }
 
 bool MainWindow::historyLocked() const { return m_history.locked; }
-bool MainWindow::relationsLocked() const { return false; }
 
 void MainWindow::runToolbarButtonMenu(const QString &key, int index)
 {

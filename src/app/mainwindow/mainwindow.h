@@ -32,6 +32,7 @@ class OpcodeBox;
 class QTreeWidgetItem;
 class InstrumentCommands;
 class SoundPlayer;
+class RelatedFilesTree;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -103,6 +104,9 @@ public:
     // runs the preset of the Presets menu's item at the 0-based index (the
     // keys Ctrl/Alt with a digit); unset: nothing runs.
     std::function<void(int index)> runPresetAt;
+    // Opens a sound file in the player and plays it (the related files'
+    // sounds); unset: the user is told that there is no player.
+    std::function<void(const QString &path)> playSoundFile;
 
     // Toolbar button click (ctrl: Ctrl held at the release that completed it).
     void runToolbarButton(const QString &key, bool ctrl);
@@ -188,6 +192,9 @@ private:
     // The player bar, the Player menu's commands and the Play button
     // (mainwindowplayer.cpp).
     void attachPlayer();
+    // The related-files tree, the outline's pop-ups, the orchestra/score
+    // switch and the shell operations on files (mainwindowrelated.cpp).
+    void attachRelatedFiles();
     void updateTitle();
     // The "save" button: mixed while the document has no unsaved changes.
     void updateSaveButton();
@@ -249,4 +256,5 @@ private:
     FolderCommands *m_folders = nullptr;
     InstrumentCommands *m_instruments = nullptr;
     SoundPlayer *m_player = nullptr;
+    RelatedFilesTree *m_related = nullptr;
 };

@@ -99,6 +99,7 @@ void MainWindow::attachSubsystems()
     attachInstruments();
 
     attachPlayer();
+    attachRelatedFiles();
 }
 
 void MainWindow::performSyntaxHighlight()

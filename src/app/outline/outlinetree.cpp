@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QPalette>
 #include <QStyledItemDelegate>
@@ -272,4 +273,16 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
         setFocus();
     }
     OutlineValid = true;
+}
+
+void OutlineTree::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        Q_EMIT popupRequested(itemAt(event->pos()), event->globalPos());
+    } else {
+        QTreeWidgetItem *node = currentItem();
+        const QRect r = node ? visualItemRect(node) : QRect();
+        Q_EMIT popupRequested(node, viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint()));
+    }
+    event->accept();
 }

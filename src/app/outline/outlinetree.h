@@ -60,6 +60,15 @@ public:
     static QString keyOf(const QTreeWidgetItem *item);
     static int valueOf(const QTreeWidgetItem *item);
 
+Q_SIGNALS:
+    // A right click (node: the node under the pointer, or null beside the
+    // nodes) or the menu key (node: the selected node) asks for a pop-up at
+    // globalPos.
+    void popupRequested(QTreeWidgetItem *node, const QPoint &globalPos);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     // A build whose nodes come from scan(ExpandOutline).
     void build(const std::function<OutlineResult(bool)> &scan);

@@ -1,0 +1,97 @@
+// The main window's related files: the tree in the side panel's "related"
+// band, searched again at each opening of a document while the band is shown
+// (unless the opening came from a command that keeps the tree), its files
+// opened in the editor or the player, and its shell commands; and the code
+// outline's pop-ups, whose include commands open files keeping the tree.
+#include "app/mainwindow/mainwindow.h"
+
+#include "app/document/documentcontroller.h"
+#include "app/edit/editorcommands.h"
+#include "app/outline/outlineactions.h"
+#include "app/outline/outlinetree.h"
+#include "app/mainwindow/shelloperations.h"
+#include "app/mainwindow/sidepanel.h"
+#include "app/mainwindow/statusline.h"
+#include "app/player/soundplayer.h"
+#include "app/related/relatedfilestree.h"
+#include "core/document/doctypes.h"
+#include "core/document/document.h"
+#include "core/settings/settings.h"
+#include "core/system/messages.h"
+
+#include <QAction>
+#include <QLayout>
+
+namespace {
+
+// Opens a file with the related files' lock set, so that the opening keeps
+// the tree; the lock lasts for this one opening, whatever its outcome.
+bool openKeepingRelated(MainWindow &window, RelatedFilesTree *tree, const QString &path)
+{
+    tree->setLocked(true);
+    const bool opened = window.openFile(path);
+    tree->setLocked(false);
+    return opened;
+}
+
+} // namespace
+
+bool MainWindow::relationsLocked() const { return m_related && m_related->isLocked(); }
+
+void MainWindow::attachRelatedFiles()
+{
+    m_related = new RelatedFilesTree(relatedHost());
+    relatedHost()->layout()->addWidget(m_related);
+    m_related->setPanel(sidePanel());
+    m_related->setFocusSink(statusLine());
+
+    const auto refresh = [this] {
+        m_related->setTreeSingleSelection(Settings::readBool(SettingKey::SingleSelection));
+        m_related->refreshRelated(m_document->path());
+    };
+    connect(this, &MainWindow::relatedFilesShown, this, [refresh](bool shown) {
+        if (shown)
+            refresh();
+    });
+    connect(m_documentController, &DocumentController::created, m_related, &RelatedFilesTree::clearRelated);
+    connect(m_documentController, &DocumentController::loaded, this, [this, refresh] {
+        if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())
+            refresh();
+    });
+
+    // A sound opens in the player bar's player, which plays it.
+    if (m_player)
+        playSoundFile = [this](const QString &path) { m_player->openSound(path); };
+    connect(m_related, &RelatedFilesTree::nodeClicked, this, &MainWindow::statusInfo);
+    connect(m_related, &RelatedFilesTree::openRequested, this, [this](const QString &path) {
+        if (DocTypes::getFileType(path) == DocTypes::TypeSound) {
+            if (playSoundFile)
+                playSoundFile(path);
+            else
+                Platform::showMessage(QStringLiteral("There is no sound player to play %1.").arg(path),
+                                      Platform::Warning);
+            return;
+        }
+        openKeepingRelated(*this, m_related, path);
+    });
+    connect(m_related, &RelatedFilesTree::shellCommandRequested, this,
+            [this](RelatedFilesTree::ShellCommand command, const QString &path) {
+                // The tree keeps showing what it showed until the next search.
+                using enum RelatedFilesTree::ShellCommand;
+                switch (command) {
+                case Open: ShellOperations::openFile(this, path); break;
+                case OpenWith: ShellOperations::openWith(this, path); break;
+                case MoveTo: ShellOperations::moveTo(path); break;
+                case CopyTo: ShellOperations::copyTo(path); break;
+                case Rename: ShellOperations::rename(path); break;
+                case Delete: ShellOperations::remove(path); break;
+                case OpenContainer: ShellOperations::openContainer(this, path); break;
+                case Properties: ShellOperations::showProperties(this, path); break;
+                }
+            });
+
+    OutlineActions::Host outlineHost;
+    outlineHost.openKeepingRelated = [this](const QString &path) { return openKeepingRelated(*this, m_related, path); };
+    outlineHost.insertFile = [this](const QString &path) { return m_edit->insertFile(path); };
+    new OutlineActions(m_outline, m_editor, m_document, m_commands, sidePanel(), outlineHost, this);
+}

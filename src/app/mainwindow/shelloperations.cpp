@@ -1,0 +1,195 @@
+#include "app/mainwindow/shelloperations.h"
+
+#include "app/edit/editcommands.h"
+#include "app/mainwindow/filedialogs.h"
+#include "app/mainwindow/fileproperties.h"
+#include "app/mainwindow/folderbrowse.h"
+#include "core/settings/settings.h"
+#include "core/system/fileoperations.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+#include "core/system/shellexec.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+bool held(Qt::KeyboardModifier modifier)
+{
+    return QGuiApplication::keyboardModifiers().testFlag(modifier);
+}
+
+void report(const QString &error)
+{
+    Platform::showMessage(error, Platform::Warning);
+}
+
+// The name of the file as it stands on disk.
+QString nameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString start = Settings::readText(SettingKey::CopyTo);
+    const QString name = nameOf(path);
+    QString target;
+    bool replaceConfirmed = false;
+    if (held(Qt::ControlModifier)) {
+        const QString folder = FolderBrowse::browseForFolder(QApplication::activeWindow(),
+                                                             QStringLiteral("Pick a target folder."), start);
+        if (folder.isEmpty())
+            return QString();
+        target = QDir(folder).filePath(name);
+    } else {
+        QString filter;
+        qint32 flags = 0;
+        target = FileDialogs::saveFileDialog(start, name, move ? QStringLiteral("Move to") : QStringLiteral("Copy to"),
+                                             filter, flags);
+        if (target.isEmpty())
+            return QString();
+        // The dialog has asked before an existing file is replaced.
+        replaceConfirmed = true;
+    }
+    Settings::writeText(SettingKey::CopyTo, PathParts::getFilePart(1, target));
+    if (!replaceConfirmed && QFileInfo(target).isFile()
+        && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
+        && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                 Platform::YesNo | Platform::Warning)
+               != Platform::AnswerYes)
+        return QString();
+    if (guard && !guard())
+        return QString();
+    QString error;
+    const bool done = move ? FileOperations::moveFile(path, target, true, error)
+                           : FileOperations::copyFile(path, target, true, error);
+    if (!done) {
+        report(error);
+        return QString();
+    }
+    return target;
+}
+
+} // namespace
+
+namespace ShellOperations {
+
+void openFile(QWidget *owner, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (Shell::shellExec(owner, QStringLiteral("open"), path, QString(), QString(), Shell::ShowNormal) <= 32)
+        report(QStringLiteral("Cannot open %1: the desktop has no program for it.").arg(path));
+}
+
+void openContainer(QWidget *owner, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString folder = PathParts::getFilePart(1, path);
+    if (Shell::shellExec(owner, QStringLiteral("open"), folder.isEmpty() ? QStringLiteral("/") : folder, QString(),
+                         QString(), Shell::ShowNormal)
+        <= 32)
+        report(QStringLiteral("Cannot open the folder %1.").arg(folder));
+}
+
+bool openWith(QWidget *, const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QString why;
+    QFile file(path);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    } else if (!bus.isConnected()) {
+        why = QStringLiteral("There is no desktop session bus to ask for a program.");
+    } else {
+        // The portal opens the file it is handed; "ask" lets the user choose
+        // the program.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenFile"));
+        call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(file.handle()))
+             << QVariantMap{{QStringLiteral("ask"), true}};
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return true;
+        why = QStringLiteral("The desktop offers no choice of programs (%1).").arg(reply.errorMessage());
+    }
+    Platform::showMessage(QStringLiteral("Cannot run 'Open with...' dialog box.\n\n") + why, Platform::Warning);
+    return false;
+}
+
+void showProperties(QWidget *owner, const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        FileProperties::show(owner, path);
+}
+
+QString copyTo(const QString &path)
+{
+    return transfer(path, false, Guard());
+}
+
+QString moveTo(const QString &path, const Guard &beforeMove)
+{
+    return transfer(path, true, beforeMove);
+}
+
+QString rename(const QString &path, const Guard &beforeRename)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString name = nameOf(path);
+    const QString answer = EditCommands::inputBox(
+        QStringLiteral("Rename"), QStringLiteral("Rename '") + name + QStringLiteral("' to:"), name);
+    if (answer.isEmpty() || answer.size() >= 260 || answer == name)
+        return QString();
+    if (answer.contains(QLatin1Char('/')) || answer == QLatin1String(".") || answer == QLatin1String("..")) {
+        report(QStringLiteral("\"%1\" is not a file name: a name cannot hold \"/\" or be \".\" or \"..\".").arg(answer));
+        return QString();
+    }
+    const QString target = PathParts::getFilePart(1, path) + QLatin1Char('/') + answer;
+    if (beforeRename && !beforeRename())
+        return QString();
+    QString error;
+    if (!FileOperations::moveFile(path, target, false, error)) {
+        report(error);
+        return QString();
+    }
+    return answer;
+}
+
+bool remove(const QString &path, const Guard &beforeRemove)
+{
+    if (path.isEmpty())
+        return false;
+    const bool forGood = held(Qt::ShiftModifier);
+    const QString name = nameOf(path);
+    const QString question = forGood ? QStringLiteral("Delete '%1' for good? It cannot be brought back.").arg(name)
+                                     : QStringLiteral("Move '%1' to the trash?").arg(name);
+    if (Platform::showMessage(question, Platform::YesNo | Platform::Question, QStringLiteral("Delete File"))
+        != Platform::AnswerYes)
+        return false;
+    if (beforeRemove && !beforeRemove())
+        return false;
+    QString error;
+    if (!(forGood ? FileOperations::removeFile(path, error) : FileOperations::moveToTrash(path, error))) {
+        report(error);
+        return false;
+    }
+    return !QFileInfo(path).isFile();
+}
+
+} // namespace ShellOperations

@@ -1,0 +1,367 @@
+// The related-files tree as the main window shows it: what View > Related
+// Files lists for the document, the images and colours of its nodes, opening
+// its files in the editor or the player, and its pop-up's commands on the
+// node under the pointer.
+#include "app/edit/editcommands.h"
+#include "app/mainwindow/icons.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/related/relatedfilestree.h"
+#include "core/document/document.h"
+#include "core/document/recentfiles.h"
+#include "editor/editorcontrol.h"
+#include "filecommandsupport.h"
+#include "mainwindowsupport.h"
+#include "windowsupport.h"
+
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace FileCommandSupport;
+using MainWindowSupport::triggerMenuItem;
+
+class tst_relatedtree : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *m_dir = nullptr;
+    Answers m_answers;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString make(const QString &name, const QByteArray &bytes = QByteArray())
+    {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        writeFile(path(name), bytes);
+        return path(name);
+    }
+
+    static RelatedFilesTree *treeOf(MainWindow &w) { return w.findChild<RelatedFilesTree *>(); }
+
+    // The tree as lines: two blanks a level, the node's text.
+    static QStringList lines(QTreeWidget *tree)
+    {
+        QStringList out;
+        const std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *item, int depth) {
+            out << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i)
+                add(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            add(tree->topLevelItem(i), 0);
+        return out;
+    }
+
+    static QTreeWidgetItem *node(QTreeWidget *tree, const QString &text)
+    {
+        const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+
+    // A right click on the node: the pop-up opens for the node under the
+    // pointer, whichever is selected.
+    static QMenu *rightClick(RelatedFilesTree *tree, QTreeWidgetItem *item)
+    {
+        const QPoint at = tree->visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &event);
+        return tree->popupMenu()->isVisible() ? tree->popupMenu() : nullptr;
+    }
+
+    // Shows the window with View > Related Files switched on by its menu item.
+    void showRelated(MainWindow &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (w.action(CommandId::RelatedFiles)->isChecked())
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));
+        QVERIFY(w.action(CommandId::RelatedFiles)->isChecked());
+    }
+
+    // Where the desktop's trash holds the file that was at path, or empty;
+    // taken out of the trash, so that the tests leave it as they found it.
+    static QByteArray takeFromTrash(const QString &path)
+    {
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + QStringLiteral("/Trash");
+        QDir info(trash + QStringLiteral("/info"));
+        for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files)) {
+            const QByteArray text = readFile(info.filePath(name));
+            const qsizetype at = text.indexOf("\nPath=");
+            if (at < 0)
+                continue;
+            const QByteArray value = text.mid(at + 6, text.indexOf('\n', at + 6) - at - 6);
+            if (QUrl::fromPercentEncoding(value) != path)
+                continue;
+            const QString file = trash + QStringLiteral("/files/") + name.chopped(10);
+            const QByteArray bytes = readFile(file);
+            QFile::remove(file);
+            QFile::remove(info.filePath(name));
+            return bytes;
+        }
+        return QByteArray("<not in the trash>");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        m_answers = Answers();
+        m_answers.install(m_dir->path());
+        for (const char *v : {"SSDIR", "SFDIR", "SADIR", "INCDIR"})
+            qunsetenv(v);
+        EditCommands::setInputHandler({});
+    }
+
+    void cleanup()
+    {
+        Answers::uninstall();
+        EditCommands::setInputHandler({});
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // The document's files as roots in order of their names, each with what
+    // it refers to; the first file found is selected; each node shows the
+    // image of its kind, and a name that names no file is grey.
+    void showsTheDocumentsFiles()
+    {
+        const QString orc = make(QStringLiteral("song/song.orc"), "#include \"macros.h\"\n#include \"gone.h\"\n"
+                                                                  "a1 diskin2 \"take.wav\", 1\n");
+        make(QStringLiteral("song/song.sco"), "f1 0 0 1 \"take.wav\" 0 0 0\n");
+        make(QStringLiteral("song/Zsong-notes.txt"));
+        make(QStringLiteral("song/macros.h"));
+        make(QStringLiteral("song/take.wav"));
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        QVERIFY(tree && tree->isVisible());
+        QCOMPARE(lines(tree), (QStringList{"song.orc", "  macros.h", "  gone.h", "  take.wav", "song.sco",
+                                           "  take.wav", "Zsong-notes.txt"}));
+        // Found first (names in the folder's order), shown last.
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Zsong-notes.txt"));
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        const auto image = [tree](int root, int child) {
+            QTreeWidgetItem *item = tree->topLevelItem(root);
+            return (child < 0 ? item : item->child(child))->icon(0).cacheKey();
+        };
+        QCOMPARE(image(0, -1), Icons::icon(QStringLiteral("orchestra")).cacheKey());
+        QCOMPARE(image(0, 0), Icons::icon(QStringLiteral("new")).cacheKey());
+        QCOMPARE(image(0, 1), Icons::icon(QStringLiteral("notfound")).cacheKey());
+        QCOMPARE(image(0, 2), Icons::icon(QStringLiteral("sound")).cacheKey());
+        QCOMPARE(image(1, -1), Icons::icon(QStringLiteral("score")).cacheKey());
+        QCOMPARE(image(2, -1), Icons::icon(QStringLiteral("new")).cacheKey());
+        QCOMPARE(tree->topLevelItem(0)->child(1)->foreground(0).color(),
+                 tree->palette().color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(RelatedFilesTree::pathOf(tree->topLevelItem(0)->child(0)), path(QStringLiteral("song/macros.h")));
+        QVERIFY(RelatedFilesTree::pathOf(tree->topLevelItem(0)->child(1)).isEmpty());
+
+        // A node's click shows its file's information.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(1)).center());
+        QVERIFY(w.statusText().startsWith(path(QStringLiteral("song/song.sco"))));
+
+        // A new document empties the tree.
+        w.newFile(QString(), 0);
+        QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    // A file opened from the tree replaces the document and leaves the tree
+    // and the recent files as they were; a file opened from the File menu
+    // searches again.
+    void openingFromTheTreeKeepsIt()
+    {
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
+        const QString other = make(QStringLiteral("other.orc"));
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        const QStringList shown = lines(tree);
+        QCOMPARE(shown, (QStringList{"song.orc", "song.sco"}));
+        const QStringList recent = RecentFiles::entries();
+
+        tree->setFocus();
+        tree->setCurrentItem(node(tree, QStringLiteral("song.sco")));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(w.document()->path(), sco);
+        QCOMPARE(w.editor()->text(), QStringLiteral("i1 0 1\n"));
+        QCOMPARE(lines(tree), shown);
+        QCOMPARE(RecentFiles::entries(), recent);
+        QVERIFY(!tree->isLocked());
+
+        QTest::keyClick(tree, Qt::Key_Space);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(tree, "song.orc")).center());
+        QCOMPARE(w.document()->path(), orc);
+
+        // Another opening searches again.
+        QVERIFY(w.openFile(other));
+        QCOMPARE(lines(tree), QStringList{"other.orc"});
+        QCOMPARE(RecentFiles::entry(0), other);
+    }
+
+    // A name that names no file opens nothing; a sound goes to the player
+    // and the document stays.
+    void soundsGoToThePlayer()
+    {
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"gone.orc\"\n\"song.wav\"\n");
+        const QString wav = make(QStringLiteral("song.wav"));
+        MainWindow w;
+        // The window's own player plays them.
+        QVERIFY(bool(w.playSoundFile));
+        QStringList played;
+        w.playSoundFile = [&played](const QString &p) { played << p; };
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        tree->setFocus();
+        tree->setCurrentItem(node(tree, QStringLiteral("gone.orc")));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                           tree->visualItemRect(node(tree, QStringLiteral("gone.orc"))).center());
+        QCOMPARE(w.document()->path(), orc);
+        QVERIFY(m_answers.boxes.isEmpty());
+
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                           tree->visualItemRect(tree->topLevelItem(1)).center());
+        QCOMPARE(played, QStringList{wav});
+        QCOMPARE(w.document()->path(), orc);
+
+        // Without a player the user is told.
+        w.playSoundFile = nullptr;
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("There is no sound player to play %1.").arg(wav)});
+    }
+
+    // The pop-up acts on the node under the pointer, not on the one
+    // selected before; the commands on a name that names no file are off.
+    void popupActsOnTheNodeUnderThePointer()
+    {
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"gone.orc\"\n");
+        const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        tree->setCurrentItem(node(tree, QStringLiteral("song.orc")));
+        QMenu *menu = rightClick(tree, node(tree, QStringLiteral("song.sco")));
+        QVERIFY(menu);
+        QCOMPARE(menu->defaultAction()->text(), QStringLiteral("&Open"));
+        QCOMPARE(WindowSupport::captions(tree->shellMenu()),
+                 (QStringList{"&Open", "Open &with...", "-", "&Move to...", "&Copy to...", "&Rename...", "&Delete...",
+                              "-", "Open con&tainer", "-", "&Properties"}));
+        QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open")));
+        QCOMPARE(w.document()->path(), sco);
+
+        // Beside the nodes: no pop-up.
+        QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(5, tree->viewport()->height() - 2),
+                                 tree->viewport()->mapToGlobal(QPoint(5, tree->viewport()->height() - 2)));
+        QApplication::sendEvent(tree->viewport(), &beside);
+        QVERIFY(!tree->popupMenu()->isVisible());
+
+        // Selecting a node has closed the one selected before (the
+        // preference "SingleSelection").
+        QVERIFY(!node(tree, QStringLiteral("song.orc"))->isExpanded());
+        tree->expandAll();
+        menu = rightClick(tree, node(tree, QStringLiteral("gone.orc")));
+        QVERIFY(menu);
+        QCOMPARE(tree->popupTarget(), node(tree, QStringLiteral("gone.orc")));
+        QVERIFY(!WindowSupport::item(menu, QStringLiteral("&Open"))->isEnabled());
+        menu->close();
+    }
+
+    // Delete moves the node's file to the trash and leaves the node; Shift
+    // held deletes it for good; No keeps it.
+    void deleteFromThePopup()
+    {
+        const QString orc = make(QStringLiteral("song.orc"));
+        const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
+        const QString wav = make(QStringLiteral("song.wav"));
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        const auto deleteNode = [&](const QString &text, Qt::KeyboardModifiers keys = {}) {
+            QMenu *menu = rightClick(tree, node(tree, text));
+            QVERIFY(menu);
+            QMenu *shell = WindowSupport::openSubmenu(menu, QStringLiteral("&Shell"));
+            QVERIFY(shell);
+            QAction *item = WindowSupport::item(shell, QStringLiteral("&Delete..."));
+            QVERIFY(item);
+            QTest::mouseClick(shell, Qt::LeftButton, keys, shell->actionGeometry(item).center());
+            WindowSupport::closeMenus();
+        };
+
+        m_answers.answers << Platform::AnswerNo;
+        deleteNode(QStringLiteral("song.sco"));
+        QVERIFY(QFileInfo::exists(sco));
+        QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("Move 'song.sco' to the trash?"));
+
+        m_answers.answers << Platform::AnswerYes;
+        deleteNode(QStringLiteral("song.sco"));
+        QVERIFY(!QFileInfo::exists(sco));
+        QCOMPARE(takeFromTrash(sco), QByteArray("i1 0 1\n"));
+        QVERIFY(node(tree, QStringLiteral("song.sco")));
+
+        m_answers.answers << Platform::AnswerYes;
+        deleteNode(QStringLiteral("song.wav"), Qt::ShiftModifier);
+        QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Delete 'song.wav' for good? It cannot be brought back."));
+        QVERIFY(!QFileInfo::exists(wav));
+        QCOMPARE(takeFromTrash(wav), QByteArray("<not in the trash>"));
+    }
+
+    // Copy to, Move to and Rename act on the node's file; "CopyTo" is shared
+    // by copy and move.
+    void copyMoveRenameFromThePopup()
+    {
+        const QString orc = make(QStringLiteral("song.orc"));
+        const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
+        const QString txt = make(QStringLiteral("song.txt"));
+        QDir().mkpath(path(QStringLiteral("out")));
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        const auto run = [&](const QString &text, const QString &command) {
+            QMenu *menu = rightClick(tree, node(tree, text));
+            QVERIFY(menu);
+            QMenu *shell = WindowSupport::openSubmenu(menu, QStringLiteral("&Shell"));
+            QVERIFY(shell);
+            QVERIFY(WindowSupport::choose(shell, command));
+            WindowSupport::closeMenus();
+        };
+
+        m_answers.choices << path(QStringLiteral("out/copy.sco"));
+        run(QStringLiteral("song.sco"), QStringLiteral("&Copy to..."));
+        QCOMPARE(readFile(path(QStringLiteral("out/copy.sco"))), QByteArray("i1 0 1\n"));
+        QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Copy to"));
+        QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.sco"));
+
+        m_answers.choices << path(QStringLiteral("out/moved.sco"));
+        run(QStringLiteral("song.sco"), QStringLiteral("&Move to..."));
+        QCOMPARE(m_answers.dialogs.value(1).title, QStringLiteral("Move to"));
+        QCOMPARE(QDir(m_answers.dialogs.value(1).folder).canonicalPath(), QDir(path("out")).canonicalPath());
+        QVERIFY(!QFileInfo::exists(sco));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("out/moved.sco"))));
+        // The tree shows the old place until the next search.
+        QVERIFY(node(tree, QStringLiteral("song.sco")));
+
+        // A change of letter case alone is a new name.
+        QString prompt;
+        EditCommands::setInputHandler([&prompt](const QString &, const QString &p, const QString &) {
+            prompt = p;
+            return QStringLiteral("Song.txt");
+        });
+        run(QStringLiteral("song.txt"), QStringLiteral("&Rename..."));
+        QCOMPARE(prompt, QStringLiteral("Rename 'song.txt' to:"));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("Song.txt"))));
+        QVERIFY(!QFileInfo::exists(txt));
+    }
+};
+
+QTEST_MAIN(tst_relatedtree)
+#include "tst_relatedtree.moc"
