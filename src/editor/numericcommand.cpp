@@ -1,6 +1,7 @@
 #include "editor/numericcommand.h"
 
 #include "core/text/numericediting.h"
+#include "core/text/randomsequence.h"
 #include "editor/editorcontrol.h"
 
 void applyNumericEdit(EditorControl *editor, int operation)
@@ -14,7 +15,7 @@ void applyNumericEdit(EditorControl *editor, int operation)
         editor->setSel(start, end);
     }
     QString result;
-    const double random = operation == NumericEditing::RandomFraction ? NumericEditing::nextRandom() : 0.0;
+    const double random = operation == NumericEditing::RandomFraction ? RandomSequence::next() : 0.0;
     if (!NumericEditing::step(editor->selText(), operation, random, &result))
         return;
     editor->setSelText(result);

@@ -82,8 +82,6 @@ private Q_SLOTS:
         QString out;
         QVERIFY(NumericEditing::step(QStringLiteral("100"), NumericEditing::RandomFraction, r, &out));
         QCOMPARE(out, result);
-        const double next = NumericEditing::nextRandom();
-        QVERIFY(next >= 0.0 && next < 1.0);
     }
 
     void applyOnEditor_data()

@@ -60,12 +60,14 @@ class tst_typeenable : public QObject
         return on;
     }
 
-    // The features behind these commands are not built yet: stand-ins let
-    // the type's decision show.
+    // Stand-ins for the commands whose features are not built yet let the
+    // type's decision show; the others keep their own handlers.
     static void giveHandlers(MainWindow &w)
     {
-        for (const Item &item : kItems)
-            w.commands()->setHandler(item.id, [] {});
+        for (const Item &item : kItems) {
+            if (!w.commands()->hasHandler(item.id))
+                w.commands()->setHandler(item.id, [] {});
+        }
     }
 
 private Q_SLOTS:

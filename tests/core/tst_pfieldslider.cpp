@@ -1,6 +1,4 @@
-// The number rules of the instrument tools and the arithmetic of the
-// p-field sliders.
-#include "core/csound/pfieldnumbers.h"
+// The arithmetic of the p-field sliders.
 #include "core/csound/pfieldslider.h"
 
 #include <QtTest>
@@ -9,63 +7,6 @@ class tst_pfieldslider : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void format_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::addRow("half") << 0.5 << ".5";
-        QTest::addRow("negative quarter") << -0.25 << "-.25";
-        QTest::addRow("whole") << 200.0 << "200";
-        QTest::addRow("no trailing zeros") << 12.125 << "12.125";
-        QTest::addRow("15 significant digits") << 0.1 + 0.2 << ".3";
-        QTest::addRow("large") << 1e20 << "1E+20";
-        QTest::addRow("small") << 0.00001 << "1E-05";
-        QTest::addRow("zero") << 0.0 << "0";
-    }
-    void format()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(PFieldNumbers::format(value), text);
-    }
-
-    void read_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("value");
-        QTest::addRow("leading number") << "12abc" << 12.0;
-        QTest::addRow("blanks inside are skipped") << "1 000" << 1000.0;
-        QTest::addRow("no number") << "abc" << 0.0;
-        QTest::addRow("empty") << "" << 0.0;
-        QTest::addRow("point first") << ".25" << 0.25;
-        QTest::addRow("sign and exponent") << "-1e1x" << -10.0;
-        QTest::addRow("D exponent") << "2D2" << 200.0;
-        QTest::addRow("an exponent without digits is not one") << "3e" << 3.0;
-        QTest::addRow("second point ends it") << "1.2.3" << 1.2;
-        QTest::addRow("hexadecimal") << "&H1F" << 31.0;
-        QTest::addRow("octal") << "&o17" << 15.0;
-        QTest::addRow("a comma ends it") << "1,5" << 1.0;
-    }
-    void read()
-    {
-        QFETCH(QString, text);
-        QFETCH(double, value);
-        QCOMPARE(PFieldNumbers::read(text), value);
-    }
-
-    void roundHalfEven()
-    {
-        QCOMPARE(PFieldNumbers::roundHalfEven(2.5), 2.0);
-        QCOMPARE(PFieldNumbers::roundHalfEven(3.5), 4.0);
-        QCOMPARE(PFieldNumbers::roundHalfEven(-2.5), -2.0);
-        QCOMPARE(PFieldNumbers::roundHalfEven(2.6), 3.0);
-        int v = 0;
-        QVERIFY(PFieldNumbers::toWhole(QStringLiteral(" 2.5 "), 0, 10, &v));
-        QCOMPARE(v, 2);
-        QVERIFY(!PFieldNumbers::toWhole(QStringLiteral("32768"), -32768, 32767, &v));
-        QVERIFY(!PFieldNumbers::toWhole(QStringLiteral("x"), -32768, 32767, &v));
-    }
-
     void scale_data()
     {
         QTest::addColumn<double>("min");

@@ -4,6 +4,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "core/text/numbertext.h"
 
 #include <QFile>
 #include <QSet>
@@ -91,12 +92,12 @@ private Q_SLOTS:
                 break;
             case SettingType::Integer:
             case SettingType::Colour:
-                value = Settings::toNumber(text, &ok);
-                ok = ok && value == std::nearbyint(value);
+                value = NumberText::toNumber(text, &ok);
+                ok = ok && value == NumberText::roundHalfEven(value);
                 break;
             case SettingType::Number:
             case SettingType::Size:
-                value = Settings::toNumber(text, &ok);
+                value = NumberText::toNumber(text, &ok);
                 break;
             }
             QVERIFY2(ok, d.name.data());

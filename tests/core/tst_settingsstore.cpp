@@ -133,10 +133,6 @@ private Q_SLOTS:
     void instanceFollowsItsPath();
     void toBool_data();
     void toBool();
-    void toNumber_data();
-    void toNumber();
-    void leadingNumber_data();
-    void leadingNumber();
     void unparseableFileLeftAlone_data();
     void unparseableFileLeftAlone();
     void nonRegularFileRefused_data();
@@ -303,67 +299,6 @@ void tst_settingsstore::toBool()
     bool read = !ok;
     QCOMPARE(Settings::toBool(text, &read), value);
     QCOMPARE(read, ok);
-}
-
-void tst_settingsstore::toNumber_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<double>("value");
-
-    QTest::addRow("integer") << "44100" << true << 44100.0;
-    QTest::addRow("negative") << "-1" << true << -1.0;
-    QTest::addRow("plus sign") << "+2.5" << true << 2.5;
-    QTest::addRow("point first") << ".5" << true << 0.5;
-    QTest::addRow("point last") << "5." << true << 5.0;
-    QTest::addRow("exponent") << "1.5e3" << true << 1500.0;
-    QTest::addRow("negative exponent") << "25E-2" << true << 0.25;
-    QTest::addRow("blanks around") << "  12 \t" << true << 12.0;
-    QTest::addRow("empty") << "" << false << 0.0;
-    QTest::addRow("blanks only") << "  " << false << 0.0;
-    QTest::addRow("sign only") << "-" << false << 0.0;
-    QTest::addRow("point only") << "." << false << 0.0;
-    QTest::addRow("trailing text") << "12pt" << false << 0.0;
-    QTest::addRow("exponent without digits") << "1e" << false << 0.0;
-    QTest::addRow("comma as decimal point") << "1,5" << false << 0.0;
-    QTest::addRow("blank inside") << "1 2" << false << 0.0;
-    QTest::addRow("word") << "True" << false << 0.0;
-    QTest::addRow("infinity word") << "inf" << false << 0.0;
-    QTest::addRow("too large") << "1e400" << false << 0.0;
-    QTest::addRow("hexadecimal") << "0x10" << false << 0.0;
-}
-
-void tst_settingsstore::toNumber()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    QFETCH(double, value);
-
-    bool read = !ok;
-    QCOMPARE(Settings::toNumber(text, &read), value);
-    QCOMPARE(read, ok);
-}
-
-void tst_settingsstore::leadingNumber_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-
-    QTest::addRow("number with unit") << "12.5pt" << 12.5;
-    QTest::addRow("no number") << "pt" << 0.0;
-    QTest::addRow("empty") << "" << 0.0;
-    QTest::addRow("leading blanks") << "  \t-3 apples" << -3.0;
-    QTest::addRow("exponent") << "2e2x" << 200.0;
-    QTest::addRow("e that starts no exponent") << "2easy" << 2.0;
-    QTest::addRow("second point ends the number") << "1.2.3" << 1.2;
-    QTest::addRow("comma ends the number") << "1,5" << 1.0;
-}
-
-void tst_settingsstore::leadingNumber()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QCOMPARE(Settings::leadingNumber(text), value);
 }
 
 void tst_settingsstore::unparseableFileLeftAlone_data()

@@ -4,6 +4,7 @@
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 #include <QCursor>
 #include <QApplication>
@@ -40,7 +41,7 @@ NumberSlider::NumberSlider(EditorControl *editor, StatusFn status, QWidget *owne
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen->availableGeometry();
     const QRect whole = screen->geometry();
-    QRect frame(cursor.x() + 10, cursor.y() + 10, 40, int(std::nearbyint(whole.height() * 0.75)));
+    QRect frame(cursor.x() + 10, cursor.y() + 10, 40, int(NumberText::roundHalfEven(whole.height() * 0.75)));
     if (frame.bottom() > available.bottom())
         frame.moveBottom(available.bottom());
     if (frame.right() > whole.right())
@@ -70,7 +71,7 @@ bool NumberSlider::initSlider()
     const QString selected = m_editor->selText();
     if (selected.contains(QLatin1Char(',')))
         return false;
-    const double number = Settings::leadingNumber(selected);
+    const double number = NumberText::leadingNumber(selected);
     const bool negative = Settings::readBool(SettingKey::SliderNegative);
     NumericSlider::Range range;
     if (!NumericSlider::setUp(number, negative, &range)) {

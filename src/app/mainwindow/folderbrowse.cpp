@@ -3,6 +3,7 @@
 #include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/filedialogs.h"
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,10 +35,10 @@ QString browseForFolder(QWidget *owner, const QString &title, const QString &ini
     // is a folder path.
     QString rootFolder;
     bool numeric = false;
-    const double number = root.isEmpty() ? 0.0 : Settings::toNumber(root, &numeric);
+    const double number = root.isEmpty() ? 0.0 : NumberText::toNumber(root, &numeric);
     if (root.isEmpty() || numeric) {
         if (std::isfinite(number) && std::fabs(number) < 2147483648.0)
-            rootFolder = specialFolderPath(static_cast<int>(std::nearbyint(number)));
+            rootFolder = specialFolderPath(static_cast<int>(NumberText::roundHalfEven(number)));
     } else if (QFileInfo(root).isDir()) {
         rootFolder = root;
     }

@@ -7,6 +7,7 @@
 #include "core/document/document.h"
 #include "core/system/handoverserver.h"
 #include "core/system/appinfo.h"
+#include "core/text/randomsequence.h"
 #include "editor/colors.h"
 #include "core/system/errorreporter.h"
 #include "app/mainwindow/splashscreen.h"
@@ -53,7 +54,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QDateTime>
 #include <QTimer>
 
 std::function<void(int)> MainWindow::initStepHook;
@@ -472,7 +472,7 @@ void MainWindow::init()
     m_initStepsDone = 23;
 
     step(24);
-    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
+    RandomSequence::seed(RandomSequence::seedForThisRun());
     m_initStepsDone = 24;
 
     step(25);

@@ -27,6 +27,7 @@ class PresetsBar;
 class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
+class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -184,6 +185,8 @@ private:
     // Creates the other subsystems' parts of the window and connects them
     // (frmeditorsubsystems.cpp).
     void attachSubsystems();
+    // The Insert menu's dialogs (mainwindowinsert.cpp).
+    void attachInsertCommands();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -255,6 +258,7 @@ private:
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
     InstrumentCommands *m_instruments = nullptr;
+    InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
 };

@@ -1,21 +1,17 @@
 #include "app/mainwindow/statustext.h"
 
+#include "core/text/numbertext.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <cmath>
 
 namespace statusText {
 
 namespace {
 QString oneDecimal(double value)
 {
-    // Round half to even on the first decimal.
-    const double scaled = value * 10.0;
-    double rounded = std::nearbyint(scaled);
-    if (std::fabs(scaled - std::trunc(scaled)) != 0.5)
-        rounded = std::round(scaled);
-    const double result = rounded / 10.0;
+    const double result = NumberText::roundToDecimals(value, 1);
     // The user's decimal separator, without grouping the thousands.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

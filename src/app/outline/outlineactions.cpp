@@ -9,6 +9,7 @@
 #include "core/system/files.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
+#include "core/text/numbertext.h"
 #include "editor/editorbehaviour.h"
 #include "editor/editorcontrol.h"
 
@@ -142,7 +143,7 @@ void OutlineActions::instrumentCommand(int index)
 
 void OutlineActions::exportInstrument(const QString &nodeText, int start, int end)
 {
-    const QString number = QString::number(Settings::leadingNumber(nodeText), 'g', 15);
+    const QString number = QString::number(NumberText::leadingNumber(nodeText), 'g', 15);
     const QString extension = DocTypes::getPrimaryExtension(DocTypes::TypeOrchestra);
     QString filter = DocTypes::getTypeName(DocTypes::TypeOrchestra) + QStringLiteral(" Files") + QChar(QChar::Null)
                      + QStringLiteral("*.") + extension;

@@ -2,6 +2,7 @@
 
 #include "core/presets/macroexpander.h"
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 #include <QBitmap>
 #include <QFileIconProvider>
@@ -186,7 +187,7 @@ QIcon PresetImages::generic()
 QIcon PresetImages::forPreset(const QString &imageValue, const QString &command)
 {
     bool numeric = false;
-    const double number = Settings::toNumber(imageValue, &numeric);
+    const double number = NumberText::toNumber(imageValue, &numeric);
     if (numeric) {
         if (number != std::floor(number))
             return QIcon();

@@ -1,7 +1,7 @@
 #include "core/csound/instrumentdata.h"
 
 #include "core/csound/documentdata.h"
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 
 #include <QDomDocument>
 #include <QLocale>
@@ -41,7 +41,7 @@ QDomElement instrumentsElement(const QString &block, QDomDocument &doc)
 bool readWhole(const QDomElement &e, const QString &name, int low, int high, int *value, QString *error,
                const QString &what)
 {
-    if (PFieldNumbers::toWhole(e.attribute(name), low, high, value))
+    if (NumberText::toWhole(e.attribute(name), low, high, value))
         return true;
     *error = QStringLiteral("%1 has the %2 \"%3\", which is not a whole number from %4 to %5.")
                  .arg(what, name, e.attribute(name))
@@ -81,9 +81,9 @@ bool readElement(const QDomElement &e, Instrument *instrument, QString *error)
             f->format = quint8(format);
         }
         if (p.hasAttribute(QStringLiteral("min")))
-            f->minimum = PFieldNumbers::read(p.attribute(QStringLiteral("min")));
+            f->minimum = NumberText::leadingNumber(p.attribute(QStringLiteral("min")));
         if (p.hasAttribute(QStringLiteral("max")))
-            f->maximum = PFieldNumbers::read(p.attribute(QStringLiteral("max")));
+            f->maximum = NumberText::leadingNumber(p.attribute(QStringLiteral("max")));
         f->unit = p.attribute(QStringLiteral("unit"));
         f->variable = p.attribute(QStringLiteral("variable"));
     }
@@ -140,8 +140,8 @@ QString instrumentXml(const Instrument &instrument)
         textAttribute(out, QLatin1StringView("description"), f.description);
         textAttribute(out, QLatin1StringView("group"), f.group);
         attribute(out, QLatin1StringView("format"), QString::number(f.format));
-        attribute(out, QLatin1StringView("min"), PFieldNumbers::format(f.minimum));
-        attribute(out, QLatin1StringView("max"), PFieldNumbers::format(f.maximum));
+        attribute(out, QLatin1StringView("min"), NumberText::format(f.minimum));
+        attribute(out, QLatin1StringView("max"), NumberText::format(f.maximum));
         textAttribute(out, QLatin1StringView("unit"), f.unit);
         textAttribute(out, QLatin1StringView("variable"), f.variable);
         out += QStringLiteral("/>") + kBreak;
@@ -177,7 +177,7 @@ Found readInstrument(int number, const QString &block)
         if (!e.hasAttribute(QStringLiteral("number")))
             continue;
         bool ok = false;
-        const double n = QLocale::c().toDouble(e.attribute(QStringLiteral("number")).trimmed(), &ok);
+        const double n = NumberText::toNumber(e.attribute(QStringLiteral("number")), &ok);
         if (!ok) {
             found.outcome = Found::Error;
             found.error = QStringLiteral("An instrument has the number \"%1\", which is not a number.")

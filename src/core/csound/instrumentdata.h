@@ -11,7 +11,7 @@
 // per p-field. Reading goes through the XML object model; the stored text is
 // written here, in the block's layout (DocumentData::formatXml): one element
 // per line, each line ending with CR LF, every text value in its escapeXml
-// form, min and max as number text (PFieldNumbers::format).
+// form, min and max as number text (NumberText::format).
 namespace InstrumentData {
 
 inline constexpr QStringView elementName = u"instruments";

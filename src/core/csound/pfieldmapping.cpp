@@ -1,6 +1,6 @@
 #include "core/csound/pfieldmapping.h"
 
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 #include "core/document/tagsections.h"
 
 namespace PFieldMapping {
@@ -54,7 +54,7 @@ qsizetype instrumentLineEnd(QStringView text, int number)
         qsizetype e = p + 1;
         while (e < n && text.at(e) >= QLatin1Char('0') && text.at(e) <= QLatin1Char('9'))
             ++e;
-        const double value = PFieldNumbers::roundHalfEven(PFieldNumbers::read(text.mid(p, e - p)));
+        const double value = NumberText::roundHalfEven(NumberText::leadingNumber(text.mid(p, e - p)));
         if (value != number) {
             from = e;
             continue;

@@ -1,6 +1,6 @@
 #include "core/csound/pfieldslider.h"
 
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +11,7 @@ namespace {
 
 int toPosition(double value)
 {
-    const double r = PFieldNumbers::roundHalfEven(value);
+    const double r = NumberText::roundHalfEven(value);
     if (!(r > std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     if (!(r < std::numeric_limits<int>::max()))
@@ -23,7 +23,7 @@ int toPosition(double value)
 
 int scale(double width)
 {
-    const double r = PFieldNumbers::roundHalfEven(std::fabs(width));
+    const double r = NumberText::roundHalfEven(std::fabs(width));
     if (r <= 64)
         return 1000;
     if (r <= 655)
@@ -60,10 +60,10 @@ QString valueText(quint8 format, int position, int scale, bool wholeUnits)
     switch (format) {
     case PField::Real:
         if (wholeUnits)
-            return PFieldNumbers::format(double(position / scale));
-        return PFieldNumbers::format(double(position) / scale);
+            return NumberText::format(double(position / scale));
+        return NumberText::format(double(position) / scale);
     case PField::Integer:
-        return PFieldNumbers::format(position);
+        return NumberText::format(position);
     case PField::Boolean:
         return position == 0 ? QStringLiteral("0") : QStringLiteral("1");
     default:
@@ -73,7 +73,7 @@ QString valueText(quint8 format, int position, int scale, bool wholeUnits)
 
 double positionOf(quint8 format, const QString &text, int scale)
 {
-    const double v = PFieldNumbers::read(text);
+    const double v = NumberText::leadingNumber(text);
     switch (format) {
     case PField::Real:
         return v * scale;
@@ -89,7 +89,7 @@ int tickFrequency(int minimum, int maximum)
     const double r = std::fabs(double(maximum) - double(minimum));
     double t = r;
     while (t > 32)
-        t = PFieldNumbers::roundHalfEven(t / 10);
+        t = NumberText::roundHalfEven(t / 10);
     if (t == 0)
         return 0;
     return toPosition(r / t);

@@ -1,8 +1,8 @@
 #include "core/document/htmlwriter.h"
 
 #include "core/document/bytesink.h"
+#include "core/text/numbertext.h"
 
-#include <cmath>
 
 namespace {
 
@@ -60,8 +60,7 @@ HtmlWriter::HtmlWriter(const StyledText &look, TextEncoding encoding)
 
 int HtmlWriter::fontSizeNumber(double pointSize)
 {
-    // nearbyint rounds in the current mode, which is to nearest, ties to even.
-    return int(std::nearbyint(pointSize / 6.0));
+    return int(NumberText::roundHalfEven(pointSize / 6.0));
 }
 
 QByteArray HtmlWriter::head(const QString &title, const QString &generator) const

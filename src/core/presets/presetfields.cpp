@@ -4,22 +4,17 @@
 #include "core/settings/settings.h"
 #include "core/system/exetype.h"
 #include "core/system/files.h"
+#include "core/text/numbertext.h"
 
 #include <QStandardPaths>
 
-#include <cmath>
 
 namespace {
 
 // The stored text as a whole number; nothing when it is none.
 bool wholeNumber(const QString &text, int &out)
 {
-    bool ok = false;
-    const double n = Settings::toNumber(text, &ok);
-    if (!ok || !std::isfinite(n) || std::abs(n) > 32767)
-        return false;
-    out = int(std::nearbyint(n));
-    return true;
+    return NumberText::toWhole(text, -32767, 32767, &out);
 }
 
 int windowState(const QString &preset, PresetKey key)
@@ -55,7 +50,7 @@ PresetFields PresetFields::load(const QString &name)
         f.imageNumber = n;
     } else {
         bool numeric = false;
-        Settings::toNumber(image, &numeric);
+        NumberText::toNumber(image, &numeric);
         // A number too large for an image number is no picture either.
         f.imagePath = numeric ? QString() : image;
     }

@@ -1,6 +1,7 @@
 #include "core/presets/presetrecord.h"
 
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 QString PresetRecord::value(const QString &preset, PresetKey key)
 {
@@ -20,7 +21,7 @@ bool PresetRecord::startsGroup(const QString &preset)
 bool PresetRecord::isNumericName(const QString &name)
 {
     bool ok = false;
-    Settings::toNumber(name, &ok);
+    NumberText::toNumber(name, &ok);
     return ok;
 }
 

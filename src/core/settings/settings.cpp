@@ -2,6 +2,7 @@
 
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "core/text/numbertext.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -9,60 +10,8 @@
 
 #include <cmath>
 #include <optional>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The end of the number that starts at position from: optional sign, digits
-// with an optional point and fraction (at least one digit in all), optional
-// exponent (e or E, optional sign, digits). Returns from when there is no
-// number there.
-qsizetype scanNumber(QStringView text, qsizetype from)
-{
-    qsizetype i = from;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return from;
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// The value of a number that scanNumber() accepted, read the same whatever
-// the process locale says the decimal point is.
-double toDouble(QStringView number)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QByteArray latin1 = number.toLatin1();
-    return strtod_l(latin1.constData(), nullptr, cLocale);
-}
 
 bool isBlank(QChar c)
 {
@@ -70,19 +19,11 @@ bool isBlank(QChar c)
 }
 
 // The number at the start of the text, after blanks and line breaks; ok is
-// false when the text does not start with one.
+// false when the text does not start with one or it is too large.
 double leadingNumberOf(const QString &text, bool *ok)
 {
-    qsizetype start = 0;
-    while (start < text.size()
-           && (isBlank(text[start]) || text[start] == u'\n' || text[start] == u'\r'))
-        ++start;
-    const qsizetype end = scanNumber(text, start);
-    *ok = end > start;
-    if (!*ok)
-        return 0;
-    const double value = toDouble(QStringView(text).mid(start, end - start));
-    *ok = std::isfinite(value);
+    const double value = NumberText::leadingNumber(text, ok);
+    *ok = *ok && std::isfinite(value);
     return *ok ? value : 0;
 }
 
@@ -100,13 +41,13 @@ std::optional<bool> boolOf(const QString &text)
 std::optional<double> numberOf(const QString &text, SettingType type, double minimum, double maximum)
 {
     bool ok = false;
-    double value = type == SettingType::Size ? leadingNumberOf(text, &ok) : Settings::toNumber(text, &ok);
+    double value = type == SettingType::Size ? leadingNumberOf(text, &ok) : NumberText::toNumber(text, &ok);
     if (!ok)
         return std::nullopt;
     if (type == SettingType::Integer || type == SettingType::Colour) {
         // Rounded half to even, as whole-number conversions of text round,
         // and only what a 64-bit whole number holds.
-        value = std::nearbyint(value);
+        value = NumberText::roundHalfEven(value);
         if (value < -9223372036854775808.0 || value >= 9223372036854775808.0)
             return std::nullopt;
     }
@@ -483,7 +424,7 @@ bool toBool(const QString &text, bool *ok)
     while (!word.isEmpty() && isBlank(word.back()))
         word.chop(1);
     bool isNumber = false;
-    const double number = toNumber(text, &isNumber);
+    const double number = NumberText::toNumber(text, &isNumber);
     bool result = false;
     bool valid = true;
     if (isNumber)
@@ -497,42 +438,6 @@ bool toBool(const QString &text, bool *ok)
     if (ok)
         *ok = valid;
     return result;
-}
-
-double toNumber(const QString &text, bool *ok)
-{
-    qsizetype start = 0;
-    while (start < text.size() && isBlank(text[start]))
-        ++start;
-    const qsizetype end = scanNumber(text, start);
-    qsizetype rest = end;
-    while (rest < text.size() && isBlank(text[rest]))
-        ++rest;
-    double value = 0;
-    bool valid = end > start && rest == text.size();
-    if (valid) {
-        value = toDouble(QStringView(text).mid(start, end - start));
-        // Too large for a double is not a number the program can use.
-        if (!std::isfinite(value)) {
-            valid = false;
-            value = 0;
-        }
-    }
-    if (ok)
-        *ok = valid;
-    return value;
-}
-
-double leadingNumber(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size()
-           && (isBlank(text[start]) || text[start] == u'\n' || text[start] == u'\r'))
-        ++start;
-    const qsizetype end = scanNumber(text, start);
-    if (end == start)
-        return 0;
-    return toDouble(QStringView(text).mid(start, end - start));
 }
 
 } // namespace Settings

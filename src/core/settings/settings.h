@@ -90,10 +90,5 @@ void checkStore();
 // words True and False (any letter case) are understood; anything else is not
 // a Boolean and ok is set false.
 bool toBool(const QString &text, bool *ok);
-// Reading text as a number: optional blanks, sign, digits, point, exponent;
-// anything else (or trailing text) is not a number and ok is set false.
-double toNumber(const QString &text, bool *ok);
-// The number at the start of the text ("12.5pt" gives 12.5, "pt" gives 0).
-double leadingNumber(const QString &text);
 
 } // namespace Settings

@@ -1,6 +1,7 @@
 #include "core/text/edittext.h"
 
 #include "core/settings/settings.h"
+#include "core/text/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,7 @@ EditText::GoTo EditText::goToTarget(const QString &answer, int current, int tota
 {
     if (answer.isEmpty())
         return GoTo::Nothing;
-    const double number = std::nearbyint(Settings::leadingNumber(answer));
+    const double number = NumberText::roundHalfEven(NumberText::leadingNumber(answer));
     if (number == 0)
         return GoTo::Nothing;
     const QChar first = answer.at(0);
@@ -150,7 +151,7 @@ QString EditText::separatorText(const QString &style, int width, const QString &
     const QString framed = QLatin1Char(' ') + label + QLatin1Char(' ');
     int k = 3;
     if (framed.size() < width - 1)
-        k = int(std::nearbyint((width - framed.size()) / 2.0));
+        k = int(NumberText::roundHalfEven((width - framed.size()) / 2.0));
     return QString(k, c) + framed + QString(k, c);
 }
 

@@ -1,8 +1,6 @@
 #include "core/text/numericediting.h"
 
-
-#include <QLocale>
-#include <QRandomGenerator>
+#include "core/text/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,26 +25,12 @@ void NumericEditing::numberRun(const QString &text, int caret, int *start, int *
     *end = e;
 }
 
-QString NumericEditing::formatNumber(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? QStringLiteral("0") : QLocale::c().toString(value);
-    QString s = QLocale::c().toString(value, 'g', 15);
-    // Qt writes the exponent as e+20; the program writes E+20.
-    s.replace(QLatin1Char('e'), QLatin1Char('E'));
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
 bool NumericEditing::step(const QString &numberText, int operation, double random, QString *result)
 {
     if (numberText.contains(QLatin1Char(',')))
         return false;
     bool ok = false;
-    const double value = QLocale::c().toDouble(numberText.trimmed(), &ok);
+    const double value = NumberText::toNumber(numberText, &ok);
     if (!ok)
         return false;
     double next = value;
@@ -57,20 +41,13 @@ bool NumericEditing::step(const QString &numberText, int operation, double rando
     case MinusTenth: next = value - 0.1; break;
     case PlusTen: next = value + 10.0; break;
     case MinusTen: next = value - 10.0; break;
-    case RandomFraction: next = std::nearbyint(value * random * 1000.0) / 1000.0; break;
+    case RandomFraction: next = NumberText::roundToDecimals(value * random, 3); break;
     default: return false;
     }
     if (!std::isfinite(next))
         return false;
-    *result = formatNumber(next);
+    *result = NumberText::format(next);
     return true;
-}
-
-double NumericEditing::nextRandom()
-{
-    // A single-precision fraction; rounding may reach 1, which is out.
-    const float r = static_cast<float>(QRandomGenerator::global()->generateDouble());
-    return r >= 1.0f ? 0.0 : double(r);
 }
 
 bool NumericEditing::isOverNumberAt(const QString &text, int n, int *caret)

@@ -22,20 +22,12 @@ public:
     // Empty (start == end == caret) when neither neighbour is one.
     static void numberRun(const QString &text, int caret, int *start, int *end);
 
-    // The number written the program's way: "." as the point, at most 15
-    // significant digits, no trailing zeros, no "0" before the point for
-    // sizes below 1 (.5, -.25), the exponent form ("1E+20") for very large
-    // or very small sizes.
-    static QString formatNumber(double value);
-
     // The new text of the number for an operation; false (text unchanged)
     // when the text is not a number (holds a comma, two points, a minus
     // sign after a digit, other text, or nothing). random is the fraction
-    // 0 <= r < 1 that RandomFraction multiplies by.
+    // 0 <= r < 1 that RandomFraction multiplies by. The result is written in
+    // NumberText's plain form.
     static bool step(const QString &numberText, int operation, double random, QString *result);
-
-    // The next fraction of the program's random sequence.
-    static double nextRandom();
 
     // Whether the character position n, the one nearest the mouse in text, is
     // over a number: true when the character before n is a digit "0" to "9", or

@@ -1,6 +1,7 @@
 #include "core/text/numericslider.h"
 
 #include "core/text/numericediting.h"
+#include "core/text/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ bool NumericSlider::setUp(double number, bool negative, Range *range)
         r.tickFrequency = 10000;
     r.largeChange = thousandths ? 1000 : 10;
     r.smallChange = thousandths ? 100 : 1;
-    r.value = int(std::clamp(std::nearbyint(thousandths ? -number * 1000.0 : -number), -2147483648.0, 2147483647.0));
+    r.value = NumberText::clampToInt32(thousandths ? -number * 1000.0 : -number);
     *range = r;
     return true;
 }
@@ -93,11 +94,11 @@ QString NumericSlider::valueText(int minimum, int value, bool wholeOnly, int *sn
     if (snapped)
         *snapped = value;
     if (!isThousandths(minimum))
-        return QString::number(-qint64(value));
+        return NumberText::format(-double(value));
     if (wholeOnly) {
         if (snapped)
             *snapped = (value / 1000) * 1000;
-        return QString::number(-qint64(value / 1000));
+        return NumberText::format(-double(value / 1000));
     }
-    return NumericEditing::formatNumber(-double(value) / 1000.0);
+    return NumberText::format(-double(value) / 1000.0);
 }
