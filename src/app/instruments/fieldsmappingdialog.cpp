@@ -5,7 +5,7 @@
 #include "app/mainwindow/spintext.h"
 #include "core/csound/instrumentdata.h"
 #include "core/csound/pfieldmapping.h"
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 #include "core/document/document.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
@@ -72,7 +72,7 @@ void FieldsMappingDialog::accept()
         m_number->setFocus();
         return;
     }
-    const double rounded = PFieldNumbers::roundHalfEven(PFieldNumbers::read(typed));
+    const double rounded = NumberText::roundHalfEven(NumberText::leadingNumber(typed));
     if (rounded > 32767 || rounded < -32768) {
         ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
         return;

@@ -4,7 +4,7 @@
 #include "app/instruments/documentdatastore.h"
 #include "app/mainwindow/icons.h"
 #include "core/csound/instrumentdata.h"
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
 
@@ -321,8 +321,8 @@ bool InstrumentPropertiesDialog::showNode(QTreeWidgetItem *node)
         m_fieldName->setText(f->name);
         m_fieldDescription->setText(f->description);
         m_group->setEditText(f->group);
-        m_minimum->setText(PFieldNumbers::format(f->minimum));
-        m_maximum->setText(PFieldNumbers::format(f->maximum));
+        m_minimum->setText(NumberText::format(f->minimum));
+        m_maximum->setText(NumberText::format(f->maximum));
         m_format->setCurrentIndex(f->format < m_format->count() ? f->format : -1);
         m_unit->setEditText(f->unit);
         m_variable->setText(f->variable);
@@ -345,12 +345,12 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
         Instrument *ins = instrumentByKey(key);
         if (!ins)
             return true;
-        const double typed = PFieldNumbers::read(m_instrumentNumber->text());
+        const double typed = NumberText::leadingNumber(m_instrumentNumber->text());
         if (typed < 1) {
             showMessage(QStringLiteral("Invalid instrument number."), Warning | OkOnly);
             return false;
         }
-        const double rounded = PFieldNumbers::roundHalfEven(typed);
+        const double rounded = NumberText::roundHalfEven(typed);
         if (rounded > 32767) {
             ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
             return false;
@@ -392,8 +392,8 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
         f->name = m_fieldName->text();
         f->description = m_fieldDescription->text();
         f->group = m_group->currentText();
-        f->minimum = PFieldNumbers::read(m_minimum->text());
-        f->maximum = PFieldNumbers::read(m_maximum->text());
+        f->minimum = NumberText::leadingNumber(m_minimum->text());
+        f->maximum = NumberText::leadingNumber(m_maximum->text());
         if (m_format->currentIndex() >= 0)
             f->format = quint8(m_format->currentIndex());
         f->unit = m_unit->currentText();
@@ -420,7 +420,7 @@ void InstrumentPropertiesDialog::newInstrument()
     const double value = QLocale::c().toDouble(answer.trimmed(), &ok);
     if (answer.isEmpty() || !ok || !(value > 0))
         return;
-    const double rounded = PFieldNumbers::roundHalfEven(value);
+    const double rounded = NumberText::roundHalfEven(value);
     if (rounded > 32767) {
         ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
         return;

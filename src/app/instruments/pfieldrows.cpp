@@ -1,7 +1,7 @@
 #include "app/instruments/pfieldrows.h"
 
 #include "core/csound/instrument.h"
-#include "core/csound/pfieldnumbers.h"
+#include "core/text/numbertext.h"
 #include "core/csound/pfieldslider.h"
 #include "core/system/errorreporter.h"
 
@@ -153,8 +153,8 @@ void PFieldRows::showRow(int k, int number)
     r.slider->setPageStep(std::max(1, ticks));
     m_settingSlider = false;
     r.slider->setEnabled(range.enabled);
-    r.slider->setToolTip(QStringLiteral("Min ") + PFieldNumbers::format(f.minimum) + QStringLiteral(" Max ")
-                         + PFieldNumbers::format(f.maximum));
+    r.slider->setToolTip(QStringLiteral("Min ") + NumberText::format(f.minimum) + QStringLiteral(" Max ")
+                         + NumberText::format(f.maximum));
     r.name->setText(f.name.isEmpty() ? QStringLiteral("p%1:").arg(f.number)
                                      : QLatin1Char('&') + f.name + QLatin1Char(':'));
     r.name->setToolTip(f.description.isEmpty() ? QStringLiteral("p%1").arg(f.number)
