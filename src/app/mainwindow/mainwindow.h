@@ -192,6 +192,8 @@ private:
     void attachDocument();
     // The instrument tools' commands (mainwindowinstruments.cpp).
     void attachInstruments();
+    // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
+    void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
     // (mainwindowplayer.cpp).
     void attachPlayer();

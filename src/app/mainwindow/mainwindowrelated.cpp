@@ -1,11 +1,14 @@
 // The main window's related files: the tree in the side panel's "related"
 // band, searched again at each opening of a document while the band is shown
 // (unless the opening came from a command that keeps the tree), its files
-// opened in the editor or the player, and its shell commands; and the code
-// outline's pop-ups, whose include commands open files keeping the tree.
+// opened in the editor or the player, and its shell commands; and the
+// commands that open files keeping the tree: the code outline's pop-ups and
+// the orchestra/score switch.
 #include "app/mainwindow/mainwindow.h"
 
+#include "app/document/companionswitch.h"
 #include "app/document/documentcontroller.h"
+#include "app/mainwindow/filedialogs.h"
 #include "app/edit/editorcommands.h"
 #include "app/outline/outlineactions.h"
 #include "app/outline/outlinetree.h"
@@ -94,4 +97,12 @@ void MainWindow::attachRelatedFiles()
     outlineHost.openKeepingRelated = [this](const QString &path) { return openKeepingRelated(*this, m_related, path); };
     outlineHost.insertFile = [this](const QString &path) { return m_edit->insertFile(path); };
     new OutlineActions(m_outline, m_editor, m_document, m_commands, sidePanel(), outlineHost, this);
+
+    CompanionSwitch::Host switchHost;
+    switchHost.openKeepingRelated = outlineHost.openKeepingRelated;
+    switchHost.chooseFile = [](const QString &folder, const QString &filter, const QString &title, int index) {
+        QString pairs = filter;
+        return FileDialogs::openFileDialog(folder, pairs, title, index, QString());
+    };
+    new CompanionSwitch(m_document, m_documentController, m_editor, m_commands, switchHost, this);
 }
