@@ -32,6 +32,7 @@ class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class InstrumentCommands;
 class SoundPlayer;
 class RelatedFilesTree;
 class HelpCommands;
@@ -202,6 +203,8 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The instrument tools' commands (mainwindowinstruments.cpp).
+    void attachInstruments();
     // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
     void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
@@ -269,6 +272,7 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InstrumentCommands *m_instruments = nullptr;
     InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
