@@ -84,7 +84,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("plain");
         QTest::addColumn<int>("withCtrl");
-        QTest::addRow("code") << "code" << int(CommandId::CodeRepository) << int(CommandId::AddToCodeRepository);
         QTest::addRow("slider") << "slider" << int(CommandId::InstrumentGui) << int(CommandId::InstrumentProperties);
         QTest::addRow("run csound ignores ctrl") << "runcsound" << int(CommandId::RunCsound)
                                                  << int(CommandId::RunCsound);

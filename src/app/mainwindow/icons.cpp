@@ -331,6 +331,38 @@ const QHash<QString, Painter> &painters()
              head.moveTo(15, 4); head.lineTo(13.5, 9); head.lineTo(9.5, 5.5); head.closeSubpath();
              p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
          }},
+        // The Code Repository window's toolbar.
+        {QStringLiteral("rename"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kPaper);
+             p.drawRect(QRectF(1.5, 4.5, 13, 7));
+             letter(p, QRectF(1.5, 4.5, 9, 7), QStringLiteral("ab"), 5.5, kBlue);
+             p.setPen(ink(1.2)); p.drawLine(QPointF(12, 2.5), QPointF(12, 13.5));
+             p.drawLine(QPointF(10.5, 2.5), QPointF(13.5, 2.5));
+             p.drawLine(QPointF(10.5, 13.5), QPointF(13.5, 13.5));
+         }},
+        {QStringLiteral("delete"), [](QPainter &p) {
+             p.setPen(ink(2.4, kRed)); p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
+        {QStringLiteral("sort"), [](QPainter &p) {
+             lines(p, 1.5, 3.5, 1, 5, kInk);
+             lines(p, 1.5, 7.5, 1, 8, kInk);
+             lines(p, 1.5, 11.5, 1, 11, kInk);
+             p.setPen(ink(1.2, kBlue)); p.drawLine(QPointF(13.5, 2), QPointF(13.5, 13));
+             QPainterPath head;
+             head.moveTo(11, 10.5); head.lineTo(16, 10.5); head.lineTo(13.5, 14); head.closeSubpath();
+             p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
+         }},
+        {QStringLiteral("singlesel"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(1.5, 1.5, 4, 4));
+             p.drawLine(QPointF(3.5, 5.5), QPointF(3.5, 12.5));
+             p.drawLine(QPointF(3.5, 8.5), QPointF(7, 8.5));
+             p.drawLine(QPointF(3.5, 12.5), QPointF(7, 12.5));
+             p.setBrush(kBlue); p.drawRect(QRectF(7.5, 6.5, 7, 4));
+             p.setBrush(kPaper); p.drawRect(QRectF(7.5, 10.5, 7, 4));
+         }},
     };
     return table;
 }

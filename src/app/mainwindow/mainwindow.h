@@ -28,6 +28,7 @@ class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
 class InsertCommands;
+class RepositoryCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -186,6 +187,8 @@ private:
     void attachSubsystems();
     // The Insert menu's dialogs (mainwindowinsert.cpp).
     void attachInsertCommands();
+    // The code repository (mainwindowrepository.cpp).
+    void attachRepository();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -255,6 +258,7 @@ private:
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
     InsertCommands *m_insert = nullptr;
+    RepositoryCommands *m_repository = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
 };

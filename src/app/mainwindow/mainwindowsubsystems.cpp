@@ -97,6 +97,7 @@ void MainWindow::attachSubsystems()
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
     attachInsertCommands();
+    attachRepository();
 
     attachPlayer();
     attachRelatedFiles();
