@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils
   csound csound-doc
   xvfb xauth
+  dbus-daemon  # a private session bus for the tests of the desktop services
 )
 if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then
   packages+=(imagemagick)

@@ -324,6 +324,23 @@ const QHash<QString, Painter> &painters()
              p.setPen(ink(1, kRed.darker(130))); p.setBrush(kRed);
              p.drawRect(QRectF(3.5, 3.5, 9, 9));
          }},
+        {QStringLiteral("delete"), [](QPainter &p) {
+             p.setPen(ink(2.6, kRed));
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
+        {QStringLiteral("up"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 2); a.lineTo(13.5, 8); a.lineTo(10.5, 8); a.lineTo(10.5, 14); a.lineTo(5.5, 14);
+             a.lineTo(5.5, 8); a.lineTo(2.5, 8); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("down"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 14); a.lineTo(13.5, 8); a.lineTo(10.5, 8); a.lineTo(10.5, 2); a.lineTo(5.5, 2);
+             a.lineTo(5.5, 8); a.lineTo(2.5, 8); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
         {QStringLiteral("loop"), [](QPainter &p) {
              p.setPen(ink(1.6, kBlue)); p.setBrush(Qt::NoBrush);
              p.drawArc(QRectF(2.5, 3.5, 11, 9), 30 * 16, 300 * 16);

@@ -5,7 +5,8 @@
 
 // The program's own toolbar and menu images, drawn in code on a 16-unit grid
 // at 16 and 32 pixels, keyed like the toolbar buttons ("new", "open", ...,
-// "play", "pause", "stop", "loop") and the outline's node kinds ("csd",
+// "play", "pause", "stop", "loop", and the preset editor's "delete", "up",
+// "down") and the outline's node kinds ("csd",
 // "instr", "label", "macro", "macrocall", "include", "section",
 // "namedsection", "table") and the related files' kinds ("orchestra", "score",
 // "csd", "sound", "new" for any other file, "notfound"). An unknown key gives an empty icon.

@@ -192,6 +192,8 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
+    void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
     // (mainwindowplayer.cpp).
     void attachPlayer();

@@ -1,11 +1,17 @@
 // The main window's related files: the tree in the side panel's "related"
 // band, searched again at each opening of a document while the band is shown
 // (unless the opening came from a command that keeps the tree), its files
-// opened in the editor or the player, and its shell commands; and the code
-// outline's pop-ups, whose include commands open files keeping the tree.
+// opened in the editor or the player, and its shell commands; and the
+// commands that open files keeping the tree: the code outline's pop-ups and
+// the orchestra/score switch; and the File menu's shell operations on the
+// document, which the related files' own commands use for the document's
+// file.
 #include "app/mainwindow/mainwindow.h"
 
+#include "app/document/companionswitch.h"
 #include "app/document/documentcontroller.h"
+#include "app/document/documentshellcommands.h"
+#include "app/mainwindow/filedialogs.h"
 #include "app/edit/editorcommands.h"
 #include "app/outline/outlineactions.h"
 #include "app/outline/outlinetree.h"
@@ -74,10 +80,20 @@ void MainWindow::attachRelatedFiles()
         }
         openKeepingRelated(*this, m_related, path);
     });
+    auto *documentShell = new DocumentShellCommands(m_document, m_documentController, m_editor, m_commands, this, this);
     connect(m_related, &RelatedFilesTree::shellCommandRequested, this,
-            [this](RelatedFilesTree::ShellCommand command, const QString &path) {
-                // The tree keeps showing what it showed until the next search.
+            [this, documentShell](RelatedFilesTree::ShellCommand command, const QString &path) {
                 using enum RelatedFilesTree::ShellCommand;
+                // The document's own file moves with its edits.
+                if (path == m_document->path()) {
+                    switch (command) {
+                    case MoveTo: documentShell->moveTo(); return;
+                    case Rename: documentShell->rename(); return;
+                    case Delete: documentShell->remove(); return;
+                    default: break;
+                    }
+                }
+                // The tree keeps showing what it showed until the next search.
                 switch (command) {
                 case Open: ShellOperations::openFile(this, path); break;
                 case OpenWith: ShellOperations::openWith(this, path); break;
@@ -94,4 +110,12 @@ void MainWindow::attachRelatedFiles()
     outlineHost.openKeepingRelated = [this](const QString &path) { return openKeepingRelated(*this, m_related, path); };
     outlineHost.insertFile = [this](const QString &path) { return m_edit->insertFile(path); };
     new OutlineActions(m_outline, m_editor, m_document, m_commands, sidePanel(), outlineHost, this);
+
+    CompanionSwitch::Host switchHost;
+    switchHost.openKeepingRelated = outlineHost.openKeepingRelated;
+    switchHost.chooseFile = [](const QString &folder, const QString &filter, const QString &title, int index) {
+        QString pairs = filter;
+        return FileDialogs::openFileDialog(folder, pairs, title, index, QString());
+    };
+    new CompanionSwitch(m_document, m_documentController, m_editor, m_commands, switchHost, this);
 }

@@ -57,6 +57,7 @@ void MainWindow::attachSubsystems()
     presetsBandHost()->layout()->addWidget(m_presetsBar);
     m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
     usePresetHostOf(this);
+    attachPresetTools();
     runPresetAt = [](int index) {
         const QString name = PresetStore::names().value(index);
         if (!name.isEmpty())

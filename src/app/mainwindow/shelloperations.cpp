@@ -161,6 +161,10 @@ QString rename(const QString &path, const Guard &beforeRename)
         return QString();
     }
     const QString target = PathParts::getFilePart(1, path) + QLatin1Char('/') + answer;
+    if (QFileInfo::exists(target)) {
+        report(QStringLiteral("%1 already exists.").arg(target));
+        return QString();
+    }
     if (beforeRename && !beforeRename())
         return QString();
     QString error;

@@ -1,0 +1,91 @@
+#include "app/document/documentshellcommands.h"
+
+#include "app/document/documentcontroller.h"
+#include "app/mainwindow/commandregistry.h"
+#include "app/mainwindow/shelloperations.h"
+#include "core/document/document.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+#include "editor/editorcontrol.h"
+
+DocumentShellCommands::DocumentShellCommands(Document *document, DocumentController *controller,
+                                             EditorControl *editor, CommandRegistry *commands, QWidget *window,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_controller(controller)
+    , m_editor(editor)
+    , m_window(window)
+{
+    using enum CommandId;
+    commands->setHandler(OpenWith, [this] { openWith(); });
+    commands->setHandler(MoveFile, [this] { moveTo(); });
+    commands->setHandler(CopyFile, [this] { copyTo(); });
+    commands->setHandler(RenameFile, [this] { rename(); });
+    commands->setHandler(DeleteFile, [this] { remove(); });
+    commands->setHandler(FileProperties, [this] { showProperties(); });
+}
+
+bool DocumentShellCommands::saveEdits()
+{
+    return !m_document->isModified() || m_controller->save();
+}
+
+void DocumentShellCommands::reopen(const QString &path)
+{
+    const int start = m_editor->selStart();
+    const int end = start + m_editor->selLength();
+    if (m_controller->openFile(path))
+        m_editor->setSel(qMin(start, m_editor->textLength()), qMin(end, m_editor->textLength()));
+}
+
+void DocumentShellCommands::openWith()
+{
+    ShellOperations::openWith(m_window, m_document->path());
+}
+
+void DocumentShellCommands::moveTo()
+{
+    if (m_document->isUntitled())
+        return;
+    const QString target = ShellOperations::moveTo(m_document->path(), [this] { return saveEdits(); });
+    if (!target.isEmpty())
+        reopen(target);
+}
+
+void DocumentShellCommands::copyTo()
+{
+    if (m_document->isUntitled())
+        return;
+    const QString target = ShellOperations::copyTo(m_document->path());
+    if (!target.isEmpty()
+        && Platform::showMessage(QStringLiteral("Do you want to open the new file?"),
+                                 Platform::YesNo | Platform::Warning)
+               == Platform::AnswerYes)
+        m_controller->openFile(target);
+}
+
+void DocumentShellCommands::rename()
+{
+    if (m_document->isUntitled())
+        return;
+    const QString path = m_document->path();
+    const QString name = ShellOperations::rename(path, [this] { return saveEdits(); });
+    if (!name.isEmpty())
+        reopen(PathParts::getFilePart(1, path) + QLatin1Char('/') + name);
+}
+
+void DocumentShellCommands::remove()
+{
+    if (m_document->isUntitled())
+        return;
+    // The save question comes once the user has confirmed the delete.
+    if (ShellOperations::remove(m_document->path(), [this] { return m_controller->querySave(); }))
+        m_controller->newFile(QString(), 0);
+}
+
+void DocumentShellCommands::showProperties()
+{
+    if (!m_document->isUntitled())
+        ShellOperations::showProperties(m_window, m_document->path());
+}

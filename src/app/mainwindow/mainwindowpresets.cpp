@@ -1,0 +1,26 @@
+// The main window's preset tools: the preset editor (Presets menu, the
+// presets bar's Edit and Alt+click) and the Run Csound dialog.
+#include "app/mainwindow/mainwindow.h"
+
+#include "app/mainwindow/commandregistry.h"
+#include "app/presets/preseteditor.h"
+#include "app/presets/presetsbar.h"
+#include "core/presets/presethost.h"
+
+#include <QPointer>
+
+void MainWindow::attachPresetTools()
+{
+    QPointer<MainWindow> window(this);
+    auto openEditor = [window](const QString &name) {
+        if (!window)
+            return;
+        PresetEditor editor(window);
+        if (!name.isEmpty())
+            editor.selectPreset(name);
+        editor.exec();
+    };
+    m_commands->setHandler(CommandId::EditPresets, [openEditor] { openEditor(QString()); });
+    Presets::host().openPresetEditor = openEditor;
+    m_presetsBar->setEditHandler(openEditor);
+}

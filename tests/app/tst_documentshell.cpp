@@ -1,0 +1,463 @@
+// File > Shell operation on the document's file, through the main window's
+// menu: moving, copying, renaming and deleting it with the document's edits
+// kept, and Open with and Properties asking the desktop's own services over a
+// private session bus (a desktop portal and a file manager played by this
+// test), or saying that there are none.
+#include "app/edit/editcommands.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/related/relatedfilestree.h"
+#include "core/document/document.h"
+#include "core/document/recentfiles.h"
+#include "core/settings/settings.h"
+#include "editor/editorcontrol.h"
+#include "filecommandsupport.h"
+#include "mainwindowsupport.h"
+#include "windowsupport.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QMenu>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using namespace FileCommandSupport;
+using MainWindowSupport::triggerMenuItem;
+
+namespace {
+
+QStringList shellItem(const QString &caption)
+{
+    return {QStringLiteral("File"), QStringLiteral("Shell operation"), caption};
+}
+
+// What the desktop's services were asked, shared with the thread that
+// answers them.
+struct Requests {
+    QMutex lock;
+    QStringList calls;
+    void add(const QString &call)
+    {
+        QMutexLocker hold(&lock);
+        calls << call;
+    }
+    QStringList take()
+    {
+        QMutexLocker hold(&lock);
+        return std::exchange(calls, {});
+    }
+};
+
+// The desktop portal's choice of programs.
+class FakePortal : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
+public:
+    explicit FakePortal(Requests *requests) : m_requests(requests) {}
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &parentWindow, const QDBusUnixFileDescriptor &fd,
+                             const QVariantMap &options)
+    {
+        Q_UNUSED(parentWindow);
+        const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd.fileDescriptor()));
+        m_requests->add(QStringLiteral("OpenFile %1 ask=%2").arg(file, options.value(QStringLiteral("ask")).toString()));
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1"));
+    }
+private:
+    Requests *m_requests;
+};
+
+// The file manager's properties window.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    explicit FakeFileManager(Requests *requests) : m_requests(requests) {}
+public Q_SLOTS:
+    void ShowItemProperties(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        m_requests->add(QStringLiteral("ShowItemProperties ") + uris.join(QLatin1Char(' ')));
+    }
+private:
+    Requests *m_requests;
+};
+
+} // namespace
+
+class tst_documentshell : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir *m_dir = nullptr;
+    Answers m_answers;
+    QProcess m_bus;
+    QString m_busAddress;
+    QThread m_desktopThread;
+    Requests m_requests;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString make(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        writeFile(path(name), bytes);
+        return path(name);
+    }
+
+    // A shown window with the document open and edited: "x" typed at its start.
+    void openEdited(MainWindow &w, const QString &file, bool edit)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openFile(file));
+        if (edit) {
+            w.editor()->setFocus();
+            w.editor()->setSel(0, 0);
+            QTest::keyClicks(w.editor(), QStringLiteral("x"));
+            QVERIFY(w.document()->isModified());
+        }
+    }
+
+    // The desktop's services appear on the bus (and go again at the end).
+    bool startDesktop()
+    {
+        QDBusConnection desktop = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("desktop"));
+        if (!desktop.isConnected())
+            return false;
+        auto *portal = new FakePortal(&m_requests);
+        auto *files = new FakeFileManager(&m_requests);
+        portal->moveToThread(&m_desktopThread);
+        files->moveToThread(&m_desktopThread);
+        connect(&m_desktopThread, &QThread::finished, portal, &QObject::deleteLater);
+        connect(&m_desktopThread, &QThread::finished, files, &QObject::deleteLater);
+        return desktop.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
+                                      QDBusConnection::ExportAllSlots)
+               && desktop.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), files,
+                                         QDBusConnection::ExportAllSlots)
+               && desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))
+               && desktop.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // A session bus of this test's own, before anything asks for one.
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (m_bus.waitForStarted(5000) && m_bus.waitForReadyRead(5000))
+            m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+        if (!m_busAddress.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_desktopThread.start();
+    }
+
+    void cleanupTestCase()
+    {
+        m_desktopThread.quit();
+        m_desktopThread.wait();
+        QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+        m_bus.kill();
+        m_bus.waitForFinished();
+    }
+
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        m_answers = Answers();
+        m_answers.install(m_dir->path());
+        EditCommands::setInputHandler({});
+    }
+
+    void cleanup()
+    {
+        WindowSupport::closeMenus();
+        Answers::uninstall();
+        EditCommands::setInputHandler({});
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    // An untitled document has no file: the items that need one are off,
+    // and Open with does nothing.
+    void untitledDocument()
+    {
+        MainWindow w;
+        w.show();
+        w.newFile(QString(), 0);
+        for (const char *item : {"Move to...", "Copy to...", "Rename...", "Delete...", "Properties"})
+            QVERIFY2(!triggerMenuItem(w, shellItem(QLatin1String(item))), item);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Open with..."))));
+        QVERIFY(m_answers.boxes.isEmpty());
+        QVERIFY(m_answers.dialogs.isEmpty());
+    }
+
+    // Move to: a modified document is saved first and goes on from the new
+    // place with its caret; cancelled, nothing is saved or moved.
+    void moveTo_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("cancel");
+        QTest::addRow("edited") << true << false;
+        QTest::addRow("not edited") << false << false;
+        QTest::addRow("edited, dialog cancelled") << true << true;
+    }
+
+    void moveTo()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, cancel);
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString target = path(QStringLiteral("moved/song2.orc"));
+        QDir().mkpath(path(QStringLiteral("moved")));
+        MainWindow w;
+        openEdited(w, orc, edited);
+        w.editor()->setSel(4, 4);
+        m_answers.choices << (cancel ? QString() : target);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Move to..."))));
+        QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Move to"));
+        QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.orc"));
+        const QByteArray text = edited ? "xinstr 1\nendin\n" : "instr 1\nendin\n";
+        if (cancel) {
+            QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
+            QCOMPARE(w.document()->path(), orc);
+            QVERIFY(w.document()->isModified());
+            QCOMPARE(Settings::readText(SettingKey::CopyTo), QString());
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(orc));
+        QCOMPARE(readFile(target), text);
+        QCOMPARE(w.document()->path(), target);
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(w.editor()->text(), QString::fromLatin1(text));
+        QCOMPARE(w.editor()->selStart(), 4);
+        QVERIFY(w.windowTitle().contains(target));
+        QCOMPARE(RecentFiles::entry(0), target);
+        QCOMPARE(Settings::readText(SettingKey::CopyTo), path(QStringLiteral("moved")));
+        QVERIFY(m_answers.boxes.isEmpty());
+    }
+
+    // Copy to asks whether to open the copy; Yes opens it (with the save
+    // question for the edited document), No keeps the document.
+    void copyTo_data()
+    {
+        QTest::addColumn<int>("open");
+        QTest::addRow("open the copy") << int(Platform::AnswerYes);
+        QTest::addRow("keep the document") << int(Platform::AnswerNo);
+    }
+
+    void copyTo()
+    {
+        QFETCH(int, open);
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString copy = path(QStringLiteral("copy.orc"));
+        MainWindow w;
+        openEdited(w, orc, true);
+        m_answers.choices << copy;
+        m_answers.answers << open << Platform::AnswerNo;
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Copy to..."))));
+        QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Copy to"));
+        QCOMPARE(readFile(copy), QByteArray("instr 1\nendin\n"));
+        QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("Do you want to open the new file?"));
+        if (open == Platform::AnswerYes) {
+            QCOMPARE(m_answers.boxes.value(1).text, QStringLiteral("Save changes to %1?").arg(orc));
+            QCOMPARE(w.document()->path(), copy);
+        } else {
+            QCOMPARE(m_answers.boxes.size(), 1);
+            QCOMPARE(w.document()->path(), orc);
+            QVERIFY(w.document()->isModified());
+        }
+    }
+
+    // Rename: the new name in the same folder, the edits saved first; a
+    // change of letter case is a new name; an empty answer, a name holding
+    // "/" or a name taken changes nothing.
+    void rename_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("renamed"); // empty: the file keeps its name
+        QTest::addColumn<QString>("message");
+        QTest::addRow("a new name") << "tune.orc" << "tune.orc" << "";
+        QTest::addRow("letter case only") << "Song.orc" << "Song.orc" << "";
+        QTest::addRow("cancelled") << "" << "" << "";
+        QTest::addRow("the same name") << "song.orc" << "" << "";
+        QTest::addRow("a name with a folder") << "../song.orc" << ""
+                                              << "\"../song.orc\" is not a file name: a name cannot hold \"/\" or "
+                                                 "be \".\" or \"..\".";
+        QTest::addRow("a name taken") << "taken.orc" << "" << "%1/taken.orc already exists.";
+    }
+
+    void rename()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, renamed);
+        QFETCH(QString, message);
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        make(QStringLiteral("taken.orc"), "");
+        MainWindow w;
+        openEdited(w, orc, true);
+        QString prompt;
+        EditCommands::setInputHandler([&](const QString &title, const QString &p, const QString &def) {
+            prompt = title + QLatin1Char('|') + p + QLatin1Char('|') + def;
+            return answer;
+        });
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Rename..."))));
+        QCOMPARE(prompt, QStringLiteral("Rename|Rename 'song.orc' to:|song.orc"));
+        QCOMPARE(m_answers.texts(), message.isEmpty() ? QStringList() : QStringList{message.arg(m_dir->path())});
+        if (renamed.isEmpty()) {
+            QCOMPARE(w.document()->path(), orc);
+            QVERIFY(w.document()->isModified());
+            QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
+            return;
+        }
+        QCOMPARE(w.document()->path(), path(renamed));
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(readFile(path(renamed)), QByteArray("xinstr 1\nendin\n"));
+        QVERIFY(!QDir(m_dir->path()).entryList(QDir::Files).contains(QStringLiteral("song.orc")));
+    }
+
+    // Delete asks first; the edited document then gets the save question;
+    // the file goes to the trash (Shift: for good) and a new untitled
+    // document takes its place.
+    void remove_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QByteArray>("trashed"); // what the trash holds of the file
+        const int yes = Platform::AnswerYes, no = Platform::AnswerNo, cancel = Platform::AnswerCancel;
+        const QString toTrash = QStringLiteral("Move 'song.orc' to the trash?");
+        const QString save = QStringLiteral("Save changes to %1?");
+        QTest::addRow("to the trash") << false << false << QList<int>{yes} << QStringList{toTrash} << true
+                                      << QByteArray("instr 1\n");
+        QTest::addRow("not confirmed") << false << false << QList<int>{no} << QStringList{toTrash} << false
+                                       << QByteArray();
+        QTest::addRow("edited, saved first") << true << false << QList<int>{yes, yes} << QStringList{toTrash, save}
+                                             << true << QByteArray("xinstr 1\n");
+        QTest::addRow("edited, not saved") << true << false << QList<int>{yes, no} << QStringList{toTrash, save}
+                                           << true << QByteArray("instr 1\n");
+        QTest::addRow("edited, cancelled at the save question")
+            << true << false << QList<int>{yes, cancel} << QStringList{toTrash, save} << false << QByteArray();
+        QTest::addRow("for good with Shift")
+            << false << true << QList<int>{yes}
+            << QStringList{QStringLiteral("Delete 'song.orc' for good? It cannot be brought back.")} << true
+            << QByteArray();
+    }
+
+    void remove()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, shift);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, deleted);
+        QFETCH(QByteArray, trashed);
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\n");
+        MainWindow w;
+        openEdited(w, orc, edited);
+        m_answers.answers = answers;
+        if (shift)
+            QTest::keyPress(&w, Qt::Key_Shift, Qt::ShiftModifier);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Delete..."))));
+        if (shift)
+            QTest::keyRelease(&w, Qt::Key_Shift, Qt::NoModifier);
+        QStringList expected = questions;
+        expected.replaceInStrings(QStringLiteral("%1"), orc);
+        QCOMPARE(m_answers.texts(), expected);
+        QCOMPARE(QFileInfo::exists(orc), !deleted);
+
+        // What reached the trash, taken out again.
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + QStringLiteral("/Trash");
+        QByteArray inTrash;
+        for (const QString &name : QDir(trash + QStringLiteral("/info")).entryList(QDir::Files)) {
+            const QString info = trash + QStringLiteral("/info/") + name;
+            if (!readFile(info).contains(QUrl::toPercentEncoding(orc, "/")))
+                continue;
+            const QString file = trash + QStringLiteral("/files/") + name.chopped(10);
+            inTrash = readFile(file);
+            QFile::remove(file);
+            QFile::remove(info);
+        }
+        QCOMPARE(inTrash, trashed);
+
+        if (deleted) {
+            QVERIFY(w.document()->isUntitled());
+            QCOMPARE(w.document()->type(), quint8(0));
+            QVERIFY(!w.document()->isModified());
+            QCOMPARE(w.editor()->text(), QString());
+        } else {
+            QCOMPARE(w.document()->path(), orc);
+            QCOMPARE(w.document()->isModified(), edited);
+        }
+    }
+
+    // The related files' own Rename on the document's node is the File
+    // menu's: the edits go with the document.
+    void relatedRenameOfTheDocument()
+    {
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        MainWindow w;
+        openEdited(w, orc, true);
+        auto *tree = w.findChild<RelatedFilesTree *>();
+        QTreeWidgetItem *node = tree->topLevelItem(0);
+        QCOMPARE(RelatedFilesTree::pathOf(node), orc);
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
+            return QStringLiteral("tune.orc");
+        });
+        tree->popupFor(node, tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
+        QMenu *shell = WindowSupport::openSubmenu(tree->popupMenu(), QStringLiteral("&Shell"));
+        QVERIFY(shell);
+        QVERIFY(WindowSupport::choose(shell, QStringLiteral("&Rename...")));
+        WindowSupport::closeMenus();
+        QCOMPARE(w.document()->path(), path(QStringLiteral("tune.orc")));
+        QCOMPARE(readFile(path(QStringLiteral("tune.orc"))), QByteArray("xinstr 1\nendin\n"));
+    }
+
+    // Without the desktop's services the user is told so; with them, Open
+    // with hands the file to the portal asking for a choice, and Properties
+    // asks the file manager. A file that is gone shows no properties.
+    void desktopServices()
+    {
+        if (m_busAddress.isEmpty())
+            QSKIP("dbus-daemon could not start a private session bus");
+        const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        MainWindow w;
+        openEdited(w, orc, false);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Open with..."))));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(QStringLiteral(
+                     "Cannot run 'Open with...' dialog box.\n\nThe desktop offers no choice of programs")),
+                 qPrintable(m_answers.boxes[0].text));
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Properties"))));
+        QCOMPARE(m_answers.boxes.size(), 2);
+        QVERIFY2(m_answers.boxes[1].text.startsWith(QStringLiteral("Cannot show the properties of ") + orc),
+                 qPrintable(m_answers.boxes[1].text));
+
+        QVERIFY(startDesktop());
+        m_answers.boxes.clear();
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Open with..."))));
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Properties"))));
+        QCOMPARE(m_requests.take(), (QStringList{QStringLiteral("OpenFile %1 ask=true").arg(orc),
+                                                 QStringLiteral("ShowItemProperties file://") + orc}));
+        QVERIFY(m_answers.boxes.isEmpty());
+
+        QFile::remove(orc);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Properties"))));
+        QVERIFY(m_requests.take().isEmpty());
+        QVERIFY(m_answers.boxes.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_documentshell)
+#include "tst_documentshell.moc"

@@ -1,0 +1,160 @@
+// The flag picker: its rows, the values it asks for, the line it makes and
+// where OK puts it.
+#include "app/edit/editcommands.h"
+#include "app/presets/flagpicker.h"
+#include "core/csound/csoundflags.h"
+#include "core/system/messages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QTreeWidgetItem *row(FlagPicker &picker, const QString &flag)
+{
+    QTreeWidget *list = picker.flagList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == flag)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+void tick(FlagPicker &picker, const QString &flag, bool on = true)
+{
+    row(picker, flag)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace
+
+class tst_flagpicker : public QObject
+{
+    Q_OBJECT
+    QStringList m_boxes;
+    QStringList m_asked;
+    QString m_answer;
+    QWidget *m_window = nullptr;
+    QLineEdit *m_text = nullptr;
+    QComboBox *m_combo = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CsoundFlags::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/flags.txt"));
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::AnswerOk);
+        });
+        EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
+            m_asked << title + QLatin1Char('|') + prompt;
+            return m_answer;
+        });
+        m_window = new QWidget;
+        auto *layout = new QVBoxLayout(m_window);
+        m_text = new QLineEdit(m_window);
+        m_combo = new QComboBox(m_window);
+        m_combo->setEditable(true);
+        layout->addWidget(m_text);
+        layout->addWidget(m_combo);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    void cleanupTestCase() { delete m_window; }
+    void init()
+    {
+        m_boxes.clear();
+        m_asked.clear();
+        m_answer.clear();
+    }
+
+    void rowsOfTheList()
+    {
+        FlagPicker picker;
+        QCOMPARE(picker.flagList()->topLevelItemCount(), 56);
+        QTreeWidgetItem *first = picker.flagList()->topLevelItem(0);
+        QCOMPARE(first->text(0), QString("-U"));
+        QCOMPARE(first->text(1), QString("unam"));
+        QCOMPARE(first->checkState(0), Qt::Unchecked);
+        QCOMPARE(row(picker, "-+O")->text(1), QString());
+        QCOMPARE(row(picker, "-H#")->text(1), QString());
+    }
+
+    // Values are asked for flags that take one; the line follows the
+    // list's order, not the order of ticking.
+    void theLineTheTicksMake()
+    {
+        FlagPicker picker;
+        tick(picker, "-d");
+        tick(picker, "-W");
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(picker.flagsLine()->text(), QString("-W -d"));
+        m_answer = "out.wav";
+        tick(picker, "-o");
+        QCOMPARE(m_asked, QStringList{"Flag value|Flag:\t-o\n\nType:\tfnam\n\nType flag value."});
+        QCOMPARE(row(picker, "-o")->text(1), QString("out.wav"));
+        QCOMPARE(picker.flagsLine()->text(), QString("-oout.wav -W -d"));
+        tick(picker, "-o", false);
+        QCOMPARE(row(picker, "-o")->text(1), QString("fnam"));
+        QCOMPARE(picker.flagsLine()->text(), QString("-W -d"));
+        // No value: the flag stays unticked and the line as it was.
+        m_answer.clear();
+        tick(picker, "-r");
+        QCOMPARE(row(picker, "-r")->checkState(0), Qt::Unchecked);
+        QCOMPARE(row(picker, "-r")->text(1), QString("N"));
+        QCOMPARE(picker.flagsLine()->text(), QString("-W -d"));
+    }
+
+    // OK into a text box replaces the selection and selects the flags;
+    // into a combo box the caret ends after them.
+    void okInsertsIntoTheFocusedField_data()
+    {
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("text box") << false << "a-W -dbc" << "-W -d";
+        QTest::addRow("combo box") << true << "a-W -dbc" << "";
+    }
+    void okInsertsIntoTheFocusedField()
+    {
+        QFETCH(bool, combo);
+        QFETCH(QString, text);
+        QFETCH(QString, selected);
+        QLineEdit *edit = combo ? m_combo->lineEdit() : m_text;
+        (combo ? static_cast<QWidget *>(m_combo) : m_text)->setFocus();
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+        edit->setText("abc");
+        edit->setCursorPosition(1);
+        FlagPicker picker;
+        tick(picker, "-W");
+        tick(picker, "-d");
+        picker.accept();
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->selectedText(), selected);
+        if (combo)
+            QCOMPARE(edit->cursorPosition(), 6);
+    }
+
+    // OK with an empty line asks for a flag and stays; a line typed by hand
+    // is inserted as it stands.
+    void okWithoutFlags()
+    {
+        m_text->setFocus();
+        m_text->clear();
+        FlagPicker picker;
+        picker.show();
+        QTest::mouseClick(picker.findChildren<QPushButton *>().first(), Qt::LeftButton);
+        QCOMPARE(m_boxes, QStringList{"Pick a flag or press Cancel."});
+        QVERIFY(picker.isVisible());
+        picker.flagsLine()->setText("-+O");
+        QTest::mouseClick(picker.findChildren<QPushButton *>().first(), Qt::LeftButton);
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(m_text->text(), QString("-+O"));
+    }
+};
+
+QTEST_MAIN(tst_flagpicker)
+#include "tst_flagpicker.moc"
