@@ -85,9 +85,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("plain");
         QTest::addColumn<int>("withCtrl");
         QTest::addRow("slider") << "slider" << int(CommandId::InstrumentGui) << int(CommandId::InstrumentProperties);
-        QTest::addRow("run csound ignores ctrl") << "runcsound" << int(CommandId::RunCsound)
-                                                 << int(CommandId::RunCsound);
-        QTest::addRow("help ignores ctrl") << "cshelp" << int(CommandId::CsoundHelp) << int(CommandId::CsoundHelp);
     }
     void buttonsOfFeaturesToCome()
     {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QQueue>
 #include <functional>
 
@@ -34,6 +35,8 @@ class OpcodeBox;
 class QTreeWidgetItem;
 class SoundPlayer;
 class RelatedFilesTree;
+class HelpCommands;
+class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -51,7 +54,8 @@ public:
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
-    // for second starts and closes the splash. One error trap: a run-time
+    // for second starts, closes the splash and then shows the usage messages.
+    // One error trap: a run-time
     // error in any step is reported and ends init with the later steps undone.
     void init();
     // Opens the start-up document from the command line.
@@ -165,6 +169,13 @@ public:
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
 
+    // The Preferences dialog: modal, or beside the window (after the
+    // welcome message); an open one comes to the front.
+    void showPreferences(bool modal = true);
+    // The welcome message on the first run, the feedback request on the
+    // hundredth (mainwindowpreferences.cpp).
+    void showUsageMessages();
+
 Q_SIGNALS:
     // The code outline or the related-files tree was shown (true) or hidden.
     void outlineShown(bool shown);
@@ -189,6 +200,8 @@ private:
     void attachInsertCommands();
     // The code repository (mainwindowrepository.cpp).
     void attachRepository();
+    // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
+    void attachPreferences();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
@@ -263,4 +276,6 @@ private:
     RepositoryCommands *m_repository = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
+    HelpCommands *m_help = nullptr;
+    QPointer<PreferencesDialog> m_preferencesDialog;
 };

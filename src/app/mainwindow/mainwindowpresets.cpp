@@ -5,6 +5,7 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetsbar.h"
+#include "app/presets/runcsounddialog.h"
 #include "core/presets/presethost.h"
 
 #include <QPointer>
@@ -23,4 +24,11 @@ void MainWindow::attachPresetTools()
     m_commands->setHandler(CommandId::EditPresets, [openEditor] { openEditor(QString()); });
     Presets::host().openPresetEditor = openEditor;
     m_presetsBar->setEditHandler(openEditor);
+
+    m_commands->setHandler(CommandId::RunCsound, [window] {
+        if (!window)
+            return;
+        RunCsoundDialog dialog(Presets::host(), window);
+        dialog.exec();
+    });
 }

@@ -102,6 +102,7 @@ void MainWindow::attachSubsystems()
 
     attachPlayer();
     attachRelatedFiles();
+    attachPreferences();
 }
 
 void MainWindow::performSyntaxHighlight()

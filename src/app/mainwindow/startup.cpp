@@ -1,5 +1,6 @@
 #include "app/mainwindow/startup.h"
 #include "app/mainwindow/desktopintegration.h"
+#include "app/presets/presetmodes.h"
 
 #include "core/system/messages.h"
 #include "core/system/singleinstance.h"
@@ -50,15 +51,12 @@ int main(const QStringList &arguments)
     switch (cl.mode) {
     case CommandLine::QuickPreset:
     case CommandLine::RunOnly:
-        // Both modes work on one file and end when their window closes; with
-        // no file they end at once.
+        // Both modes work on one file, without the main window, and end when
+        // their window closes; with no file they end at once.
         if (cl.text.isEmpty())
             return 0;
-        Platform::showMessage(cl.mode == CommandLine::QuickPreset
-                             ? QStringLiteral("The quick preset runner is not available in this version.")
-                             : QStringLiteral("The Run Csound dialog is not available in this version."),
-                         Platform::Warning);
-        return 1;
+        return cl.mode == CommandLine::QuickPreset ? PresetModes::quickPreset(cl.text)
+                                                   : PresetModes::runOnly(cl.text);
     case CommandLine::Editor:
     case CommandLine::NewInstance:
         break;

@@ -1,0 +1,86 @@
+#include "app/presets/presetmodes.h"
+
+#include "app/presets/preseteditor.h"
+#include "app/presets/quickpresetrunner.h"
+#include "app/presets/runcsounddialog.h"
+#include "core/document/doctypes.h"
+#include "core/document/document.h"
+#include "core/presets/presethost.h"
+#include "core/system/pathparts.h"
+
+#include <QApplication>
+
+namespace PresetModes {
+
+namespace {
+
+// Presets and Run Csound work on the file, with no main window: nothing is
+// selected, nothing is saved first, and no Preferences dialog is offered.
+void useDocument(Document &document, const QString &path)
+{
+    PathParts::loadToolPaths();
+    describeDocument(document, path);
+    PresetHost host = PresetHost::desktop();
+    host.document = &document;
+    host.openPresetEditor = [](const QString &name) {
+        PresetEditor editor;
+        editor.selectPreset(name);
+        editor.exec();
+    };
+    Presets::setHost(host);
+}
+
+// Runs until the last window is closed: a program started on our console
+// keeps running, and is shown, after the mode's own window has gone.
+int whileWindowsAreOpen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible()) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            return QApplication::exec();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void describeDocument(Document &document, const QString &path)
+{
+    document.setPath(path);
+    document.setType(DocTypes::documentTypeOf(path));
+}
+
+int runOnly(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return 0;
+    Document document;
+    useDocument(document, path);
+    {
+        RunCsoundDialog dialog(Presets::host());
+        dialog.setRunOnly();
+        dialog.exec();
+    }
+    const int code = whileWindowsAreOpen();
+    Presets::setHost(PresetHost::desktop());
+    return code;
+}
+
+int quickPreset(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return 0;
+    Document document;
+    useDocument(document, path);
+    {
+        QuickPresetRunner runner(path);
+        runner.exec();
+    }
+    const int code = whileWindowsAreOpen();
+    Presets::setHost(PresetHost::desktop());
+    return code;
+}
+
+} // namespace PresetModes

@@ -1,0 +1,339 @@
+// The Run Csound dialog as a user meets it: from Tools > Run Csound... and
+// in the "/r" mode, with the real csound rendering a unified file; a start
+// that fails, a Csound that is not set, Cancel, and the flag menu.
+#include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "app/presets/consolewindow.h"
+#include "app/presets/presetmodes.h"
+#include "app/presets/runcsounddialog.h"
+#include "core/csound/csoundflags.h"
+#include "core/document/document.h"
+#include "core/presets/presethost.h"
+#include "core/settings/settings.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+#include "mainwindowsupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+template <typename Dialog>
+void whenShown(std::function<void(Dialog *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+QList<ConsoleWindow *> consoles()
+{
+    QList<ConsoleWindow *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
+            found << console;
+    return found;
+}
+
+bool mainWindowExists()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<MainWindow *>(w))
+            return true;
+    return false;
+}
+
+// A WAV file csound wrote: its RIFF header and some sound after it.
+bool isRenderedWave(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.startsWith("RIFF") && head.mid(8, 4) == "WAVE" && f.size() > 1000;
+}
+
+} // namespace
+
+class tst_runcsounddialog : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    int m_answer = Platform::AnswerNo;
+
+    QString folder() const { return m_dir.filePath("my pieces"); }
+    // The fixture copied to a path with a blank.
+    QString piece(const QString &fixture)
+    {
+        const QString path = folder() + "/sine tone.csd";
+        QFile::remove(path);
+        QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/presets/") + fixture, path);
+        QFile::remove(folder() + "/sine tone.wav");
+        return path;
+    }
+    static bool haveCsound() { return QFileInfo::exists("/usr/bin/csound"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir("my pieces"));
+        CsoundFlags::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/flags.txt"));
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // No terminal emulator: csound runs on our console.
+        SettingsStore::instance().write("Options", "Terminal", QString());
+        SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
+        m_boxes.clear();
+        m_answer = Platform::AnswerNo;
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return m_answer;
+        });
+        Startup::setCommandLineText(QStringLiteral("/i"));
+    }
+    void cleanup()
+    {
+        qDeleteAll(consoles());
+        for (int i = 0; i < 5; ++i)
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+    }
+
+    // Tools > Run Csound... on an open unified file: the flags line with a
+    // macro, csound rendering it on the console, the options and the line
+    // kept for the next time.
+    void rendersFromTheToolsMenu()
+    {
+        if (!haveCsound())
+            QSKIP("csound is not installed");
+        const QString document = piece("sine.csd");
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.openFile(document));
+        QString orchestra, score;
+        bool saveShown = false;
+        whenShown<RunCsoundDialog>([&](RunCsoundDialog *d) {
+            orchestra = d->orchestraField()->text();
+            score = d->scoreField()->text();
+            saveShown = d->saveFirstBox()->isVisible();
+            d->flagsBox()->setEditText("-W -o $WAVE$");
+            QTest::mouseClick(d->runButton(), Qt::LeftButton);
+        });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {"Tools", "Run Csound..."}));
+        QCOMPARE(orchestra, document);
+        QCOMPARE(score, QString());
+        QVERIFY(saveShown);
+        QTRY_COMPARE(consoles().size(), 1);
+        ConsoleWindow *console = consoles().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!console->isRunning(), 30000);
+        QTRY_VERIFY(console->text().endsWith("csound finished.\n"));
+        QVERIFY2(console->text().startsWith(
+                     QStringLiteral("/usr/bin/csound -W -o \"%1/sine tone.wav\" \"%1/sine tone.csd\"\n").arg(folder())),
+                 qPrintable(console->text().left(300)));
+        QVERIFY(isRenderedWave(folder() + "/sine tone.wav"));
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(Settings::readList(SettingList::RecentCommandLines), QStringList{"-W -o $WAVE$"});
+        QCOMPARE(SettingsStore::instance().read("Options", "ManualInitialFolder"), QString("-1"));
+        QCOMPARE(SettingsStore::instance().read("Options", "ManualCsound2"), QString("0"));
+
+        // The next opening offers the line again.
+        QString offered;
+        whenShown<RunCsoundDialog>([&](RunCsoundDialog *d) {
+            offered = d->flagsBox()->currentText();
+            d->reject();
+        });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {"Tools", "Run Csound..."}));
+        QCOMPARE(offered, QString("-W -o $WAVE$"));
+    }
+
+    // The main toolbar's Run Csound button opens the dialog, with Ctrl too.
+    void toolbarButtonOpensTheDialog()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QToolButton *button = w.toolbar()->button("runcsound");
+        QVERIFY(button && button->isEnabled());
+        for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            bool shown = false;
+            whenShown<RunCsoundDialog>([&shown](RunCsoundDialog *d) {
+                shown = true;
+                d->reject();
+            });
+            QTest::mouseClick(button, Qt::LeftButton, held);
+            QTRY_VERIFY(shown);
+        }
+    }
+
+    // A Csound that cannot be started is said, the dialog stays open, and
+    // neither the options nor the line are kept as if it had run.
+    void aFailedStartStoresNothing()
+    {
+        SettingsStore::instance().write("Options", "Csound", m_dir.filePath("no such csound"));
+        PathParts::loadToolPaths();
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        RunCsoundDialog d(host);
+        d.show();
+        d.flagsBox()->setEditText("-W");
+        d.compilerFolderButton()->setChecked(true);
+        QTest::mouseClick(d.runButton(), Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes.first().startsWith("Cannot start Csound (" + m_dir.filePath("no such csound") + ")."),
+                 qPrintable(m_boxes.first()));
+        QVERIFY(d.isVisible());
+        QVERIFY(Settings::readList(SettingList::RecentCommandLines).isEmpty());
+        QVERIFY(!SettingsStore::instance().contains("Options", "ManualInitialFolder"));
+        QVERIFY(!SettingsStore::instance().contains("Options", "ManualCsound2"));
+        QVERIFY(consoles().isEmpty());
+    }
+
+    // No Csound set (here: the second one, chosen): the question, and the
+    // dialog closes having started and stored nothing. Cancel stores nothing.
+    void noCsoundSetAndCancel()
+    {
+        PathParts::loadToolPaths();
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        int preferences = 0;
+        host.showPreferences = [&preferences] { ++preferences; };
+        {
+            RunCsoundDialog d(host);
+            d.show();
+            d.csound2Box()->setChecked(true);
+            d.flagsBox()->setEditText("-W");
+            m_answer = Platform::AnswerYes;
+            QTest::mouseClick(d.runButton(), Qt::LeftButton);
+            QCOMPARE(m_boxes, QStringList{"You should first set a Csound compiler. Do you want to open the "
+                                          "Preferences dialog box now?"});
+            QVERIFY(!d.isVisible());
+            QCOMPARE(preferences, 1);
+        }
+        {
+            RunCsoundDialog d(host);
+            d.show();
+            d.flagsBox()->setEditText("-d");
+            QTest::keyClick(&d, Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
+        }
+        QVERIFY(Settings::readList(SettingList::RecentCommandLines).isEmpty());
+        QVERIFY(!SettingsStore::instance().contains("Options", "ManualCsound2"));
+        QVERIFY(consoles().isEmpty());
+    }
+
+    // Ctrl+click on the flags button: the flags menu, filled once; a flag
+    // goes into the flags line and stays selected to be typed over.
+    void flagMenu()
+    {
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        RunCsoundDialog d(host);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.flagsBox()->setEditText("-W ");
+        QTest::mouseClick(d.flagsButton(), Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return d.flagMenu()->isVisible(); }));
+        QCOMPARE(d.flagMenu()->actions().size(), 56);
+        QAction *output = nullptr;
+        for (QAction *a : d.flagMenu()->actions())
+            if (a->text().startsWith("-o fnam\t"))
+                output = a;
+        QVERIFY(output);
+        QTest::mouseClick(d.flagMenu(), Qt::LeftButton, {}, d.flagMenu()->actionGeometry(output).center());
+        QTRY_VERIFY(!d.flagMenu()->isVisible());
+        QCOMPARE(d.flagsBox()->currentText(), QString("-W -o fnam"));
+        QCOMPARE(d.flagsBox()->lineEdit()->selectedText(), QString("-o fnam"));
+        QTest::mouseClick(d.flagsButton(), Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return d.flagMenu()->isVisible(); }));
+        QCOMPARE(d.flagMenu()->actions().size(), 56);
+        d.flagMenu()->close();
+    }
+
+    // "kantrel /r FILE": the dialog alone, with no main window; there is no
+    // document to save, whatever was stored; the render runs on the console
+    // and the mode lasts until the console is closed.
+    void runOnlyMode()
+    {
+        if (!haveCsound())
+            QSKIP("csound is not installed");
+        const QString document = piece("sine.csd");
+        SettingsStore::instance().write("Options", "ManualSaveFirst", "1");
+        bool saveVisible = true, saveChecked = true, mainWindow = true;
+        whenShown<RunCsoundDialog>([&](RunCsoundDialog *d) {
+            saveVisible = d->saveFirstBox()->isVisible();
+            saveChecked = d->saveFirstBox()->isChecked();
+            mainWindow = mainWindowExists();
+            d->flagsBox()->setEditText("-W -o $WAVE$");
+            QTest::mouseClick(d->runButton(), Qt::LeftButton);
+            // The console closes once csound has ended, ending the mode.
+            auto *poll = new QTimer;
+            poll->setInterval(20);
+            const QDeadlineTimer deadline(30000);
+            QObject::connect(poll, &QTimer::timeout, [poll, deadline] {
+                const QList<ConsoleWindow *> open = consoles();
+                if (deadline.hasExpired()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    QApplication::closeAllWindows();
+                    return;
+                }
+                if (open.size() == 1 && !open.first()->isRunning()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    open.first()->close();
+                }
+            });
+            poll->start();
+        });
+        QCOMPARE(PresetModes::runOnly(document), 0);
+        QVERIFY(!saveVisible);
+        QVERIFY(!saveChecked);
+        QVERIFY(!mainWindow);
+        QVERIFY(isRenderedWave(folder() + "/sine tone.wav"));
+        QCOMPARE(SettingsStore::instance().read("Options", "ManualSaveFirst"), QString("0"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void runOnlyWithoutAPathEndsAtOnce()
+    {
+        QCOMPARE(PresetModes::runOnly("   "), 0);
+        QCOMPARE(PresetModes::quickPreset(""), 0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!w->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_runcsounddialog)
+#include "tst_runcsounddialog.moc"
