@@ -188,11 +188,11 @@ const QHash<QString, Painter> &painters()
          }},
         {QStringLiteral("sound"), [](QPainter &p) {
              page(p);
-             p.setPen(ink(1.2, kGreen));
-             const qreal heights[] = {2, 5, 8, 4, 6, 2};
-             for (int i = 0; i < 6; ++i) {
-                 const qreal x = 5 + i * 1.2;
-                 p.drawLine(QPointF(x, 9.5 - heights[i] / 2), QPointF(x, 9.5 + heights[i] / 2));
+             p.setPen(ink(1.3, kGreen.darker(120)));
+             const qreal heights[] = {4, 8, 5};
+             for (int i = 0; i < 3; ++i) {
+                 const qreal x = 5.5 + i * 2.5;
+                 p.drawLine(QPointF(x, 9 - heights[i] / 2), QPointF(x, 9 + heights[i] / 2));
              }
          }},
         {QStringLiteral("notfound"), [](QPainter &p) {
