@@ -348,7 +348,35 @@ const QHash<QString, Painter> &painters()
              head.moveTo(15, 4); head.lineTo(13.5, 9); head.lineTo(9.5, 5.5); head.closeSubpath();
              p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
          }},
-        // The Code Repository window's toolbar.
+        // The instrument dialogs' buttons.
+        {QStringLiteral("delete"), [](QPainter &p) {
+             p.setPen(ink(2.2, kRed));
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
+        {QStringLiteral("up"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 2.5); a.lineTo(13.5, 8.5); a.lineTo(10, 8.5); a.lineTo(10, 13.5);
+             a.lineTo(6, 13.5); a.lineTo(6, 8.5); a.lineTo(2.5, 8.5); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("down"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 13.5); a.lineTo(13.5, 7.5); a.lineTo(10, 7.5); a.lineTo(10, 2.5);
+             a.lineTo(6, 2.5); a.lineTo(6, 7.5); a.lineTo(2.5, 7.5); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("sort"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kPaper);
+             p.drawRect(QRectF(1.5, 2.5, 13, 11));
+             lines(p, 4, 5, 4, 8);
+         }},
+        {QStringLiteral("ok"), [](QPainter &p) {
+             QPainterPath tick;
+             tick.moveTo(2.5, 8.5); tick.lineTo(6.5, 12.5); tick.lineTo(13.5, 3.5);
+             p.setPen(ink(2.2, kGreen)); p.setBrush(Qt::NoBrush); p.drawPath(tick);
+         }},
+        // The Code Repository window's own toolbar buttons.
         {QStringLiteral("rename"), [](QPainter &p) {
              p.setPen(ink()); p.setBrush(kPaper);
              p.drawRect(QRectF(1.5, 4.5, 13, 7));
@@ -356,20 +384,6 @@ const QHash<QString, Painter> &painters()
              p.setPen(ink(1.2)); p.drawLine(QPointF(12, 2.5), QPointF(12, 13.5));
              p.drawLine(QPointF(10.5, 2.5), QPointF(13.5, 2.5));
              p.drawLine(QPointF(10.5, 13.5), QPointF(13.5, 13.5));
-         }},
-        {QStringLiteral("delete"), [](QPainter &p) {
-             p.setPen(ink(2.4, kRed)); p.setBrush(Qt::NoBrush);
-             p.drawLine(QPointF(4, 4), QPointF(12, 12));
-             p.drawLine(QPointF(12, 4), QPointF(4, 12));
-         }},
-        {QStringLiteral("sort"), [](QPainter &p) {
-             lines(p, 1.5, 3.5, 1, 5, kInk);
-             lines(p, 1.5, 7.5, 1, 8, kInk);
-             lines(p, 1.5, 11.5, 1, 11, kInk);
-             p.setPen(ink(1.2, kBlue)); p.drawLine(QPointF(13.5, 2), QPointF(13.5, 13));
-             QPainterPath head;
-             head.moveTo(11, 10.5); head.lineTo(16, 10.5); head.lineTo(13.5, 14); head.closeSubpath();
-             p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
          }},
         {QStringLiteral("singlesel"), [](QPainter &p) {
              p.setPen(ink()); p.setBrush(Qt::NoBrush);

@@ -33,6 +33,7 @@ class RepositoryCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class InstrumentCommands;
 class SoundPlayer;
 class RelatedFilesTree;
 class HelpCommands;
@@ -205,6 +206,8 @@ private:
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The instrument tools' commands (mainwindowinstruments.cpp).
+    void attachInstruments();
     // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
     void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
@@ -272,6 +275,7 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InstrumentCommands *m_instruments = nullptr;
     InsertCommands *m_insert = nullptr;
     RepositoryCommands *m_repository = nullptr;
     SoundPlayer *m_player = nullptr;

@@ -97,6 +97,7 @@ void MainWindow::attachSubsystems()
     unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
+    attachInstruments();
     attachInsertCommands();
     attachRepository();
 
