@@ -12,6 +12,7 @@ packages=(
   libsndfile1-dev
   pulseaudio pulseaudio-utils
   csound csound-doc
+  xdg-utils shared-mime-info
   xvfb xauth
   dbus-daemon  # a private session bus for the tests of the desktop services
 )

@@ -23,6 +23,13 @@ struct Boxes {
     int answer = Platform::AnswerNo;
 };
 
+// A settings store of a program that has run before: the start shows no
+// welcome message (and opens no Preferences dialog beside the window).
+inline void markUsedBefore()
+{
+    SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+}
+
 // Before each test: its own settings file in folder, boxes recorded, no
 // start-up document.
 inline void resetState(const QString &folder, Boxes &boxes)

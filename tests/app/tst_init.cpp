@@ -36,6 +36,8 @@ private Q_SLOTS:
     {
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         m_boxes.clear();
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
@@ -71,8 +73,8 @@ private Q_SLOTS:
         // before second starts are listened to, the splash closes last.
         QVERIFY(steps.indexOf(2) < steps.indexOf(12));
         QVERIFY(steps.indexOf(18) < steps.indexOf(21));
-        QCOMPARE(steps.last(), 26);
-        QCOMPARE(w.initStepsDone(), 26);
+        QCOMPARE(steps.last(), 27);
+        QCOMPARE(w.initStepsDone(), 27);
         QVERIFY(!w.editor()->isRewriting());
         QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
@@ -127,7 +129,7 @@ private Q_SLOTS:
         auto *w = new MainWindow;
         w->show();
         w->init();
-        QCOMPARE(w->initStepsDone(), 26);
+        QCOMPARE(w->initStepsDone(), 27);
         QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -190,7 +192,7 @@ private Q_SLOTS:
         w.show();
         w.init();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
-        QCOMPARE(w.initStepsDone(), 26);
+        QCOMPARE(w.initStepsDone(), 27);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
     }

@@ -85,8 +85,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("plain");
         QTest::addColumn<int>("withCtrl");
         QTest::addRow("code") << "code" << int(CommandId::CodeRepository) << int(CommandId::AddToCodeRepository);
-        QTest::addRow("slider") << "slider" << int(CommandId::InstrumentGui) << int(CommandId::InstrumentProperties);
-        QTest::addRow("help ignores ctrl") << "cshelp" << int(CommandId::CsoundHelp) << int(CommandId::CsoundHelp);
     }
     void buttonsOfFeaturesToCome()
     {

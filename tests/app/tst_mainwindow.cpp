@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QtTest>
 
 class tst_mainwindow : public QObject
@@ -210,6 +211,11 @@ private Q_SLOTS:
         ed->setSel(1, 1);
         w.document()->setModified(false);
         ed->setFocus();
+        // Ctrl+D is Instrument Properties: its dialog is closed at once.
+        QTimer::singleShot(0, &w, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
         QTest::sendKeyEvent(QTest::Click, ed, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(ed->text(), QStringLiteral("ab\ncd"));
         QVERIFY(!w.document()->isModified());

@@ -80,6 +80,8 @@ private Q_SLOTS:
     {
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         // No terminal emulator: visible programs run on our console.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"), QString());
         m_boxes.clear();

@@ -110,6 +110,8 @@ private Q_SLOTS:
         // No terminal emulator: csound runs on our console.
         SettingsStore::instance().write("Options", "Terminal", QString());
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write("Options", "Used", "2");
         m_boxes.clear();
         m_answer = Platform::AnswerNo;
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {

@@ -58,6 +58,8 @@ private Q_SLOTS:
     {
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         Startup::setCommandLineText(QStringLiteral("/i"));
         m_questions.clear();
         m_answers.clear();

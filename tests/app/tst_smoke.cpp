@@ -22,6 +22,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
         p.setProcessEnvironment(env);
+        // Not the first run: the welcome message would wait for the user.
+        SettingsStore::setInstancePath(settings);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         p.start(QStringLiteral(KANTREL_PROGRAM), {QStringLiteral("/i")});
         QVERIFY(p.waitForStarted(10000));
         // The window is up once it takes second starts (a bare one only

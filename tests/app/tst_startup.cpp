@@ -77,6 +77,8 @@ private Q_SLOTS:
             commandLine = writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20));
         static int n = 0;
         SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
         if (!lastUsed.isEmpty())
             SettingsStore::instance().write(QStringLiteral("Recent File List"), QStringLiteral("1"), lastUsed);

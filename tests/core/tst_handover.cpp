@@ -155,6 +155,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_settings = m_dir.filePath(QStringLiteral("Kantrel.ini"));
         SettingsStore::setInstancePath(m_settings);
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         m_runtime = m_dir.filePath(QStringLiteral("run"));
         QVERIFY(QDir().mkpath(m_runtime));
         QVERIFY(QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

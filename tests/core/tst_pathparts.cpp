@@ -114,7 +114,9 @@ private Q_SLOTS:
 
         PathParts::CsoundPath = "stale";
         PathParts::loadToolPaths();
-        QCOMPARE(loaded(), QStringList(5, QString()));
+        // Only the help file has a default: Debian's Csound manual.
+        QCOMPARE(loaded(), (QStringList{QString(), QString(), "/usr/share/doc/csound-doc/html/index.html", QString(),
+                                        QString()}));
 
         QStringList values;
         for (const QString &key : keys)

@@ -188,11 +188,11 @@ const QHash<QString, Painter> &painters()
          }},
         {QStringLiteral("sound"), [](QPainter &p) {
              page(p);
-             p.setPen(ink(1.2, kGreen));
-             const qreal heights[] = {2, 5, 8, 4, 6, 2};
-             for (int i = 0; i < 6; ++i) {
-                 const qreal x = 5 + i * 1.2;
-                 p.drawLine(QPointF(x, 9.5 - heights[i] / 2), QPointF(x, 9.5 + heights[i] / 2));
+             p.setPen(ink(1.3, kGreen.darker(120)));
+             const qreal heights[] = {4, 8, 5};
+             for (int i = 0; i < 3; ++i) {
+                 const qreal x = 5.5 + i * 2.5;
+                 p.drawLine(QPointF(x, 9 - heights[i] / 2), QPointF(x, 9 + heights[i] / 2));
              }
          }},
         {QStringLiteral("notfound"), [](QPainter &p) {
@@ -347,6 +347,34 @@ const QHash<QString, Painter> &painters()
              QPainterPath head;
              head.moveTo(15, 4); head.lineTo(13.5, 9); head.lineTo(9.5, 5.5); head.closeSubpath();
              p.setPen(Qt::NoPen); p.setBrush(kBlue); p.drawPath(head);
+         }},
+        // The instrument dialogs' buttons.
+        {QStringLiteral("delete"), [](QPainter &p) {
+             p.setPen(ink(2.2, kRed));
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
+        {QStringLiteral("up"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 2.5); a.lineTo(13.5, 8.5); a.lineTo(10, 8.5); a.lineTo(10, 13.5);
+             a.lineTo(6, 13.5); a.lineTo(6, 8.5); a.lineTo(2.5, 8.5); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("down"), [](QPainter &p) {
+             QPainterPath a;
+             a.moveTo(8, 13.5); a.lineTo(13.5, 7.5); a.lineTo(10, 7.5); a.lineTo(10, 2.5);
+             a.lineTo(6, 2.5); a.lineTo(6, 7.5); a.lineTo(2.5, 7.5); a.closeSubpath();
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue); p.drawPath(a);
+         }},
+        {QStringLiteral("sort"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kPaper);
+             p.drawRect(QRectF(1.5, 2.5, 13, 11));
+             lines(p, 4, 5, 4, 8);
+         }},
+        {QStringLiteral("ok"), [](QPainter &p) {
+             QPainterPath tick;
+             tick.moveTo(2.5, 8.5); tick.lineTo(6.5, 12.5); tick.lineTo(13.5, 3.5);
+             p.setPen(ink(2.2, kGreen)); p.setBrush(Qt::NoBrush); p.drawPath(tick);
          }},
     };
     return table;

@@ -487,6 +487,12 @@ void MainWindow::init()
         Startup::setSplash(nullptr);
     }
     m_initStepsDone = 26;
+
+    // From the event loop, once the splash has gone: no message stands
+    // under it, and a request to end is heard while the message is up.
+    step(27);
+    QTimer::singleShot(0, this, &MainWindow::showUsageMessages);
+    m_initStepsDone = 27;
 }
 
 void MainWindow::openStartupDocument()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QQueue>
 #include <functional>
 
@@ -31,8 +32,11 @@ class InsertCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
+class InstrumentCommands;
 class SoundPlayer;
 class RelatedFilesTree;
+class HelpCommands;
+class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
 // owns one object per concern and forwards its named members to them.
@@ -50,7 +54,8 @@ public:
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
-    // for second starts and closes the splash. One error trap: a run-time
+    // for second starts, closes the splash and then shows the usage messages.
+    // One error trap: a run-time
     // error in any step is reported and ends init with the later steps undone.
     void init();
     // Opens the start-up document from the command line.
@@ -164,6 +169,13 @@ public:
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
 
+    // The Preferences dialog: modal, or beside the window (after the
+    // welcome message); an open one comes to the front.
+    void showPreferences(bool modal = true);
+    // The welcome message on the first run, the feedback request on the
+    // hundredth (mainwindowpreferences.cpp).
+    void showUsageMessages();
+
 Q_SIGNALS:
     // The code outline or the related-files tree was shown (true) or hidden.
     void outlineShown(bool shown);
@@ -186,9 +198,13 @@ private:
     void attachSubsystems();
     // The Insert menu's dialogs (mainwindowinsert.cpp).
     void attachInsertCommands();
+    // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
+    void attachPreferences();
     // Makes the window follow the document and its controller
     // (mainwindowdocument.cpp).
     void attachDocument();
+    // The instrument tools' commands (mainwindowinstruments.cpp).
+    void attachInstruments();
     // The preset editor and the Run Csound dialog (mainwindowpresets.cpp).
     void attachPresetTools();
     // The player bar, the Player menu's commands and the Play button
@@ -256,7 +272,10 @@ private:
     OutlineTree *m_outline = nullptr;
     OpcodeBox *m_opcodes = nullptr;
     FolderCommands *m_folders = nullptr;
+    InstrumentCommands *m_instruments = nullptr;
     InsertCommands *m_insert = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
+    HelpCommands *m_help = nullptr;
+    QPointer<PreferencesDialog> m_preferencesDialog;
 };

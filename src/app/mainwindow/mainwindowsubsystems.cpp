@@ -97,10 +97,12 @@ void MainWindow::attachSubsystems()
     unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
+    attachInstruments();
     attachInsertCommands();
 
     attachPlayer();
     attachRelatedFiles();
+    attachPreferences();
 }
 
 void MainWindow::performSyntaxHighlight()

@@ -58,7 +58,8 @@ const std::array Definitions{
     // Tool paths
     text(K::Csound, "Csound", ""),
     text(K::Csound2, "Csound2", ""),
-    text(K::HelpFile, "Help", ""),
+    // The Csound manual as Debian's csound-doc installs it.
+    text(K::HelpFile, "Help", "/usr/share/doc/csound-doc/html/index.html"),
     text(K::SoundEditor, "Editor", ""),
     text(K::SoundPlayer, "Player", ""),
     text(K::Terminal, "Terminal", "x-terminal-emulator -e"),
@@ -172,6 +173,60 @@ const std::array Definitions{
     flag(K::CodeRepositorySingleSelection, "CodeRepositorySingleSel", "0"),
 };
 
+// What the preferences dialog shows, page by page.
+struct PreferencesRow
+{
+    PreferencesPage page;
+    SettingKey key;
+};
+
+using Page = PreferencesPage;
+
+const std::array Preferences{
+    PreferencesRow{Page::Csound, K::Csound},
+    PreferencesRow{Page::Csound, K::Csound2},
+    PreferencesRow{Page::Csound, K::HelpFile},
+    PreferencesRow{Page::Csound, K::SoundEditor},
+    PreferencesRow{Page::Csound, K::SoundPlayer},
+    PreferencesRow{Page::Csound, K::Terminal},
+    PreferencesRow{Page::Csound, K::VolumeControl},
+    PreferencesRow{Page::Options, K::SingleSelection},
+    PreferencesRow{Page::Options, K::ExpandOutline},
+    PreferencesRow{Page::Options, K::HotTracking},
+    PreferencesRow{Page::Options, K::Splash},
+    PreferencesRow{Page::Options, K::BandLabels},
+    PreferencesRow{Page::Options, K::FlatButtons},
+    PreferencesRow{Page::Options, K::DeleteTempFiles},
+    PreferencesRow{Page::Options, K::RememberCaret},
+    PreferencesRow{Page::Options, K::SaveOnSwitch},
+    PreferencesRow{Page::Options, K::ConfirmPresets},
+    PreferencesRow{Page::Options, K::OverwritePrompt},
+    PreferencesRow{Page::Options, K::MinimizeOnPresets},
+    PreferencesRow{Page::Options, K::MultipleInstances},
+    PreferencesRow{Page::Options, K::SliderNegative},
+    PreferencesRow{Page::Options, K::Startup},
+    PreferencesRow{Page::Options, K::BackupPath},
+    PreferencesRow{Page::Editor, K::LineWidth},
+    PreferencesRow{Page::Editor, K::LineStyle1},
+    PreferencesRow{Page::Editor, K::LineStyle2},
+    PreferencesRow{Page::Editor, K::CppComments},
+    PreferencesRow{Page::Editor, K::SystemColors},
+    PreferencesRow{Page::Editor, K::FixedPitchFonts},
+    PreferencesRow{Page::Editor, K::DragAndDrop},
+    PreferencesRow{Page::Editor, K::SyntaxHighlight},
+    PreferencesRow{Page::Editor, K::FontColor},
+    PreferencesRow{Page::Editor, K::BackColor},
+    PreferencesRow{Page::Editor, K::TabInsertSpaces},
+    PreferencesRow{Page::Editor, K::RealTabs},
+    PreferencesRow{Page::Editor, K::TabSpaces},
+    PreferencesRow{Page::Editor, K::TabSize},
+    PreferencesRow{Page::DocumentTypes, K::OrchestraExtensions},
+    PreferencesRow{Page::DocumentTypes, K::ScoreExtensions},
+    PreferencesRow{Page::DocumentTypes, K::UnifiedExtensions},
+    PreferencesRow{Page::DocumentTypes, K::MidiExtensions},
+    PreferencesRow{Page::DocumentTypes, K::SoundExtensions},
+};
+
 const std::array Lists{
     SettingListDefinition{SettingList::RecentFiles, QLatin1StringView("Recent File List"), 9},
     SettingListDefinition{SettingList::RecentFindStrings, QLatin1StringView("Recent Find Strings"), 8},
@@ -257,6 +312,24 @@ const SettingListDefinition &SettingsSchema::list(SettingList list)
 const PresetKeyDefinition &SettingsSchema::presetKey(PresetKey key)
 {
     return rowOf(PresetKeys, key);
+}
+
+QList<SettingKey> SettingsSchema::preferenceKeys(PreferencesPage page)
+{
+    QList<SettingKey> keys;
+    for (const PreferencesRow &row : Preferences) {
+        if (row.page == page)
+            keys << row.key;
+    }
+    return keys;
+}
+
+QList<SettingKey> SettingsSchema::preferenceKeys()
+{
+    QList<SettingKey> keys;
+    for (const PreferencesRow &row : Preferences)
+        keys << row.key;
+    return keys;
 }
 
 QLatin1StringView SettingsSchema::optionsSection()

@@ -208,6 +208,14 @@ struct PresetKeyDefinition
     double maximum = std::numeric_limits<double>::infinity();
 };
 
+// The pages of the preferences dialog.
+enum class PreferencesPage {
+    Csound,
+    Options,
+    Editor,
+    DocumentTypes,
+};
+
 class SettingsSchema
 {
 public:
@@ -219,6 +227,12 @@ public:
 
     static const SettingListDefinition &list(SettingList list);
     static const PresetKeyDefinition &presetKey(PresetKey key);
+
+    // The keys the preferences dialog shows on a page, in the page's order.
+    // Each preference is on exactly one page.
+    static QList<SettingKey> preferenceKeys(PreferencesPage page);
+    // Every page's keys, page after page.
+    static QList<SettingKey> preferenceKeys();
 
     // The section of the preferences and window state, "Options".
     static QLatin1StringView optionsSection();

@@ -1,0 +1,79 @@
+#include "app/help/helpcommands.h"
+
+#include "core/csound/csoundmanual.h"
+#include "core/system/appinfo.h"
+#include "core/system/desktop.h"
+#include "core/system/messages.h"
+#include "core/system/pathparts.h"
+
+#include <QUrl>
+
+#include <array>
+
+namespace {
+
+// The Csound pages of the Help menu, carried with the program.
+constexpr std::array CsoundPages{
+    "https://csound.com/",
+    "https://csound.com/docs/manual/UsingRealTime.html",
+    "https://github.com/csound/csound/releases",
+    "https://csound.com/docs/manual/index.html",
+};
+
+QUrl urlOf(const QString &target)
+{
+    return QUrl::fromLocalFile(target);
+}
+
+} // namespace
+
+HelpCommands::HelpCommands(const Host &host, QObject *parent) : QObject(parent), m_host(host) {}
+
+QString HelpCommands::csoundPageAddress(int index)
+{
+    if (index < 0 || index >= int(CsoundPages.size()))
+        return QString();
+    return QString::fromLatin1(CsoundPages[size_t(index)]);
+}
+
+QString HelpCommands::csoundHelpTarget(const QString &helpPath, const QString &selection)
+{
+    if (!CsoundManual::isHtml(helpPath))
+        return helpPath;
+    return CsoundManual::pageFor(helpPath, CsoundManual::keywordOf(selection));
+}
+
+void HelpCommands::csoundHelp()
+{
+    const QString helpPath = PathParts::HelpPath;
+    if (helpPath.isEmpty()) {
+        const int answer = Platform::showMessage(
+            QStringLiteral("You should first set a help file. Do you want to open the Preferences dialog box now?"),
+            Platform::YesNo | Platform::Warning);
+        if (answer == Platform::AnswerYes && m_host.showPreferences)
+            m_host.showPreferences();
+        return;
+    }
+    const QString selection = m_host.selectedText ? m_host.selectedText() : QString();
+    const QString keyword = CsoundManual::keywordOf(selection);
+    if (CsoundManual::isHtml(helpPath) && !keyword.isEmpty() && m_host.setStatus)
+        m_host.setStatus(QStringLiteral("Help keyword: ") + keyword);
+    // What the desktop makes of it is not examined.
+    Platform::openUrl(urlOf(csoundHelpTarget(helpPath, selection)));
+}
+
+void HelpCommands::programHelp()
+{
+    const QString page = AppInfo::dataFile(QStringLiteral("help/index.html"));
+    if (page.isEmpty() || !Platform::openUrl(urlOf(page))) {
+        Platform::showMessage(QStringLiteral("Cannot start ") + AppInfo::title() + QStringLiteral(" Help."),
+                              Platform::Warning | Platform::OkOnly);
+    }
+}
+
+void HelpCommands::openCsoundPage(int index)
+{
+    const QString address = csoundPageAddress(index);
+    if (!address.isEmpty())
+        Platform::openUrl(QUrl(address));
+}

@@ -1,0 +1,101 @@
+#include "app/instruments/documentdatastore.h"
+
+#include "core/csound/documentdata.h"
+#include "core/document/document.h"
+#include "core/system/files.h"
+#include "core/system/messages.h"
+#include "core/text/editorlines.h"
+#include "editor/editorcontrol.h"
+#include "editor/tagsectionediting.h"
+
+#include <QFileInfo>
+
+using namespace Platform;
+
+namespace {
+const QString kSection = DocumentData::sectionName.toString();
+}
+
+DocumentDataStore::DocumentDataStore(const Document *document, EditorControl *editor)
+    : m_document(document), m_editor(editor)
+{
+}
+
+QString DocumentDataStore::block() const
+{
+    const quint8 type = m_document->type();
+    // Only a unified document needs its text.
+    const QString text = type == 3 ? m_editor->text() : QString();
+    return DocumentData::readBlock(type, m_document->path(), text);
+}
+
+bool DocumentDataStore::storeElement(const QString &name, const QString &element, QString *reason)
+{
+    QString merged;
+    if (!DocumentData::mergeElement(block(), name, element, &merged, reason))
+        return false;
+    return save(merged);
+}
+
+bool DocumentDataStore::save(const QString &block)
+{
+    const QString path = m_document->path();
+    const QString side = path.isEmpty() ? QString() : DocumentData::sideFilePath(path);
+    switch (m_document->type()) {
+    case 1:
+    case 2:
+        if (path.isEmpty())
+            return false;
+        if (!QFileInfo::exists(side) && !confirmNewFile(side))
+            return false;
+        return writeSideFile(side, block);
+    case 3:
+        if (TagSectionEditing::contentStart(m_editor, kSection) >= 0)
+            return writeSection(block);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo::exists(side))
+            return writeSideFile(side, block);
+        switch (showMessage(QStringLiteral("Choose where to store this information.\r\n\r\n"
+                                           "  - Press Yes to create a new tag named <")
+                                + kSection + QStringLiteral(">.\r\n  - Press No to create a new file named '")
+                                + side + QStringLiteral("'."),
+                            YesNoCancel | Warning)) {
+        case AnswerYes:
+            if (!TagSectionEditing::insertSection(m_editor, kSection, QString(),
+                                                  EditorLines::editorLineBreak(m_document->lineEndings())))
+                return false;
+            return writeSection(block);
+        case AnswerNo:
+            return writeSideFile(side, block);
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool DocumentDataStore::writeSection(const QString &block)
+{
+    // The section is part of the document's text: its lines end the
+    // document's way.
+    const QString lineBreak = EditorLines::editorLineBreak(m_document->lineEndings());
+    const QString content = EditorLines::withLineBreaks(QStringLiteral("\r\n") + block, lineBreak);
+    return TagSectionEditing::replaceContent(m_editor, kSection, content);
+}
+
+bool DocumentDataStore::writeSideFile(const QString &path, const QString &block)
+{
+    return Files::writeTextFile(path, block);
+}
+
+bool DocumentDataStore::confirmNewFile(const QString &path)
+{
+    if (showMessage(QStringLiteral("Kantrel will store information onto a new file named: ") + path
+                        + QStringLiteral("\r\n\r\nWould you like to proceed?"),
+                    YesNo | Warning)
+        != AnswerYes)
+        return false;
+    return Files::writeTextFile(path, QString());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Looking words up in the Csound manual chosen as the help file. An HTML
+// manual (Debian's csound-doc installs one, one page per opcode, each titled
+// with the opcode's name) is opened at the page of an opcode; any other help
+// file is opened as it is.
+namespace CsoundManual {
+
+// Whether the help file is an HTML page, whose folder holds the manual's pages.
+bool isHtml(const QString &helpPath);
+
+// The keyword of a selection: tabs and line breaks as blanks, runs of blanks
+// as one, outer blanks removed. Empty when the result is shorter than two
+// characters or longer than 255.
+QString keywordOf(const QString &selection);
+
+// The file to open for keyword: for an HTML manual and a keyword that names
+// an opcode of the vocabulary, the manual page of that opcode when its
+// folder has one; otherwise the help file itself (the manual's index).
+QString pageFor(const QString &helpPath, const QString &keyword);
+
+} // namespace CsoundManual

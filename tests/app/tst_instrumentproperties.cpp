@@ -1,0 +1,450 @@
+// Tools > Instrument Properties: the tree of instruments and p-fields, the
+// checks made when a node is left, the commands, and what OK stores in the
+// side file or the unified document's section (exact text), asking first.
+#include "app/edit/editcommands.h"
+#include "app/instruments/instrumentpropertiesdialog.h"
+#include "core/document/document.h"
+#include "editor/editorcontrol.h"
+#include "filecommandsupport.h"
+#include "instrumentsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace FileCommandSupport;
+using InstrumentSupport::fixture;
+
+namespace {
+
+const QString kProperties = QStringLiteral("Instrument Properties...");
+using Properties = InstrumentPropertiesDialog;
+
+bool properties(MainWindow &w, const std::function<void(Properties *)> &body)
+{
+    return InstrumentSupport::withWindow<Properties>(w, kProperties, body);
+}
+
+QStringList treeTexts(const QTreeWidget *tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        out << tree->topLevelItem(i)->text(0);
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            out << QStringLiteral("  ") + tree->topLevelItem(i)->child(j)->text(0);
+    }
+    return out;
+}
+
+QTreeWidgetItem *node(const QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A click on the node of that text.
+void click(Properties *d, const QString &text)
+{
+    QTreeWidgetItem *item = node(d->tree(), text);
+    QVERIFY2(item, qPrintable(text));
+    d->tree()->scrollToItem(item);
+    QTest::mouseClick(d->tree()->viewport(), Qt::LeftButton, {}, d->tree()->visualItemRect(item).center());
+}
+
+void type(Properties *d, const QString &label, const QString &text)
+{
+    QWidget *box = d->box(label);
+    QVERIFY2(box, qPrintable(label));
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+}
+
+QString shown(Properties *d, const QString &label)
+{
+    QWidget *box = d->box(label);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        return line->text();
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        return combo->currentText();
+    return QStringLiteral("<no box>");
+}
+
+void key(Properties *d, Qt::Key k, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : d->tree();
+    QTest::keyClick(target, k, mods);
+}
+
+} // namespace
+
+class tst_instrumentproperties : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Answers m_answers;
+    QStringList m_inputs;
+    QStringList m_prompts;
+
+    QString writeDocument(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        m_answers = Answers();
+        m_answers.install(m_dir.path());
+        m_inputs.clear();
+        m_prompts.clear();
+        EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
+            m_prompts << title + QLatin1Char('|') + prompt;
+            return m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
+        });
+        for (const QString &f : QDir(m_dir.path()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.orc"),
+                                                              QStringLiteral("*.csd")}))
+            QFile::remove(m_dir.filePath(f));
+    }
+    void cleanup()
+    {
+        Answers::uninstall();
+        EditCommands::setInputHandler({});
+    }
+
+    // A new instrument in a saved orchestra without data: the tree, the
+    // built-in p-fields, and OK storing them in a new side file after the
+    // question (exact text).
+    void newInstrumentStoredInASideFile()
+    {
+        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        QVERIFY(properties(w, [this](Properties *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Instrument Properties"));
+            QCOMPARE(d->tree()->topLevelItemCount(), 0);
+            QVERIFY(d->instrumentFields()->isHidden() && d->fieldFields()->isHidden());
+            QStringList enabled;
+            for (QAction *a : d->toolBar()->actions())
+                if (a->isEnabled())
+                    enabled << a->objectName();
+            QCOMPARE(enabled, QStringList{"instr"});
+            // Ctrl+P and Ctrl+D do nothing without a node.
+            key(d, Qt::Key_P);
+            key(d, Qt::Key_D);
+            QCOMPARE(d->tree()->topLevelItemCount(), 0);
+            m_inputs << QStringLiteral("5");
+            key(d, Qt::Key_N);
+            QCOMPARE(m_prompts, QStringList{"New instrument|Type instrument number."});
+            QCOMPARE(treeTexts(d->tree()), (QStringList{"[instr 5] Instrument 5", "  [p1]  Number", "  [p2]  Start",
+                                                        "  [p3]  Duration"}));
+            QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[instr 5] Instrument 5"));
+            QCOMPARE(shown(d, QStringLiteral("Number")), QStringLiteral("5"));
+            click(d, QStringLiteral("[p1]  Number"));
+            QCOMPARE(shown(d, QStringLiteral("Format")), QStringLiteral("Integer"));
+            QCOMPARE(shown(d, QStringLiteral("Min")), QStringLiteral("1"));
+            QCOMPARE(shown(d, QStringLiteral("Max")), QStringLiteral("200"));
+            auto *group = qobject_cast<QComboBox *>(d->box(QStringLiteral("Group")));
+            QCOMPARE(group->count(), 1);
+            QCOMPARE(group->itemText(0), QStringLiteral("Built-in"));
+            QVERIFY(!d->toolAction(QStringLiteral("up"))->isEnabled());
+            QVERIFY(d->toolAction(QStringLiteral("down"))->isEnabled());
+            m_answers.answers << Platform::AnswerYes;
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        }));
+        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        QCOMPARE(m_answers.texts(), QStringList{"Kantrel will store information onto a new file named: " + side
+                                                + "\r\n\r\nWould you like to proceed?"});
+        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+        QVERIFY(!w.document()->isModified());
+        // Opened again, the dialog shows what was stored; a store now asks nothing.
+        QVERIFY(properties(w, [](Properties *d) {
+            QCOMPARE(d->tree()->topLevelItemCount(), 1);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        }));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+    }
+
+    // Where OK stores, by the kind of document and what it has.
+    void storePlaces_data()
+    {
+        QTest::addColumn<QString>("document");  // fixture, written as piece.<ext>; "" untitled
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("answer");        // to the first question
+        QTest::addColumn<QString>("question");  // the start of the first question; "" none
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("text");      // the editor's text afterwards; "" unchanged
+        QTest::addColumn<bool>("sideFile");
+        QTest::addRow("orchestra, No to the new side file")
+            << "piece.orc" << 1 << int(Platform::AnswerNo) << "Kantrel will store" << false << "" << false;
+        QTest::addRow("untitled orchestra") << "" << 1 << 0 << "" << false << "" << false;
+        QTest::addRow("unified with its section: the section, no file")
+            << "piece.csd" << 3 << 0 << "" << true << "piece-stored.csd" << false;
+        QTest::addRow("unified without either, Yes: a new section in the document's line breaks")
+            << "lf.csd" << 3 << int(Platform::AnswerYes) << "Choose where to store this information." << true
+            << "lf-stored.csd" << false;
+        QTest::addRow("unified without either, No: a side file without a second question")
+            << "lf.csd" << 3 << int(Platform::AnswerNo) << "Choose where to store this information." << true << ""
+            << true;
+        QTest::addRow("unified without either, Cancel")
+            << "lf.csd" << 3 << int(Platform::AnswerCancel) << "Choose where to store this information." << false
+            << "" << false;
+        QTest::addRow("other text") << "piece.orc" << 0 << 0 << "" << false << "" << false;
+    }
+    void storePlaces()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, type);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, stored);
+        QFETCH(QString, text);
+        QFETCH(bool, sideFile);
+        MainWindow w;
+        w.show();
+        QByteArray before;
+        if (document.isEmpty()) {
+            w.newFile(QString(), quint8(type));
+        } else {
+            before = document.endsWith(QLatin1String(".orc")) ? QByteArray("instr 5\nendin\n") : fixture(document);
+            const QString path = writeDocument(QStringLiteral("piece.") + document.section(QLatin1Char('.'), 1),
+                                               before);
+            QVERIFY(w.openFile(path));
+            w.document()->setType(quint8(type));
+        }
+        m_answers.answers << answer;
+        bool closed = false;
+        QVERIFY(properties(w, [this, &closed](Properties *d) {
+            m_inputs << QStringLiteral("5");
+            d->newInstrument();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            closed = !d->isVisible();
+        }));
+        QCOMPARE(closed, stored);
+        if (!question.isEmpty())
+            QVERIFY2(m_answers.texts().value(0).startsWith(question), qPrintable(m_answers.texts().join('|')));
+        if (!stored)
+            QCOMPARE(m_answers.texts().last(), QStringLiteral("Cannot save Instrument Properties."));
+        else
+            QCOMPARE(m_answers.boxes.size(), question.isEmpty() ? 0 : 1);
+        const QString expected = text.isEmpty() ? QString::fromUtf8(before) : QString::fromUtf8(fixture(text));
+        QCOMPARE(w.editor()->text(), expected);
+        QCOMPARE(w.document()->isModified(), !text.isEmpty());
+        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        QCOMPARE(QFile::exists(side), sideFile);
+        if (sideFile)
+            QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+    }
+
+    // Texts beyond ASCII, and every character that needs escaping, survive
+    // a store and a reload.
+    void textsSurviveStoreAndReload()
+    {
+        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
+        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("new-instrument.xml")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        const QString name = QStringLiteral("Winkel \u00b0 & <\"Ma\u00df\"> 'x'?");
+        QVERIFY(properties(w, [&name](Properties *d) {
+            click(d, QStringLiteral("[p3]  Duration"));
+            type(d, QStringLiteral("Name"), name);
+            type(d, QStringLiteral("Measure unit"), QStringLiteral("\u2030"));
+            type(d, QStringLiteral("Group"), QStringLiteral("Gr\u00fc\u00dfe"));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        }));
+        QVERIFY(properties(w, [&name](Properties *d) {
+            click(d, QStringLiteral("[p3]  ") + name);
+            QCOMPARE(shown(d, QStringLiteral("Name")), name);
+            QCOMPARE(shown(d, QStringLiteral("Measure unit")), QStringLiteral("\u2030"));
+            QCOMPARE(shown(d, QStringLiteral("Group")), QStringLiteral("Gr\u00fc\u00dfe"));
+        }));
+        const QString stored = QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("piece.xml"))));
+        QVERIFY2(stored.contains(QStringLiteral("name=\"Winkel \u00b0 &amp; &lt;&quot;Ma\u00df&quot;&gt; &#39;x&#39;&#63;\"")),
+                 qPrintable(stored));
+    }
+
+    // What leaving a node checks: the node stays selected with the typed
+    // text and the message is shown; OK stores nothing meanwhile.
+    void leavingANodeChecks_data()
+    {
+        QTest::addColumn<QString>("from");    // node text
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // "" accepted
+        QTest::addColumn<QString>("stored");  // a line OK then stores
+        QTest::addRow("number below 1") << "[instr 5] Instrument 5" << "Number" << "0.4"
+                                        << "Invalid instrument number." << "";
+        QTest::addRow("number of another instrument") << "[instr 5] Instrument 5" << "Number" << "6"
+                                                      << "Instrument already exists." << "";
+        QTest::addRow("number 2.5 stores 2") << "[instr 5] Instrument 5" << "Number" << "2.5" << ""
+                                             << "<instr number=\"2\" name=\"Instrument 5\">";
+        QTest::addRow("number 12abc stores 12") << "[instr 5] Instrument 5" << "Number" << "12abc" << ""
+                                                << "<instr number=\"12\" name=\"Instrument 5\">";
+        QTest::addRow("variable with a capital I") << "[p3]  Duration" << "Variable name" << "Iamp"
+                                                   << "Invalid variable name. Must begin with letter 'i'." << "";
+        QTest::addRow("a lone i") << "[p3]  Duration" << "Variable name" << "i" << ""
+                                  << "unit=\"Beats\" variable=\"i\"/>";
+        QTest::addRow("minimum above maximum is kept") << "[p3]  Duration" << "Min" << "1000" << ""
+                                                       << "format=\"0\" min=\"1000\" max=\"100\"";
+    }
+    void leavingANodeChecks()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, label);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        writeFile(side, fixture(QStringLiteral("new-instrument.xml")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        QVERIFY(properties(w, [&](Properties *d) {
+            m_inputs << QStringLiteral("6");
+            d->newInstrument();
+            click(d, from);
+            type(d, label, typed);
+            click(d, QStringLiteral("[p1]  Number"));
+            if (message.isEmpty()) {
+                QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+                QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[p1]  Number"));
+                QTest::mouseClick(d->okButton(), Qt::LeftButton);
+                QVERIFY(!d->isVisible());
+                return;
+            }
+            QCOMPARE(m_answers.texts(), QStringList{message});
+            QCOMPARE(d->tree()->currentItem()->text(0), from);
+            QCOMPARE(shown(d, label), typed);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY(d->isVisible());
+            QCOMPARE(m_answers.texts(), (QStringList{message, message}));
+        }));
+        const QString text = QString::fromUtf8(readFile(side));
+        if (stored.isEmpty())
+            QCOMPARE(text.toUtf8(), fixture(QStringLiteral("new-instrument.xml")));
+        else
+            QVERIFY2(text.contains(stored), qPrintable(text));
+    }
+
+    // Commands: new instrument answers, removing and moving p-fields, and
+    // deleting an instrument only after Yes.
+    void commands()
+    {
+        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
+        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("new-instrument.xml")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        QVERIFY(properties(w, [this](Properties *d) {
+            for (const char *answer : {"abc", "-3", "0", ""}) {
+                m_inputs << QString::fromUtf8(answer);
+                key(d, Qt::Key_N);
+            }
+            QCOMPARE(d->tree()->topLevelItemCount(), 1);
+            QVERIFY(m_answers.boxes.isEmpty());
+            m_inputs << QStringLiteral("5");
+            key(d, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(m_answers.texts(), QStringList{"Instrument already exists."});
+            m_inputs << QStringLiteral(" 7 ");
+            d->newInstrument();
+            QCOMPARE(d->tree()->topLevelItemCount(), 2);
+            // A fourth p-field for instrument 5, then p2 removed: no question,
+            // the later ones numbered down, the first instrument shown.
+            click(d, QStringLiteral("[p3]  Duration"));
+            key(d, Qt::Key_P);
+            QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[p4] "));
+            type(d, QStringLiteral("Name"), QStringLiteral("Pitch"));
+            click(d, QStringLiteral("[p2]  Start"));
+            m_answers.boxes.clear();
+            key(d, Qt::Key_D);
+            QVERIFY(m_answers.boxes.isEmpty());
+            QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[instr 5] Instrument 5"));
+            QCOMPARE(treeTexts(d->tree()).mid(0, 4), (QStringList{"[instr 5] Instrument 5", "  [p1]  Number",
+                                                                  "  [p2]  Duration", "  [p3]  Pitch"}));
+            // Moving keeps the edits on the moved p-field.
+            click(d, QStringLiteral("[p3]  Pitch"));
+            type(d, QStringLiteral("Description"), QStringLiteral("edited"));
+            d->moveField(true);
+            QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[p2]  Pitch"));
+            QCOMPARE(shown(d, QStringLiteral("Description")), QStringLiteral("edited"));
+            d->moveField(true);
+            QVERIFY(!d->toolAction(QStringLiteral("up"))->isEnabled());
+            click(d, QStringLiteral("[p2]  Number"));
+            QCOMPARE(shown(d, QStringLiteral("Description")), QStringLiteral("Instrument number"));
+            // Move with an instrument selected.
+            click(d, QStringLiteral("[instr 7] Instrument 7"));
+            d->moveField(false);
+            QCOMPARE(m_answers.texts().last(), QStringLiteral("Select a p-field."));
+            // Delete asks, No by default.
+            m_answers.boxes.clear();
+            m_answers.answers << Platform::AnswerNo;
+            key(d, Qt::Key_D);
+            QCOMPARE(m_answers.boxes.size(), 1);
+            QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Delete instrument?"));
+            QCOMPARE(m_answers.boxes[0].style, int(Platform::YesNo | Platform::Question | Platform::DefaultButton2));
+            QCOMPARE(d->tree()->topLevelItemCount(), 2);
+            m_answers.answers << Platform::AnswerYes;
+            key(d, Qt::Key_D);
+            QCOMPARE(d->tree()->topLevelItemCount(), 1);
+            // Ctrl+U and Ctrl+Alt+N do nothing.
+            key(d, Qt::Key_U);
+            key(d, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+            QCOMPARE(d->tree()->topLevelItemCount(), 1);
+        }));
+    }
+
+    // Stored data with instruments that cannot be read: the rest load, the
+    // error is reported, and OK writes the unreadable ones back unchanged.
+    void damagedDataIsNeverDropped()
+    {
+        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 1\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        writeFile(side, fixture(QStringLiteral("damaged.xml")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        m_answers.answers << Platform::AnswerCancel; // no bug mail
+        QVERIFY(properties(w, [](Properties *d) {
+            QCOMPARE(d->tree()->topLevelItemCount(), 3);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        }));
+        QCOMPARE(m_answers.boxes.size(), 1); // the error report at load
+        QVERIFY(m_answers.texts().constFirst().contains(QStringLiteral("\"x\"")));
+        QCOMPARE(readFile(side), fixture(QStringLiteral("damaged-stored.xml")));
+
+        // Stored data that does not parse at all is never replaced.
+        writeFile(side, "<instruments><instr number=\"1\">");
+        m_answers.boxes.clear();
+        QVERIFY(properties(w, [this](Properties *d) {
+            QCOMPARE(d->tree()->topLevelItemCount(), 0);
+            m_inputs << QStringLiteral("2");
+            d->newInstrument();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY(d->isVisible());
+        }));
+        QVERIFY2(m_answers.texts().value(0).startsWith(QStringLiteral("Cannot save Instrument Properties.\r\n\r\n")),
+                 qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(readFile(side), QByteArray("<instruments><instr number=\"1\">"));
+    }
+};
+
+QTEST_MAIN(tst_instrumentproperties)
+#include "tst_instrumentproperties.moc"
