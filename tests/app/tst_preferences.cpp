@@ -6,6 +6,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/preferences/preferencesdialog.h"
 #include "core/settings/settingsstore.h"
+#include "core/system/fileassociation.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
 #include "editor/colors.h"
@@ -453,6 +454,60 @@ private Q_SLOTS:
             QCOMPARE(edit->toolTip(), Files::shellFileDescription(program));
             d->reject();
         }));
+    }
+    // Associate Extensions registers the extensions as typed (applied or
+    // not) after the question; No writes nothing. Remove Association takes
+    // it away again. Both work in the user's own XDG folders.
+    void associationFromTheDocumentTypesPage()
+    {
+        QTemporaryDir home;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", oldData);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        const QString entry = home.filePath("data/applications/kantrel-documents.desktop");
+        const QString question =
+            "Kantrel will register the following file extensions: orc instr sco csd \r\n\r\nYou'll be able to use "
+            "the Run Csound dialog and the Presets directly from the shell (really cool!). Do you want to continue?";
+        MainWindow w;
+        w.show();
+        QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
+            showPage(d, QStringLiteral("Document types"));
+            change(d, SettingKey::OrchestraExtensions, QStringLiteral("orc instr"));
+            m_boxes.answer = Platform::AnswerNo;
+            QTest::mouseClick(d->associateButton(), Qt::LeftButton);
+            QCOMPARE(m_boxes.texts, QStringList{question});
+            QVERIFY(!QFile::exists(entry));
+
+            m_boxes.answer = Platform::AnswerYes;
+            QTest::mouseClick(d->associateButton(), Qt::LeftButton);
+            QCOMPARE(m_boxes.texts.mid(1),
+                     (QStringList{question, "Extensions have been succesfully associated with Kantrel"}));
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY(text.contains(FileAssociation::execArgument(QCoreApplication::applicationFilePath()) + " /r %f"));
+            QFile mime(home.filePath("data/mime/packages/kantrel.xml"));
+            QVERIFY(mime.open(QIODevice::ReadOnly));
+            QVERIFY(mime.readAll().contains("pattern=\"*.instr\""));
+
+            // A pattern is refused before anything is asked.
+            change(d, SettingKey::ScoreExtensions, QStringLiteral("*.sco"));
+            QTest::mouseClick(d->associateButton(), Qt::LeftButton);
+            QVERIFY(m_boxes.texts.last().startsWith("Score: Type extensions without dots"));
+            QCOMPARE(m_boxes.texts.size(), 4);
+
+            QTest::mouseClick(d->removeAssociationButton(), Qt::LeftButton);
+            QVERIFY(!QFile::exists(entry));
+            QCOMPARE(m_boxes.texts.last(), QStringLiteral("The file extensions are no longer associated with Kantrel."));
+            d->reject();
+        }));
+        // Typed, not applied: the stored extensions are as they were.
+        QVERIFY(!isStored(SettingKey::OrchestraExtensions));
     }
 };
 

@@ -77,7 +77,7 @@ QString pageFor(const QString &helpPath, const QString &keyword)
     if (keyword.contains(QLatin1Char('/')))
         return helpPath;
     const QString named = folder + QLatin1Char('/') + keyword + QStringLiteral(".html");
-    if (QFileInfo(named).isFile() && pageTitle(named) == keyword)
+    if (QFileInfo(named).isFile())
         return named;
     const QString titled = pageByTitle(folder, keyword);
     return titled.isEmpty() ? helpPath : titled;

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace {
 
 const QString EntrySection = QStringLiteral("Desktop Entry");
@@ -20,12 +22,8 @@ const QString CreatedKey = QStringLiteral("X-Kantrel-Created");
 // Followed by the type's short name (orc, sco, csd).
 const QString PreviousKey = QStringLiteral("X-Kantrel-Previous-Default-");
 
-// What associate() may create, as the desktop entry records it.
-const QString CreatedData = QStringLiteral("data");
-const QString CreatedApplications = QStringLiteral("applications");
-const QString CreatedMime = QStringLiteral("mime");
-const QString CreatedPackages = QStringLiteral("mime/packages");
-const QString CreatedConfig = QStringLiteral("config");
+// What associate() created besides its own two files: folders (their
+// paths), the user's mimeapps.list and its section of defaults.
 const QString CreatedMimeApps = QStringLiteral("mimeapps.list");
 const QString CreatedDefaultsSection = QStringLiteral("default-applications");
 
@@ -103,6 +101,34 @@ bool readIni(const QString &path, IniFile &ini, QString *error)
         return false;
     }
     return true;
+}
+
+// The folder and those of its parents that do not exist, the outermost last.
+QStringList missingFolders(const QString &folder)
+{
+    QStringList missing;
+    QString path = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(path)) {
+        missing << path;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return missing;
+}
+
+// The created items recorded in a desktop entry, and written into one: one
+// key each, numbered, so any path can be recorded.
+QStringList recordedItems(const IniFile &entry)
+{
+    QStringList items;
+    for (int i = 1;; ++i) {
+        const QString key = CreatedKey + QLatin1Char('-') + QString::number(i);
+        if (!entry.contains(EntrySection, key))
+            return items;
+        items << entry.read(EntrySection, key);
+    }
 }
 
 QStringList listOf(const QString &value)
@@ -212,8 +238,8 @@ QString FileAssociation::desktopEntryText(const QStringList &created, const QStr
         QStringLiteral("MimeType=") + mimeTypes().join(QLatin1Char(';')) + QLatin1Char(';'),
         QStringLiteral("Actions=run-csound;run-preset;"),
     };
-    if (!created.isEmpty())
-        lines << CreatedKey + QLatin1Char('=') + created.join(QLatin1Char(';')) + QLatin1Char(';');
+    for (int i = 0; i < created.size(); ++i)
+        lines << CreatedKey + QLatin1Char('-') + QString::number(i + 1) + QLatin1Char('=') + created[i];
     const QStringList types = mimeTypes();
     for (int i = 0; i < types.size(); ++i) {
         const QString previous = previousDefaults.value(i);
@@ -266,18 +292,20 @@ bool FileAssociation::associate(const Extensions &extensions, QString *error)
     const QStringList types = mimeTypes();
 
     // What is not there yet, and the defaults the types have now.
-    QStringList created;
-    const auto note = [&created](const QString &path, const QString &token) {
-        if (!QFileInfo::exists(path))
-            created << token;
-    };
-    note(data, CreatedData);
-    note(data + QStringLiteral("/applications"), CreatedApplications);
-    note(data + QStringLiteral("/mime"), CreatedMime);
-    if (!created.contains(CreatedMime))
-        note(data + QStringLiteral("/mime/packages"), CreatedPackages);
-    note(config, CreatedConfig);
-    note(mimeApps, CreatedMimeApps);
+    QStringList created = missingFolders(data + QStringLiteral("/applications"));
+    for (const QString &folder : missingFolders(data + QStringLiteral("/mime/packages"))) {
+        if (!created.contains(folder))
+            created << folder;
+    }
+    created += missingFolders(config);
+    for (const QString &item : std::as_const(created)) {
+        if (item.contains(QLatin1Char('\n')) || item.contains(QLatin1Char('\r'))) {
+            *error = item + QStringLiteral(": a folder with a line break in its name");
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(mimeApps))
+        created << CreatedMimeApps;
     IniFile defaults;
     if (!readIni(mimeApps, defaults, error))
         return false;
@@ -294,7 +322,7 @@ bool FileAssociation::associate(const Extensions &extensions, QString *error)
     if (!readIni(desktopEntryPath(), entry, error))
         return false;
     if (entry.containsSection(EntrySection)) {
-        created = listOf(entry.read(EntrySection, CreatedKey));
+        created = recordedItems(entry);
         for (int i = 0; i < types.size(); ++i)
             previous[i] = entry.read(EntrySection, PreviousKey + shortName(types[i]));
     }
@@ -324,7 +352,7 @@ bool FileAssociation::remove(QString *error)
     IniFile entry;
     if (!readIni(desktopEntryPath(), entry, error))
         return false;
-    const QStringList created = listOf(entry.read(EntrySection, CreatedKey));
+    const QStringList created = recordedItems(entry);
     QStringList previous;
     for (const QString &type : types)
         previous << entry.read(EntrySection, PreviousKey + shortName(type));
@@ -365,7 +393,10 @@ bool FileAssociation::remove(QString *error)
             ini.removeSection(DefaultsSection);
             changed = true;
         }
-        if (n == 0 && created.contains(CreatedMimeApps) && ini.isEmpty()) {
+        bool noKeys = true;
+        for (const QString &section : ini.sections())
+            noKeys = noKeys && ini.readAll(section).isEmpty();
+        if (n == 0 && created.contains(CreatedMimeApps) && noKeys) {
             if (!removeFile(path, error))
                 return false;
         } else if (changed && !writeWhole(path, ini.toBytes(), error)) {
@@ -383,21 +414,29 @@ bool FileAssociation::remove(QString *error)
         && !runTool(QStringLiteral("update-desktop-database"), {applications}, error))
         return false;
 
-    // The folders that were made for the association go when nothing else is in them.
-    if (created.contains(CreatedMime) && isEmptyFolder(packages)) {
-        if (!QDir(mime).removeRecursively()) {
-            *error = ioError(mime, QStringLiteral("cannot be removed"));
-            return false;
+    // The folders that were made for the association go when nothing else
+    // is in them, the innermost first.
+    QStringList folders;
+    for (const QString &item : created) {
+        if (QDir::isAbsolutePath(item))
+            folders << item;
+    }
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : std::as_const(folders)) {
+        if (!QFileInfo::exists(folder))
+            continue;
+        if (folder == mime) {
+            // Only the databases that update-mime-database made are left.
+            if (isEmptyFolder(packages) && !QDir(mime).removeRecursively()) {
+                *error = ioError(mime, QStringLiteral("cannot be removed"));
+                return false;
+            }
+        } else if (folder == applications) {
+            if (!removeGeneratedFolder(applications, {QStringLiteral("mimeinfo.cache")}, error))
+                return false;
+        } else if (isEmptyFolder(folder)) {
+            QDir().rmdir(folder);
         }
     }
-    if (created.contains(CreatedPackages) && QFileInfo::exists(packages) && isEmptyFolder(packages))
-        QDir().rmdir(packages);
-    if (created.contains(CreatedApplications)
-        && !removeGeneratedFolder(applications, {QStringLiteral("mimeinfo.cache")}, error))
-        return false;
-    if (created.contains(CreatedConfig) && QFileInfo::exists(config) && isEmptyFolder(config))
-        QDir().rmdir(config);
-    if (created.contains(CreatedData) && QFileInfo::exists(data) && isEmptyFolder(data))
-        QDir().rmdir(data);
     return true;
 }

@@ -1,0 +1,280 @@
+// The Help menu as the user meets it: Csound Help at the page of the
+// selected opcode (menu, F1 and the toolbar button), the question when no
+// help file is set, the program's own help, the web links, and the About box
+// with its links, logos, usage count and buttons.
+#include "app/help/aboutbox.h"
+#include "app/mainwindow/maintoolbar.h"
+#include "app/preferences/preferencesdialog.h"
+#include "core/csound/opcodelist.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/desktop.h"
+#include "editor/editorcontrol.h"
+#include "mainwindowsupport.h"
+#include "windowsupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString Manual = QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/manual/");
+
+template <typename T>
+bool whenModal(const std::function<void()> &start, const std::function<void(T *)> &act)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            act(window);
+            if (window->isVisible())
+                window->reject();
+        }
+    });
+    poll.start();
+    start();
+    poll.stop();
+    return seen;
+}
+
+// Clicks the link a label shows.
+void clickLink(QLabel *label)
+{
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() / 2, label->height() / 2));
+}
+
+} // namespace
+
+class tst_helpmenu : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+    QList<QUrl> m_opened;
+    bool m_openWorks = true;
+    QList<QStringList> m_started;
+    std::function<bool(const QString &, const QStringList &, const QString &)> m_realStart;
+
+    static bool choose(MainWindow &w, const QStringList &path) { return MainWindowSupport::triggerMenuItem(w, path); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QFile opcodes(m_dir.filePath("opcodes.txt"));
+        QVERIFY(opcodes.open(QIODevice::WriteOnly));
+        opcodes.write("oscil 0dbfs reverb\n");
+        opcodes.close();
+        OpcodeList::setFilePath(opcodes.fileName());
+        m_realStart = MainWindow::startDetached;
+    }
+    void init()
+    {
+        WindowSupport::resetState(m_dir.path(), m_boxes);
+        WindowSupport::markUsedBefore();
+        SettingsStore::instance().write("Options", "Help", Manual + "index.html");
+        m_opened.clear();
+        m_openWorks = true;
+        Platform::setOpenUrlHandler([this](const QUrl &url) {
+            m_opened << url;
+            return m_openWorks;
+        });
+        m_started.clear();
+        MainWindow::startDetached = [this](const QString &program, const QStringList &args, const QString &) {
+            m_started << (QStringList{program} + args);
+            return m_openWorks;
+        };
+    }
+    void cleanup()
+    {
+        Platform::setMessageHandler({});
+        Platform::setOpenUrlHandler({});
+        MainWindow::startDetached = m_realStart;
+    }
+
+    // The selected opcode opens its page; anything else the manual's index.
+    void csoundHelpOpensTheOpcodesPage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("status");
+        const QString text = QStringLiteral("a1 oscil 0dbfs, 440 ; hello");
+        QTest::addRow("opcode") << text << 3 << 8 << "oscil.html" << "Help keyword: oscil";
+        QTest::addRow("opcode page named otherwise") << text << 9 << 14 << "Zerodbfs.html" << "Help keyword: 0dbfs";
+        QTest::addRow("word that is no opcode") << text << 22 << 27 << "index.html" << "Help keyword: hello";
+        QTest::addRow("empty selection") << text << 5 << 5 << "index.html" << "";
+        QTest::addRow("one character") << text << 0 << 1 << "index.html" << "";
+    }
+    void csoundHelpOpensTheOpcodesPage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, page);
+        QFETCH(QString, status);
+        MainWindow w;
+        w.show();
+        w.init();
+        w.editor()->setText(text);
+        w.setStatusText(QString());
+        w.editor()->setSel(from, to);
+        QVERIFY(choose(w, {"Help", "Csound Help"}));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + page)});
+        if (status.isEmpty())
+            QVERIFY(!w.statusText().startsWith("Help keyword"));
+        else
+            QCOMPARE(w.statusText(), status);
+        QVERIFY(m_boxes.texts.isEmpty());
+    }
+
+    // F1 and the toolbar's help button (Ctrl held or not) run the same command.
+    void keyAndButtonOpenTheManual()
+    {
+        MainWindow w;
+        w.show();
+        w.init();
+        w.editor()->setText("oscil");
+        w.editor()->setSel(0, 5);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F1);
+        QToolButton *button = w.toolbar()->button("cshelp");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(m_opened, QList<QUrl>(3, QUrl::fromLocalFile(Manual + "oscil.html")));
+    }
+
+    // Without a help file the user is asked; Yes shows Preferences, No nothing.
+    void noHelpFileOffersPreferences()
+    {
+        SettingsStore::instance().write("Options", "Help", QString());
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(choose(w, {"Help", "Csound Help"}));
+        QCOMPARE(m_boxes.texts,
+                 QStringList{"You should first set a help file. Do you want to open the Preferences dialog box now?"});
+        QVERIFY(m_opened.isEmpty());
+        m_boxes.answer = Platform::AnswerYes;
+        bool modal = false;
+        QVERIFY(whenModal<PreferencesDialog>([&w] { choose(w, {"Help", "Csound Help"}); },
+                                             [&modal](PreferencesDialog *d) {
+                                                 modal = d->isModal();
+                                                 d->reject();
+                                             }));
+        QVERIFY(modal);
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // The program's own help is an HTML page among its data, opened in the
+    // browser; when none starts the user is told.
+    void programHelpOpensInTheBrowser()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(choose(w, {"Help", "Kantrel Help"}));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_opened[0].isLocalFile());
+        QVERIFY(m_opened[0].toLocalFile().endsWith("/help/index.html"));
+        QVERIFY(QFileInfo::exists(m_opened[0].toLocalFile()));
+        QVERIFY(m_boxes.texts.isEmpty());
+        m_openWorks = false;
+        QVERIFY(choose(w, {"Help", "Kantrel Help"}));
+        QCOMPARE(m_boxes.texts, QStringList{"Cannot start Kantrel Help."});
+    }
+
+    void webLinks_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("address");
+        QTest::addRow("web page") << QStringList{"Help", "Kantrel web page"} << "https://kantrel.example.org/";
+        QTest::addRow("front page") << QStringList{"Help", "Csound on the web", "The Csound Front Page @ MITPress"}
+                                    << "https://csound.com/";
+        QTest::addRow("DirectCsound") << QStringList{"Help", "Csound on the web", "DirectCsound"}
+                                      << "https://csound.com/docs/manual/UsingRealTime.html";
+        QTest::addRow("download") << QStringList{"Help", "Csound on the web", "Csound FTP download"}
+                                  << "https://github.com/csound/csound/releases";
+        QTest::addRow("manual") << QStringList{"Help", "Csound on the web", "Csound manual in WinHelp format"}
+                                << "https://csound.com/docs/manual/index.html";
+    }
+    void webLinks()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, address);
+        MainWindow w;
+        QVERIFY(choose(w, path));
+        QCOMPARE(m_opened, QList<QUrl>{QUrl(address)});
+    }
+
+    // Help > About: title, version, the usage count on the icon, the links
+    // (the mail link percent-encoded) and the sound settings button.
+    void aboutBox_data()
+    {
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("count");
+        QTest::addRow("before the first exit") << "" << "1";
+        QTest::addRow("seventh run") << "7" << "7";
+    }
+    void aboutBox()
+    {
+        QFETCH(QString, used);
+        QFETCH(QString, count);
+        SettingsStore::instance().remove("Options", "Used");
+        if (!used.isEmpty())
+            SettingsStore::instance().write("Options", "Used", used);
+        MainWindow w;
+        w.show();
+        const bool shown = whenModal<AboutBox>([&w] { choose(w, {"Help", "About..."}); }, [&](AboutBox *box) {
+            QCOMPARE(box->windowTitle(), QStringLiteral("About Kantrel"));
+            QCOMPARE(box->findChild<QLabel *>("lblVersion")->text(), QStringLiteral("Kantrel version 1.0.0"));
+            QCOMPARE(box->findChild<QLabel *>("lblComments")->text(), QStringLiteral("[ Environment for Csound ]"));
+            QCOMPARE(box->iconLabel()->toolTip(), "You used Kantrel " + count + " times");
+            clickLink(box->webLink());
+            clickLink(box->mailLink());
+            QTest::mouseClick(box->multimediaButton(), Qt::LeftButton);
+            m_openWorks = false;
+            QTest::mouseClick(box->multimediaButton(), Qt::LeftButton);
+            QTest::mouseClick(box->okButton(), Qt::LeftButton);
+            QVERIFY(!box->isVisible());
+        });
+        QVERIFY(shown);
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl("https://kantrel.example.org/"),
+                                        QUrl("mailto:feedback@kantrel.example.org?subject=Kantrel%20v1.0.0")}));
+        QCOMPARE(m_started, (QList<QStringList>(2, QStringList{"pavucontrol"})));
+        QCOMPARE(m_boxes.texts, QStringList{"Cannot start Multimedia Properties."});
+    }
+
+    // Each of the three logos comes about a third of the time; only the third
+    // has a tooltip.
+    void logosChosenAtRandom()
+    {
+        std::srand(7);
+        int seen[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 300; ++i) {
+            AboutBox box({});
+            ++seen[box.logoNumber()];
+            QCOMPARE(box.logoLabel()->toolTip().isEmpty(), box.logoNumber() != 3);
+            QCOMPARE(box.logoLabel()->pixmap().size(), AboutBox::logo(box.logoNumber()).size());
+        }
+        for (int n = 1; n <= 3; ++n)
+            QVERIFY2(seen[n] > 60, qPrintable(QString::number(seen[n])));
+        QCOMPARE(AboutBox::logo(1).size(), QSize(64, 92));
+        QCOMPARE(AboutBox::logo(2).size(), QSize(85, 88));
+        QCOMPARE(AboutBox::logo(3).size(), QSize(100, 96));
+    }
+};
+
+QTEST_MAIN(tst_helpmenu)
+#include "tst_helpmenu.moc"

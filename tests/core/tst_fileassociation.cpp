@@ -1,0 +1,195 @@
+// The file association in a temporary XDG tree: what `xdg-mime query`
+// answers after it, the desktop entry's Exec lines for any program path,
+// running it twice, and undoing it, which leaves the tree exactly as it was
+// and gives the earlier default programs back.
+#include "core/system/fileassociation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Orchestra = QStringLiteral("text/x-csound-orc");
+const QString Score = QStringLiteral("text/x-csound-sco");
+const QString Unified = QStringLiteral("text/x-csound-csd");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every folder and file below root, with the files' contents.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        tree.insert(name, it.fileInfo().isDir() ? QByteArray("<folder>") : readAll(path));
+    }
+    return tree;
+}
+
+} // namespace
+
+class tst_fileassociation : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_xdgMime;
+
+    QString data() const { return m_dir.filePath("home/.local/share"); }
+    QString config() const { return m_dir.filePath("home/.config"); }
+
+    // What xdg-mime answers in the temporary tree.
+    QString queryDefault(const QString &type)
+    {
+        QProcess p;
+        p.start(m_xdgMime, {"query", "default", type});
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("<no answer>");
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The tools see only the temporary tree, and no desktop session.
+        qputenv("HOME", QFile::encodeName(m_dir.filePath("home")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config()));
+        qputenv("XDG_DATA_DIRS", "/usr/share");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.filePath("etc")));
+        for (const char *session : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                    "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP"})
+            qunsetenv(session);
+        m_xdgMime = QStandardPaths::findExecutable("xdg-mime");
+    }
+    void init()
+    {
+        QDir(m_dir.filePath("home")).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dir.filePath("home")));
+    }
+
+    void entryStartsTheProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::addRow("plain path") << "/usr/bin/kantrel" << "/usr/bin/kantrel";
+        QTest::addRow("blank in the path") << "/opt/my tools/kantrel" << "\"/opt/my tools/kantrel\"";
+        QTest::addRow("percent sign") << "/opt/100%/kantrel" << "/opt/100%%/kantrel";
+        QTest::addRow("dollar and quote")
+            << "/opt/a$b\"c/kantrel" << "\"/opt/a\\\\$b\\\\\"c/kantrel\"";
+    }
+    void entryStartsTheProgram()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        const QString text = FileAssociation(program).desktopEntryText({}, {});
+        QVERIFY(text.contains("\nExec=" + exec + " %f\n"));
+        QVERIFY(text.contains("[Desktop Action run-csound]\nName=Run Csound\nExec=" + exec + " /r %f\n"));
+        QVERIFY(text.contains("[Desktop Action run-preset]\nName=Run Kantrel Preset\nExec=" + exec + " /p %f\n"));
+        QVERIFY(text.contains("\nMimeType=text/x-csound-orc;text/x-csound-sco;text/x-csound-csd;\n"));
+        QVERIFY(text.contains("\nActions=run-csound;run-preset;\n"));
+        QVERIFY(text.contains("\nComment=Csound Document\n"));
+    }
+
+    // The MIME types carry the extensions as typed, in order; an empty list
+    // gives a type without patterns.
+    void mimeTypesCarryTheExtensions()
+    {
+        const QString xml =
+            FileAssociation::mimePackageText({{"orc", "instr"}, {}, {"csd"}});
+        QVERIFY(xml.contains("<mime-type type=\"text/x-csound-orc\">"));
+        QVERIFY(xml.indexOf("pattern=\"*.orc\"") < xml.indexOf("pattern=\"*.instr\""));
+        QVERIFY(xml.contains("<mime-type type=\"text/x-csound-sco\">"));
+        QCOMPARE(xml.count("<glob "), 3);
+        QCOMPARE(xml.count("<sub-class-of type=\"text/plain\"/>"), 3);
+    }
+
+    // In an empty tree: the program becomes the default of the three types;
+    // undone, the tree is empty again and xdg-mime knows no default.
+    void associateAndUndoInAnEmptyTree()
+    {
+        if (m_xdgMime.isEmpty())
+            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        const auto before = snapshot(m_dir.filePath("home"));
+        FileAssociation association("/usr/bin/kantrel");
+        QString error;
+        QVERIFY2(association.associate({{"orc"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        QVERIFY(association.isAssociated());
+        for (const QString &type : {Orchestra, Score, Unified})
+            QCOMPARE(queryDefault(type), FileAssociation::desktopFileName());
+        QVERIFY(QFile::exists(data() + "/applications/kantrel-documents.desktop"));
+        if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
+            QVERIFY(readAll(data() + "/mime/globs2").contains("text/x-csound-orc:*.orc"));
+
+        QVERIFY2(association.remove(&error), qPrintable(error));
+        QVERIFY(!association.isAssociated());
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+        QCOMPARE(queryDefault(Orchestra), QString());
+    }
+
+    // In a tree the user already has: associating twice is associating once,
+    // and undoing it gives the earlier default back and leaves everything
+    // else as it was, the databases rebuilt from what is still there.
+    void undoGivesTheEarlierDefaultBack()
+    {
+        if (m_xdgMime.isEmpty())
+            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        write(config() + "/mimeapps.list",
+              "[Default Applications]\ntext/x-csound-orc=other-editor.desktop\ntext/html=browser.desktop\n");
+        write(data() + "/applications/other-editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=text/x-csound-orc;\n");
+        write(data() + "/mime/packages/other.xml",
+              "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
+              "<mime-type type=\"text/x-other\"><glob pattern=\"*.oth\"/></mime-type></mime-info>\n");
+        QProcess::execute("update-mime-database", {data() + "/mime"});
+        QCOMPARE(queryDefault(Orchestra), QStringLiteral("other-editor.desktop"));
+        const auto before = snapshot(m_dir.filePath("home"));
+
+        FileAssociation association("/usr/bin/kantrel");
+        QString error;
+        QVERIFY2(association.associate({{"orc", "instr"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        const auto once = snapshot(m_dir.filePath("home"));
+        QVERIFY2(association.associate({{"orc", "instr"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        QCOMPARE(snapshot(m_dir.filePath("home")), once);
+        QCOMPARE(queryDefault(Orchestra), FileAssociation::desktopFileName());
+        QCOMPARE(queryDefault(Unified), FileAssociation::desktopFileName());
+
+        QVERIFY2(association.remove(&error), qPrintable(error));
+        QCOMPARE(queryDefault(Orchestra), QStringLiteral("other-editor.desktop"));
+        QCOMPARE(queryDefault(Unified), QString());
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+    }
+
+    // Nothing associated: undoing changes nothing.
+    void undoWithoutAssociation()
+    {
+        write(config() + "/mimeapps.list", "[Default Applications]\ntext/html=browser.desktop\n");
+        const auto before = snapshot(m_dir.filePath("home"));
+        QString error;
+        QVERIFY2(FileAssociation("/usr/bin/kantrel").remove(&error), qPrintable(error));
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_fileassociation)
+#include "tst_fileassociation.moc"
