@@ -105,6 +105,7 @@ void MainWindow::attachSubsystems()
     m_folders = new FolderCommands(m_document, m_commands, this);
     attachInstruments();
     attachInsertCommands();
+    attachRepository();
 
     attachPlayer();
     attachRelatedFiles();
