@@ -1,11 +1,19 @@
 // Syntax colouring and code outline on a generated 10 MB unified file (a large
 // orchestra and a 250,000-line score) and on the largest files of the Csound
 // manual's examples, against QsciScintilla::setText of the same text.
+//
+// The open as the user meets it: the main window, shown with its outline,
+// opens the file and paints itself, against a bare QMainWindow holding a
+// QsciScintilla that reads the same bytes, loads them the same way (straight
+// into the engine) and paints itself; the two take turns, medians of the
+// rounds.
 
 #include "core/csound/colorizer.h"
 #include "core/csound/opcodelist.h"
 #include "core/csound/outlinescanners.h"
 #include "app/outline/outlinetree.h"
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
 #include "editor/syntaxhighlight.h"
 #include "core/document/documentio.h"
 #include "core/settings/settingsstore.h"
@@ -21,11 +29,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -46,6 +58,68 @@ QList<OutlineNode> makeNodes(int count)
                       QStringLiteral("label"), i * 10, true, false, false, false});
     }
     return nodes;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Opening the file in the main window (outline shown) to the window painted
+// with the document coloured where it is seen, against the bare window.
+void measureWindowOpen(const QString &path, int rounds)
+{
+    std::vector<double> bare, open, settled, outline;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            QMainWindow w;
+            auto *editor = new QsciScintilla(&w);
+            w.setCentralWidget(editor);
+            w.resize(1000, 700);
+            w.show();
+            (void)QTest::qWaitForWindowExposed(&w);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray bytes = f.readAll();
+            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
+            editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+            w.repaint();
+            bare.push_back(msSince(t));
+        }
+        {
+            MainWindow w;
+            w.resize(1000, 700);
+            w.show();
+            (void)QTest::qWaitForWindowExposed(&w);
+            w.init();
+            QCoreApplication::processEvents();
+            auto *tree = w.findChild<OutlineTree *>();
+            QElapsedTimer t;
+            t.start();
+            w.openFile(path);
+            w.repaint();
+            open.push_back(msSince(t));
+            // What is left for the idle moments after it.
+            while (w.editor()->stylesPending() && t.elapsed() < 10000)
+                QCoreApplication::processEvents();
+            settled.push_back(msSince(t));
+            outline.push_back(tree ? tree->topLevelItemCount() : -1);
+        }
+    }
+    const double b = median(bare), o = median(open), s = median(settled);
+    std::printf("  open in the main window, painted    %9.2f ms  %.2fx the bare window (%.2f ms; median of %d)\n",
+                o, o / b, b, rounds);
+    std::printf("    with what it leaves to idle time  %9.2f ms  (%.0f outline roots)\n", s, median(outline));
 }
 
 void measure(const char *label, const QString &text, const QString &path)
@@ -115,12 +189,12 @@ void measure(const char *label, const QString &text, const QString &path)
     std::printf("  colour styles (computation only)  %9.2f ms\n", compute);
     if (computeBytes >= 0)
         std::printf("  the same on the editor's bytes     %9.2f ms\n", computeBytes);
-    std::printf("  colouring pass (computed+applied) %9.2f ms  %.2fx setText\n", colour, colour / setText);
+    std::printf("  colouring pass (what is seen)     %9.2f ms  %.2fx setText\n", colour, colour / setText);
     std::printf("  the same, text not pure ASCII      %9.2f ms  %.2fx setText\n", colourWide,
                 colourWide / setText);
     std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);
     std::printf("  outline tree fill                 %9.2f ms\n", fill);
-    std::printf("  open to coloured, outlined doc    %9.2f ms  %.2fx setText\n", open, open / setText);
+    std::printf("  open, colour (seen), outline     %9.2f ms  %.2fx setText\n", open, open / setText);
     std::printf("    (last run: read %.1f, load %.1f, colour %.1f, outline %.1f ms)\n", load, loadText,
                 loadColour, loadOutline);
 }
@@ -132,6 +206,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // The window's own settings and hand-over socket stay in the bench's folder.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    Startup::setCommandLineText(QString());
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
     // The vocabulary of the source tree.
     OpcodeList::setFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
@@ -151,6 +229,7 @@ int main(int argc, char **argv)
             f.write(big.toUtf8());
     }
     measure("generated unified file", big, bigPath);
+    measureWindowOpen(bigPath, 7);
 
     {
         OutlineTree tree;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/editoraccessible.h"
+#include "editor/pendingstyles.h"
 #include "core/text/editorpositions.h"
 
 #include <QAccessible>
@@ -75,6 +76,7 @@ EditorControl::EditorControl(QWidget *parent)
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
     applyStyles();
+    m_pendingStyles = new PendingStyles(this);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
@@ -151,6 +153,8 @@ void EditorControl::onModified(int position, int modificationType, const char *t
 {
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
+    // Pending styles describe the text as it is before this change.
+    m_pendingStyles->finish();
     // An edit before the index of an earlier one was built: build it now,
     // while the text is as the earlier edit left it.
     ensureCharacterIndex();
@@ -373,6 +377,7 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     } else {
         sci(SCI_SETUNDOCOLLECTION, 0L);
     }
+    m_pendingStyles->drop();
     sci(SCI_CLEARALL);
     releaseCharacterIndex();
     if (!utf8.isEmpty())
@@ -619,6 +624,26 @@ void EditorControl::setStyleRun(int start, int length, int style)
         return;
     sci(SCI_STARTSTYLING, b0, 0L);
     sci(SCI_SETSTYLING, b1 - b0, style);
+}
+
+void EditorControl::setStylesAsSeen(QByteArray styles, char untouched)
+{
+    // The end of the last line shown.
+    const long lastShown = sci(SCI_DOCLINEFROMVISIBLE, sci(SCI_GETFIRSTVISIBLELINE) + sci(SCI_LINESONSCREEN) + 1);
+    m_pendingStyles->start(std::move(styles), untouched, sci(SCI_GETLINEENDPOSITION, lastShown));
+}
+
+void EditorControl::writePendingStyles(long toByte) const
+{
+    if (toByte < 0)
+        m_pendingStyles->finish();
+    else
+        m_pendingStyles->writeTo(toByte);
+}
+
+bool EditorControl::stylesPending() const
+{
+    return m_pendingStyles->isPending();
 }
 
 // ---- Drag and drop -----------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+class PendingStyles;
 class QMimeData;
 class QPrinter;
 
@@ -159,6 +160,16 @@ public:
     // Gives the characters [start, start + length) the style `style` (0 is
     // the default style). Not an edit: no contentChanged(), no undo step.
     void setStyleRun(int start, int length, int style);
+    // Gives the whole text the styles of a buffer of one style number per
+    // byte of the text as the engine holds it (a byte of value untouched
+    // keeps its style), written where the text is seen: what is shown now,
+    // whatever the engine paints or prints first, the rest in idle moments.
+    // What is still pending is written before the text changes and dropped
+    // when the whole text is replaced. Not an edit.
+    void setStylesAsSeen(QByteArray styles, char untouched);
+    // Writes the pending styles of the bytes before toByte (-1: every one).
+    void writePendingStyles(long toByte = -1) const;
+    bool stylesPending() const;
 
     // Whether text can be dragged within the editor and dropped on it from
     // outside. Dropped files (URL drags) are never taken by the editor: they
@@ -270,6 +281,7 @@ private:
     bool m_fontBold = false;
     bool m_fontItalic = false;
     QHash<int, StyleDef> m_styles;
+    PendingStyles *m_pendingStyles = nullptr;
     bool m_dragAndDrop = true;
     bool m_rewriting = false;
     int m_redrawLocks = 0;

@@ -96,9 +96,9 @@ void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, cons
 {
     const long docBytes = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const qsizetype n = std::min<qsizetype>(styles.size(), docBytes);
-    char table[256] = {};
-    for (size_t b = 0; b < styleOf.size(); ++b)
-        table[b] = char(styleOf[b]);
+    char table[256];
+    for (int b = 0; b < 256; ++b)
+        table[b] = size_t(b) < styleOf.size() ? char(styleOf[b]) : char(b);
     char *data = styles.data();
     const uchar mark = uchar(untouched);
     qsizetype i = 0;
@@ -120,14 +120,17 @@ void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, cons
     }
 }
 
-bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
-               const std::array<int, 6> &styleOf)
+bool utf8Styles(QByteArrayView utf8, const QByteArray &styles, const std::array<int, 6> &styleOf,
+                QByteArray &out)
 {
+    char table[256];
+    for (int b = 0; b < 256; ++b)
+        table[b] = size_t(b) < styleOf.size() ? char(styleOf[b]) : char(b);
     const auto *src = reinterpret_cast<const uchar *>(utf8.data());
     const qsizetype nb = utf8.size();
     const qsizetype n = styles.size();
     const char *in = styles.constData();
-    QByteArray out(nb, Qt::Uninitialized);
+    out.resize(nb);
     char *dst = out.data();
     qsizetype b = 0;
     qsizetype c = 0;
@@ -136,7 +139,7 @@ bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &sty
         if (lead < 0x80) {
             if (c >= n)
                 return false;
-            dst[b++] = in[c++];
+            dst[b++] = table[uchar(in[c++])];
             continue;
         }
         const int length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
@@ -148,17 +151,26 @@ bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &sty
                 return false;
         }
         if (length == 4) {
-            dst[b] = dst[b + 1] = in[c];
-            dst[b + 2] = dst[b + 3] = in[c + 1];
+            dst[b] = dst[b + 1] = table[uchar(in[c])];
+            dst[b + 2] = dst[b + 3] = table[uchar(in[c + 1])];
         } else {
-            std::fill(dst + b, dst + b + length, in[c]);
+            std::fill(dst + b, dst + b + length, table[uchar(in[c])]);
         }
         b += length;
         c += units;
     }
-    if (c != n)
+    return c == n;
+}
+
+bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
+               const std::array<int, 6> &styleOf)
+{
+    QByteArray out;
+    if (!utf8Styles(utf8, styles, styleOf, out))
         return false;
-    applyBytes(editor, std::move(out), untouched, styleOf);
+    // Already in style numbers: the untouched byte is the only one left to
+    // keep out.
+    applyBytes(editor, std::move(out), untouched, {0, 1, 2, 3, 4, 5});
     return true;
 }
 

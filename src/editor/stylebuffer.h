@@ -21,7 +21,8 @@ void apply(EditorControl *editor, const QString &text, const QByteArray &styles,
 // The same for a buffer of one byte per byte of the editor's text (for a
 // pure ASCII text a character is a byte): the buffer is turned into editor
 // style numbers in place and written without a copy; a buffer longer than
-// the text is cut to it.
+// the text is cut to it. A byte from styleOf.size() up is written as it
+// is (a style number already).
 void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, const std::array<int, 6> &styleOf);
 
 // The same as apply for a buffer of one byte per UTF-16 unit of the text
@@ -31,5 +32,11 @@ void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, cons
 // units.
 bool applyUtf8(EditorControl *editor, QByteArrayView utf8, const QByteArray &styles, char untouched,
                const std::array<int, 6> &styleOf);
+
+// The buffer of one byte per byte of utf8 that applyUtf8 writes, each byte b
+// of styles below styleOf.size() becoming styleOf[b] (others stay as they
+// are); false when the bytes are not well-formed UTF-8 of that many units.
+bool utf8Styles(QByteArrayView utf8, const QByteArray &styles, const std::array<int, 6> &styleOf,
+                QByteArray &out);
 
 } // namespace StyleBuffer

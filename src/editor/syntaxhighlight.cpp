@@ -144,17 +144,54 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quin
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
 {
-    if (Settings::readBool(SettingKey::SyntaxHighlight)) {
-        if (state().status)
-            state().status(QStringLiteral("Syntax highlight..."));
-        if (type == 0) {
-            definePlainAndStyles(editor);
-            editor->setStyleRun(0, editor->textLength(), styleNumber(Colorizer::Plain));
-        } else if (type >= 1 && type <= 3) {
-            // The passes of the type (for a unified file: tags, orchestra
-            // section, score section) computed together and written at once.
-            const auto styles = [&](auto text) { return Colorizer::documentStyles(text, type, OpcodeList::set()); };
-            runPass(editor, styles, styles);
-        }
+    if (!Settings::readBool(SettingKey::SyntaxHighlight))
+        return;
+    if (state().status)
+        state().status(QStringLiteral("Syntax highlight..."));
+    if (type == 0) {
+        definePlainAndStyles(editor);
+        editor->setStyleRun(0, editor->textLength(), styleNumber(Colorizer::Plain));
+        return;
     }
+    if (type < 1 || type > 3)
+        return;
+    using B = QsciScintillaBase;
+    // The passes of the type (for a unified file: tags, orchestra section,
+    // score section) computed together, written where the text is seen
+    // first and the rest in idle moments.
+    definePlainAndStyles(editor);
+    // The view comes back to the caret, as after any colouring.
+    editor->SendScintilla(B::SCI_SETSEL, (unsigned long)editor->SendScintilla(B::SCI_GETANCHOR),
+                          editor->SendScintilla(B::SCI_GETCURRENTPOS));
+    std::array<int, 6> styleOf{};
+    Colorizer::StyleBytes numbers{};
+    for (int s = 0; s < 6; ++s) {
+        styleOf[s] = styleNumber(Colorizer::Style(s));
+        numbers[s] = char(styleOf[s]);
+    }
+    try {
+        if (editor->isPlainAscii()) {
+            // A character is a byte: the styles of the editor's own bytes,
+            // as the editor's style numbers.
+            const QByteArrayView bytes = editor->rawTextView();
+            editor->setStylesAsSeen(Colorizer::documentStyles(QLatin1StringView(bytes.data(), bytes.size()), type,
+                                                              OpcodeList::set(), numbers),
+                                    Colorizer::Untouched);
+        } else {
+            const QString text = editor->text();
+            const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());
+            QByteArray bytes;
+            if (StyleBuffer::utf8Styles(editor->rawTextView(), styles, styleOf, bytes))
+                editor->setStylesAsSeen(std::move(bytes), Colorizer::Untouched);
+            else
+                StyleBuffer::apply(editor, text, styles, Colorizer::Untouched, styleOf);
+        }
+    } catch (const std::exception &ex) {
+        // Memory for the styles of a huge text, most likely: the text stays
+        // uncoloured.
+        ErrorReporter::reportError(QString(), QString::fromLocal8Bit(ex.what()));
+    }
+    if (!editor->isHidden())
+        editor->setFocus();
+    editor->setRewriting(false);
 }

@@ -35,7 +35,9 @@ public:
 
     // Colours the whole document by its type (0 other text, 1 orchestra, 2
     // score, 3 unified) when "SyntaxHighlight" is on. Styles are no edits:
-    // the undo history stays as it was.
+    // the undo history stays as it was. The styles of a long text are
+    // written where it is seen first, the rest in idle moments (see
+    // EditorControl::setStylesAsSeen).
     static void performSyntaxHighlight(EditorControl *editor, int type);
     // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
     // end of 0 becomes the text's length, written back to end.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 class TestAnalysisWidgets : public QObject
@@ -255,6 +256,40 @@ private slots:
 
         tree.buildOutline(QStringLiteral("instr 1\nendin"), 0);
         QCOMPARE(tree.topLevelItemCount(), 0);
+    }
+
+    // A large outline makes its items as needed, yet expanding it all or
+    // looking a node up shows every node where it belongs.
+    void largeOutlineTree()
+    {
+        QString text;
+        for (int n = 1; n <= 1500; ++n)
+            text += QStringLiteral("instr %1\nl%1:\nendin\n").arg(n);
+        const QList<OutlineNode> nodes = OutlineScanners::build(text, 1, false).nodes;
+        QVERIFY(nodes.size() > OutlineTree::kWholeTreeNodes);
+        OutlineTree tree;
+        tree.fill(nodes);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+
+        QTreeWidgetItem *label = tree.findKey(QStringLiteral("lbl1ins1234"));
+        QVERIFY(label);
+        QCOMPARE(label->text(0), QStringLiteral("l1234:"));
+        QCOMPARE(OutlineTree::keyOf(label->parent()), QStringLiteral("ins1234"));
+        QCOMPARE(label->parent()->parent(), tree.topLevelItem(0));
+        QCOMPARE(tree.topLevelItem(0)->indexOfChild(label->parent()), 1233);
+
+        tree.fill(nodes);
+        tree.expandAll();
+        // Every node once, in the scanners' order, each under its parent.
+        QList<QTreeWidgetItem *> shown;
+        for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+            shown.append(*it);
+        QCOMPARE(shown.size(), nodes.size());
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            QCOMPARE(OutlineTree::keyOf(shown[i]), nodes[i].key);
+            QCOMPARE(OutlineTree::keyOf(shown[i]->parent()), nodes[i].parentKey);
+            QVERIFY(shown[i]->isExpanded() || shown[i]->childCount() == 0);
+        }
     }
 
     void outlineExpandSetting()

@@ -79,35 +79,6 @@ private Q_SLOTS:
         find->close();
     }
 
-    void buttonsOfFeaturesToCome_data()
-    {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("plain");
-        QTest::addColumn<int>("withCtrl");
-        QTest::addRow("code") << "code" << int(CommandId::CodeRepository) << int(CommandId::AddToCodeRepository);
-    }
-    void buttonsOfFeaturesToCome()
-    {
-        QFETCH(QString, key);
-        QFETCH(int, plain);
-        QFETCH(int, withCtrl);
-        MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QToolButton *button = w.toolbar()->button(key);
-        // Without its feature the button is disabled.
-        QVERIFY(!button->isEnabled());
-        // Stand-ins show which command a click runs.
-        QList<int> ran;
-        for (int id : {plain, withCtrl})
-            w.commands()->setHandler(CommandId(id), [&ran, id] { ran << id; });
-        w.newFile(QString(), 3);
-        QVERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
-        QCOMPARE(ran, (QList<int>{plain, withCtrl}));
-    }
-
     void panelButtonsFollowTheirViews()
     {
         MainWindow w;

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +35,33 @@ void press(Qt::Key key)
     QWidget *target = keyTarget();
     QVERIFY(target);
     QTest::keyClick(target, key);
+}
+
+// A click on a node of the tree, scrolled into view first.
+void clickNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+}
+
+// A unified file of `count` instruments, each with one label.
+QByteArray manyInstruments(int count)
+{
+    QByteArray csd = "<CsoundSynthesizer>\n<CsInstruments>\n";
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray i = QByteArray::number(n);
+        csd += "instr " + i + "\nloop" + i + ":\n  a1 oscil 1, 440\nendin\n";
+    }
+    return csd + "</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+QTreeWidgetItem *rootNamed(QTreeWidget *tree, const QString &caption)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == caption)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -113,6 +141,88 @@ private Q_SLOTS:
                 QVERIFY2(imageOfKind.value(distinct[i]) != imageOfKind.value(distinct[j]),
                          qPrintable(distinct[i] + " looks like " + distinct[j]));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A large outline: a group opened (by selecting it in single selection,
+    // else with the keyboard) shows every child in order; a click on the
+    // group counts them all, a click on a child goes to its element, and the
+    // child's own group opens as well.
+    void largeOutlineGroups_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addRow("single selection opens") << true;
+        QTest::addRow("keys open") << false;
+    }
+    void largeOutlineGroups()
+    {
+        QFETCH(bool, single);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SingleSelection"),
+                                        single ? QStringLiteral("1") : QStringLiteral("0"));
+        const int count = 3000;
+        QVERIFY(count * 2 > OutlineTree::kWholeTreeNodes);
+        const QByteArray csd = manyInstruments(count);
+        const QString path = writeFile(QStringLiteral("many.csd"), csd);
+        MainWindow w;
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        QTreeWidgetItem *root = rootNamed(tree, QStringLiteral("Instruments"));
+        QVERIFY(root);
+        QVERIFY(!root->isExpanded());
+
+        clickNode(tree, root);
+        QCOMPARE(w.statusLabel()->text(), QStringLiteral("%1 Instruments").arg(count));
+        QCOMPARE(tree->currentItem(), root);
+        if (!single)
+            QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(root->isExpanded());
+        QCOMPARE(root->childCount(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(root->child(i)->text(0), QString::number(i + 1));
+
+        QTreeWidgetItem *instrument = root->child(2499);
+        clickNode(tree, instrument);
+        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2500\n")));
+        QVERIFY(w.statusLabel()->text().startsWith(QStringLiteral("Instrument: 4 lines")));
+        QCOMPARE(tree->currentItem(), instrument);
+        if (!single)
+            QTest::keyClick(tree, Qt::Key_Right);
+        QVERIFY(instrument->isExpanded());
+        QCOMPARE(instrument->childCount(), 1);
+        QTreeWidgetItem *label = instrument->child(0);
+        QCOMPARE(label->text(0), QStringLiteral("loop2500:"));
+        clickNode(tree, label);
+        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("loop2500:")) + 8);
+    }
+
+    // With "ExpandBrowse" a large outline starts with its groups open, every
+    // child shown.
+    void largeOutlineStartsExpanded()
+    {
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
+        const QString path = writeFile(QStringLiteral("expanded.csd"), manyInstruments(1500));
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        QTreeWidgetItem *root = rootNamed(tree, QStringLiteral("Instruments"));
+        QVERIFY(root);
+        QVERIFY(root->isExpanded());
+        QCOMPARE(root->childCount(), 1500);
+        QCOMPARE(root->child(1499)->text(0), QStringLiteral("1500"));
+        QVERIFY(!root->child(1499)->isExpanded());
+        QTreeWidgetItem *tags = rootNamed(tree, QStringLiteral("Tags"));
+        QVERIFY(tags && tags->isExpanded());
+        QCOMPARE(tags->child(0)->text(0), QStringLiteral("CsoundSynthesizer"));
+        QVERIFY(tags->child(0)->isExpanded());
+        QCOMPARE(tags->child(0)->childCount(), 2);
     }
 
     void hotTrackingFollowsThePreference_data()

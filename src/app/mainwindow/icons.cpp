@@ -376,6 +376,24 @@ const QHash<QString, Painter> &painters()
              tick.moveTo(2.5, 8.5); tick.lineTo(6.5, 12.5); tick.lineTo(13.5, 3.5);
              p.setPen(ink(2.2, kGreen)); p.setBrush(Qt::NoBrush); p.drawPath(tick);
          }},
+        // The Code Repository window's own toolbar buttons.
+        {QStringLiteral("rename"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(kPaper);
+             p.drawRect(QRectF(1.5, 4.5, 13, 7));
+             letter(p, QRectF(1.5, 4.5, 9, 7), QStringLiteral("ab"), 5.5, kBlue);
+             p.setPen(ink(1.2)); p.drawLine(QPointF(12, 2.5), QPointF(12, 13.5));
+             p.drawLine(QPointF(10.5, 2.5), QPointF(13.5, 2.5));
+             p.drawLine(QPointF(10.5, 13.5), QPointF(13.5, 13.5));
+         }},
+        {QStringLiteral("singlesel"), [](QPainter &p) {
+             p.setPen(ink()); p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(1.5, 1.5, 4, 4));
+             p.drawLine(QPointF(3.5, 5.5), QPointF(3.5, 12.5));
+             p.drawLine(QPointF(3.5, 8.5), QPointF(7, 8.5));
+             p.drawLine(QPointF(3.5, 12.5), QPointF(7, 12.5));
+             p.setBrush(kBlue); p.drawRect(QRectF(7.5, 6.5, 7, 4));
+             p.setBrush(kPaper); p.drawRect(QRectF(7.5, 10.5, 7, 4));
+         }},
     };
     return table;
 }

@@ -29,6 +29,7 @@ class EditorBehaviour;
 class EditorCommands;
 class FolderCommands;
 class InsertCommands;
+class RepositoryCommands;
 class OutlineTree;
 class OpcodeBox;
 class QTreeWidgetItem;
@@ -198,6 +199,8 @@ private:
     void attachSubsystems();
     // The Insert menu's dialogs (mainwindowinsert.cpp).
     void attachInsertCommands();
+    // The code repository (mainwindowrepository.cpp).
+    void attachRepository();
     // Preferences, the Help menu and the About box (mainwindowpreferences.cpp).
     void attachPreferences();
     // Makes the window follow the document and its controller
@@ -274,6 +277,7 @@ private:
     FolderCommands *m_folders = nullptr;
     InstrumentCommands *m_instruments = nullptr;
     InsertCommands *m_insert = nullptr;
+    RepositoryCommands *m_repository = nullptr;
     SoundPlayer *m_player = nullptr;
     RelatedFilesTree *m_related = nullptr;
     HelpCommands *m_help = nullptr;

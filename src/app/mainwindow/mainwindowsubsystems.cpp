@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 
 void MainWindow::attachSubsystems()
 {
@@ -88,7 +89,12 @@ void MainWindow::attachSubsystems()
             m_opcodes->fillOpcodeCombo();
     });
     SyntaxHighlight::setFocusSink(statusLine());
-    SyntaxHighlight::setStatusHandler([this](const QString &t) { setStatusText(t); });
+    // The handler outlives no window: a colouring after the window is gone
+    // writes no status.
+    SyntaxHighlight::setStatusHandler([window = QPointer<MainWindow>(this)](const QString &t) {
+        if (window)
+            window->setStatusText(t);
+    });
 
     // File > Export and Backup, the conversions of the Tools menu, the
     // temporary files and View > Show folders.
@@ -99,6 +105,7 @@ void MainWindow::attachSubsystems()
     m_folders = new FolderCommands(m_document, m_commands, this);
     attachInstruments();
     attachInsertCommands();
+    attachRepository();
 
     attachPlayer();
     attachRelatedFiles();

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStyledItemDelegate>
 
@@ -17,7 +19,12 @@ namespace {
 class OutlineItem : public QTreeWidgetItem
 {
 public:
-    OutlineItem(const OutlineNode &node, const QColor &grey) : m_node(node), m_grey(grey) {}
+    OutlineItem(const OutlineNode &node, const QColor &grey, int index = -1)
+        : m_node(node), m_grey(grey), m_index(index)
+    {
+    }
+    // The node's place in the tree's node list.
+    int index() const { return m_index; }
 
     QVariant data(int column, int role) const override
     {
@@ -72,6 +79,7 @@ private:
 
     OutlineNode m_node;
     QColor m_grey;
+    int m_index;
     bool m_stored = false;
 };
 
@@ -105,6 +113,30 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setItemDelegate(new HotTrackingDelegate(this));
     connect(this, &QTreeWidget::currentItemChanged, this, &OutlineTree::onCurrentItemChanged);
+    // A node's children are made before it opens (the view lays out rows
+    // added to a node it has just opened out of place); a node opened some
+    // other way makes them then.
+    connect(this, &QTreeWidget::itemExpanded, this, qOverload<QTreeWidgetItem *>(&OutlineTree::makeChildren));
+}
+
+void OutlineTree::mousePressEvent(QMouseEvent *event)
+{
+    // A press may open the node under it: on its arrow, as a double click,
+    // or by selecting it in single selection.
+    makeChildren(itemAt(event->position().toPoint()));
+    QTreeWidget::mousePressEvent(event);
+}
+
+void OutlineTree::keyPressEvent(QKeyEvent *event)
+{
+    // The keys that open the current node; "*" opens everything below it.
+    if (QTreeWidgetItem *item = currentItem()) {
+        if (event->key() == Qt::Key_Asterisk)
+            makeSubtree(item);
+        else
+            makeChildren(item);
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void OutlineTree::setHotTracking(bool on)
@@ -137,8 +169,10 @@ void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
         if (!encloses)
             previous->setExpanded(false);
     }
-    if (current)
+    if (current) {
+        makeChildren(current);
         current->setExpanded(true);
+    }
 }
 
 QString OutlineTree::keyOf(const QTreeWidgetItem *item)
@@ -153,13 +187,47 @@ int OutlineTree::valueOf(const QTreeWidgetItem *item)
 
 QTreeWidgetItem *OutlineTree::findKey(const QString &key) const
 {
-    return m_byKey.value(key, nullptr);
+    // The latest node of that key, as the outline's keys are unique but for
+    // a node list that repeats one.
+    if (m_keyIndexed < m_nodes.size()) {
+        m_indexOfKey.reserve(m_nodes.size());
+        for (; m_keyIndexed < m_nodes.size(); ++m_keyIndexed) {
+            const QString &k = m_nodes.at(m_keyIndexed).key;
+            if (!k.isEmpty())
+                m_indexOfKey.insert(k, int(m_keyIndexed));
+        }
+    }
+    const int index = m_indexOfKey.value(key, -1);
+    if (index < 0)
+        return nullptr;
+    auto *self = const_cast<OutlineTree *>(this);
+    // The node's ancestors show their children, and so does the node.
+    std::vector<int> chain;
+    for (int p = m_parent[index]; p >= 0; p = m_parent[p])
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        self->makeChildren(*it);
+    self->makeChildren(index);
+    return m_items[index];
 }
 
 void OutlineTree::clearOutline()
 {
-    m_byKey.clear();
     clear();
+    forgetNodes();
+}
+
+void OutlineTree::forgetNodes()
+{
+    m_nodes.clear();
+    m_parent.clear();
+    m_childStart.clear();
+    m_children.clear();
+    m_items.clear();
+    m_childrenMade.clear();
+    m_indexOfKey.clear();
+    m_keyIndexed = 0;
+    m_icons.clear();
 }
 
 void OutlineTree::fill(const QList<OutlineNode> &nodes)
@@ -167,46 +235,163 @@ void OutlineTree::fill(const QList<OutlineNode> &nodes)
     const bool updates = updatesEnabled();
     if (updates)
         setUpdatesEnabled(false);
-    m_byKey.clear();
     clear();
-    m_byKey.reserve(nodes.size());
-    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    // Every item is built detached; each parent takes its children in one
-    // call, and the roots go in last, in one call.
-    QList<QTreeWidgetItem *> roots;
-    QList<QTreeWidgetItem *> toExpand;
-    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> children;
-    QList<QTreeWidgetItem *> parents; // in order of their first child
-    QHash<QString, QIcon> icons;
-    for (const OutlineNode &node : nodes) {
-        QTreeWidgetItem *item = new OutlineItem(node, grey);
-        if (!node.image.isEmpty()) {
-            auto icon = icons.constFind(node.image);
-            if (icon == icons.cend())
-                icon = icons.insert(node.image, Icons::icon(node.image));
-            item->setIcon(0, *icon);
-        }
-        QTreeWidgetItem *parent = node.parentKey.isEmpty() ? nullptr : m_byKey.value(node.parentKey);
-        if (parent) {
-            QList<QTreeWidgetItem *> &list = children[parent];
-            if (list.isEmpty())
-                parents.append(parent);
-            list.append(item);
+    forgetNodes();
+    m_nodes = nodes;
+    m_grey = palette().color(QPalette::Disabled, QPalette::Text);
+    const int n = int(nodes.size());
+
+    // Each node's parent: the node before it with its parent key (keys are
+    // unique; a node whose parent key names no earlier node is a root). A
+    // child nearly always follows its parent or a sibling, so the last few
+    // parents are tried before a table of every key so far.
+    m_parent.assign(n, -1);
+    QHash<QString, int> earlier;
+    int hashed = 0;
+    int recent[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < n; ++i) {
+        const QString &parentKey = nodes[i].parentKey;
+        if (parentKey.isEmpty())
+            continue;
+        int parent = -1;
+        if (i > 0 && nodes[i - 1].key == parentKey) {
+            parent = i - 1;
         } else {
-            roots.append(item);
+            for (int r : recent) {
+                if (r >= 0 && nodes[r].key == parentKey) {
+                    parent = r;
+                    break;
+                }
+            }
+            if (parent < 0) {
+                for (; hashed < i; ++hashed) {
+                    if (!nodes[hashed].key.isEmpty())
+                        earlier.insert(nodes[hashed].key, hashed);
+                }
+                parent = earlier.value(parentKey, -1);
+            }
         }
-        if (!node.key.isEmpty())
-            m_byKey.insert(node.key, item);
-        if (node.expanded)
-            toExpand.append(item);
+        m_parent[i] = parent;
+        if (parent >= 0 && parent != recent[0]) {
+            std::move_backward(recent, recent + 3, recent + 4);
+            recent[0] = parent;
+        }
     }
-    for (QTreeWidgetItem *parent : std::as_const(parents))
-        parent->addChildren(children.value(parent));
+    // The children of each node, in node order.
+    m_childStart.assign(n + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        if (m_parent[i] >= 0)
+            ++m_childStart[m_parent[i] + 1];
+    }
+    for (int i = 0; i < n; ++i)
+        m_childStart[i + 1] += m_childStart[i];
+    m_children.assign(m_childStart[n], 0);
+    {
+        std::vector<int> next(m_childStart.begin(), m_childStart.end() - 1);
+        for (int i = 0; i < n; ++i) {
+            if (m_parent[i] >= 0)
+                m_children[next[m_parent[i]]++] = i;
+        }
+    }
+    m_items.assign(n, nullptr);
+    m_childrenMade.assign(n, n <= kWholeTreeNodes);
+
+    // The roots, and below them what a small outline has or what starts
+    // expanded.
+    QList<QTreeWidgetItem *> roots;
+    for (int i = 0; i < n; ++i) {
+        if (m_parent[i] < 0)
+            roots.append(makeItem(i));
+    }
+    if (n <= kWholeTreeNodes) {
+        // Every item is built detached; each parent takes its children in
+        // one call.
+        for (int i = 0; i < n; ++i) {
+            if (m_parent[i] >= 0 && !m_items[i])
+                makeItem(i);
+        }
+        for (int p = 0; p < n; ++p) {
+            if (m_childStart[p + 1] > m_childStart[p])
+                m_items[p]->addChildren(childItems(p));
+        }
+    }
     addTopLevelItems(roots);
-    for (QTreeWidgetItem *item : std::as_const(toExpand))
-        item->setExpanded(true);
+    for (int i = 0; i < n; ++i) {
+        if (nodes[i].expanded && m_items[i]) {
+            makeChildren(i);
+            m_items[i]->setExpanded(true);
+        }
+    }
     if (updates)
         setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *OutlineTree::makeItem(int index)
+{
+    const OutlineNode &node = m_nodes.at(index);
+    auto *item = new OutlineItem(node, m_grey, index);
+    if (!node.image.isEmpty()) {
+        auto icon = m_icons.constFind(node.image);
+        if (icon == m_icons.cend())
+            icon = m_icons.insert(node.image, Icons::icon(node.image));
+        item->setIcon(0, *icon);
+    }
+    if (m_childStart[index + 1] > m_childStart[index])
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_items[index] = item;
+    return item;
+}
+
+QList<QTreeWidgetItem *> OutlineTree::childItems(int index) const
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(m_childStart[index + 1] - m_childStart[index]);
+    for (int c = m_childStart[index]; c < m_childStart[index + 1]; ++c)
+        items.append(m_items[m_children[c]]);
+    return items;
+}
+
+void OutlineTree::makeChildren(int index)
+{
+    if (index < 0 || index >= int(m_childrenMade.size()) || m_childrenMade[index] || !m_items[index])
+        return;
+    m_childrenMade[index] = true;
+    for (int c = m_childStart[index]; c < m_childStart[index + 1]; ++c)
+        makeItem(m_children[c]);
+    m_items[index]->addChildren(childItems(index));
+    // What starts expanded below it.
+    for (int c = m_childStart[index]; c < m_childStart[index + 1]; ++c) {
+        const int child = m_children[c];
+        if (m_nodes.at(child).expanded) {
+            makeChildren(child);
+            m_items[child]->setExpanded(true);
+        }
+    }
+}
+
+void OutlineTree::makeChildren(QTreeWidgetItem *item)
+{
+    const auto *outlineItem = dynamic_cast<const OutlineItem *>(item);
+    if (outlineItem && outlineItem->index() >= 0 && outlineItem->index() < int(m_items.size())
+        && m_items[outlineItem->index()] == item)
+        makeChildren(outlineItem->index());
+}
+
+void OutlineTree::makeSubtree(QTreeWidgetItem *item)
+{
+    makeChildren(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        makeSubtree(item->child(i));
+}
+
+void OutlineTree::expandAll()
+{
+    // Items made in node order: each parent before its children.
+    for (int i = 0; i < int(m_items.size()); ++i) {
+        if (m_items[i])
+            makeChildren(i);
+    }
+    QTreeWidget::expandAll();
 }
 
 void OutlineTree::buildOutline(EditorControl *editor, int type)

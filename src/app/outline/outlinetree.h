@@ -7,11 +7,18 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 class EditorControl;
 
 // The code outline tree (the side panel's outlineView): rebuilt as a whole
 // from the editor's text, filled in one batch while hidden.
+//
+// A large outline makes its items as they are needed: the roots at once, the
+// children of a node when it is first expanded (itemExpanded, expandAll, a
+// node that starts expanded) or found (findKey). Code that walks the tree
+// reaches a node through findKey, or expands its parent first; an outline
+// of up to kWholeTreeNodes nodes is made whole at once.
 class OutlineTree : public QTreeWidget
 {
     Q_OBJECT
@@ -44,6 +51,8 @@ public:
     void buildOutline(const QString &text, int type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
+    // Outlines up to this many nodes are made whole by fill().
+    static constexpr int kWholeTreeNodes = 2000;
     // Empties the tree without a build (the outline switched off).
     void clearOutline();
 
@@ -55,8 +64,11 @@ public:
     // Instrument spans and block comments of the latest build.
     const OutlineResult &lastResult() const { return m_result; }
 
-    // The node with that key, or null.
+    // The node with that key, or null; its ancestors and its children are
+    // made if they were not yet.
     QTreeWidgetItem *findKey(const QString &key) const;
+    // Expands every node, making the children not yet made first.
+    void expandAll();
     static QString keyOf(const QTreeWidgetItem *item);
     static int valueOf(const QTreeWidgetItem *item);
 
@@ -68,6 +80,8 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A build whose nodes come from scan(ExpandOutline).
@@ -79,6 +93,30 @@ private:
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
+    // Makes the items of a node's children (and what starts expanded below
+    // them) unless they exist.
+    void makeChildren(int index);
+    void makeChildren(QTreeWidgetItem *item);
+    // The same for every node below item.
+    void makeSubtree(QTreeWidgetItem *item);
+    QTreeWidgetItem *makeItem(int index);
+    QList<QTreeWidgetItem *> childItems(int index) const;
+    void forgetNodes();
+
     OutlineResult m_result;
-    QHash<QString, QTreeWidgetItem *> m_byKey;
+    // The nodes shown, each node's parent (-1 for a root), the children of
+    // node i as m_children[m_childStart[i] .. m_childStart[i + 1]), the item
+    // made for each node (null until needed) and whether its children's
+    // items exist.
+    QList<OutlineNode> m_nodes;
+    std::vector<int> m_parent;
+    std::vector<int> m_childStart;
+    std::vector<int> m_children;
+    std::vector<QTreeWidgetItem *> m_items;
+    std::vector<char> m_childrenMade;
+    // Node of each key, filled on the first lookup.
+    mutable QHash<QString, int> m_indexOfKey;
+    mutable qsizetype m_keyIndexed = 0;
+    QHash<QString, QIcon> m_icons;
+    QColor m_grey;
 };

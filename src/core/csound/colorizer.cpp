@@ -274,7 +274,7 @@ qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
 
 template <typename Ch>
 void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QByteArray &S,
-                      const QSet<QStringView> &opcodes)
+                      const QSet<QStringView> &opcodes, const char *num)
 {
     const qsizetype n = T.size();
     std::optional<ByteWords> byteWords;
@@ -301,29 +301,29 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             const qsizetype q = T.indexOf(u'\n', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 1, Colorizer::comment);
+            paint(S, k, q + 1, num[Colorizer::comment]);
             k = q + 1;
         } else if (u == u'/' && T[k + 1] == u'*') {
             const qsizetype q = indexOfPair(T, u'*', u'/', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 2, Colorizer::comment);
+            paint(S, k, q + 2, num[Colorizer::comment]);
             k = q + 1;
         } else if (orchestra && isLetter(u)) {
             qsizetype j = k + 1;
             while (j < end && T[j] >= 33)
                 ++j;
             if (opcodeAt(k, j - k))
-                paint(S, k, j, Colorizer::Opcode);
+                paint(S, k, j, num[Colorizer::Opcode]);
             k = j + 1;
         } else if (u == u'#') {
             if (T.matchesAt(k + 1, QLatin1StringView("define")) && k + 7 < n
                 && (T[k + 7] == u' ' || T[k + 7] == u'\t')) {
-                paint(S, k, k + 7, Colorizer::Macro);
+                paint(S, k, k + 7, num[Colorizer::Macro]);
                 k += 8;
             } else if (T.matchesAt(k + 1, QLatin1StringView("include")) && k + 8 < n
                        && (T[k + 8] == u' ' || T[k + 8] == u'\t')) {
-                paint(S, k, k + 8, Colorizer::Macro);
+                paint(S, k, k + 8, num[Colorizer::Macro]);
                 k += 9;
             } else {
                 k += 1;
@@ -332,15 +332,15 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             qsizetype j = k + 1;
             while (j < end && isLetterOrDigit(T[j]))
                 ++j;
-            paint(S, k, j, Colorizer::Macro);
+            paint(S, k, j, num[Colorizer::Macro]);
             k = j + 1;
         } else if (u == u'"') {
             const qsizetype q = T.indexOf(u'"', k + 1, end);
             if (q < 0) {
-                paint(S, k, end, Colorizer::Literal);
+                paint(S, k, end, num[Colorizer::Literal]);
                 return;
             }
-            paint(S, k, q + 1, Colorizer::Literal);
+            paint(S, k, q + 1, num[Colorizer::Literal]);
             k = q + 1;
         } else {
             k += 1;
@@ -349,7 +349,7 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
 }
 
 template <typename Ch>
-void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
+void tags(const Chars<Ch> &T, int start, int end, QByteArray &S, const char *num)
 {
     const ClosingTagIndex<Ch> closing(T);
     qsizetype gt = -1; // the first ">" at or after k + 1, below end; end when none
@@ -368,8 +368,8 @@ void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
             const auto name = T.view(k + 1, q - (k + 1));
             const int r = closing.find(name, int(q + 1));
             if (r >= 0) {
-                paint(S, r, r + 3 + qsizetype(name.size()), Colorizer::Tag);
-                paint(S, k, q + 1, Colorizer::Tag);
+                paint(S, r, r + 3 + qsizetype(name.size()), num[Colorizer::Tag]);
+                paint(S, k, q + 1, num[Colorizer::Tag]);
                 k = q + 1;
                 continue;
             }
@@ -380,7 +380,7 @@ void tags(const Chars<Ch> &T, int start, int end, QByteArray &S)
 
 template <typename Ch>
 void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
-              const QSet<QStringView> &opcodes)
+              const QSet<QStringView> &opcodes, const char *num)
 {
     const int n = int(text.size());
     if (styles.size() != n)
@@ -390,16 +390,16 @@ void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArr
     start = std::max(start, 0);
     if (start >= end)
         return;
-    paint(styles, start, end, Colorizer::Plain);
+    paint(styles, start, end, num[Colorizer::Plain]);
     switch (mode) {
     case Colorizer::Orchestra:
-        orchestraOrScore(text, start, end, true, styles, opcodes);
+        orchestraOrScore(text, start, end, true, styles, opcodes, num);
         break;
     case Colorizer::Score:
-        orchestraOrScore(text, start, end, false, styles, opcodes);
+        orchestraOrScore(text, start, end, false, styles, opcodes, num);
         break;
     case Colorizer::Tags:
-        tags(text, start, end, styles);
+        tags(text, start, end, styles, num);
         break;
     default:
         break;
@@ -423,25 +423,25 @@ bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int
 }
 
 template <typename Ch>
-QByteArray stylesOfChars(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes)
+QByteArray stylesOfChars(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes, const char *num)
 {
     QByteArray styles(text.size(), Colorizer::Untouched);
     switch (type) {
     case 0:
-        paint(styles, 0, styles.size(), Colorizer::Plain);
+        paint(styles, 0, styles.size(), num[Colorizer::Plain]);
         break;
     case 1:
     case 2:
-        colorizeChars(text, 0, 0, type, styles, opcodes);
+        colorizeChars(text, 0, 0, type, styles, opcodes, num);
         break;
     case 3: {
-        colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes);
+        colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes, num);
         int s = 0, e = 0;
         // An end of 0 would mean the end of the text; a section cannot end at 0.
         if (sectionRange(text, QLatin1StringView("CsInstruments"), s, e) && e > 0)
-            colorizeChars(text, s, e, Colorizer::Orchestra, styles, opcodes);
+            colorizeChars(text, s, e, Colorizer::Orchestra, styles, opcodes, num);
         if (sectionRange(text, QLatin1StringView("CsScore"), s, e) && e > 0)
-            colorizeChars(text, s, e, Colorizer::Score, styles, opcodes);
+            colorizeChars(text, s, e, Colorizer::Score, styles, opcodes, num);
         break;
     }
     default:
@@ -465,13 +465,13 @@ Chars<char> chars(QLatin1StringView text)
 void Colorizer::colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorizeChars(chars(text), start, end, mode, styles, opcodes);
+    colorizeChars(chars(text), start, end, mode, styles, opcodes, OwnBytes.data());
 }
 
 void Colorizer::colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorizeChars(chars(text), start, end, mode, styles, opcodes);
+    colorizeChars(chars(text), start, end, mode, styles, opcodes, OwnBytes.data());
 }
 
 bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int &end)
@@ -489,14 +489,16 @@ bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int
     return true;
 }
 
-QByteArray Colorizer::documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes)
+QByteArray Colorizer::documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes,
+                                     const StyleBytes &bytes)
 {
-    return stylesOfChars(chars(text), type, opcodes);
+    return stylesOfChars(chars(text), type, opcodes, bytes.data());
 }
 
-QByteArray Colorizer::documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes)
+QByteArray Colorizer::documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes,
+                                     const StyleBytes &bytes)
 {
-    return stylesOfChars(chars(text), type, opcodes);
+    return stylesOfChars(chars(text), type, opcodes, bytes.data());
 }
 
 QList<Colorizer::Run> Colorizer::runs(const QByteArray &styles, bool skipPlain)

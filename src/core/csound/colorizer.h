@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QList>
@@ -16,6 +18,9 @@ public:
     enum Style : char { Plain = 0, comment = 1, Opcode = 2, Macro = 3, Literal = 4, Tag = 5 };
     // A byte of a style buffer that no pass has written.
     static constexpr char Untouched = char(0x7F);
+    // The byte written for each style (indexed by Style); never Untouched.
+    using StyleBytes = std::array<char, 6>;
+    static constexpr StyleBytes OwnBytes{Plain, comment, Opcode, Macro, Literal, Tag};
     // Modes of a pass.
     enum Mode { Orchestra = 1, Score = 2, Tags = 3 };
 
@@ -47,9 +52,12 @@ public:
     // 2; for 3 the tags over the whole text, then the orchestra rules
     // between the first "<CsInstruments>" and the first "</CsInstruments>"
     // after it, and the score rules likewise between the "CsScore" tags.
-    // Other types leave every byte Untouched.
-    static QByteArray documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes);
-    static QByteArray documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes);
+    // Other types leave every byte Untouched. Each style is written as its
+    // byte in bytes (such as the editor's own style numbers).
+    static QByteArray documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes,
+                                     const StyleBytes &bytes = OwnBytes);
+    static QByteArray documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes,
+                                     const StyleBytes &bytes = OwnBytes);
 
     // The maximal runs of equal, written styles of a buffer (Untouched bytes
     // are left out); with skipPlain the Plain runs are left out too.

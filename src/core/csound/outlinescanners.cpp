@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,21 +31,47 @@ const QString kRootIns = QStringLiteral("rootins");
 template <typename Char>
 QString normalizeUnits(const Char *d, qsizetype len)
 {
-    QString out;
-    out.reserve(len);
+    // Written in place: one allocation, cut to its length at the end.
+    QString out(len, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *w = begin;
     bool pendingBlank = false;
     for (qsizetype i = 0; i < len; ++i) {
         const char16_t c = char16_t(std::make_unsigned_t<Char>(d[i]));
         if (isFieldSeparator(c)) {
-            pendingBlank = !out.isEmpty();
+            pendingBlank = w != begin;
             continue;
         }
         if (pendingBlank)
-            out += QLatin1Char(' ');
+            *w++ = u' ';
         pendingBlank = false;
-        out += QChar(c);
+        *w++ = c;
     }
+    out.truncate(w - begin);
     return out;
+}
+
+// prefix, the decimal digits of number and suffix, in one allocation: the
+// keys of the outline's nodes.
+QString composedKey(QLatin1StringView prefix, qsizetype number, const QString &suffix = QString())
+{
+    char digits[24];
+    int count = 0;
+    quint64 v = quint64(number < 0 ? -number : number);
+    do {
+        digits[count++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (number < 0)
+        digits[count++] = '-';
+    QString key(prefix.size() + count + suffix.size(), Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(key.data());
+    for (char c : prefix)
+        *w++ = char16_t(uchar(c));
+    while (count > 0)
+        *w++ = char16_t(digits[--count]);
+    std::copy(suffix.cbegin(), suffix.cend(), reinterpret_cast<QChar *>(w));
+    return key;
 }
 
 } // namespace
@@ -165,6 +194,50 @@ bool SCANNERS::isWholeWord(qsizetype pos, qsizetype len) const
 }
 
 SCANNERS_TEMPLATE
+qsizetype SCANNERS::findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const
+{
+    // ASCII letters match either case; anything else matches itself.
+    const qsizetype len = token.size();
+    auto fold = [](uchar u) -> uchar { return (u >= 'A' && u <= 'Z') ? uchar(u + 32) : u; };
+    const auto *d = reinterpret_cast<const uchar *>(m_d);
+    const uchar first = fold(uchar(token[0].unicode()));
+    const uchar last = fold(uchar(token[len - 1].unicode()));
+    auto matchesAt = [&](qsizetype i) {
+        for (qsizetype k = 0; k < len; ++k) {
+            if (fold(d[i + k]) != fold(uchar(token[k].unicode())))
+                return false;
+        }
+        return true;
+    };
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen places at a time: a candidate has the token's first character
+    // at its place and its last one len - 1 further on.
+    const auto isLetter = [](uchar c) { return c >= 'a' && c <= 'z'; };
+    const __m128i firstMask = _mm_set1_epi8(char(isLetter(first) ? 0x20 : 0));
+    const __m128i lastMask = _mm_set1_epi8(char(isLetter(last) ? 0x20 : 0));
+    const __m128i firstWanted = _mm_set1_epi8(char(first));
+    const __m128i lastWanted = _mm_set1_epi8(char(last));
+    for (; i + len - 1 + 16 <= limit; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + len - 1));
+        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), firstWanted),
+                                           _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), lastWanted));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            const qsizetype at = i + __builtin_ctz(mask);
+            if (matchesAt(at))
+                return at;
+        }
+    }
+#endif
+    for (; i + len <= limit; ++i) {
+        if (matchesAt(i))
+            return i;
+    }
+    return -1;
+}
+
+SCANNERS_TEMPLATE
 int SCANNERS::find(QStringView token, int from, int to, int options) const
 {
     const qsizetype n = m_n;
@@ -209,6 +282,8 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
             } else {
                 hit = hay.indexOf(token, p, cs);
             }
+        } else if constexpr (std::is_same_v<Char, char>) {
+            hit = findFoldedAscii(token, p, limit);
         } else {
             // An ASCII token ignoring case matches ASCII letters of either
             // case, as the editor's own search does.
@@ -300,7 +375,7 @@ void SCANNERS::searchInstr(int start, int end)
     addNode({kRootIns, QString(), QStringLiteral("Instruments"), QStringLiteral("instr"), 0, false,
              true, false, m_expand});
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString key = QStringLiteral("ins") + QString::number(i + 1);
+        const QString key = composedKey(QLatin1StringView("ins"), i + 1);
         addNode({key, kRootIns, names[i], QStringLiteral("instr"), int(i + 1), true, false, false,
                  false});
         searchLabel(result.InstrStart[i], result.InstrEnd[i], key);
@@ -334,7 +409,7 @@ void SCANNERS::searchLabel(int start, int end, const QString &parentKey)
         if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(' ')))
             continue;
         ++j;
-        addNode({QStringLiteral("lbl") + QString::number(j) + parentKey, parentKey, label,
+        addNode({composedKey(QLatin1StringView("lbl"), j, parentKey), parentKey, label,
                  QStringLiteral("label"), hit, true, false, false, false});
     }
 }
@@ -381,7 +456,7 @@ void SCANNERS::searchMacro()
     addNode({root, QString(), QStringLiteral("Macros"), QStringLiteral("macro"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < macros.size(); ++i) {
-        const QString key = QStringLiteral("mac") + QString::number(i + 1);
+        const QString key = composedKey(QLatin1StringView("mac"), i + 1);
         addNode({key, root, macros[i].head, QStringLiteral("macro"), macros[i].pos, true, false,
                  false, false});
         searchMacroCall(macros[i].name, macros[i].pos, key);
@@ -442,7 +517,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
                 caption = str(hit + 1, close + 1 - (hit + 1));
         }
         ++j;
-        addNode({QStringLiteral("cal") + QString::number(j) + parentKey, parentKey, caption,
+        addNode({composedKey(QLatin1StringView("cal"), j, parentKey), parentKey, caption,
                  QStringLiteral("macrocall"), hit, true, false, false, false});
     }
 }
@@ -469,7 +544,7 @@ void SCANNERS::searchNamedSection(int start, int end)
     addNode({root, QString(), QStringLiteral("Named Sections"), QStringLiteral("namedsection"), 0,
              false, true, false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({QStringLiteral("nse") + QString::number(i + 1), root, list[i].first,
+        addNode({composedKey(QLatin1StringView("nse"), i + 1), root, list[i].first,
                  QStringLiteral("namedsection"), list[i].second, true, false, false, false});
 }
 
@@ -493,7 +568,7 @@ void SCANNERS::searchEndOFSection(int start, int end)
     addNode({root, QString(), QStringLiteral("Sections"), QStringLiteral("section"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({QStringLiteral("sec") + QString::number(i), root,
+        addNode({composedKey(QLatin1StringView("sec"), i), root,
                  QStringLiteral("Section ") + QString::number(i + 1), QStringLiteral("section"),
                  list[i], true, false, false, false});
 }
@@ -547,7 +622,7 @@ void SCANNERS::searchFTables(int start, int end)
     addNode({root, QString(), QStringLiteral("Function Tables"), QStringLiteral("table"), 0, false,
              true, false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({QStringLiteral("ftb") + QString::number(i + 1), root, list[i].first,
+        addNode({composedKey(QLatin1StringView("ftb"), i + 1), root, list[i].first,
                  QStringLiteral("table"), list[i].second, true, false, false, false});
 }
 
@@ -577,7 +652,7 @@ void SCANNERS::searchInclude()
     addNode({root, QString(), QStringLiteral("Include"), QStringLiteral("include"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({QStringLiteral("inc") + QString::number(i + 1), root, list[i].first,
+        addNode({composedKey(QLatin1StringView("inc"), i + 1), root, list[i].first,
                  QStringLiteral("include"), list[i].second, true, false, false, false});
 }
 
@@ -632,7 +707,7 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
             stack.pop_back();
             continue;
         }
-        const QString key = QStringLiteral("tag") + QString::number(result.nodes.size());
+        const QString key = composedKey(QLatin1StringView("tag"), result.nodes.size());
         addNode({key, level.parent, str(lt + 1, gt - lt - 1), QStringLiteral("csd"), int(lt), true, false,
                  isCommented(int(lt)), m_expand});
         level.start = close + 1;

@@ -34,6 +34,8 @@ struct OutlineNode {
 // What an outline build produces: the nodes, and the instrument spans and
 // block comments of the text it was built from (InstrStart[i - 1] is the
 // position of instrument i's "instr", InstrEnd[i - 1] just after its "endin").
+Q_DECLARE_TYPEINFO(OutlineNode, Q_RELOCATABLE_TYPE);
+
 struct OutlineResult {
     QList<OutlineNode> nodes;
     QList<int> InstrStart;
@@ -110,6 +112,9 @@ private:
     view text() const { return view(m_d, m_n); }
     QString str(qsizetype from, qsizetype len) const;
     bool isWholeWord(qsizetype pos, qsizetype len) const;
+    // First place in [from, limit) of a non-empty ASCII token, ASCII letters
+    // matching either case, over single-byte characters; -1 when none.
+    qsizetype findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const;
     void buildMacroUseIndex();
 
     const Char *m_d = nullptr;

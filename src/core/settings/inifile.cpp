@@ -158,6 +158,11 @@ QString unescape(QStringView text)
 
 } // namespace
 
+bool IniFile::sameName(const QString &a, const QString &b)
+{
+    return Name{a} == Name{b};
+}
+
 bool IniFile::Name::operator==(const Name &other) const noexcept
 {
     const QStringView a = text;

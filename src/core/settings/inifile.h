@@ -79,6 +79,10 @@ public:
     // The section's keys and values in file order; empty for a missing section.
     QList<QPair<QString, QString>> readAll(const QString &section) const;
 
+    // Whether two section or key names name the same thing (letter case
+    // does not count).
+    static bool sameName(const QString &a, const QString &b);
+
 private:
     // A name as it compares: without regard to letter case (Unicode simple
     // case folding), with no copy of the text made for a look-up.

@@ -146,7 +146,14 @@ quint64 SettingsStoreCounters::fileReads()
 
 struct SettingsStore::Impl
 {
-    explicit Impl(const QString &filePath) { setPath(filePath); }
+    Impl(const QString &filePath, const QString &fileKind) : kind(fileKind) { setPath(filePath); }
+    // What the messages say of a file that cannot be used.
+    QString unusableNote() const
+    {
+        return kind == QLatin1String("settings file")
+            ? QStringLiteral("No setting is saved until the file is corrected or removed.")
+            : QStringLiteral("Nothing is saved in it until it is corrected or removed.");
+    }
     ~Impl() { dropWatcher(); }
 
     void setPath(const QString &filePath);
@@ -160,6 +167,7 @@ struct SettingsStore::Impl
     bool lock(QLockFile &lockFile, QString *why) const;
     template <typename Edit> bool change(Edit apply, QString *why);
 
+    QString kind;  // what the messages call the file
     QString path;
     QByteArray nativePath;
     QMutex mutex;
@@ -284,9 +292,7 @@ void SettingsStore::Impl::refresh()
             stamp = now;
             loaded = true;
             unreadable = true;
-            error = QStringLiteral("The settings file %1 cannot be read: %2. No setting is saved until "
-                                   "the file is corrected or removed.")
-                        .arg(shown(path), why);
+            error = QStringLiteral("The %1 %2 cannot be read: %3. %4").arg(kind, shown(path), why, unusableNote());
             return;
         }
     }
@@ -339,9 +345,8 @@ void SettingsStore::Impl::adopt(const QByteArray &data, const FileStamp &now)
         error.clear();
     } else {
         ini = IniFile();
-        error = QStringLiteral("The settings file %1 cannot be parsed (%2). No setting is saved until "
-                               "the file is corrected or removed.")
-                    .arg(shown(path), parsed.errorString());
+        error = QStringLiteral("The %1 %2 cannot be parsed (%3). %4")
+                    .arg(kind, shown(path), parsed.errorString(), unusableNote());
     }
     bytes = data;
     loaded = true;
@@ -357,14 +362,13 @@ bool SettingsStore::Impl::lock(QLockFile &lockFile, QString *why) const
     unsigned long pause = 1;
     while (!lockFile.tryLock(0)) {
         if (lockFile.error() != QLockFile::LockFailedError) {
-            *why = QStringLiteral("The settings file %1 cannot be locked for writing: the lock file %2 "
-                                  "cannot be created.")
-                       .arg(shown(path), shown(path + QStringLiteral(".lock")));
+            *why = QStringLiteral("The %1 %2 cannot be locked for writing: the lock file %3 cannot be created.")
+                       .arg(kind, shown(path), shown(path + QStringLiteral(".lock")));
             return false;
         }
         if (deadline.hasExpired()) {
-            *why = QStringLiteral("The settings file %1 is locked by another program (lock file %2).")
-                       .arg(shown(path), shown(path + QStringLiteral(".lock")));
+            *why = QStringLiteral("The %1 %2 is locked by another program (lock file %3).")
+                       .arg(kind, shown(path), shown(path + QStringLiteral(".lock")));
             return false;
         }
         QThread::msleep(pause);
@@ -388,8 +392,8 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
         if (outcome != Outcome::Changed)
             return outcome == Outcome::Unchanged;
         if (!QDir().mkpath(folder)) {
-            *why = QStringLiteral("The folder %1 for the settings file cannot be created: %2.")
-                       .arg(shown(folder), folderProblem(folder));
+            *why = QStringLiteral("The folder %1 for the %2 cannot be created: %3.")
+                       .arg(shown(folder), kind, folderProblem(folder));
             return false;
         }
     }
@@ -405,8 +409,7 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
         if (!now.regular || !readFile(&data, &reason)) {
             if (!now.regular)
                 reason = notRegularFile();
-            *why = QStringLiteral("The settings file %1 cannot be read, so it is not written: %2.")
-                       .arg(shown(path), reason);
+            *why = QStringLiteral("The %1 %2 cannot be read, so it is not written: %3.").arg(kind, shown(path), reason);
             return false;
         }
     }
@@ -426,7 +429,7 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
     // the previous file whole.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        *why = QStringLiteral("The settings file %1 cannot be written: %2.").arg(shown(path), file.errorString());
+        *why = QStringLiteral("The %1 %2 cannot be written: %3.").arg(kind, shown(path), file.errorString());
         return false;
     }
     ini = updated;
@@ -443,8 +446,8 @@ std::unique_ptr<SettingsStore> g_instance;
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString &filePath)
-    : d(new Impl(filePath))
+SettingsStore::SettingsStore(const QString &filePath, const QString &kind)
+    : d(new Impl(filePath, kind))
 {
 }
 
@@ -516,10 +519,10 @@ bool SettingsStore::checkWritable(QString *why)
     if (usable)
         return true;
     if (existing == folder)
-        *why = QStringLiteral("The folder %1 of the settings file may not be written to.").arg(shown(folder));
+        *why = QStringLiteral("The folder %1 of the %2 may not be written to.").arg(shown(folder), d->kind);
     else
-        *why = QStringLiteral("The folder %1 for the settings file cannot be created: %2.")
-                   .arg(shown(folder), folderProblem(folder));
+        *why = QStringLiteral("The folder %1 for the %2 cannot be created: %3.")
+                   .arg(shown(folder), d->kind, folderProblem(folder));
     return false;
 }
 
@@ -590,6 +593,23 @@ QList<QPair<QString, QString>> SettingsStore::readAll(const QString &section)
     QMutexLocker locker(&d->mutex);
     d->ensureCurrent();
     return d->ini.readAll(section);
+}
+
+IniFile SettingsStore::contents()
+{
+    QMutexLocker locker(&d->mutex);
+    d->ensureCurrent();
+    return d->ini;
+}
+
+bool SettingsStore::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error)
+{
+    QMutexLocker locker(&d->mutex);
+    QString why;
+    if (!d->change([&](IniFile &ini, QString *reason) { return apply(ini, reason) ? Outcome::Changed : Outcome::Missing; },
+                   &why))
+        return failed(error, why);
+    return true;
 }
 
 QString SettingsStore::fileError()

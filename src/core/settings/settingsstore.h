@@ -4,8 +4,14 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class IniFile;
+
 // The per-user settings store: one INI file, sections and keys matched
-// without regard to letter case, keys kept in creation order.
+// without regard to letter case, keys kept in creation order. Other INI
+// files the program keeps (code repository files) are kept through a store
+// of their own.
 //
 // Every write takes a lock beside the file, re-reads the file when another
 // process changed it, applies the one change and replaces the file
@@ -22,7 +28,9 @@
 class SettingsStore
 {
 public:
-    explicit SettingsStore(const QString &filePath);
+    // kind names the file in messages ("settings file", "code repository
+    // file").
+    explicit SettingsStore(const QString &filePath, const QString &kind = QStringLiteral("settings file"));
     ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
@@ -50,6 +58,14 @@ public:
     bool removeSection(const QString &section, QString *error = nullptr);
     // The section's key/value pairs in the order the keys were created.
     QList<QPair<QString, QString>> readAll(const QString &section);
+
+    // The whole file as read (empty while fileError() is set).
+    IniFile contents();
+    // Several changes as one write, all or nothing: apply gets the file's
+    // current contents under the lock and changes them; when it returns
+    // false, with the reason in why, nothing is written and edit gives
+    // false with that reason in error.
+    bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr);
 
     // Whether a write could be made: the file's folder exists, or can be
     // created, and takes new files. False, with the reason in why, when not.

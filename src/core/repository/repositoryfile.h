@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/settings/inifile.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class SettingsStore;
+
+// One code repository file (extension csr): sections named after the
+// fragments, each with the keys Code, Author, Comments and Category. A file
+// can come with the program (read-only, in the data folder) and have a copy
+// in the user's own repository folder: the copy, when there is one, is the
+// file, and every change is written to the copy, made from the shipped file
+// by the first change.
+class RepositoryFile
+{
+public:
+    // userPath: where the file is written; shippedPath: the program's file
+    // of the same name, or empty.
+    RepositoryFile(const QString &userPath, const QString &shippedPath);
+    ~RepositoryFile();
+    RepositoryFile(const RepositoryFile &) = delete;
+    RepositoryFile &operator=(const RepositoryFile &) = delete;
+
+    // The file's name without folder.
+    QString name() const;
+    // Where it is read from now: the user's copy when it exists, else the
+    // shipped file (empty when there is neither).
+    QString path() const;
+    QString userPath() const { return m_userPath; }
+    bool exists() const;
+
+    // The contents as they are now (empty for a missing file, and for one
+    // that cannot be read or parsed: see problem()).
+    IniFile contents() const;
+    // Why the file cannot be read; empty when it can.
+    QString problem() const;
+
+    // Changes the file as one write into the user's copy; false, with the
+    // reason in error, when apply refuses or the file cannot be written.
+    bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr);
+
+private:
+    SettingsStore &reader() const;
+
+    QString m_userPath;
+    QString m_shippedPath;
+    std::unique_ptr<SettingsStore> m_user;
+    std::unique_ptr<SettingsStore> m_shipped;
+};

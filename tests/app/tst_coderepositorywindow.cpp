@@ -1,0 +1,388 @@
+// The Code Repository window, opened from the main window's Tools menu, its
+// keys and its toolbar button: hand-written repository files in each view,
+// showing, inserting, adding, renaming, saving, deleting and finding
+// fragments, and the two settings it keeps.
+#include "app/edit/editcommands.h"
+#include "app/mainwindow/maintoolbar.h"
+#include "app/repository/coderepositorywindow.h"
+#include "app/repository/repositorycommands.h"
+#include "core/settings/settings.h"
+#include "editor/editorcontrol.h"
+#include "windowsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/repository/");
+
+QString render(QTreeWidgetItem *parent)
+{
+    QStringList parts;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *item = parent->child(i);
+        parts << (item->data(0, Qt::UserRole).toInt() < 0
+                      ? item->text(0) + QLatin1Char('{') + render(item) + QLatin1Char('}')
+                      : item->text(0));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_coderepositorywindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    WindowSupport::Boxes m_boxes;
+    CodeRepository::Folders m_folders;
+    int m_run = 0;
+
+    QString userFile() const { return m_folders.user + QLatin1Char('/') + CodeRepository::loginName() + ".csr"; }
+    QString userCopy(const char *name) const { return m_folders.user + QLatin1Char('/') + QLatin1String(name); }
+
+    // The window opened from Tools > Code Repository, over the fixtures.
+    CodeRepositoryWindow *open(MainWindow &w)
+    {
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        QMenu *tools = WindowSupport::openMenu(w, QStringLiteral("&Tools"));
+        if (!tools || !WindowSupport::choose(tools, QStringLiteral("Co&de Repository...")))
+            return nullptr;
+        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        // Its keys work while it is the active window.
+        return win && QTest::qWaitForWindowActive(win) ? win : nullptr;
+    }
+
+    // The line edit of the name being edited in the tree.
+    static QLineEdit *nameEditor(CodeRepositoryWindow *win)
+    {
+        QLineEdit *editor = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            editor = win->tree()->viewport()->findChild<QLineEdit *>();
+            return editor && editor->isVisible();
+        });
+        return shown ? editor : nullptr;
+    }
+    // Types the name and presses Enter; the tree stores it once the event
+    // loop has run.
+    static void typeName(CodeRepositoryWindow *win, const QString &name)
+    {
+        QLineEdit *editor = nameEditor(win);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+    void init()
+    {
+        WindowSupport::resetState(m_dir.path(), m_boxes);
+        const QString base = m_dir.filePath(QStringLiteral("run%1").arg(++m_run));
+        m_folders.user = base + QStringLiteral("/user");
+        m_folders.shipped = {base + QStringLiteral("/shipped")};
+        QDir().mkpath(m_folders.shipped.first());
+        for (const char *name : {"classic.csr", "other.csr"})
+            QVERIFY(QFile::copy(kFixtures + QLatin1String(name), m_folders.shipped.first() + QLatin1Char('/') + QLatin1String(name)));
+    }
+    void cleanup()
+    {
+        Platform::setMessageHandler({});
+        EditCommands::setInputHandler({});
+    }
+
+    // Each view of the hand-written files, chosen by the stored setting.
+    void views_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("tree");
+        QTest::addRow("name") << "0" << "Simple oscillator,Sine table,No author,Second math,abc,Table sweep,Mix,Mix 2,de";
+        QTest::addRow("category") << "1"
+                                  << "Instruments{Simple oscillator},Function Tables{Sine table,Table sweep},"
+                                     "Math{No author,Second math},General{abc},ab{Mix},a{Mix 2},Mix32{de}";
+        QTest::addRow("category and author")
+            << "2"
+            << "Instruments{Maria{Simple oscillator}},Function Tables{Bo Lind{Table sweep},maria{Sine table}},"
+               "Math{Ann{Second math},Unknown{No author}},General{Unknown{abc}},ab{c{Mix}},a{bc{Mix 2}},"
+               "Mix32{Bo_Lind{de}}";
+        QTest::addRow("author") << "3"
+                                << "Maria{Simple oscillator,Sine table},Unknown{abc,No author},Ann{Second math},"
+                                   "Bo Lind{de,Table sweep},c{Mix},bc{Mix 2}";
+        QTest::addRow("author and category")
+            << "4"
+            << "Maria{Function Tables{Sine table},Instruments{Simple oscillator}},Unknown{General{abc},Math{No author}},"
+               "Ann{MATH{Second math}},Bo Lind{function_tables{Table sweep},Mix32{de}},c{ab{Mix}},bc{a{Mix 2}}";
+        QTest::addRow("beyond the last view: name") << "9"
+                                                    << "Simple oscillator,Sine table,No author,Second math,abc,"
+                                                       "Table sweep,Mix,Mix 2,de";
+    }
+    void views()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, tree);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CodeRepositorySort"), stored);
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QVERIFY(win->isVisible());
+        QCOMPARE(render(win->tree()->invisibleRootItem()), tree);
+        // The first top-level node is shown and selected.
+        QCOMPARE(win->tree()->currentItem(), win->tree()->topLevelItem(0));
+        const bool group = win->tree()->topLevelItem(0)->childCount() > 0;
+        QCOMPARE(win->insertButton()->isEnabled(), !group);
+        QCOMPARE(win->windowTitle(), group ? QStringLiteral("Code Repository")
+                                           : QStringLiteral("Code Repository - Simple oscillator"));
+        QVERIFY(m_boxes.texts.isEmpty());
+    }
+
+    // A click shows a fragment's fields; a change enables save, and Ctrl+S
+    // writes them after the question.
+    void showAndSave()
+    {
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QTreeWidgetItem *item = findItem(win->tree(), QStringLiteral("Simple oscillator"));
+        QTest::mouseClick(win->tree()->viewport(), Qt::LeftButton, {}, win->tree()->visualItemRect(item).center());
+        QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("instr 1\n  a1 oscili 10000, 440, 1\n  out a1\nendin\n"));
+        QCOMPARE(win->authorBox()->text(), QStringLiteral("Maria"));
+        QCOMPARE(win->commentsBox()->toPlainText(), QStringLiteral("A plain sine.\tTabbed."));
+        QCOMPARE(win->categoryBox()->currentText(), QStringLiteral("Instruments"));
+        QCOMPARE(win->fileLabel()->text(), QStringLiteral("classic.csr"));
+        QVERIFY(!win->button(QStringLiteral("save"))->isEnabled());
+        win->authorBox()->setText(QStringLiteral("Maria K"));
+        QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
+        m_boxes.answer = Platform::AnswerYes;
+        QTest::keyClick(win->authorBox(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_boxes.texts,
+                 QStringList{QStringLiteral("Replace saved parameters for 'Simple oscillator' with current settings?")});
+        QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
+        // Written into the user's copy of the shipped file; the shipped one stays.
+        const CodeRepository repo(m_folders, CodeRepository::loginName());
+        const int file = repo.fileAt(userCopy("classic.csr"));
+        QVERIFY(file >= 0);
+        QCOMPARE(repo.fragment(file, QStringLiteral("Simple oscillator")).author, QStringLiteral("Maria K"));
+        QCOMPARE(repo.fragment(file, QStringLiteral("Simple oscillator")).code,
+                 QStringLiteral("instr 1\r\n  a1 oscili 10000, 440, 1\r\n  out a1\r\nendin\r\n"));
+        QCOMPARE(readBytes(m_folders.shipped.first() + QStringLiteral("/classic.csr")),
+                 readBytes(kFixtures + QStringLiteral("classic.csr")));
+    }
+
+    // Insert writes the code in the document's line breaks, selected, and
+    // closes the window; Enter on a group does nothing.
+    void insertIntoDocument()
+    {
+        Settings::writeInt(SettingKey::CodeRepositorySort, 1);
+        MainWindow w;
+        w.show();
+        w.editor()->setText(QStringLiteral("A\r\nB"));
+        w.editor()->setSel(3, 4);
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QTest::keyClick(win->tree(), Qt::Key_Return); // the group "Instruments"
+        QVERIFY(win->isVisible());
+        QTreeWidgetItem *item = findItem(win->tree(), QStringLiteral("Simple oscillator"));
+        QTest::mouseClick(win->tree()->viewport(), Qt::LeftButton, {}, win->tree()->visualItemRect(item).center());
+        QTest::keyClick(win->tree(), Qt::Key_Return);
+        QTRY_VERIFY(!w.findChild<RepositoryCommands *>()->window());
+        const QString code = QStringLiteral("instr 1\r\n  a1 oscili 10000, 440, 1\r\n  out a1\r\nendin\r\n");
+        QCOMPARE(w.editor()->text(), QStringLiteral("A\r\n") + code);
+        QCOMPARE(w.editor()->selText(), code);
+        QCOMPARE(Settings::readInt(SettingKey::CodeRepositorySort), 1);
+    }
+
+    // Ctrl+F11 makes a fragment of the selection; the name typed stores it in
+    // the user's own file.
+    void addSelection()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        w.editor()->setText(QStringLiteral("x\r\nprintf \"%d\\n\", 1\r\ny"));
+        w.editor()->setSel(3, 19);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
+        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        QVERIFY(win);
+        QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("printf \"%d\\n\", 1"));
+        QCOMPARE(win->categoryBox()->currentText(), QStringLiteral("General"));
+        QVERIFY(win->commentsBox()->toPlainText().startsWith(QStringLiteral("Created on ")));
+        typeName(win, QStringLiteral("Print a number"));
+        QTRY_VERIFY(QFileInfo::exists(userFile()));
+        const CodeRepository repo(m_folders, CodeRepository::loginName());
+        QCOMPARE(repo.fragmentNames(repo.userFile()), QStringList{QStringLiteral("Print a number")});
+        // The backslash and n come back as they were.
+        QCOMPARE(repo.fragment(repo.userFile(), QStringLiteral("Print a number")).code,
+                 QStringLiteral("printf \"%d\\n\", 1"));
+        QCOMPARE(win->tree()->topLevelItem(win->tree()->topLevelItemCount() - 1)->text(0),
+                 QStringLiteral("Print a number"));
+    }
+
+    // The toolbar button with Ctrl adds the whole document when nothing is
+    // selected; a name the file cannot hold is refused and asked again, and
+    // cancelling then drops the fragment without writing anything.
+    void addWholeDocumentWithHostileName()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        w.editor()->setText(QStringLiteral("whole"));
+        // A plain click opens the window; with Ctrl it also adds.
+        QToolButton *code = w.toolbar()->button(QStringLiteral("code"));
+        QTest::mouseClick(code, Qt::LeftButton);
+        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        QVERIFY(win);
+        QCOMPARE(win->tree()->topLevelItemCount(), 9);
+        QTest::mouseClick(code, Qt::LeftButton, Qt::ControlModifier);
+        QCOMPARE(w.findChild<RepositoryCommands *>()->window(), win);
+        QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("whole"));
+        const int count = win->tree()->topLevelItemCount();
+        typeName(win, QStringLiteral("bad]name"));
+        QTRY_COMPARE(m_boxes.texts.size(), 1);
+        QVERIFY(m_boxes.texts.first().contains(QStringLiteral("\"]\"")));
+        QLineEdit *again = nameEditor(win);
+        QVERIFY(again);
+        QTest::keyClick(again, Qt::Key_Escape);
+        QTRY_COMPARE(win->tree()->topLevelItemCount(), count - 1);
+        QVERIFY(!QFileInfo::exists(userFile()));
+    }
+
+    // F2 renames in the file; a name taken by another fragment is refused
+    // and the old one kept; Delete removes the fragment and its empty groups.
+    void renameAndDelete()
+    {
+        Settings::writeInt(SettingKey::CodeRepositorySort, 4);
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QTreeWidgetItem *mix = findItem(win->tree(), QStringLiteral("Mix"));
+        win->tree()->setCurrentItem(mix);
+        QTest::keyClick(win->tree(), Qt::Key_F2);
+        typeName(win, QStringLiteral("MIX 2"));
+        QTRY_COMPARE(m_boxes.texts.size(), 1);
+        QCOMPARE(mix->text(0), QStringLiteral("Mix"));
+        QVERIFY(!QFileInfo::exists(userCopy("other.csr")));
+
+        win->tree()->setCurrentItem(mix);
+        QTest::keyClick(win->tree(), Qt::Key_F2);
+        typeName(win, QStringLiteral("Mixer"));
+        QTRY_COMPARE(win->windowTitle(), QStringLiteral("Code Repository - Mixer"));
+        QCOMPARE(mix->text(0), QStringLiteral("Mixer"));
+        QCOMPARE(win->windowTitle(), QStringLiteral("Code Repository - Mixer"));
+        const CodeRepository repo(m_folders, CodeRepository::loginName());
+        const int file = repo.fileAt(userCopy("other.csr"));
+        QCOMPARE(repo.fragmentNames(file), (QStringList{"Table sweep", "Mix 2", "de", "Mixer"}));
+        QCOMPARE(repo.fragment(file, QStringLiteral("Mixer")).code, QStringLiteral("a1 = a2 + a3 ; sum"));
+
+        // Author c, category ab: both groups go with their only fragment.
+        m_boxes.answer = Platform::AnswerYes;
+        win->tree()->setCurrentItem(mix);
+        QTest::keyClick(win->tree(), Qt::Key_Delete);
+        QCOMPARE(m_boxes.texts.last(), QStringLiteral("Delete 'Mixer' item?"));
+        QVERIFY(!findItem(win->tree(), QStringLiteral("c")));
+        QVERIFY(!findItem(win->tree(), QStringLiteral("ab")));
+        const CodeRepository after(m_folders, CodeRepository::loginName());
+        QCOMPARE(after.fragmentNames(after.fileAt(userCopy("other.csr"))), (QStringList{"Table sweep", "Mix 2", "de"}));
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("found"); // empty: the message
+        QTest::addRow("whole name in other letters") << "MIX" << "Mix";
+        QTest::addRow("first letters") << "sec" << "Second math";
+        QTest::addRow("nothing") << "zz" << "";
+    }
+    void find()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, found);
+        Settings::writeInt(SettingKey::CodeRepositorySort, 3);
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QStringList asked;
+        EditCommands::setInputHandler([&](const QString &title, const QString &, const QString &) {
+            asked << title;
+            return answer;
+        });
+        QTest::keyClick(win->tree(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(asked, QStringList{QStringLiteral("Find code fragment")});
+        if (found.isEmpty()) {
+            QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Cannot find 'zz'.")});
+            return;
+        }
+        QCOMPARE(win->tree()->currentItem()->text(0), found);
+        QCOMPARE(win->windowTitle(), QStringLiteral("Code Repository - ") + found);
+    }
+
+    // F6 steps through the views and back; F7 flips single selection; both
+    // are stored when the window closes, and read when it opens again.
+    void viewAndSelectionSettings()
+    {
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QList<int> views;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(win->tree(), Qt::Key_F6);
+            views << win->view();
+        }
+        QCOMPARE(views, (QList<int>{1, 2, 3, 4, 0}));
+        QTest::keyClick(win->tree(), Qt::Key_F6);
+        QTest::keyClick(win->tree(), Qt::Key_F7);
+        QVERIFY(win->singleSelection());
+        QVERIFY(win->button(QStringLiteral("singlesel"))->isChecked());
+        QTest::mouseClick(win->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!w.findChild<RepositoryCommands *>()->window());
+        QCOMPARE(Settings::readInt(SettingKey::CodeRepositorySort), 1);
+        QVERIFY(Settings::readBool(SettingKey::CodeRepositorySingleSelection));
+
+        win = open(w);
+        QVERIFY(win);
+        QCOMPARE(win->view(), 1);
+        QVERIFY(win->singleSelection());
+        // Single selection: only the selected group is open.
+        QTreeWidget *tree = win->tree();
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        QVERIFY(!tree->topLevelItem(1)->isExpanded());
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QVERIFY(tree->topLevelItem(1)->isExpanded());
+        QVERIFY(!tree->topLevelItem(0)->isExpanded());
+    }
+};
+
+QTEST_MAIN(tst_coderepositorywindow)
+#include "tst_coderepositorywindow.moc"

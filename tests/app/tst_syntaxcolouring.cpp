@@ -1,0 +1,208 @@
+// The colours of a long document opened in the main window: written where
+// the text is seen first and the rest in idle moments, they end up exactly
+// the colours of the whole text coloured at once, whatever the user does
+// meanwhile (scrolling, typing, exporting).
+#include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/startup.h"
+#include "core/csound/colorizer.h"
+#include "core/csound/opcodelist.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+#include "editor/editorcontrol.h"
+#include "editor/editorstyles.h"
+#include "editor/syntaxhighlight.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A unified file of about `bytes` bytes: instruments with opcodes, comments
+// (one block comment spanning lines), macros, strings and tags, then a score.
+QByteArray unifiedFile(qsizetype bytes, const QByteArray &extra)
+{
+    QByteArray t = "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\n#define LOUD #0.5#\n";
+    for (int n = 1; t.size() < bytes; ++n) {
+        const QByteArray i = QByteArray::number(n);
+        t += "instr " + i + " ; voice " + i + extra + "\n  /* block\n  comment */\n  a1 oscil $LOUD, 440\n"
+             + "  prints \"note " + i + "\\n\"\n  out a1\nendin\n\n";
+    }
+    t += "</CsInstruments>\n<CsScore>\nf1 0 1024 10 1\ni1 0 1 ; last\n</CsScore>\n</CsoundSynthesizer>\n";
+    return t;
+}
+
+// The editor style number of each byte when the whole text is coloured at
+// once.
+QByteArray expectedStyles(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    const QByteArray styles = Colorizer::documentStyles(text, 3, OpcodeList::set());
+    std::array<int, 6> styleOf{};
+    for (int s = 0; s < 6; ++s)
+        styleOf[s] = SyntaxHighlight::styleNumber(Colorizer::Style(s));
+    QByteArray bytes;
+    qsizetype c = 0;
+    for (qsizetype b = 0; b < utf8.size();) {
+        const uchar lead = uchar(utf8[b]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        bytes += QByteArray(length, char(styleOf[uchar(styles[c])]));
+        b += length;
+        c += length == 4 ? 2 : 1;
+    }
+    return bytes;
+}
+
+// The editor's style number of each byte in [from, to), as it stands.
+QByteArray stylesNow(EditorControl *editor, long from, long to)
+{
+    QByteArray cells(2 * (to - from) + 2, '\0');
+    editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEDTEXT, int(from), int(to), cells.data());
+    QByteArray styles(to - from, '\0');
+    for (qsizetype i = 0; i < to - from; ++i)
+        styles[i] = cells[2 * i + 1];
+    return styles;
+}
+
+// The first byte where two style buffers differ, or -1.
+qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return a.size() == b.size() ? -1 : n;
+}
+
+} // namespace
+
+class tst_syntaxcolouring : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        OpcodeList::setFilePath(writeFile(QStringLiteral("opcodes.txt"), "oscil out prints\n"));
+        Platform::setMessageHandler([](const QString &, int, const QString &) { return int(Platform::AnswerOk); });
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        Startup::setCommandLineText(QStringLiteral("/i"));
+    }
+    void cleanupTestCase()
+    {
+        OpcodeList::setFilePath(QString());
+        Platform::setMessageHandler({});
+    }
+
+    // Scrolled to its end at once, a long document shows its last lines
+    // coloured; once the program is idle every character has the colour of
+    // the whole text coloured at once.
+    void colouredWhereSeenThenEverywhere_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addRow("ASCII text") << QByteArray();
+        QTest::addRow("text with other characters") << QByteArray(" \xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5");
+    }
+    void colouredWhereSeenThenEverywhere()
+    {
+        QFETCH(QByteArray, extra);
+        const QByteArray bytes = unifiedFile(3'000'000, extra);
+        const QString path = writeFile(QStringLiteral("long.csd"), bytes);
+        MainWindow w;
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *editor = w.editor();
+        const QByteArray expected = expectedStyles(bytes);
+        const long length = long(bytes.size());
+        // The first lines, as shown.
+        QCOMPARE(firstDifference(stylesNow(editor, 0, 2000), expected.left(2000)), -1);
+
+        // To the end, and painted, before the program is idle again.
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        editor->viewport()->repaint();
+        const long lastLines = length - 300;
+        QCOMPARE(firstDifference(stylesNow(editor, lastLines, length), expected.mid(lastLines)), -1);
+
+        QTRY_VERIFY(!editor->stylesPending());
+        QCOMPARE(firstDifference(stylesNow(editor, 0, length), expected), -1);
+    }
+
+    // Typing right after the open, before the colouring is done: the rest of
+    // the text keeps the colours of the text as it was opened.
+    void typingBeforeTheColouringEnds()
+    {
+        const QByteArray bytes = unifiedFile(3'000'000, QByteArray());
+        const QString path = writeFile(QStringLiteral("typed.csd"), bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *editor = w.editor();
+        QTest::keyClick(editor, Qt::Key_Space);
+        QCOMPARE(editor->text().left(2), QStringLiteral(" <"));
+        QTRY_VERIFY(!editor->stylesPending());
+        const QByteArray expected = expectedStyles(bytes);
+        QCOMPARE(firstDifference(stylesNow(editor, 1, long(bytes.size()) + 1), expected), -1);
+    }
+
+    // What the exports read right after the open has every colour.
+    void exportReadsEveryColour()
+    {
+        const QByteArray bytes = unifiedFile(3'000'000, QByteArray());
+        const QString path = writeFile(QStringLiteral("export.csd"), bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        const StyledText styled = EditorStyles::styledText(w.editor());
+        QCOMPARE(styled.cells.size(), 2 * bytes.size());
+        QByteArray styles(bytes.size(), '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            styles[i] = styled.cells[2 * i + 1];
+        QCOMPARE(firstDifference(styles, expectedStyles(bytes)), -1);
+    }
+
+    // Opening another file while the colouring of the first is under way
+    // colours the second one alone.
+    void anotherOpenMeanwhile()
+    {
+        const QByteArray first = unifiedFile(3'000'000, QByteArray());
+        const QByteArray second = unifiedFile(2'500'000, " x");
+        const QString firstPath = writeFile(QStringLiteral("first.csd"), first);
+        const QString secondPath = writeFile(QStringLiteral("second.csd"), second);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(firstPath));
+        QVERIFY(w.openFile(secondPath));
+        QTRY_VERIFY(!w.editor()->stylesPending());
+        QCOMPARE(firstDifference(stylesNow(w.editor(), 0, long(second.size())), expectedStyles(second)), -1);
+    }
+};
+
+QTEST_MAIN(tst_syntaxcolouring)
+#include "tst_syntaxcolouring.moc"
