@@ -4,6 +4,7 @@
 #include "core/system/appinfo.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
+#include "core/text/randomsequence.h"
 
 #include <Qsci/qsciglobal.h>
 
@@ -139,7 +140,7 @@ AboutBox::AboutBox(StartProgram startProgram, QWidget *parent) : QDialog(parent)
     connect(m_mail, &QLabel::linkActivated, this, [] { ErrorReporter::mailAuthor(); });
 
     // One logo in three, drawn from the generator seeded at start.
-    const double r = std::rand() / (double(RAND_MAX) + 1.0);
+    const double r = RandomSequence::next();
     m_logoNumber = r < 1.0 / 3 ? 1 : r < 2.0 / 3 ? 2 : 3;
     m_logo = new QLabel;
     m_logo->setObjectName(QStringLiteral("imgLogo"));

@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -65,7 +64,7 @@ void FieldsMappingDialog::accept()
 {
     const QString typed = m_number->text();
     bool numeric = false;
-    QLocale::c().toDouble(typed.trimmed(), &numeric);
+    NumberText::toNumber(typed, &numeric);
     if (typed.isEmpty() || !numeric) {
         showMessage(QStringLiteral("Specify an instrument number or press Cancel."), Warning | OkOnly);
         m_number->selectAll();

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -417,7 +416,7 @@ void InstrumentPropertiesDialog::newInstrument()
     const QString answer = EditCommands::inputBox(QStringLiteral("New instrument"),
                                                   QStringLiteral("Type instrument number."), QString());
     bool ok = false;
-    const double value = QLocale::c().toDouble(answer.trimmed(), &ok);
+    const double value = NumberText::toNumber(answer, &ok);
     if (answer.isEmpty() || !ok || !(value > 0))
         return;
     const double rounded = NumberText::roundHalfEven(value);

@@ -4,6 +4,7 @@
 #include "core/text/numbertext.h"
 #include "core/csound/pfieldslider.h"
 #include "core/system/errorreporter.h"
+#include "core/text/randomsequence.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QSlider>
 
 PFieldRows::PFieldRows(Instrument *instrument, QWidget *parent)
@@ -241,7 +241,7 @@ void PFieldRows::randomize()
     if (k < 0)
         return;
     QSlider *s = m_rows.at(k).slider;
-    const double r = QRandomGenerator::global()->generateDouble();
+    const double r = RandomSequence::next();
     setPosition(k, PFieldSlider::clampPosition(s->minimum() + (double(s->maximum()) - s->minimum()) * r,
                                                s->minimum(), s->maximum()));
     sliderMoved(k);

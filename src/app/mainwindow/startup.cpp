@@ -43,8 +43,12 @@ int main(const QStringList &arguments)
             return;
         }
         endRequested = true;
-        if (!window)
+        if (!window) {
+            // The quick preset runner or the Run Csound dialog, and the
+            // consoles of what they started.
+            QApplication::closeAllWindows();
             QCoreApplication::quit();
+        }
     });
     const CommandLine cl = CommandLine::parse(arguments);
 

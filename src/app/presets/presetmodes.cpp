@@ -1,5 +1,6 @@
 #include "app/presets/presetmodes.h"
 
+#include "app/mainwindow/desktopintegration.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/quickpresetrunner.h"
 #include "app/presets/runcsounddialog.h"
@@ -18,6 +19,8 @@ namespace {
 // selected, nothing is saved first, and no Preferences dialog is offered.
 void useDocument(Document &document, const QString &path)
 {
+    // Message boxes, the desktop and our console, as the editor has them.
+    installDesktopIntegration();
     PathParts::loadToolPaths();
     describeDocument(document, path);
     PresetHost host = PresetHost::desktop();

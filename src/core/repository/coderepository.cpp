@@ -61,6 +61,28 @@ QString takenMessage(const QString &name)
     return QStringLiteral("A code fragment named '%1' is already in this file. Choose another name.").arg(name);
 }
 
+// Writes the fragment into the file; a fragment of that name already there
+// is replaced only when replace is set.
+CodeRepository::Result writeInto(RepositoryFile &file, const QString &name, const CodeFragment &fragment, bool replace)
+{
+    bool taken = false;
+    QString why;
+    const bool written = file.edit(
+        [&](IniFile &ini, QString *) {
+            taken = !replace && ini.containsSection(name);
+            if (taken)
+                return false;
+            writeFragment(ini, name, fragment);
+            return true;
+        },
+        &why);
+    if (taken)
+        return {CodeRepository::Outcome::Refused, takenMessage(name)};
+    if (!written)
+        return {CodeRepository::Outcome::Failed, why};
+    return {};
+}
+
 void sortChildren(RepositoryNode &node)
 {
     std::stable_sort(node.children.begin(), node.children.end(), [](const RepositoryNode &a, const RepositoryNode &b) {
@@ -258,25 +280,9 @@ bool CodeRepository::contains(int file, const QString &name) const
 
 CodeRepository::Result CodeRepository::addFragment(int file, const QString &name, const CodeFragment &fragment)
 {
-    Result result;
     if (const QString problem = nameProblem(name); !problem.isEmpty())
         return {Outcome::Refused, problem};
-    bool taken = false;
-    QString why;
-    const bool written = m_files[size_t(file)]->edit(
-        [&](IniFile &ini, QString *) {
-            taken = ini.containsSection(name);
-            if (taken)
-                return false;
-            writeFragment(ini, name, fragment);
-            return true;
-        },
-        &why);
-    if (taken)
-        return {Outcome::Refused, takenMessage(name)};
-    if (!written)
-        return {Outcome::Failed, why};
-    return result;
+    return writeInto(*m_files[size_t(file)], name, fragment, false);
 }
 
 CodeRepository::Result CodeRepository::renameFragment(int file, const QString &oldName, const QString &newName)
@@ -324,42 +330,16 @@ CodeRepository::Result CodeRepository::renameFragment(int file, const QString &o
 
 CodeRepository::Result CodeRepository::saveFragment(int file, const QString &name, const CodeFragment &fragment)
 {
-    QString why;
-    if (!m_files[size_t(file)]->edit(
-            [&](IniFile &ini, QString *) {
-                writeFragment(ini, name, fragment);
-                return true;
-            },
-            &why))
-        return {Outcome::Failed, why};
-    return {};
+    return writeInto(*m_files[size_t(file)], name, fragment, true);
 }
 
 CodeRepository::Result CodeRepository::saveFragmentTo(const QString &path, const QString &name,
                                                        const CodeFragment &fragment, bool replace)
 {
-    if (const int index = fileAt(path); index >= 0) {
-        if (!replace && contains(index, name))
-            return {Outcome::Refused, takenMessage(name)};
-        return saveFragment(index, name, fragment);
-    }
+    if (const int index = fileAt(path); index >= 0)
+        return writeInto(*m_files[size_t(index)], name, fragment, replace);
     RepositoryFile other(path, QString());
-    bool taken = false;
-    QString why;
-    const bool written = other.edit(
-        [&](IniFile &ini, QString *) {
-            taken = !replace && ini.containsSection(name);
-            if (taken)
-                return false;
-            writeFragment(ini, name, fragment);
-            return true;
-        },
-        &why);
-    if (taken)
-        return {Outcome::Refused, takenMessage(name)};
-    if (!written)
-        return {Outcome::Failed, why};
-    return {};
+    return writeInto(other, name, fragment, replace);
 }
 
 CodeRepository::Result CodeRepository::deleteFragment(int file, const QString &name)

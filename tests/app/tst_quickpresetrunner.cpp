@@ -1,0 +1,370 @@
+// The quick preset runner of "kantrel /p FILE": what it shows of the file
+// and the presets, the keys and buttons that run a preset or open the
+// file, and the mode itself with a real csound render and no main window.
+#include "app/mainwindow/mainwindow.h"
+#include "app/presets/consolewindow.h"
+#include "app/presets/preseteditor.h"
+#include "app/presets/presetmodes.h"
+#include "app/presets/quickpresetrunner.h"
+#include "core/presets/preseteditormodel.h"
+#include "core/settings/settingsstore.h"
+#include "core/system/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    QString name;
+    bool confirm;
+    bool editOnly;
+    bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
+};
+
+void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
+{
+    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
+    for (const auto &k : keys)
+        SettingsStore::instance().write(name, k.first, k.second);
+}
+
+template <typename Dialog>
+void whenShown(std::function<void(Dialog *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+QList<ConsoleWindow *> consoles()
+{
+    QList<ConsoleWindow *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
+            found << console;
+    return found;
+}
+
+} // namespace
+
+class tst_quickpresetrunner : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QStringList m_boxes;
+    QList<Run> m_runs;
+
+    QString folder() const { return m_dir.filePath("my pieces"); }
+    void threePresets()
+    {
+        writePreset("A", {{"Tooltip", "Render it"}, {"Image", "105"}});
+        writePreset("B", {{"Image", "/some/picture.png"}});
+        writePreset("C", {});
+    }
+    void prepare(QuickPresetRunner &runner)
+    {
+        runner.setRunHandler([this](const QString &n, bool c, bool e) { m_runs << Run{n, c, e}; });
+        runner.show();
+        QVERIFY(QTest::qWaitForWindowActive(&runner));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkdir("my pieces"));
+    }
+    void init()
+    {
+        static int n = 0;
+        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        SettingsStore::instance().write("Options", "Terminal", QString());
+        m_boxes.clear();
+        m_runs.clear();
+        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
+            m_boxes << text;
+            return int(Platform::AnswerOk);
+        });
+    }
+    void cleanup()
+    {
+        qDeleteAll(consoles());
+        for (int i = 0; i < 5; ++i)
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+    }
+
+    void fileLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("orchestra") << "piece.orc" << true << "piece.orc (Orchestra)";
+        QTest::addRow("unified") << "piece.csd" << true << "piece.csd (Unified Format)";
+        // A missing file has no extension to read a type from.
+        QTest::addRow("missing file") << "gone.sco" << false << " ()";
+    }
+    void fileLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        QFETCH(QString, line);
+        const QString path = folder() + "/" + name;
+        if (exists) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QuickPresetRunner runner(path);
+        QCOMPARE(runner.fileLine()->text(), line);
+        QCOMPARE(runner.windowTitle(), QString("Run Kantrel Preset"));
+    }
+
+    // The presets in order, the first selected; each one's description and
+    // picture: a built-in number, none for a picture path, the file of its
+    // name in the Images folder otherwise.
+    void presetsAndTheirPictures()
+    {
+        threePresets();
+        QVERIFY(QDir().mkpath(PresetEditorModel::imagesFolder()));
+        QImage own(16, 16, QImage::Format_RGB32);
+        own.fill(Qt::red);
+        QVERIFY(own.save(PresetEditorModel::imagesFolder() + "/C", "PNG"));
+        QuickPresetRunner runner(folder() + "/piece.orc");
+        prepare(runner);
+        QListWidget *list = runner.presetList();
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QString("A"));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(runner.description()->text(), QString("Render it"));
+        QVERIFY(!runner.picture()->pixmap().isNull());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(runner.description()->text(), QString());
+        QVERIFY(runner.picture()->pixmap().isNull());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(runner.picture()->pixmap().toImage().pixelColor(8, 8), QColor(Qt::red));
+        QFile::remove(PresetEditorModel::imagesFolder() + "/C");
+    }
+
+    // Ctrl and Alt with a digit run the presets by place, whatever is
+    // selected; a place beyond the list runs nothing; either way the
+    // runner closes.
+    void digitKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("ran"); // empty: nothing
+        QTest::addRow("Ctrl+2") << int(Qt::Key_2) << int(Qt::ControlModifier) << "B";
+        QTest::addRow("Ctrl+5: beyond the list") << int(Qt::Key_5) << int(Qt::ControlModifier) << "";
+        QTest::addRow("Alt+1: place 11") << int(Qt::Key_1) << int(Qt::AltModifier) << "";
+    }
+    void digitKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, ran);
+        threePresets();
+        QuickPresetRunner runner(folder() + "/piece.orc");
+        prepare(runner);
+        QTest::keyClick(runner.presetList(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QList<Run> expected = ran.isEmpty() ? QList<Run>() : QList<Run>{Run{ran, false, false}};
+        QCOMPARE(m_runs, expected);
+        QVERIFY(!runner.isVisible());
+    }
+
+    void keysThatDoNothing()
+    {
+        threePresets();
+        QuickPresetRunner runner(folder() + "/piece.orc");
+        prepare(runner);
+        QTest::keyClick(runner.presetList(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(runner.presetList(), Qt::Key_Escape);
+        QVERIFY(runner.isVisible());
+        QVERIFY(m_runs.isEmpty());
+        QTest::mouseClick(runner.findChild<QPushButton *>("cancel"), Qt::LeftButton);
+        QVERIFY(!runner.isVisible());
+        QVERIFY(m_runs.isEmpty());
+    }
+
+    // OK runs the selected preset; Ctrl confirms its macros, Alt opens it
+    // in the editor; Enter and a double-click run it too.
+    void okRunsTheSelected_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("editOnly");
+        QTest::addRow("click") << 0 << 0 << false << false;
+        QTest::addRow("Ctrl+click") << 0 << int(Qt::ControlModifier) << true << false;
+        QTest::addRow("Alt+click") << 0 << int(Qt::AltModifier) << false << true;
+        QTest::addRow("Enter") << 1 << 0 << false << false;
+        QTest::addRow("double-click") << 2 << 0 << false << false;
+    }
+    void okRunsTheSelected()
+    {
+        QFETCH(int, how);
+        QFETCH(int, modifiers);
+        QFETCH(bool, confirm);
+        QFETCH(bool, editOnly);
+        threePresets();
+        QuickPresetRunner runner(folder() + "/piece.orc");
+        prepare(runner);
+        QTest::keyClick(runner.presetList(), Qt::Key_Down);
+        if (how == 0) {
+            QTest::mouseClick(runner.okButton(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        } else if (how == 1) {
+            QTest::keyClick(runner.presetList(), Qt::Key_Return);
+        } else {
+            QListWidget *list = runner.presetList();
+            const QPoint at = list->visualItemRect(list->item(1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(m_runs, (QList<Run>{Run{"B", confirm, editOnly}}));
+        QVERIFY(!runner.isVisible());
+    }
+
+    // Edit starts the program again on the file; a start that fails is
+    // said and the runner stays.
+    void editOpensTheFile()
+    {
+        QuickPresetRunner runner(folder() + "/piece one.orc");
+        prepare(runner);
+        QStringList started;
+        bool works = false;
+        runner.setStarter([&](const QString &program, const QStringList &arguments) {
+            started << program << arguments;
+            return works;
+        });
+        QTest::mouseClick(runner.editButton(), Qt::LeftButton);
+        QCOMPARE(m_boxes, QStringList{"Cannot start Kantrel"});
+        QVERIFY(runner.isVisible());
+        works = true;
+        started.clear();
+        QTest::mouseClick(runner.editButton(), Qt::LeftButton);
+        QCOMPARE(started, (QStringList{QCoreApplication::applicationFilePath(), folder() + "/piece one.orc"}));
+        QVERIFY(!runner.isVisible());
+    }
+
+    // "kantrel /p FILE": no main window; Enter runs the preset on the file,
+    // csound's output and a failure appear on the console, and the mode
+    // lasts until the console closes.
+    void quickPresetMode_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("end");
+        QTest::addRow("a good render") << "sine.csd" << "csound finished.\n";
+        QTest::addRow("a score with an error") << "scoreerror.csd" << "csound failed with exit code 1.\n";
+    }
+    void quickPresetMode()
+    {
+        if (!QFileInfo::exists("/usr/bin/csound"))
+            QSKIP("csound is not installed");
+        QFETCH(QString, fixture);
+        QFETCH(QString, end);
+        const QString document = folder() + "/tone.csd";
+        QFile::remove(document);
+        QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/presets/") + fixture, document));
+        writePreset("Render", {{"Command", "csound"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}});
+        bool mainWindow = true;
+        QString shown;
+        whenShown<QuickPresetRunner>([&](QuickPresetRunner *runner) {
+            mainWindow = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<MainWindow *>(w))
+                    mainWindow = true;
+            QTest::keyClick(runner->presetList(), Qt::Key_Return);
+            auto *poll = new QTimer;
+            poll->setInterval(20);
+            const QDeadlineTimer deadline(30000);
+            QObject::connect(poll, &QTimer::timeout, [poll, deadline, &shown] {
+                const QList<ConsoleWindow *> open = consoles();
+                if (deadline.hasExpired()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    QApplication::closeAllWindows();
+                    return;
+                }
+                if (open.size() == 1 && !open.first()->isRunning() && open.first()->text().endsWith(".\n")) {
+                    poll->stop();
+                    poll->deleteLater();
+                    shown = open.first()->text();
+                    open.first()->close();
+                }
+            });
+            poll->start();
+        });
+        QCOMPARE(PresetModes::quickPreset(document), 0);
+        QVERIFY(!mainWindow);
+        QVERIFY2(shown.endsWith(end), qPrintable(shown.right(200)));
+        QVERIFY(QFileInfo(folder() + "/tone.wav").size() > 0);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The program in either mode ends, as the editor does, when asked to
+    // end (the desktop's log-out, a kill): its window closes.
+    void theModesEndWhenAskedTo_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addRow("quick preset runner") << "/p";
+        QTest::addRow("Run Csound only") << "/r";
+    }
+    void theModesEndWhenAskedTo()
+    {
+        QFETCH(QString, mode);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KANTREL_SETTINGS", m_dir.filePath("program.ini"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(KANTREL_PROGRAM, {mode, folder() + "/piece.orc"});
+        QVERIFY(program.waitForStarted());
+        // Still running: its window waits for the user.
+        QVERIFY(!program.waitForFinished(3000));
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Alt with OK in the mode opens the preset in the preset editor; the
+    // mode ends when the editor closes.
+    void altOpensThePresetEditor()
+    {
+        threePresets();
+        QString edited;
+        whenShown<QuickPresetRunner>([&edited](QuickPresetRunner *runner) {
+            QTest::keyClick(runner->presetList(), Qt::Key_Down);
+            whenShown<PresetEditor>([&edited](PresetEditor *editor) {
+                edited = editor->presetBox()->currentText();
+                editor->close();
+            });
+            QTest::mouseClick(runner->okButton(), Qt::LeftButton, Qt::AltModifier);
+        });
+        QCOMPARE(PresetModes::quickPreset(folder() + "/piece.orc"), 0);
+        QCOMPARE(edited, QString("B"));
+    }
+};
+
+QTEST_MAIN(tst_quickpresetrunner)
+#include "tst_quickpresetrunner.moc"
