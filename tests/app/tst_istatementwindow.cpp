@@ -350,9 +350,11 @@ private Q_SLOTS:
         openScore(w, kScore, 1);
         QVERIFY(gui(w, [](Window *win) {
             const int three = win->height();
+            chooseGroup(win, 1);
+            const int two = win->height();
             chooseGroup(win, 3);
             const int one = win->height();
-            QVERIFY2(one < three, qPrintable(QStringLiteral("%1 %2").arg(one).arg(three)));
+            QVERIFY2(one < two && two < three, qPrintable(QStringLiteral("%1 %2 %3").arg(one).arg(two).arg(three)));
             chooseGroup(win, 0);
             QCOMPARE(win->height(), three);
         }));

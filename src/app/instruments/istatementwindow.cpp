@@ -250,6 +250,10 @@ void IStatementWindow::fitHeight()
 {
     if (m_rows->shownRowCount() == 0 || isMaximized() || isMinimized() || isFullScreen())
         return;
+    // The rows just shown or hidden count at once, not at the next layout pass.
+    m_rows->layout()->invalidate();
+    m_rows->layout()->activate();
+    layout()->invalidate();
     layout()->activate();
     resize(width(), sizeHint().height());
 }
