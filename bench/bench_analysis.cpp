@@ -211,6 +211,8 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     Startup::setCommandLineText(QString());
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
+    // A program that has run before: no welcome message when a window starts.
+    SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
     // The vocabulary of the source tree.
     OpcodeList::setFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
     {

@@ -1,28 +1,40 @@
 // Start-up to the main window shown, against a minimal program that shows a
 // QMainWindow holding a QsciScintilla. Each measurement starts a new
 // process, from the moment it is started to the moment it says its window
-// is exposed; the two programs take turns in one run. Each program also
-// says how long it took from the start of its main(), which leaves out
-// what starting any process costs.
+// is exposed and painted; the two programs take turns in one run. Each
+// program also says how long it took from the start of its main(), which
+// leaves out what starting any process costs.
 //
 // Run with "--editor", this program is the measured editor: it starts as
-// Kantrel does (splash, main window, its initialisation) and says "shown"
-// when the main window is exposed and "ready" when the initialisation ends.
+// Kantrel's own main() does (the same calls, then Startup::main with no
+// arguments: settings check, splash, main window, its initialisation) and
+// says "shown" once the main window has been exposed and painted, then
+// ends a moment later.
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/splashscreen.h"
 #include "app/mainwindow/startup.h"
-#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
+#include "core/system/terminationwatcher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QIcon>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+// Outside any namespace, as the resource macro needs.
+static void initResources()
+{
+    Q_INIT_RESOURCE(kantrel);
+}
 
 namespace {
 
@@ -38,30 +50,51 @@ void say(const char *what, const QElapsedTimer &since)
     std::fflush(stdout);
 }
 
+// Says "shown" once the main window's first expose has been handled (and
+// the window painted), then ends the program.
+class ShownWatcher : public QObject
+{
+public:
+    explicit ShownWatcher(const QElapsedTimer &since) : m_since(since) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_said && event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed() && qobject_cast<MainWindow *>(QWidget::find(window->winId()))) {
+                m_said = true;
+                QTimer::singleShot(0, qApp, [this] {
+                    say("shown", m_since);
+                    // What the program does once idle (keeping what it
+                    // drew for the next start) has a moment to run; then
+                    // it ends, whichever event loop runs.
+                    QTimer::singleShot(300, qApp, [] { std::_Exit(0); });
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_since;
+    bool m_said = false;
+};
+
 int runEditor(int argc, char **argv)
 {
     QElapsedTimer t;
     t.start();
+    // What the program's main() does.
+    TerminationWatcher::catchSignals();
+    initResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
-    Startup::setCommandLineText(QString());
-    if (Settings::readBool(SettingKey::Splash)) {
-        auto *splash = new SplashScreen;
-        Startup::setSplash(splash);
-        splash->show();
-        splash->repaint();
-    }
-    MainWindow w;
-    w.show();
-    w.repaint();
-    (void)QTest::qWaitForWindowExposed(&w);
-    QCoreApplication::processEvents();
-    say("shown", t);
-    w.init();
-    QCoreApplication::processEvents();
-    say("ready", t);
-    return 0;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
+    ShownWatcher watcher(t);
+    app.installEventFilter(&watcher);
+    return Startup::main({});
 }
 
 struct Times {
@@ -105,33 +138,36 @@ int main(int argc, char **argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KANTREL_SETTINGS"), dir.filePath(QStringLiteral("Kantrel.ini")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    // A folder of its own for the hand-over socket: no running editor takes
+    // the start over.
+    QDir(dir.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> minimal, shown, ready, minimalOwn, shownOwn, readyOwn;
+    std::vector<double> minimal, shown, minimalOwn, shownOwn;
     for (int round = 0; round < 21; ++round) {
         const Times m = measure(QStringLiteral(STARTUP_WINDOW_PROGRAM), {}, env, 1);
-        const Times k = measure(self, {QStringLiteral("--editor")}, env, 2);
-        if (m.wall.size() != 1 || k.wall.size() != 2) {
+        const Times k = measure(self, {QStringLiteral("--editor")}, env, 1);
+        if (m.wall.size() != 1 || k.wall.size() != 1) {
             std::printf("a program did not report its window\n");
             return 1;
         }
         minimal.push_back(m.wall[0]);
         shown.push_back(k.wall[0]);
-        ready.push_back(k.wall[1]);
         minimalOwn.push_back(m.own[0]);
         shownOwn.push_back(k.own[0]);
-        readyOwn.push_back(k.own[1]);
     }
-    const auto report = [](const char *what, const std::vector<double> &minimal, const std::vector<double> &shown,
-                           const std::vector<double> &ready) {
-        const double m = median(minimal), s = median(shown), r = median(ready);
-        std::printf("%s (median of 21): minimal %.1f ms, Kantrel %.1f ms, ratio %.2f; "
-                    "to the end of its initialisation %.1f ms, ratio %.2f\n",
-                    what, m, s, s / m, r, r / m);
+    const auto report = [](const char *what, const std::vector<double> &minimal, const std::vector<double> &shown) {
+        const double m = median(minimal), s = median(shown);
+        std::printf("%s (median of 21): minimal %.1f ms, Kantrel %.1f ms, ratio %.2f\n", what, m, s, s / m);
     };
-    report("new process to window shown", minimal, shown, ready);
-    report("main() to window shown", minimalOwn, shownOwn, readyOwn);
+    report("new process to window shown", minimal, shown);
+    report("main() to window shown", minimalOwn, shownOwn);
     return 0;
 }

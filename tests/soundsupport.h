@@ -3,7 +3,7 @@
 // PulseAudio server with a null sink, a recorder on its monitor and the
 // measures taken of what was recorded.
 
-#include "core/sound/soundfilereader.h"
+#include "sound/soundfilereader.h"
 
 #include <QDir>
 #include <QFile>

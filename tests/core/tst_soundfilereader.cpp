@@ -1,4 +1,4 @@
-#include "core/sound/soundfilereader.h"
+#include "sound/soundfilereader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

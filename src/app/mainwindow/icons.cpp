@@ -1,6 +1,9 @@
 #include "app/mainwindow/icons.h"
 
+#include "app/mainwindow/drawncache.h"
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -411,12 +414,59 @@ QPixmap render(const Painter &paint, int px, qreal opacity)
     return pm;
 }
 
+// The images drawn at earlier starts (read when the first image is asked
+// for) and those drawn since, written to the cache once the program is idle.
+class DrawnImages
+{
+public:
+    static DrawnImages &instance()
+    {
+        static DrawnImages images;
+        return images;
+    }
+
+    QImage find(const QString &key)
+    {
+        if (!m_read) {
+            m_read = true;
+            m_path = DrawnCache::file(QStringLiteral("images"));
+            m_images = DrawnCache::read(m_path);
+        }
+        return m_images.value(key);
+    }
+
+    void add(const QString &key, const QImage &image)
+    {
+        m_images.insert(key, image);
+        if (m_writeQueued || m_path.isEmpty() || !QCoreApplication::instance())
+            return;
+        m_writeQueued = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                m_writeQueued = false;
+                DrawnCache::write(m_path, m_images);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    bool m_read = false;
+    bool m_writeQueued = false;
+    QString m_path;
+    QHash<QString, QImage> m_images;
+};
+
 // Draws an image when a size of it is first asked for, so that the images
-// of menus and bars nobody has opened cost nothing at start-up.
+// of menus and bars nobody has opened cost nothing at start-up; an image
+// drawn at an earlier start is read back rather than drawn.
 class PaintedIconEngine : public QIconEngine
 {
 public:
-    PaintedIconEngine(Painter paint, qreal opacity) : m_paint(std::move(paint)), m_opacity(opacity) {}
+    PaintedIconEngine(QString name, Painter paint, qreal opacity)
+        : m_name(std::move(name)), m_paint(std::move(paint)), m_opacity(opacity)
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -430,7 +480,7 @@ public:
         const auto found = m_cache.constFind(key);
         if (found != m_cache.constEnd())
             return *found;
-        QPixmap pm = render(m_paint, px, m_opacity);
+        QPixmap pm = drawn(px);
         if (mode == QIcon::Disabled || mode == QIcon::Selected) {
             QStyleOption option;
             option.palette = QApplication::palette();
@@ -442,11 +492,25 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
-    QIconEngine *clone() const override { return new PaintedIconEngine(m_paint, m_opacity); }
+    QIconEngine *clone() const override { return new PaintedIconEngine(m_name, m_paint, m_opacity); }
     QString key() const override { return QStringLiteral("KantrelPainted"); }
     bool isNull() override { return false; }
 
 private:
+    // The image at px pixels as drawn, from the cache when it holds it.
+    QPixmap drawn(int px)
+    {
+        const QString key = m_name + QLatin1Char('/') + QString::number(px) + QLatin1Char('/')
+                            + QString::number(m_opacity);
+        const QImage kept = DrawnImages::instance().find(key);
+        if (kept.width() == px && kept.height() == px)
+            return QPixmap::fromImage(kept);
+        QPixmap pm = render(m_paint, px, m_opacity);
+        DrawnImages::instance().add(key, pm.toImage());
+        return pm;
+    }
+
+    QString m_name;
     Painter m_paint;
     qreal m_opacity;
     QHash<qint64, QPixmap> m_cache;
@@ -457,7 +521,7 @@ QIcon paintedIcon(const QString &key, qreal opacity)
     const auto paint = painters().constFind(key);
     if (paint == painters().constEnd())
         return QIcon();
-    return QIcon(new PaintedIconEngine(*paint, opacity));
+    return QIcon(new PaintedIconEngine(key, *paint, opacity));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/mainwindow/splashscreen.h"
 
+#include "app/mainwindow/drawncache.h"
 #include "core/system/appinfo.h"
 
 #include <QApplication>
@@ -56,33 +57,48 @@ SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     m_loaded.start();
-    const QPixmap pic = picture();
-    setFixedSize(pic.width(), pic.height() + 48);
-    auto *picture = new QLabel(this);
-    picture->setPixmap(pic);
-    picture->setGeometry(0, 0, pic.width(), pic.height());
+    setFixedSize(kPictureWidth, kPictureHeight + 48);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0x1d, 0x2e, 0x4a));
     setPalette(palette);
     setAutoFillBackground(true);
+    const QString version =
+        QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision());
+    setAccessibleName(AppInfo::title());
+    setAccessibleDescription(version + QLatin1Char('\n') + AppInfo::legalCopyright() + QLatin1Char('\n')
+                             + AppInfo::webPageAddress());
 
-    QFont small = QApplication::font();
-    small.setPointSize(8);
-    auto makeLabel = [&](const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setFont(small);
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf7));
-        l->setPalette(palette);
-        l->adjustSize();
-        return l;
-    };
-    m_versionLabel = makeLabel(QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision()));
-    m_copyrightLabel = makeLabel(AppInfo::legalCopyright());
-    m_webLabel = makeLabel(AppInfo::webPageAddress());
-    placeLabel(m_versionLabel, 64);
-    placeLabel(m_copyrightLabel, 40);
-    placeLabel(m_webLabel, 16);
+    // The whole window as it was drawn at an earlier start: drawing it takes
+    // longer than much of the rest of the program's start.
+    const qreal ratio = devicePixelRatioF();
+    const QString cache = DrawnCache::file(QStringLiteral("splash"));
+    const QString key = QStringLiteral("window/") + QString::number(ratio);
+    const QImage kept = DrawnCache::read(cache).value(key);
+    if (kept.size() == size() * ratio) {
+        m_shot = QPixmap::fromImage(kept);
+        m_shot.setDevicePixelRatio(ratio);
+    } else {
+        const QPixmap pic = picture();
+        auto *picture = new QLabel(this);
+        picture->setPixmap(pic);
+        picture->setGeometry(0, 0, pic.width(), pic.height());
+
+        QFont small = QApplication::font();
+        small.setPointSize(8);
+        auto makeLabel = [&](const QString &text) {
+            auto *l = new QLabel(text, this);
+            l->setFont(small);
+            QPalette palette = l->palette();
+            palette.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf7));
+            l->setPalette(palette);
+            l->adjustSize();
+            return l;
+        };
+        placeLabel(makeLabel(version), 64);
+        placeLabel(makeLabel(AppInfo::legalCopyright()), 40);
+        placeLabel(makeLabel(AppInfo::webPageAddress()), 16);
+        DrawnCache::write(cache, {{key, grab().toImage()}});
+    }
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -131,6 +147,10 @@ void SplashScreen::unloadMe()
 void SplashScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (!m_shot.isNull()) {
+        p.drawPixmap(0, 0, m_shot);
+        return;
+    }
     p.setPen(QColor(0x0e, 0x17, 0x26));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
 
 // The splash window shown while the editor starts, in the middle of the
 // screen. It never covers a dialog: it closes as soon as a dialog or message
-// box is shown.
+// box is shown. Once drawn, the window is kept in the user's cache folder
+// and shown from there at later starts.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
@@ -32,7 +34,6 @@ protected:
 private:
     void placeLabel(QLabel *label, int bottomMargin);
     QElapsedTimer m_loaded;
-    QLabel *m_versionLabel = nullptr;
-    QLabel *m_copyrightLabel = nullptr;
-    QLabel *m_webLabel = nullptr;
+    // The window as drawn at an earlier start; null while it is drawn now.
+    QPixmap m_shot;
 };

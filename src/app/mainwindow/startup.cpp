@@ -1,5 +1,6 @@
 #include "app/mainwindow/startup.h"
 #include "app/mainwindow/desktopintegration.h"
+#include "app/mainwindow/lazyiconstyle.h"
 #include "app/presets/presetmodes.h"
 
 #include "core/system/messages.h"
@@ -76,6 +77,7 @@ int main(const QStringList &arguments)
         return 0; // the running editor has it
     }
 
+    LazyIconStyle::install();
     const bool splash = Settings::readBool(SettingKey::Splash);
     if (splash) {
         auto *s = new SplashScreen;

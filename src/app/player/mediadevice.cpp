@@ -1,7 +1,6 @@
 #include "app/player/mediadevice.h"
 
-#include "app/player/soundoutput.h"
-#include "core/sound/soundfilereader.h"
+#include "core/sound/soundplayback.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -35,8 +34,8 @@ MediaDevice::~MediaDevice()
 {
     if (!m_thread)
         return;
-    SoundOutput *output = m_output;
-    QMetaObject::invokeMethod(output, [output] { delete output; }, Qt::BlockingQueuedConnection);
+    SoundPlayback *output = m_output;
+    QMetaObject::invokeMethod(output->object(), [output] { delete output; }, Qt::BlockingQueuedConnection);
     m_output = nullptr;
     m_thread->quit();
     m_thread->wait();
@@ -57,26 +56,33 @@ QString MediaDevice::typeForFile(const QString &path)
     return isSoundExtension(QFileInfo(path).suffix()) ? kSoundFileType : QString();
 }
 
-void MediaDevice::startOutput()
+bool MediaDevice::startOutput(QString &error)
 {
     if (m_thread)
-        return;
+        return true;
+    SoundPlayback *output = SoundPlayback::create(error);
+    if (!output)
+        return false;
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("sound output"));
-    m_output = new SoundOutput;
-    m_output->moveToThread(m_thread);
-    connect(m_output, &SoundOutput::reachedEnd, this, &MediaDevice::handleEnd, Qt::QueuedConnection);
+    m_output = output;
+    m_output->object()->moveToThread(m_thread);
+    // The end of a play is told in the playing thread; it is handled here.
+    m_output->setEndHandler([this](quint64 session) {
+        QMetaObject::invokeMethod(this, [this, session] { handleEnd(session); }, Qt::QueuedConnection);
+    });
     m_thread->start();
+    return true;
 }
 
 template<typename T>
-T MediaDevice::call(const std::function<T(SoundOutput &)> &f) const
+T MediaDevice::call(const std::function<T(SoundPlayback &)> &f) const
 {
     if (!m_output)
         return T();
     T result{};
-    SoundOutput *output = m_output;
-    QMetaObject::invokeMethod(output, [&] { result = f(*output); }, Qt::BlockingQueuedConnection);
+    SoundPlayback *output = m_output;
+    QMetaObject::invokeMethod(output->object(), [&] { result = f(*output); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -103,9 +109,10 @@ bool MediaDevice::open(const QString &path, const QString &type)
     close();
     if (type.compare(kSoundFileType, Qt::CaseInsensitive) != 0)
         return fail(Error::UnknownType, QStringLiteral("There is no device type \"%1\".").arg(type));
-    startOutput();
     QString why;
-    const bool ok = call<bool>([&](SoundOutput &o) { return o.open(path, why); });
+    if (!startOutput(why))
+        return fail(Error::OutputUnavailable, why);
+    const bool ok = call<bool>([&](SoundPlayback &o) { return o.open(path, why); });
     if (!ok)
         return fail(Error::CannotOpen, QStringLiteral("The file cannot be played: %1").arg(why));
     m_type = kSoundFileType;
@@ -119,7 +126,7 @@ void MediaDevice::close()
     m_armed = false;
     ++m_session;
     m_type.clear();
-    call<bool>([](SoundOutput &o) {
+    call<bool>([](SoundPlayback &o) {
         o.close();
         return true;
     });
@@ -137,31 +144,31 @@ bool MediaDevice::play(bool notify)
         ++m_session;
     const quint64 session = m_session;
     QString why;
-    if (!call<bool>([&](SoundOutput &o) { return o.play(session, why); }))
+    if (!call<bool>([&](SoundPlayback &o) { return o.play(session, why); }))
         return fail(Error::OutputUnavailable, why);
     return true;
 }
 
 bool MediaDevice::pause()
 {
-    return call<bool>([](SoundOutput &o) { return o.pause(); });
+    return call<bool>([](SoundPlayback &o) { return o.pause(); });
 }
 
 bool MediaDevice::resume()
 {
-    return call<bool>([](SoundOutput &o) { return o.resume(); });
+    return call<bool>([](SoundPlayback &o) { return o.resume(); });
 }
 
 bool MediaDevice::stop()
 {
     m_armed = false;
     ++m_session;
-    return call<bool>([](SoundOutput &o) { return o.stop(); });
+    return call<bool>([](SoundPlayback &o) { return o.stop(); });
 }
 
 bool MediaDevice::seek(qint64 ms)
 {
-    return call<bool>([ms](SoundOutput &o) { return o.seek(ms); });
+    return call<bool>([ms](SoundPlayback &o) { return o.seek(ms); });
 }
 
 void MediaDevice::handleEnd(quint64 session)
@@ -174,12 +181,12 @@ void MediaDevice::handleEnd(quint64 session)
 
 MediaDevice::Mode MediaDevice::mode() const
 {
-    return call<Mode>([](SoundOutput &o) {
+    return call<Mode>([](SoundPlayback &o) {
         switch (o.mode()) {
-        case SoundOutput::Mode::Stopped: return Mode::Stopped;
-        case SoundOutput::Mode::Playing: return Mode::Playing;
-        case SoundOutput::Mode::Paused: return Mode::Paused;
-        case SoundOutput::Mode::Closed: break;
+        case SoundPlayback::Mode::Stopped: return Mode::Stopped;
+        case SoundPlayback::Mode::Playing: return Mode::Playing;
+        case SoundPlayback::Mode::Paused: return Mode::Paused;
+        case SoundPlayback::Mode::Closed: break;
         }
         return Mode::Closed;
     });
@@ -187,40 +194,40 @@ MediaDevice::Mode MediaDevice::mode() const
 
 qint64 MediaDevice::position() const
 {
-    return call<qint64>([](SoundOutput &o) { return o.mode() == SoundOutput::Mode::Closed ? 0 : o.position(); });
+    return call<qint64>([](SoundPlayback &o) { return o.mode() == SoundPlayback::Mode::Closed ? 0 : o.position(); });
 }
 
 qint64 MediaDevice::length() const
 {
-    return call<qint64>([](SoundOutput &o) { return o.length(); });
+    return call<qint64>([](SoundPlayback &o) { return o.length(); });
 }
 
 int MediaDevice::sampleRate() const
 {
-    return call<int>([](SoundOutput &o) { return o.format().sampleRate; });
+    return call<int>([](SoundPlayback &o) { return o.format().sampleRate; });
 }
 
 int MediaDevice::bitsPerSample() const
 {
-    return call<int>([](SoundOutput &o) { return o.format().bitsPerSample; });
+    return call<int>([](SoundPlayback &o) { return o.format().bitsPerSample; });
 }
 
 int MediaDevice::channels() const
 {
-    return call<int>([](SoundOutput &o) { return o.format().channels; });
+    return call<int>([](SoundPlayback &o) { return o.format().channels; });
 }
 
 qint64 MediaDevice::bytesPerSecond() const
 {
-    return call<qint64>([](SoundOutput &o) { return o.format().bytesPerSecond; });
+    return call<qint64>([](SoundPlayback &o) { return o.format().bytesPerSecond; });
 }
 
 QString MediaDevice::file() const
 {
-    return call<QString>([](SoundOutput &o) { return o.path(); });
+    return call<QString>([](SoundPlayback &o) { return o.path(); });
 }
 
 QString MediaDevice::product() const
 {
-    return m_type.isEmpty() ? QString() : SoundFileReader::libraryVersion();
+    return m_type.isEmpty() ? QString() : call<QString>([](SoundPlayback &o) { return o.libraryVersion(); });
 }

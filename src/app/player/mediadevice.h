@@ -6,7 +6,7 @@
 #include <functional>
 
 class QThread;
-class SoundOutput;
+class SoundPlayback;
 
 // The program's media device: one sound file open at a time, played to the
 // desktop's sound server. Commands act at once and report failure through
@@ -17,7 +17,8 @@ class SoundOutput;
 // another file disarm it, so a late end of an earlier play never arrives.
 //
 // The sound plays in a thread of its own, started at the first opening, so
-// it goes on while this thread is busy.
+// it goes on while this thread is busy; the sound library (SoundPlayback) is
+// loaded then too.
 class MediaDevice : public QObject
 {
     Q_OBJECT
@@ -79,13 +80,13 @@ signals:
     void playFinished();
 
 private:
-    void startOutput();
+    bool startOutput(QString &error);
     bool fail(Error error, const QString &text);
     void handleEnd(quint64 session);
-    template<typename T> T call(const std::function<T(SoundOutput &)> &f) const;
+    template<typename T> T call(const std::function<T(SoundPlayback &)> &f) const;
 
     QThread *m_thread = nullptr;
-    SoundOutput *m_output = nullptr;
+    SoundPlayback *m_output = nullptr;
     QString m_type;
     bool m_armed = false;
     quint64 m_session = 0;

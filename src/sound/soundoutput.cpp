@@ -1,4 +1,4 @@
-#include "app/player/soundoutput.h"
+#include "sound/soundoutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -36,6 +36,12 @@ void SoundOutput::close()
     m_startMs = m_stoppedMs = 0;
 }
 
+void SoundOutput::reachedEnd(quint64 session)
+{
+    if (m_endHandler)
+        m_endHandler(session);
+}
+
 void SoundOutput::releaseSink()
 {
     if (!m_sink)
@@ -65,7 +71,7 @@ bool SoundOutput::play(quint64 session, QString &error)
     if (m_stoppedMs >= format.lengthMs()) {
         // Nothing left to hear: the play ends at once (after a moment, so
         // that a sound of no length in loop mode cannot spin).
-        QTimer::singleShot(20, this, [this, session] { emit reachedEnd(session); });
+        QTimer::singleShot(20, this, [this, session] { reachedEnd(session); });
         return true;
     }
 
@@ -177,5 +183,5 @@ void SoundOutput::checkDrained()
     releaseSink();
     m_stoppedMs = length();
     m_mode = Mode::Stopped;
-    emit reachedEnd(m_session);
+    reachedEnd(m_session);
 }

@@ -1,30 +1,13 @@
 #pragma once
 
+#include "core/sound/soundplayback.h"
+
 #include <QIODevice>
 #include <QString>
 
 #include <vector>
 
 struct sf_private_tag;
-
-// What a sound file holds, as its header tells.
-struct SoundFormat
-{
-    int sampleRate = 0;
-    int channels = 0;
-    // Bits of one stored sample (8, 16, 24, 32 or 64); 16 for compressed
-    // encodings, which decode to at least that depth.
-    int bitsPerSample = 0;
-    qint64 frames = 0;
-    // Bytes of sound per second: the stored rate for plain samples, the
-    // file's average for compressed ones.
-    qint64 bytesPerSecond = 0;
-    // The container's name, as libsndfile gives it ("WAV (Microsoft)").
-    QString containerName;
-
-    // The length in milliseconds, rounded to the nearest.
-    qint64 lengthMs() const;
-};
 
 // A sound file read through libsndfile and delivered as interleaved 32-bit
 // float samples, the form an audio sink is fed with. Reading starts at the

@@ -1,4 +1,4 @@
-#include "core/sound/soundfilereader.h"
+#include "sound/soundfilereader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,13 +41,6 @@ int storedBits(int format)
 }
 
 } // namespace
-
-qint64 SoundFormat::lengthMs() const
-{
-    if (sampleRate <= 0)
-        return 0;
-    return (frames * 1000 + sampleRate / 2) / sampleRate;
-}
 
 SoundFileReader::SoundFileReader(QObject *parent)
     : QIODevice(parent)

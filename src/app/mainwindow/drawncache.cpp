@@ -1,0 +1,122 @@
+#include "app/mainwindow/drawncache.h"
+
+#include "core/system/appinfo.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+constexpr quint32 kMagic = 0x4b44524e; // "KDRN"
+constexpr quint32 kFormatVersion = 1;
+} // namespace
+
+namespace DrawnCache {
+
+QString file(const QString &what)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty())
+        return QString();
+    // This build of the program (its file's time and size) and the look it
+    // draws with.
+    QString look = what + QLatin1Char('|') + QString::fromLatin1(qVersion()) + QLatin1Char('|')
+                   + QString::number(AppInfo::major()) + QLatin1Char('.') + QString::number(AppInfo::minor())
+                   + QLatin1Char('.') + QString::number(AppInfo::revision()) + QLatin1Char('|')
+                   + QGuiApplication::font().toString();
+    if (QCoreApplication::instance()) {
+        const QFileInfo program(QCoreApplication::applicationFilePath());
+        look += QLatin1Char('|') + QString::number(program.size()) + QLatin1Char('|')
+                + QString::number(program.lastModified().toMSecsSinceEpoch());
+    }
+    const QByteArray hash = QCryptographicHash::hash(look.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return folder + QStringLiteral("/kantrel/") + what + QLatin1Char('-') + QString::fromLatin1(hash)
+           + QStringLiteral(".bin");
+}
+
+QHash<QString, QImage> read(const QString &path)
+{
+    QHash<QString, QImage> images;
+    if (path.isEmpty())
+        return images;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return images;
+    QDataStream in(&f);
+    quint32 magic = 0, version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (magic != kMagic || version != kFormatVersion || count > 100000)
+        return images;
+    for (quint32 i = 0; i < count; ++i) {
+        QString key;
+        qint32 width = 0, height = 0;
+        in >> key >> width >> height;
+        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || width > 4096 || height > 4096)
+            return {};
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return {};
+        for (int y = 0; y < height; ++y) {
+            const int bytes = 4 * width;
+            if (in.readRawData(reinterpret_cast<char *>(image.scanLine(y)), bytes) != bytes)
+                return {};
+        }
+        images.insert(key, std::move(image));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return {};
+    return images;
+}
+
+bool write(const QString &path, const QHash<QString, QImage> &images)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo target(path);
+    QDir folder(target.path());
+    if (!folder.mkpath(QStringLiteral(".")))
+        return false;
+    // Written beside the file and renamed over it: readers see the old file
+    // or the new one, never a part. A cache need not reach the disk at once.
+    const QString part = path + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid());
+    {
+        QFile f(part);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QDataStream out(&f);
+        out << kMagic << kFormatVersion << quint32(images.size());
+        for (auto it = images.cbegin(); it != images.cend(); ++it) {
+            const QImage image = it.value().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            out << it.key() << qint32(image.width()) << qint32(image.height());
+            for (int y = 0; y < image.height(); ++y)
+                out.writeRawData(reinterpret_cast<const char *>(image.constScanLine(y)), 4 * image.width());
+        }
+        if (out.status() != QDataStream::Ok || !f.flush()) {
+            f.remove();
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    // The files of other builds or looks are of no more use.
+    const QString prefix = target.fileName().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
+    const QStringList others = folder.entryList({prefix + QStringLiteral("*.bin")}, QDir::Files);
+    for (const QString &name : others) {
+        if (name != target.fileName())
+            folder.remove(name);
+    }
+    return true;
+}
+
+} // namespace DrawnCache

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// What a sound file holds, as its header tells.
+struct SoundFormat
+{
+    int sampleRate = 0;
+    int channels = 0;
+    // Bits of one stored sample (8, 16, 24, 32 or 64); 16 for compressed
+    // encodings, which decode to at least that depth.
+    int bitsPerSample = 0;
+    qint64 frames = 0;
+    // Bytes of sound per second: the stored rate for plain samples, the
+    // file's average for compressed ones.
+    qint64 bytesPerSecond = 0;
+    // The container's name, as libsndfile gives it ("WAV (Microsoft)").
+    QString containerName;
+
+    // The length in milliseconds, rounded to the nearest.
+    qint64 lengthMs() const { return sampleRate <= 0 ? 0 : (frames * 1000 + sampleRate / 2) / sampleRate; }
+};
+
+// The playing side of the media device: one sound file open, fed to the
+// desktop's sound output. It is built as a library of its own
+// (libkantrel_sound, with Qt Multimedia and libsndfile), which the program
+// loads when it first plays rather than at its start. It lives in a thread
+// of its own: every call but create() is made in that thread.
+class SoundPlayback
+{
+public:
+    enum class Mode { Closed, Stopped, Playing, Paused };
+
+    virtual ~SoundPlayback() = default;
+
+    // The object that lives in the playing thread.
+    virtual QObject *object() = 0;
+
+    virtual bool open(const QString &path, QString &error) = 0;
+    virtual void close() = 0;
+    // Plays from the current position. session names this play in the
+    // end notice. Fails with a sentence in error when no sound output can
+    // be opened (no sound server, no output device, a format it refuses).
+    virtual bool play(quint64 session, QString &error) = 0;
+    virtual bool pause() = 0;
+    virtual bool resume() = 0;
+    // Stops playing and keeps the position.
+    virtual bool stop() = 0;
+    // Stops playing and moves to ms (clamped to the sound's length).
+    virtual bool seek(qint64 ms) = 0;
+
+    virtual Mode mode() const = 0;
+    virtual qint64 position() const = 0;
+    virtual qint64 length() const = 0;
+    virtual SoundFormat format() const = 0;
+    virtual QString path() const = 0;
+    // The name and version of the library that reads the files.
+    virtual QString libraryVersion() const = 0;
+
+    // Called in the playing thread when a play reached the end of the sound
+    // and everything was heard.
+    virtual void setEndHandler(std::function<void(quint64 session)> handler) = 0;
+
+    // A new playback from the sound library, loaded at the first call; null,
+    // with a sentence in error, when the library cannot be loaded.
+    static SoundPlayback *create(QString &error);
+};

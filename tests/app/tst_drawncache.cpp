@@ -1,0 +1,109 @@
+// Images the program draws in code, kept between starts: the splash window
+// and the bars' images read back from the cache look exactly as drawn; a
+// damaged cache file is drawn again; another desktop font uses another file.
+#include "app/mainwindow/drawncache.h"
+#include "app/mainwindow/icons.h"
+#include "app/mainwindow/splashscreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_drawncache : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_cache;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_cache.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cache.path()));
+        QVERIFY(DrawnCache::file(QStringLiteral("splash")).startsWith(m_cache.path()));
+    }
+
+    // The second splash comes from the cache and looks as the first, drawn,
+    // one; a damaged file is drawn again and replaced.
+    void splashFromTheCacheLooksAsDrawn()
+    {
+        const QString path = DrawnCache::file(QStringLiteral("splash"));
+        QFile::remove(path);
+        QImage drawn;
+        {
+            SplashScreen first;
+            QVERIFY(!first.findChildren<QLabel *>().isEmpty());
+            drawn = first.grab().toImage();
+        }
+        QVERIFY(QFileInfo::exists(path));
+        {
+            SplashScreen second;
+            QVERIFY(second.findChildren<QLabel *>().isEmpty());
+            QCOMPARE(second.grab().toImage(), drawn);
+        }
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        damaged.resize(damaged.size() / 2);
+        damaged.close();
+        {
+            SplashScreen third;
+            QVERIFY(!third.findChildren<QLabel *>().isEmpty());
+            QCOMPARE(third.grab().toImage(), drawn);
+        }
+        QCOMPARE(DrawnCache::read(path).size(), 1);
+    }
+
+    // A bar image drawn once is kept for the next start, as it was drawn.
+    void barImagesAreKept()
+    {
+        const QImage drawn = Icons::icon(QStringLiteral("comment")).pixmap(16, 16).toImage();
+        QVERIFY(!drawn.isNull());
+        QCoreApplication::processEvents();
+        const QHash<QString, QImage> kept = DrawnCache::read(DrawnCache::file(QStringLiteral("images")));
+        QVERIFY(kept.contains(QStringLiteral("comment/16/1")));
+        QCOMPARE(kept.value(QStringLiteral("comment/16/1")).convertToFormat(drawn.format()), drawn);
+    }
+
+    void damagedFilesReadAsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("another file") << QByteArray("not an image cache at all");
+        QByteArray huge;
+        QDataStream(&huge, QIODevice::WriteOnly) << quint32(0x4b44524e) << quint32(1) << quint32(99999)
+                                                << QStringLiteral("a") << qint32(4000) << qint32(4000);
+        QTest::addRow("an image cut short") << huge;
+    }
+    void damagedFilesReadAsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_cache.filePath(QStringLiteral("damaged.bin"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QVERIFY(DrawnCache::read(path).isEmpty());
+    }
+
+    // A file belongs to one look: another font, another file, and the file
+    // of the former look goes when the new one is written.
+    void anotherFontAnotherFile()
+    {
+        const QFont before = QGuiApplication::font();
+        const QString first = DrawnCache::file(QStringLiteral("test"));
+        QVERIFY(DrawnCache::write(first, {{QStringLiteral("x"), QImage(2, 2, QImage::Format_ARGB32_Premultiplied)}}));
+        QFont bigger = before;
+        bigger.setPointSizeF(before.pointSizeF() + 3);
+        QGuiApplication::setFont(bigger);
+        const QString second = DrawnCache::file(QStringLiteral("test"));
+        QGuiApplication::setFont(before);
+        QVERIFY(first != second);
+        QVERIFY(DrawnCache::write(second, {}));
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+    }
+};
+
+QTEST_MAIN(tst_drawncache)
+#include "tst_drawncache.moc"
