@@ -4,6 +4,9 @@
 // Font, the colour buttons and the tool-path tooltips.
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/treehottracking.h"
+#include "app/outline/outlinetree.h"
+#include "app/related/relatedfilestree.h"
 #include "app/preferences/preferencesdialog.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/fileassociation.h"
@@ -321,8 +324,9 @@ private Q_SLOTS:
     }
 
     // Apply changes the window at once: band captions and flat buttons only
-    // when they differ from what is stored, drag-and-drop, hot tracking, the
-    // editor background and the tool paths. Cancel afterwards keeps it.
+    // when they differ from what is stored, drag-and-drop, hot tracking of
+    // both side-panel trees, the editor background and the tool paths.
+    // Cancel afterwards keeps it.
     void applyTakesEffectAtOnce()
     {
         MainWindow w;
@@ -340,6 +344,7 @@ private Q_SLOTS:
             showPage(d, QStringLiteral("Options"));
             change(d, SettingKey::BandLabels, QStringLiteral("1"));
             change(d, SettingKey::FlatButtons, QStringLiteral("0"));
+            change(d, SettingKey::HotTracking, QStringLiteral("1"));
             showPage(d, QStringLiteral("Editor"));
             change(d, SettingKey::DragAndDrop, QStringLiteral("0"));
             change(d, SettingKey::SystemColors, QStringLiteral("0"));
@@ -349,6 +354,8 @@ private Q_SLOTS:
             QCOMPARE(bar->bandCaption(2), QStringLiteral("Opcodes:"));
             QCOMPARE(bar->bandCaption(4), QStringLiteral("Presets:"));
             QVERIFY(!open->autoRaise());
+            QVERIFY(w.outlineHost()->findChild<OutlineTree *>()->hotTracking());
+            QVERIFY(TreeHotTracking::hotTracking(w.relatedHost()->findChild<RelatedFilesTree *>()));
             QVERIFY(!w.editor()->dragAndDrop());
             QCOMPARE(w.editor()->backgroundColor(), QColor(0, 0, 128));
             QCOMPARE(PathParts::CsoundPath, QStringLiteral("/usr/bin/csound"));

@@ -110,13 +110,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("before"); // arguments before the program's own
         QTest::addColumn<bool>("console");
         QTest::addRow("hidden never uses the terminal") << "env -e" << 0 << "touch" << QStringList{} << false;
-        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e", m_touch} << false;
-        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e", m_touch}
+        const QStringList wrapped = Shell::terminalWrapper() + QStringList{m_touch};
+        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e"} + wrapped << false;
+        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e"} + wrapped
                                                         << false;
-        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e", m_touch}
+        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e"} + wrapped
                                                         << false;
-        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << QStringList{m_touch}
-                                                     << false;
+        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << wrapped << false;
         QTest::addRow("missing terminal: on our console") << "no-such-terminal-xyz -e" << 1 << "touch"
                                                           << QStringList{} << true;
         QTest::addRow("no terminal set: on our console") << "" << 1 << "touch" << QStringList{} << true;
@@ -148,7 +148,9 @@ private Q_SLOTS:
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
         QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
-        const QStringList expected = terminal.isEmpty() ? QStringList{"x"} : QStringList{"-e", m_touch, "x"};
+        const QStringList expected = terminal.isEmpty()
+                                         ? QStringList{"x"}
+                                         : QStringList{"-e"} + Shell::terminalWrapper() + QStringList{m_touch, "x"};
         QCOMPARE(plan.arguments, expected);
     }
 
@@ -237,6 +239,41 @@ private Q_SLOTS:
                                               m_dir.filePath("sub dir"), Shell::ShowNormal);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
+    }
+
+    // What the terminal runs: a program that fails leaves its terminal open
+    // with the exit code until Enter is pressed; one that succeeds closes it.
+    // The program's arguments are never read as shell text.
+    void terminalKeepsAFailureOpen_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("output");
+        QTest::addRow("success closes at once") << "/bin/echo" << QStringList{"$(id) ; x"} << 0 << "$(id) ; x\n";
+        QTest::addRow("failure waits for Enter")
+            << "/bin/sh" << QStringList{"-c", "echo oops; exit 3"} << 3
+            << "oops\n" + Shell::terminalFailureText("sh", 3);
+    }
+    void terminalKeepsAFailureOpen()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, output);
+        const QStringList wrapper = Shell::terminalWrapper();
+        QProcess run;
+        run.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
+        QVERIFY(run.waitForStarted());
+        if (code != 0) {
+            // Still open, waiting for the reader.
+            QVERIFY(!run.waitForFinished(500));
+            run.write("\n");
+        }
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(5000));
+        QCOMPARE(run.exitCode(), code);
+        QCOMPARE(QString::fromLocal8Bit(run.readAllStandardOutput()), output);
     }
 
     // A visible program with no terminal runs on the console: the presenter

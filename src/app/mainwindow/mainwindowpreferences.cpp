@@ -7,9 +7,11 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/maintoolbar.h"
+#include "app/mainwindow/treehottracking.h"
 #include "app/outline/outlinetree.h"
 #include "app/preferences/preferencesdialog.h"
 #include "app/presets/presetsbar.h"
+#include "app/related/relatedfilestree.h"
 #include "core/presets/presethost.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
@@ -43,6 +45,9 @@ void MainWindow::attachPreferences()
         box.exec();
     });
 
+    // Both side-panel trees track the pointer when asked to.
+    TreeHotTracking::setHotTracking(m_related, Settings::readBool(SettingKey::HotTracking));
+
     // A preset whose tool path is empty offers the dialog too.
     Presets::host().showPreferences = [this] { showPreferences(true); };
 }
@@ -69,7 +74,10 @@ void MainWindow::showPreferences(bool modal)
         m_presetsBar->setFlatButtons(flat);
         m_coolBar->setBandMinHeight(4, m_presetsHost->sizeHint().height());
     };
-    host.setHotTracking = [this](bool on) { m_outline->setHotTracking(on); };
+    host.setHotTracking = [this](bool on) {
+        m_outline->setHotTracking(on);
+        TreeHotTracking::setHotTracking(m_related, on);
+    };
     host.icon = windowIcon();
     auto *dialog = new PreferencesDialog(host, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -78,6 +78,22 @@ QStringList terminalCommand()
     return words;
 }
 
+QStringList terminalWrapper()
+{
+    static const QString script = QStringLiteral(
+        "\"$@\"; status=$?; if [ \"$status\" -ne 0 ]; then "
+        "printf '\\n%s failed with exit code %s. Press Enter to close this window.' \"${1##*/}\" \"$status\"; "
+        "read -r answer; fi; exit \"$status\"");
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh")};
+}
+
+QString terminalFailureText(const QString &programName, int exitCode)
+{
+    return QStringLiteral("\n%1 failed with exit code %2. Press Enter to close this window.")
+        .arg(programName)
+        .arg(exitCode);
+}
+
 void installConsolePresenter(ConsolePresenter presenter)
 {
     consolePresenter() = std::move(presenter);
@@ -165,7 +181,7 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
         if (!terminal.isEmpty()) {
             plan.inTerminal = true;
             plan.program = terminal.first();
-            plan.arguments = terminal.mid(1) + QStringList{target} + arguments;
+            plan.arguments = terminal.mid(1) + terminalWrapper() + QStringList{target} + arguments;
         } else {
             plan.inConsole = true;
         }

@@ -84,6 +84,14 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
 // run follows them); empty when none is set or it cannot be found.
 QStringList terminalCommand();
 
+// What a terminal runs in front of a program and its arguments: a small
+// shell wrapper that takes them as its own arguments (never as shell text),
+// runs the program and, when it fails, keeps the terminal open with the
+// exit code until Enter is pressed, so that its messages can be read.
+QStringList terminalWrapper();
+// The line the wrapper shows after a failure.
+QString terminalFailureText(const QString &programName, int exitCode);
+
 // Shows a program started on the console: its merged standard output and
 // error as they come and how it ended, in a window shown in the window state
 // (showCommand). Called once the program has started; the process ends

@@ -11,9 +11,13 @@ namespace {
 
 // Run by the shell inside the terminal with the pipe's path, the program and
 // its arguments as its own arguments, so nothing of them is ever read as
-// shell text. It writes "started" and, when the program ends, its exit code.
+// shell text. It writes "started" and, when the program ends, its exit code;
+// after a failure it keeps the terminal open until Enter is pressed, as
+// Shell::terminalWrapper does, while the run goes on.
 const char kWrapper[] = "exec 3>\"$1\"; shift; echo started >&3; \"$@\"; status=$?; "
-                        "echo \"$status\" >&3; exit \"$status\"";
+                        "echo \"$status\" >&3; exec 3>&-; if [ \"$status\" -ne 0 ]; then "
+                        "printf '\\n%s failed with exit code %s. Press Enter to close this window.' "
+                        "\"${1##*/}\" \"$status\"; read -r answer; fi; exit \"$status\"";
 
 } // namespace
 
