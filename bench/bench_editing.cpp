@@ -2,7 +2,8 @@
 // runs it (read the editor's text, transform a copy, write the editor once)
 // against the one write-back the operation needs: QsciScintilla::setText of
 // the same text. Each operation runs on 5 MB and on 10 MB, to show that
-// doubling the text about doubles the time.
+// doubling the text about doubles the time; each figure is the median of
+// five rounds.
 #include "core/text/comments.h"
 #include "app/edit/editcommands.h"
 #include "app/edit/finddialog.h"
@@ -13,8 +14,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -57,27 +61,38 @@ struct Figure {
     double set = 0;
 };
 
-Figure measure(EditorControl &editor, const QString &text, const std::function<void()> &operation)
+double median(std::vector<double> v)
 {
-    Figure f;
-    f.set = setTextTime(editor, text);
-    editor.setText(text);
-    editor.setSel(0, 0);
-    QElapsedTimer timer;
-    timer.start();
-    operation();
-    f.op = msSince(timer);
-    return f;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The medians of `runs` rounds, each timing setText of the text and then the
+// operation on it.
+Figure measure(EditorControl &editor, const QString &text, const std::function<void()> &operation, int runs = 5)
+{
+    std::vector<double> ops, sets;
+    for (int run = 0; run < runs; ++run) {
+        sets.push_back(setTextTime(editor, text));
+        editor.setText(text);
+        editor.setSel(0, 0);
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        ops.push_back(msSince(timer));
+    }
+    return Figure{median(ops), median(sets)};
 }
 
 void report(const char *name, EditorControl &editor, const QString &half, const QString &full,
-            const std::function<void()> &operation)
+            const std::function<void()> &operation, int runs)
 {
-    const Figure a = measure(editor, half, operation);
-    const Figure b = measure(editor, full, operation);
+    const Figure a = measure(editor, half, operation, runs);
+    const Figure b = measure(editor, full, operation, runs);
     std::printf("%-40s 5MB %8.1f ms (setText %7.1f)  10MB %8.1f ms (setText %7.1f)  ratio %.2fx  "
                 "doubling %.2fx\n",
                 name, a.op, a.set, b.op, b.set, b.op / b.set, b.op / a.op);
+    std::fflush(stdout);
 }
 
 void formatWholeText(EditorControl &editor, int mode)
@@ -97,6 +112,10 @@ void replaceAllWholeText(EditorControl &editor)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Optional: the operations whose name holds this text, and the rounds
+    // per figure (for a profiler).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     EditorControl editor;
     editor.resize(800, 600);
 
@@ -105,12 +124,15 @@ int main(int argc, char **argv)
     std::printf("text: %lld characters, %lld Replace All matches\n", (long long)full.size(),
                 (long long)full.count(QStringLiteral("xyz")));
 
+    const auto run = [&](const QString &name, const std::function<void()> &operation) {
+        if (only.isEmpty() || name.contains(only, Qt::CaseInsensitive))
+            report(qPrintable(name), editor, half, full, operation, runs);
+    };
     const QStringList names = TabSpace::modeNames();
-    for (int mode = 0; mode < TabSpace::ModeCount; ++mode) {
-        report(qPrintable(names.at(mode)), editor, half, full, [&] { formatWholeText(editor, mode); });
-    }
-    report("Remove comments", editor, half, full, [&] { EditCommands::removeComments(&editor, {}); });
-    report("Replace All xyz -> abcd", editor, half, full, [&] { replaceAllWholeText(editor); });
-    report("Change case (upper)", editor, half, full, [&] { EditCommands::changeCaseCommand(&editor, 0); });
+    for (int mode = 0; mode < TabSpace::ModeCount; ++mode)
+        run(names.at(mode), [&] { formatWholeText(editor, mode); });
+    run(QStringLiteral("Remove comments"), [&] { EditCommands::removeComments(&editor, {}); });
+    run(QStringLiteral("Replace All xyz -> abcd"), [&] { replaceAllWholeText(editor); });
+    run(QStringLiteral("Change case (upper)"), [&] { EditCommands::changeCaseCommand(&editor, 0); });
     return 0;
 }

@@ -155,6 +155,7 @@ void EditorControl::onModified(int position, int modificationType, const char *t
         return;
     // Pending styles describe the text as it is before this change.
     m_pendingStyles->finish();
+    m_wholeReplacement.noteChange(position, modificationType, length, byteLength());
     // An edit before the index of an earlier one was built: build it now,
     // while the text is as the earlier edit left it.
     ensureCharacterIndex();
@@ -202,6 +203,7 @@ void EditorControl::scheduleFlush()
 
 void EditorControl::flushEvents()
 {
+    m_wholeReplacement.restoreEnds(this);
     ensureCharacterIndex();
     if (m_changePending) {
         m_changePending = false;
@@ -435,6 +437,10 @@ void EditorControl::replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView
     const long length = byteLength();
     byteStart = std::clamp<long>(byteStart, 0, length);
     byteEnd = std::clamp<long>(byteEnd, byteStart, length);
+    if (m_wholeReplacement.replace(this, byteStart, byteEnd, utf8)) {
+        flushEvents();
+        return;
+    }
     sci(SCI_BEGINUNDOACTION);
     sci(SCI_SETTARGETRANGE, byteStart, byteEnd);
     SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.isEmpty() ? "" : utf8.data());

@@ -3,6 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "core/text/editorpositions.h"
+#include "editor/wholereplacement.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -91,7 +92,9 @@ public:
     // Replaces the bytes [byteStart, byteEnd) by utf8 (valid UTF-8, not a
     // view into this editor's text) as one undo step, the caret after the
     // inserted bytes; offsets are clamped to the text. Emits contentChanged() (when
-    // the text changed) and caretMoved(), as setSelText() does.
+    // the text changed) and caretMoved(), as setSelText() does. The bytes
+    // outside the range keep their styles, also when the step is undone
+    // or redone.
     void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
     // Set while the program itself rewrites the text (loading, colouring,
     // removing comments): the document's change and selection-change
@@ -282,6 +285,7 @@ private:
     bool m_fontItalic = false;
     QHash<int, StyleDef> m_styles;
     PendingStyles *m_pendingStyles = nullptr;
+    WholeReplacement m_wholeReplacement;
     bool m_dragAndDrop = true;
     bool m_rewriting = false;
     int m_redrawLocks = 0;

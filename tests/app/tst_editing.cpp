@@ -11,9 +11,13 @@
 #include "app/mainwindow/startup.h"
 #include "editor/editorcontrol.h"
 #include "editor/syntaxhighlight.h"
+#include "editor/wholereplacement.h"
+#include "core/csound/colorizer.h"
+#include "core/text/tabspace.h"
 #include "mainwindowsupport.h"
 
 #include <QCheckBox>
+#include <Qsci/qsciscintillabase.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +140,89 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
         QVERIFY(checked);
         QCOMPARE(w.editor()->text(), QStringLiteral("changed\tmeanwhile"));
+    }
+
+    // A whole-text command that changes most of a long coloured text keeps
+    // the colours of what it leaves untouched at either end, also when it is
+    // undone and redone.
+    void longTextKeepsTheColoursOfItsEnds_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addRow("formatting") << "formatting";
+        QTest::addRow("Replace All") << "replace";
+        QTest::addRow("Change case") << "case";
+    }
+    void longTextKeepsTheColoursOfItsEnds()
+    {
+        QFETCH(QString, command);
+        // Ends that no command changes, coloured as comments; between them
+        // lines with a tab, "xyz" and small letters.
+        const QByteArray head = "; 1 2 3\n/* 4 */\n";
+        const QByteArray tail = "; 9 8 7\n";
+        QByteArray bytes = head;
+        while (bytes.size() < 2 * WholeReplacement::kFromBytes)
+            bytes += "\tout xyz\n";
+        bytes += tail;
+        const QString path = m_dir.filePath(QStringLiteral("long.orc"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *ed = w.editor();
+        QTRY_VERIFY(!ed->stylesPending());
+        const auto styles = [ed](long from, long to) {
+            QByteArray s;
+            for (long i = from; i < to; ++i)
+                s += char(ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)i));
+            return s;
+        };
+        const QByteArray headStyles = styles(0, head.size());
+        const QByteArray tailStyles = styles(bytes.size() - tail.size(), bytes.size());
+        const char comment = char(SyntaxHighlight::styleNumber(Colorizer::comment));
+        QCOMPARE(headStyles.left(12), QByteArray(12, comment));
+        QCOMPARE(tailStyles, QByteArray(tail.size(), comment));
+
+        QByteArray changed = bytes;
+        if (command == QLatin1String("formatting")) {
+            changed.replace('\t', ' ');
+            QTimer::singleShot(0, this, [this] {
+                auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->modeList()->setCurrentRow(int(TabSpace::modeNames().indexOf(QStringLiteral("One tab to one space"))));
+                button(dialog, QStringLiteral("OK"))->click();
+            });
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
+        } else if (command == QLatin1String("replace")) {
+            changed.replace("xyz", "abcd");
+            ed->setSel(0, 0);
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
+            auto *dialog = w.findChild<FindDialog *>();
+            QVERIFY(dialog);
+            dialog->findBox()->setEditText(QStringLiteral("xyz"));
+            dialog->replaceBox()->setText(QStringLiteral("abcd"));
+            button(dialog, QStringLiteral("Replace All"))->click();
+            dialog->close();
+        } else {
+            changed = changed.toUpper();
+            ed->setSel(0, 0);
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Change case"), QStringLiteral("Uppercase")}));
+        }
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(ed->rawText(), changed);
+            QCOMPARE(styles(0, head.size()), headStyles);
+            QCOMPARE(styles(changed.size() - tail.size(), changed.size()), tailStyles);
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
+            QCOMPARE(ed->rawText(), bytes);
+            QCOMPARE(styles(0, head.size()), headStyles);
+            QCOMPARE(styles(bytes.size() - tail.size(), bytes.size()), tailStyles);
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Redo")}));
+        }
     }
 
     // Refresh syntax highlight (F12) colours the text and keeps what the

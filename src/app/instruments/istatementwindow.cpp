@@ -11,6 +11,7 @@
 #include "editor/editorcontrol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -344,6 +345,9 @@ bool IStatementWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // An open list (the group box's) takes its own Enter and Esc.
+        if (QApplication::activePopupWidget())
+            break;
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();
         const bool ctrl = mods & Qt::ControlModifier;
