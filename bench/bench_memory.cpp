@@ -95,8 +95,15 @@ int main(int argc, char **argv)
         f.open(QIODevice::WriteOnly);
         f.write(makeUnifiedBytes(100 * 1024 * 1024));
     }
+    // A program that has run before: no welcome message on top of the document.
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QFile f(settings);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Options]\nUsed=2\n");
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KANTREL_SETTINGS"), dir.filePath(QStringLiteral("settings.ini")));
+    env.insert(QStringLiteral("KANTREL_SETTINGS"), settings);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

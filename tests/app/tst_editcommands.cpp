@@ -270,7 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("PC") << 0 << "a\r\nb" << "a\r\n;---\r\nb";
         QTest::addRow("UNIX") << 1 << "a\nb" << "a\n;---\nb";
-        QTest::addRow("MAC") << 2 << "a\rb" << "a\r;---\rb";
+        // A MAC text is held with LF breaks (its CRs are turned into LF on load).
+        QTest::addRow("MAC") << 2 << "a\nb" << "a\n;---\nb";
         QTest::addRow("last line without break") << 1 << "a" << "a;---\n";
     }
     void separatorUsesTheDocumentsLineBreak()

@@ -64,6 +64,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
+        // No desktop here: a properties window cannot be shown.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kantrel-test-bus");
     }
     void init()
     {
@@ -215,6 +217,23 @@ private Q_SLOTS:
         QTest::keyRelease(&w, Qt::Key_Shift, Qt::NoModifier);
         QCOMPARE(m_opened, QStringList(QStringLiteral("explore ") + QCoreApplication::applicationDirPath()));
         QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("Cannot open folder.")));
+    }
+
+    // Ctrl asks the desktop for the folder's properties window instead of
+    // opening it; with no desktop to ask, a box says so.
+    void showFolderProperties()
+    {
+        MainWindow w;
+        w.show();
+        catchFolders(w, false);
+        QTest::keyPress(&w, Qt::Key_Control, Qt::ControlModifier);
+        QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Kantrel..."))));
+        QTest::keyRelease(&w, Qt::Key_Control, Qt::NoModifier);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_answers.texts().size(), 1);
+        QVERIFY2(m_answers.texts().first().startsWith(QStringLiteral("Cannot show the properties of ")
+                                                      + QCoreApplication::applicationDirPath()),
+                 qPrintable(m_answers.texts().first()));
     }
 };
 

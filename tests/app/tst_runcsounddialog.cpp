@@ -328,6 +328,20 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // With no Csound set, the "/r" mode asks as the editor does; there is no
+    // Preferences dialog to open without the main window, and the mode ends.
+    void runOnlyWithoutCsound()
+    {
+        SettingsStore::instance().write("Options", "Csound", QString());
+        m_answer = Platform::AnswerYes;
+        whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
+        QCOMPARE(PresetModes::runOnly(piece("sine.csd")), 0);
+        QCOMPARE(m_boxes, QStringList{"You should first set a Csound compiler. Do you want to open the Preferences "
+                                      "dialog box now?"});
+        QVERIFY(!mainWindowExists());
+        QVERIFY(consoles().isEmpty());
+    }
+
     void runOnlyWithoutAPathEndsAtOnce()
     {
         QCOMPARE(PresetModes::runOnly("   "), 0);

@@ -1,5 +1,7 @@
 #include "app/edit/editcommands.h"
 
+#include "core/text/editorlines.h"
+
 #include "core/text/comments.h"
 #include "core/text/edittext.h"
 #include "core/document/lineendings.h"
@@ -192,7 +194,7 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
     const QString style(styleChar(index));
     editor->setSel(pos, pos);
     editor->setSelText(QLatin1Char(';') + EditText::separatorText(style, width, label)
-                       + LineEndings::lineBreak(platform));
+                       + EditorLines::editorLineBreak(platform));
 }
 
 void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)

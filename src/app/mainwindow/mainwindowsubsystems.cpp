@@ -15,6 +15,7 @@
 #include "app/edit/editorcommands.h"
 #include "editor/editorevents.h"
 #include "app/mainwindow/mainmenus.h"
+#include "app/mainwindow/shelloperations.h"
 #include "core/presets/presethost.h"
 #include "app/presets/mainwindowpresethost.h"
 #include "core/presets/presetrunner.h"
@@ -103,6 +104,7 @@ void MainWindow::attachSubsystems()
     unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
     m_folders = new FolderCommands(m_document, m_commands, this);
+    m_folders->setPropertiesWindow([this](const QString &folder) { ShellOperations::showProperties(this, folder); });
     attachInstruments();
     attachInsertCommands();
     attachRepository();

@@ -5,6 +5,7 @@
 #include "app/mainwindow/icons.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/imagepicker.h"
+#include "app/presets/menuwidth.h"
 #include "app/presets/presetimages.h"
 #include "app/presets/presetsbar.h"
 #include "core/settings/settings.h"
@@ -630,6 +631,7 @@ void PresetEditor::showMacroMenu()
             connect(a, &QAction::triggered, this, [this, row] { insertMacro(row); });
             ++row;
         }
+        MenuWidth::fitTwoColumns(m_macroMenu);
     }
     QWidget *button = m_toolbar->widgetForAction(m_actions.value(QStringLiteral("preset")));
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height()))
@@ -671,6 +673,7 @@ void PresetEditor::pickFlag(QLineEdit *box, QToolButton *button)
             QAction *a = m_flagMenu->addAction(f.entry + QLatin1Char('\t') + f.description);
             a->setData(f.entry);
         }
+        MenuWidth::fitTwoColumns(m_flagMenu);
     }
     m_flagTarget = box;
     m_flagMenu->popup(button->mapToGlobal(QPoint(button->width(), 0)));

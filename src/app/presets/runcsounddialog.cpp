@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/filedialogs.h"
 #include "app/presets/flagpicker.h"
+#include "app/presets/menuwidth.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
@@ -196,6 +197,7 @@ void RunCsoundDialog::pickFlag()
             QAction *a = m_flagMenu->addAction(f.entry + QLatin1Char('\t') + f.description);
             a->setData(f.entry);
         }
+        MenuWidth::fitTwoColumns(m_flagMenu);
     }
     m_flagMenu->popup(m_flagsButton->mapToGlobal(QPoint(m_flagsButton->width(), 0)));
 }
