@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstring>
+
 namespace {
 
 // Editor style numbers of the formats; the plain format drawn in the
@@ -142,7 +144,63 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quin
     runPass(editor, pass, pass);
 }
 
+namespace {
+
+// Whether bytes hold only ASCII; a word at a time.
+bool isAscii(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (uchar(data[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The editor's style number of each style.
+Colorizer::StyleBytes styleBytes()
+{
+    Colorizer::StyleBytes numbers{};
+    for (int s = 0; s < 6; ++s)
+        numbers[s] = char(SyntaxHighlight::styleNumber(Colorizer::Style(s)));
+    return numbers;
+}
+
+} // namespace
+
+SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, int type)
+{
+    Ahead ahead;
+    if (type < 1 || type > 3 || !Settings::readBool(SettingKey::SyntaxHighlight))
+        return ahead;
+    ahead.m_bytes = utf8;
+    ahead.m_type = type;
+    // What the thread reads is fixed here: the bytes (shared, never changed),
+    // the style numbers and the opcode list, which nothing changes while a
+    // file opens.
+    ahead.m_styles = std::async(std::launch::async, [utf8, type, numbers = styleBytes()] {
+                         if (!isAscii(utf8))
+                             return QByteArray();
+                         return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()), type,
+                                                          OpcodeList::set(), numbers);
+                     }).share();
+    return ahead;
+}
+
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
+{
+    performSyntaxHighlight(editor, type, Ahead());
+}
+
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type, Ahead ahead)
 {
     if (!Settings::readBool(SettingKey::SyntaxHighlight))
         return;
@@ -164,13 +222,16 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)editor->SendScintilla(B::SCI_GETANCHOR),
                           editor->SendScintilla(B::SCI_GETCURRENTPOS));
     std::array<int, 6> styleOf{};
-    Colorizer::StyleBytes numbers{};
-    for (int s = 0; s < 6; ++s) {
+    for (int s = 0; s < 6; ++s)
         styleOf[s] = styleNumber(Colorizer::Style(s));
-        numbers[s] = char(styleOf[s]);
-    }
+    const Colorizer::StyleBytes numbers = styleBytes();
     try {
-        if (editor->isPlainAscii()) {
+        QByteArray early;
+        if (ahead.isValid() && ahead.m_type == type && editor->rawTextView() == QByteArrayView(ahead.m_bytes))
+            early = ahead.m_styles.get();
+        if (!early.isEmpty()) {
+            editor->setStylesAsSeen(std::move(early), Colorizer::Untouched);
+        } else if (editor->isPlainAscii()) {
             // A character is a byte: the styles of the editor's own bytes,
             // as the editor's style numbers.
             const QByteArrayView bytes = editor->rawTextView();

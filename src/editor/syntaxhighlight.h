@@ -3,10 +3,12 @@
 #include "core/csound/colorizer.h"
 
 #include <QColor>
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <future>
 
 class EditorControl;
 class QWidget;
@@ -39,6 +41,26 @@ public:
     // written where it is seen first, the rest in idle moments (see
     // EditorControl::setStylesAsSeen).
     static void performSyntaxHighlight(EditorControl *editor, int type);
+
+    // The styles of a text worked out ahead, in a thread of their own, while
+    // the text goes into the editor (a pure ASCII text of type 1 to 3 when
+    // "SyntaxHighlight" is on; otherwise nothing is computed).
+    class Ahead
+    {
+    public:
+        Ahead() = default;
+        bool isValid() const { return m_styles.valid(); }
+
+    private:
+        friend class SyntaxHighlight;
+        QByteArray m_bytes;
+        int m_type = 0;
+        std::shared_future<QByteArray> m_styles; // empty for a text not pure ASCII
+    };
+    static Ahead computeAhead(const QByteArray &utf8, int type);
+    // performSyntaxHighlight with the styles worked out ahead, when the
+    // editor holds exactly the text they were worked out for.
+    static void performSyntaxHighlight(EditorControl *editor, int type, Ahead ahead);
     // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
     // end of 0 becomes the text's length, written back to end.
     static void colorize(EditorControl *editor, int &start, int &end, quint8 mode);

@@ -199,6 +199,39 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selStart(), int(csd.indexOf("loop2500:")) + 8);
     }
 
+    // An opened file's outline is the outline of its text, whatever
+    // characters it holds (positions count the text's characters).
+    void openedFileOutline_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("ASCII") << QByteArray("<CsoundSynthesizer>\n<CsInstruments>\ninstr 1 ; a\nl1:\nendin\n"
+                                             "instr 2\nl2:\nendin\n</CsInstruments>\n</CsoundSynthesizer>\n");
+        QTest::addRow("other characters")
+            << QByteArray("<CsoundSynthesizer>\n<CsInstruments>\ninstr 1 ; \xc3\xa9t\xc3\xa9\nl1:\nendin\n"
+                          "instr 2\nl2:\nendin\n</CsInstruments>\n</CsoundSynthesizer>\n");
+    }
+    void openedFileOutline()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("outlined.csd"), bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        const OutlineResult expected = OutlineScanners::build(QString::fromUtf8(bytes), 3, false);
+        QCOMPARE(tree->lastResult().nodes, expected.nodes);
+        QCOMPARE(tree->lastResult().InstrStart, expected.InstrStart);
+        QCOMPARE(tree->lastResult().InstrEnd, expected.InstrEnd);
+        // A click on the second label goes to it.
+        QTreeWidgetItem *label = tree->findKey(QStringLiteral("lbl1ins2"));
+        QVERIFY(label);
+        clickNode(tree, label);
+        QCOMPARE(w.editor()->selStart(), int(QString::fromUtf8(bytes).indexOf(QStringLiteral("l2:")) + 2));
+    }
+
     // With "ExpandBrowse" a large outline starts with its groups open, every
     // child shown.
     void largeOutlineStartsExpanded()

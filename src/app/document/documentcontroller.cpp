@@ -115,6 +115,15 @@ bool DocumentController::openFile(const QString &rawPath)
         return false;
     }
 
+    // The colours and what else is computed from the text are worked out
+    // while the editor takes the text.
+    const int type = DocTypes::documentTypeOf(path);
+    SyntaxHighlight::Ahead colours;
+    if (!file.utf8.isEmpty()) {
+        colours = SyntaxHighlight::computeAhead(file.utf8, type);
+        Q_EMIT textRead(path, file.utf8, type);
+    }
+
     m_editor->setRewriting(true);
     m_editor->lockRedraw();
     m_editor->setEnabled(false);
@@ -127,11 +136,11 @@ bool DocumentController::openFile(const QString &rawPath)
 
     m_document->setPath(path);
     m_document->setEncoding(file.encoding);
-    m_document->setType(DocTypes::documentTypeOf(path));
+    m_document->setType(type);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
 
-    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours));
     m_editor->setEnabled(true);
     m_editor->unlockRedraw();
     Q_EMIT loaded(path);

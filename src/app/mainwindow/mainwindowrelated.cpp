@@ -60,6 +60,11 @@ void MainWindow::attachRelatedFiles()
             refresh();
     });
     connect(m_documentController, &DocumentController::created, m_related, &RelatedFilesTree::clearRelated);
+    // The search runs while the editor takes the text.
+    connect(m_documentController, &DocumentController::textRead, this, [this](const QString &path) {
+        if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())
+            m_related->searchAhead(path);
+    });
     connect(m_documentController, &DocumentController::loaded, this, [this, refresh] {
         if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())
             refresh();

@@ -394,8 +394,40 @@ void OutlineTree::expandAll()
     QTreeWidget::expandAll();
 }
 
+void OutlineTree::scanAhead(const QByteArray &utf8, int type)
+{
+    m_ahead = Ahead();
+    m_ahead.bytes = utf8;
+    m_ahead.type = type;
+    m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
+    m_ahead.result = std::async(std::launch::async, [utf8, type, expand = m_ahead.expand] {
+        std::optional<OutlineResult> result;
+        for (const char c : utf8) {
+            if (uchar(c) & 0x80)
+                return result;
+        }
+        result = ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
+        return result;
+    });
+}
+
 void OutlineTree::buildOutline(EditorControl *editor, int type)
 {
+    Ahead ahead = std::move(m_ahead);
+    m_ahead = Ahead();
+    if (ahead.result.valid() && ahead.type == type && editor->rawTextView() == QByteArrayView(ahead.bytes)) {
+        std::optional<OutlineResult> early = ahead.result.get();
+        if (early) {
+            build([&early, &ahead](bool expand) {
+                // Scanned with the setting as it was then: again if it changed.
+                return expand == ahead.expand ? std::move(*early)
+                                              : ByteOutlineScanners::build(
+                                                    QLatin1StringView(ahead.bytes.constData(), ahead.bytes.size()),
+                                                    ahead.type, expand);
+            });
+            return;
+        }
+    }
     if (editor->isPlainAscii()) {
         // A character is a byte: scan the editor's own bytes.
         build([editor, type](bool expand) {

@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <future>
+#include <optional>
 #include <vector>
 
 class EditorControl;
@@ -49,6 +51,10 @@ public:
     void buildOutline(EditorControl *editor, int type);
     // The same from a text.
     void buildOutline(const QString &text, int type);
+    // Scans a document's text (UTF-8, as the editor is about to hold it) in
+    // a thread of its own, for the next buildOutline of an editor that holds
+    // exactly that text; only a pure ASCII text is scanned this way.
+    void scanAhead(const QByteArray &utf8, int type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
     // Outlines up to this many nodes are made whole by fill().
@@ -104,6 +110,15 @@ private:
     void forgetNodes();
 
     OutlineResult m_result;
+    // A scan worked out ahead: the text, its type and the "ExpandBrowse" it
+    // was scanned with.
+    struct Ahead {
+        QByteArray bytes;
+        int type = 0;
+        bool expand = false;
+        std::future<std::optional<OutlineResult>> result;
+    };
+    Ahead m_ahead;
     // The nodes shown, each node's parent (-1 for a root), the children of
     // node i as m_children[m_childStart[i] .. m_childStart[i + 1]), the item
     // made for each node (null until needed) and whether its children's

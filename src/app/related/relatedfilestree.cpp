@@ -4,6 +4,8 @@
 #include "core/document/doctypes.h"
 
 #include <QApplication>
+
+#include <memory>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -71,11 +73,24 @@ QString RelatedFilesTree::pathOf(const QTreeWidgetItem *item)
     return item ? item->data(0, PathRole).toString() : QString();
 }
 
+void RelatedFilesTree::searchAhead(const QString &documentPath)
+{
+    // The settings the search reads are read here; the rest is files.
+    auto search = std::make_shared<RelatedFilesSearch>();
+    m_aheadPath = documentPath;
+    m_ahead = std::async(std::launch::async, [search, documentPath] { return search->search(documentPath); });
+}
+
 void RelatedFilesTree::refreshRelated(const QString &documentPath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RelatedFilesSearch search;
-    setRelations(search.search(documentPath));
+    std::future<RelatedFiles> ahead = std::move(m_ahead);
+    if (ahead.valid() && m_aheadPath == documentPath) {
+        setRelations(ahead.get());
+    } else {
+        RelatedFilesSearch search;
+        setRelations(search.search(documentPath));
+    }
     QApplication::restoreOverrideCursor();
 }
 

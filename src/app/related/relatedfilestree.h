@@ -3,7 +3,10 @@
 #include "core/csound/relatedfiles.h"
 
 #include <QPointer>
+#include <QString>
 #include <QTreeWidget>
+
+#include <future>
 
 class QMenu;
 
@@ -41,6 +44,9 @@ public:
 
     // A new search for the document at documentPath, shown.
     void refreshRelated(const QString &documentPath);
+    // Starts the search for a document about to be opened in a thread of its
+    // own, for the next refreshRelated of the same path.
+    void searchAhead(const QString &documentPath);
     // Replaces the result and shows it.
     void setRelations(RelatedFiles relations);
     // A new document: the result's list and the tree are emptied.
@@ -77,6 +83,9 @@ private:
     void followSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
     RelatedFiles m_relations;
+    // The search started ahead, and for which document.
+    QString m_aheadPath;
+    std::future<RelatedFiles> m_ahead;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;

@@ -203,24 +203,59 @@ QStringList RelatedFilesSearch::parseIncludes(QStringView text)
     return names;
 }
 
+namespace {
+// A name that is neither a path (a folder part, an absolute or resource
+// path) nor a folder of its own.
+bool isPlainName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char(':')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+} // namespace
+
+bool RelatedFilesSearch::isFileIn(const QString &folder, const QString &name)
+{
+    if (!isPlainName(name))
+        return QFileInfo(folder.isEmpty() ? name : QDir(folder).filePath(name)).isFile();
+    if (folder.isEmpty() && m_currentFolder.isEmpty())
+        m_currentFolder = QDir::currentPath();
+    const QString &key = folder.isEmpty() ? m_currentFolder : folder;
+    auto listed = m_folderFiles.constFind(key);
+    if (listed == m_folderFiles.constEnd()) {
+        // Files and links to files, hidden ones too: what isFile() accepts.
+        const QStringList names =
+            QDir(key).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+        listed = m_folderFiles.insert(key, QSet<QString>(names.cbegin(), names.cend()));
+    }
+    return listed->contains(name);
+}
+
 QString RelatedFilesSearch::resolveFileName(const QString &name)
 {
     if (name.isEmpty())
         return QString();
+    // A plain name that names no file is answered by the folder listings
+    // alone; the answers asked of the file system are kept.
+    const bool plain = isPlainName(name);
+    if (plain && !isFileIn(QString(), name)) {
+        bool anywhere = false;
+        for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_incdir, m_sadir})
+            anywhere = anywhere || (!folder.isEmpty() && isFileIn(folder, name));
+        if (!anywhere)
+            return QString();
+    }
     auto found = m_resolved.constFind(name);
     if (found != m_resolved.constEnd())
         return *found;
-    const auto isFile = [](const QString &path) { return QFileInfo(path).isFile(); };
     QString path;
-    if (isFile(name)) {
+    if (isFileIn(QString(), name)) {
         path = name;
-    } else if (!QDir::isAbsolutePath(name)) {
+    } else if (plain || !QDir::isAbsolutePath(name)) {
         for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_incdir, m_sadir}) {
             if (folder.isEmpty())
                 continue;
-            const QString candidate = QDir(folder).filePath(name);
-            if (isFile(candidate)) {
-                path = candidate;
+            if (isFileIn(folder, name)) {
+                path = QDir(folder).filePath(name);
                 break;
             }
         }

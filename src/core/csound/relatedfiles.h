@@ -83,11 +83,20 @@ private:
     void scanIncludes(RelatedFile &file, QSet<QString> &listedBelowEntry);
     quint8 fileType(const QString &fileName) const;
     void listFolder(const QString &folder, const QString &base, RelatedFiles &result);
+    // Whether name, in folder (empty: the current folder), is a file, as
+    // QFileInfo::isFile() says. A plain name is looked up in a listing of
+    // the folder made once per search: a document can hold thousands of
+    // quoted texts, each of which would be asked of the file system.
+    bool isFileIn(const QString &folder, const QString &name);
 
     QString m_ssdir, m_sfdir, m_sadir, m_incdir;
     QString m_documentFolder;
     QStringList m_orchestra, m_score, m_unified, m_sound;
     QHash<QString, QStringList> m_references;
     QHash<QString, QString> m_resolved;
+    // The files (and links to files) of each folder listed so far, and the
+    // current folder as first asked.
+    QHash<QString, QSet<QString>> m_folderFiles;
+    QString m_currentFolder;
     int m_filesRead = 0;
 };
