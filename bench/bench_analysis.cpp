@@ -19,6 +19,7 @@
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/system/files.h"
+#include "core/system/messages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -210,6 +211,11 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     QStandardPaths::setTestModeEnabled(true);
     Startup::setCommandLineText(QString());
+    // A message box would wait for a click no one gives.
+    Platform::setMessageHandler([](const QString &text, int, const QString &) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return int(Platform::AnswerNo);
+    });
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
     // A program that has run before: no welcome message when a window starts.
     SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
