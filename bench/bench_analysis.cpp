@@ -74,7 +74,7 @@ double msSince(const QElapsedTimer &t)
 
 // Opening the file in the main window (outline shown) to the window painted
 // with the document coloured where it is seen, against the bare window.
-void measureWindowOpen(const QString &path, int rounds)
+void measureWindowOpen(const char *label, const QString &path, int rounds)
 {
     std::vector<double> bare, open, settled, outline;
     for (int round = 0; round < rounds; ++round) {
@@ -118,8 +118,8 @@ void measureWindowOpen(const QString &path, int rounds)
         }
     }
     const double b = median(bare), o = median(open), s = median(settled);
-    std::printf("  open in the main window, painted    %9.2f ms  %.2fx the bare window (%.2f ms; median of %d)\n",
-                o, o / b, b, rounds);
+    std::printf("  open in the main window, painted%s %9.2f ms  %.2fx the bare window (%.2f ms; median of %d)\n",
+                label, o, o / b, b, rounds);
     std::printf("    with what it leaves to idle time  %9.2f ms  (%.0f outline roots)\n", s, median(outline));
 }
 
@@ -237,7 +237,15 @@ int main(int argc, char **argv)
             f.write(big.toUtf8());
     }
     measure("generated unified file", big, bigPath);
-    measureWindowOpen(bigPath, 7);
+    measureWindowOpen("   ", bigPath, 7);
+    // The same with a line of other characters at its head.
+    const QString widePath = dir.filePath(QStringLiteral("wide.csd"));
+    {
+        QFile f(widePath);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringLiteral("; caf\u00e9 \u00fcber\n").toUtf8() + big.toUtf8());
+    }
+    measureWindowOpen(", not ASCII", widePath, 7);
 
     {
         OutlineTree tree;

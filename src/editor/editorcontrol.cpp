@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <utility>
@@ -175,7 +176,7 @@ void EditorControl::onModified(int position, int modificationType, const char *t
         edit.bytePos = position;
         edit.byteLength = length;
         if (!edit.insert) {
-            edit.text = QString::fromUtf8(bytesRange(position, position + length));
+            edit.text = decode(bytesRange(position, position + length));
             edit.complete = true;
         }
         m_accessibleEdits.append(edit);
@@ -237,7 +238,7 @@ void EditorControl::completeAccessibleInsert()
     AccessibleEdit &last = m_accessibleEdits.last();
     if (last.complete)
         return;
-    last.text = QString::fromUtf8(bytesRange(last.bytePos, last.bytePos + last.byteLength));
+    last.text = decode(bytesRange(last.bytePos, last.bytePos + last.byteLength));
     last.complete = true;
 }
 
@@ -356,9 +357,15 @@ QByteArray EditorControl::bytesRange(long start, long end) const
 
 // ---- Text --------------------------------------------------------------------
 
+QString EditorControl::decode(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 QString EditorControl::text() const
 {
-    return QString::fromUtf8(rawText());
+    return decode(rawText());
 }
 
 QByteArray EditorControl::rawText() const
@@ -415,7 +422,7 @@ QString EditorControl::textRange(int start, int end) const
 {
     const long b0 = toBytePos(start);
     const long b1 = toBytePos(end);
-    return QString::fromUtf8(bytesRange(b0, b1));
+    return decode(bytesRange(b0, b1));
 }
 
 bool EditorControl::isPlainAscii() const
@@ -467,7 +474,7 @@ int EditorControl::selLength() const
 
 QString EditorControl::selText() const
 {
-    return QString::fromUtf8(bytesRange(sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND)));
+    return decode(bytesRange(sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND)));
 }
 
 void EditorControl::setSelText(const QString &text)
@@ -815,7 +822,7 @@ int EditorControl::find(const QString &text, int start, int flags)
 long EditorControl::findFoldingCase(const QString &text, long fromByte, bool wholeWord,
                                     long *endByte) const
 {
-    const QString rest = QString::fromUtf8(bytesRange(fromByte, byteLength()));
+    const QString rest = decode(bytesRange(fromByte, byteLength()));
     const QStringView view(rest);
     long byteAt = fromByte;
     qsizetype counted = 0;

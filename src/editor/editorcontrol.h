@@ -72,6 +72,9 @@ public:
 
     // The whole text, line breaks as they are.
     QString text() const;
+    // The characters of UTF-8 bytes as the editor counts them: a leading
+    // byte-order mark is a character like any other, never dropped.
+    static QString decode(QByteArrayView utf8);
     // Replaces the whole text as one undoable step; the caret goes to 0.
     void setText(const QString &text) override;
     // Length of the text in positions (text().size()).

@@ -186,11 +186,21 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, int
     // What the thread reads is fixed here: the bytes (shared, never changed),
     // the style numbers and the opcode list, which nothing changes while a
     // file opens.
-    ahead.m_styles = std::async(std::launch::async, [utf8, type, numbers = styleBytes()] {
-                         if (!isAscii(utf8))
-                             return QByteArray();
-                         return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()), type,
-                                                          OpcodeList::set(), numbers);
+    std::array<int, 6> styleOf{};
+    for (int s = 0; s < 6; ++s)
+        styleOf[s] = styleNumber(Colorizer::Style(s));
+    ahead.m_styles = std::async(std::launch::async, [utf8, type, numbers = styleBytes(), styleOf] {
+                         if (isAscii(utf8))
+                             return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
+                                                              type, OpcodeList::set(), numbers);
+                         // The styles of the characters the editor will
+                         // hold, spread over their UTF-8 bytes.
+                         const QByteArray styles =
+                             Colorizer::documentStyles(EditorControl::decode(utf8), type, OpcodeList::set());
+                         QByteArray bytes;
+                         if (!StyleBuffer::utf8Styles(utf8, styles, styleOf, bytes))
+                             bytes.clear();
+                         return bytes;
                      }).share();
     return ahead;
 }

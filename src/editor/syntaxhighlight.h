@@ -43,7 +43,7 @@ public:
     static void performSyntaxHighlight(EditorControl *editor, int type);
 
     // The styles of a text worked out ahead, in a thread of their own, while
-    // the text goes into the editor (a pure ASCII text of type 1 to 3 when
+    // the text goes into the editor (a text of type 1 to 3 when
     // "SyntaxHighlight" is on; otherwise nothing is computed).
     class Ahead
     {
@@ -55,7 +55,7 @@ public:
         friend class SyntaxHighlight;
         QByteArray m_bytes;
         int m_type = 0;
-        std::shared_future<QByteArray> m_styles; // empty for a text not pure ASCII
+        std::shared_future<QByteArray> m_styles; // empty where they could not be mapped to bytes
     };
     static Ahead computeAhead(const QByteArray &utf8, int type);
     // performSyntaxHighlight with the styles worked out ahead, when the

@@ -225,6 +225,67 @@ private Q_SLOTS:
         }
     }
 
+    // A file that starts with a byte-order mark: the commands that take the
+    // whole text change what they should and keep the mark; the colours and
+    // the outline fall on the characters they belong to.
+    void byteOrderMarkStaysInPlace_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray bom = "\xef\xbb\xbf";
+        QTest::addRow("Replace All") << "replace" << bom + "instr 1\n a1 oscil 1, 2 ; abcd\nendin\n";
+        QTest::addRow("Change case") << "case" << bom + "INSTR 1\n A1 OSCIL 1, 2 ; XYZ\nENDIN\n";
+        QTest::addRow("Remove comments") << "uncomment" << bom + "instr 1\n a1 oscil 1, 2 \nendin\n";
+        QTest::addRow("Save") << "save" << bom + "instr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+    }
+    void byteOrderMarkStaysInPlace()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = "\xef\xbb\xbfinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        const QString path = m_dir.filePath(QStringLiteral("marked.orc"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *ed = w.editor();
+        QTRY_VERIFY(!ed->stylesPending());
+        const auto styleAt = [ed](const QByteArray &text, const char *word) {
+            return ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)text.indexOf(word));
+        };
+        const long opcode = SyntaxHighlight::styleNumber(Colorizer::Opcode);
+        const long comment = SyntaxHighlight::styleNumber(Colorizer::comment);
+        QCOMPARE(styleAt(bytes, "oscil"), opcode);
+        QCOMPARE(styleAt(bytes, "; xyz"), comment);
+        QCOMPARE(styleAt(bytes, " 2 ;"), long(SyntaxHighlight::styleNumber(Colorizer::Plain)));
+
+        ed->setSel(0, 0);
+        if (command == QLatin1String("replace")) {
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
+            auto *dialog = w.findChild<FindDialog *>();
+            QVERIFY(dialog);
+            dialog->findBox()->setEditText(QStringLiteral("xyz"));
+            dialog->replaceBox()->setText(QStringLiteral("abcd"));
+            button(dialog, QStringLiteral("Replace All"))->click();
+            dialog->close();
+        } else if (command == QLatin1String("case")) {
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Change case"), QStringLiteral("Uppercase")}));
+        } else if (command == QLatin1String("uncomment")) {
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Remove comments")}));
+        }
+        QCOMPARE(ed->rawText(), expected);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+    }
+
     // Refresh syntax highlight (F12) colours the text and keeps what the
     // user can undo.
     void refreshKeepsTheUndoHistory()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QStringDecoder>
 #include <QtTest>
 
 namespace {
@@ -209,6 +210,9 @@ private Q_SLOTS:
         QTest::addRow("other characters")
             << QByteArray("<CsoundSynthesizer>\n<CsInstruments>\ninstr 1 ; \xc3\xa9t\xc3\xa9\nl1:\nendin\n"
                           "instr 2\nl2:\nendin\n</CsInstruments>\n</CsoundSynthesizer>\n");
+        QTest::addRow("byte-order mark")
+            << QByteArray("\xef\xbb\xbf<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\nl1:\nendin\n"
+                          "instr 2\nl2:\nendin\n</CsInstruments>\n</CsoundSynthesizer>\n");
     }
     void openedFileOutline()
     {
@@ -221,7 +225,9 @@ private Q_SLOTS:
         QVERIFY(w.openFile(path));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
-        const OutlineResult expected = OutlineScanners::build(QString::fromUtf8(bytes), 3, false);
+        // The text as the editor holds it: a byte-order mark is a character.
+        const QString text = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(bytes);
+        const OutlineResult expected = OutlineScanners::build(text, 3, false);
         QCOMPARE(tree->lastResult().nodes, expected.nodes);
         QCOMPARE(tree->lastResult().InstrStart, expected.InstrStart);
         QCOMPARE(tree->lastResult().InstrEnd, expected.InstrEnd);
@@ -229,7 +235,7 @@ private Q_SLOTS:
         QTreeWidgetItem *label = tree->findKey(QStringLiteral("lbl1ins2"));
         QVERIFY(label);
         clickNode(tree, label);
-        QCOMPARE(w.editor()->selStart(), int(QString::fromUtf8(bytes).indexOf(QStringLiteral("l2:")) + 2));
+        QCOMPARE(w.editor()->selStart(), int(text.indexOf(QStringLiteral("l2:")) + 2));
     }
 
     // With "ExpandBrowse" a large outline starts with its groups open, every

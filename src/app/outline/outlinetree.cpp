@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace {
 
 // An outline item that answers its caption, key, value, font and colour from
@@ -401,13 +403,13 @@ void OutlineTree::scanAhead(const QByteArray &utf8, int type)
     m_ahead.type = type;
     m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
     m_ahead.result = std::async(std::launch::async, [utf8, type, expand = m_ahead.expand] {
-        std::optional<OutlineResult> result;
         for (const char c : utf8) {
-            if (uchar(c) & 0x80)
-                return result;
+            if (uchar(c) & 0x80) {
+                // The editor's text is these bytes decoded, as scanned below.
+                return OutlineScanners::build(EditorControl::decode(utf8), type, expand);
+            }
         }
-        result = ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
-        return result;
+        return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
     });
 }
 
@@ -416,15 +418,15 @@ void OutlineTree::buildOutline(EditorControl *editor, int type)
     Ahead ahead = std::move(m_ahead);
     m_ahead = Ahead();
     if (ahead.result.valid() && ahead.type == type && editor->rawTextView() == QByteArrayView(ahead.bytes)) {
-        std::optional<OutlineResult> early = ahead.result.get();
-        if (early) {
-            build([&early, &ahead](bool expand) {
-                // Scanned with the setting as it was then: again if it changed.
-                return expand == ahead.expand ? std::move(*early)
-                                              : ByteOutlineScanners::build(
-                                                    QLatin1StringView(ahead.bytes.constData(), ahead.bytes.size()),
-                                                    ahead.type, expand);
-            });
+        // A scan that failed (short of memory) or used another "ExpandBrowse"
+        // is made again below.
+        std::optional<OutlineResult> early;
+        try {
+            early = ahead.result.get();
+        } catch (const std::exception &) {
+        }
+        if (early && Settings::readBool(SettingKey::ExpandOutline) == ahead.expand) {
+            build([&early](bool) { return std::move(*early); });
             return;
         }
     }

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <future>
-#include <optional>
 #include <vector>
 
 class EditorControl;
@@ -53,7 +52,7 @@ public:
     void buildOutline(const QString &text, int type);
     // Scans a document's text (UTF-8, as the editor is about to hold it) in
     // a thread of its own, for the next buildOutline of an editor that holds
-    // exactly that text; only a pure ASCII text is scanned this way.
+    // exactly that text.
     void scanAhead(const QByteArray &utf8, int type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
@@ -116,7 +115,7 @@ private:
         QByteArray bytes;
         int type = 0;
         bool expand = false;
-        std::future<std::optional<OutlineResult>> result;
+        std::future<OutlineResult> result;
     };
     Ahead m_ahead;
     // The nodes shown, each node's parent (-1 for a root), the children of

@@ -4,13 +4,13 @@
 #include "core/document/doctypes.h"
 
 #include <QApplication>
-
-#include <memory>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,12 +85,19 @@ void RelatedFilesTree::refreshRelated(const QString &documentPath)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::future<RelatedFiles> ahead = std::move(m_ahead);
+    std::optional<RelatedFiles> found;
     if (ahead.valid() && m_aheadPath == documentPath) {
-        setRelations(ahead.get());
-    } else {
-        RelatedFilesSearch search;
-        setRelations(search.search(documentPath));
+        try {
+            found = ahead.get();
+        } catch (const std::exception &) {
+            // Short of memory in the thread: searched again here.
+        }
     }
+    if (!found) {
+        RelatedFilesSearch search;
+        found = search.search(documentPath);
+    }
+    setRelations(std::move(*found));
     QApplication::restoreOverrideCursor();
 }
 

@@ -265,6 +265,29 @@ qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
                 return k + __builtin_ctz(unsigned(mask));
             k += 16;
         }
+    } else {
+        // Eight characters at a time; a character at or above 128 has a bit
+        // of 0xFF80 set.
+        const __m128i semicolon = _mm_set1_epi16(';');
+        const __m128i slash = _mm_set1_epi16('/');
+        const __m128i hash = _mm_set1_epi16('#');
+        const __m128i dollar = _mm_set1_epi16('$');
+        const __m128i quote = _mm_set1_epi16('"');
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (k + 8 <= limit) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(T.d + k));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, semicolon), _mm_cmpeq_epi16(v, slash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, hash));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, dollar));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, quote));
+            const __m128i plainAscii = _mm_cmpeq_epi16(_mm_and_si128(v, high), zero);
+            hit = _mm_or_si128(hit, _mm_andnot_si128(plainAscii, _mm_set1_epi16(-1)));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask != 0)
+                return k + __builtin_ctz(unsigned(mask)) / 2;
+            k += 8;
+        }
     }
 #endif
     while (k < limit && !scoreSpecial(T[k]))
@@ -278,14 +301,24 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
 {
     const qsizetype n = T.size();
     std::optional<ByteWords> byteWords;
-    if constexpr (sizeof(Ch) == 1) {
-        if (orchestra && end - start >= kByteWordsFrom)
-            byteWords.emplace(opcodes);
-    }
+    if (orchestra && end - start >= kByteWordsFrom)
+        byteWords.emplace(opcodes);
     const auto opcodeAt = [&](qsizetype from, qsizetype length) {
-        if constexpr (sizeof(Ch) == 1) {
-            if (byteWords)
+        if (byteWords) {
+            if constexpr (sizeof(Ch) == 1) {
                 return byteWords->contains(T.view(from, length));
+            } else {
+                // A word of single-byte characters can only be one of the
+                // single-byte names; any other goes to the set itself.
+                char narrow[64];
+                bool fits = length <= qsizetype(std::size(narrow));
+                for (qsizetype i = 0; fits && i < length; ++i) {
+                    fits = T.d[from + i] <= 0xFF;
+                    narrow[i] = char(uchar(T.d[from + i]));
+                }
+                if (fits)
+                    return byteWords->contains(std::string_view(narrow, size_t(length)));
+            }
         }
         return isOpcode(T, from, length, opcodes);
     };
