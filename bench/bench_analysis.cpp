@@ -158,8 +158,9 @@ void measure(const char *label, const QString &text, const QString &path)
     const double outline = bestMs([&] { result = OutlineScanners::build(text, type, false); });
     OutlineTree tree;
     const double fill = bestMs([&] { tree.fill(result.nodes); });
-    // Opening as the main window does: read and decode, load the UTF-8
-    // bytes, colour, then the outline from the editor.
+    // Opening as the main window does: read and decode; the colours and the
+    // outline worked out in threads while the editor loads the UTF-8 bytes;
+    // then the colours written where seen and the outline built.
     double load = 0, loadText = 0, loadColour = 0, loadOutline = 0;
     const double open = bestMs([&] {
         QElapsedTimer step;
@@ -167,17 +168,20 @@ void measure(const char *label, const QString &text, const QString &path)
         LoadedText loaded;
         QString error;
         DocumentIo::loadDocumentFile(path, loaded, error);
+        const QByteArray utf8 = loaded.utf8.isEmpty() ? loaded.text.toUtf8() : loaded.utf8;
         load = step.nsecsElapsed() / 1e6;
         step.restart();
+        SyntaxHighlight::Ahead colours = SyntaxHighlight::computeAhead(utf8, loaded.text, type);
+        OutlineTree view;
+        view.scanAhead(utf8, loaded.text, type);
         EditorControl e;
-        e.setRawText(loaded.text.toUtf8());
+        e.setRawText(utf8);
         e.emptyUndoBuffer();
         loadText = step.nsecsElapsed() / 1e6;
         step.restart();
-        SyntaxHighlight::performSyntaxHighlight(&e, type);
+        SyntaxHighlight::performSyntaxHighlight(&e, type, std::move(colours));
         loadColour = step.nsecsElapsed() / 1e6;
         step.restart();
-        OutlineTree view;
         view.buildOutline(&e, type);
         loadOutline = step.nsecsElapsed() / 1e6;
     }, 3);
@@ -196,7 +200,8 @@ void measure(const char *label, const QString &text, const QString &path)
     std::printf("  outline data                      %9.2f ms  %.2fx setText\n", outline, outline / setText);
     std::printf("  outline tree fill                 %9.2f ms\n", fill);
     std::printf("  open, colour (seen), outline     %9.2f ms  %.2fx setText\n", open, open / setText);
-    std::printf("    (last run: read %.1f, load %.1f, colour %.1f, outline %.1f ms)\n", load, loadText,
+    std::printf("    (last run: read %.1f, load %.1f, colour %.1f, outline %.1f ms; the last two end\n"
+                "     work done in threads during the load)\n", load, loadText,
                 loadColour, loadOutline);
 }
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -119,8 +120,9 @@ bool hasNonAscii(const char *data, qsizetype size)
 // The engine's UTF-16 line index costs as much as the load itself on a big
 // text, and pure ASCII text (nearly every Csound source) does not need it:
 // there a character is a byte. So the index exists only once text other
-// than ASCII has entered the document, and is built right after it has.
-void EditorControl::ensureCharacterIndex() const
+// than ASCII has entered the document, and is built when a position is
+// first asked for after that (not while a file loads).
+void EditorControl::noteInsertedText() const
 {
     // The engine tells of an insert before it happens, without its text:
     // the inserted bytes are looked at once they are in the document.
@@ -132,6 +134,11 @@ void EditorControl::ensureCharacterIndex() const
         m_indexWanted = !bytes || hasNonAscii(bytes, length);
     }
     m_pendingInsertLength = 0;
+}
+
+void EditorControl::ensureCharacterIndex() const
+{
+    noteInsertedText();
     if (m_indexWanted && !m_indexAllocated) {
         sci(SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
         m_indexAllocated = true;
@@ -156,10 +163,11 @@ void EditorControl::onModified(int position, int modificationType, const char *t
         return;
     // Pending styles describe the text as it is before this change.
     m_pendingStyles->finish();
+    m_loadedLength = -1;
     m_wholeReplacement.noteChange(position, modificationType, length, byteLength());
-    // An edit before the index of an earlier one was built: build it now,
-    // while the text is as the earlier edit left it.
-    ensureCharacterIndex();
+    // The bytes of an earlier insert are looked at while the text is as it
+    // left them.
+    noteInsertedText();
     if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
         if (text) {
             m_indexWanted = m_indexWanted || hasNonAscii(text, length);
@@ -205,7 +213,7 @@ void EditorControl::scheduleFlush()
 void EditorControl::flushEvents()
 {
     m_wholeReplacement.restoreEnds(this);
-    ensureCharacterIndex();
+    noteInsertedText();
     if (m_changePending) {
         m_changePending = false;
         sendAccessibleEvents();
@@ -401,6 +409,10 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     sci(SCI_SCROLLCARET);
     m_asciiKnown = false;
     flushEvents();
+    // A text other than ASCII has its character index built once the
+    // program is idle, after what is seen has been drawn.
+    if (m_indexWanted && !m_indexAllocated)
+        QTimer::singleShot(0, this, [this] { ensureCharacterIndex(); });
 }
 
 void EditorControl::setText(const QString &text)
@@ -408,13 +420,16 @@ void EditorControl::setText(const QString &text)
     replaceAll(text.toUtf8(), true);
 }
 
-void EditorControl::setRawText(const QByteArray &utf8)
+void EditorControl::setRawText(const QByteArray &utf8, long characters)
 {
     replaceAll(utf8, false);
+    m_loadedLength = characters;
 }
 
 int EditorControl::textLength() const
 {
+    if (m_loadedLength >= 0)
+        return int(m_loadedLength);
     return isAscii() ? int(byteLength()) : int(utf16Length());
 }
 
@@ -427,6 +442,10 @@ QString EditorControl::textRange(int start, int end) const
 
 bool EditorControl::isPlainAscii() const
 {
+    // Answered without the index where it is not built yet.
+    noteInsertedText();
+    if (!m_indexAllocated)
+        return !m_indexWanted;
     return isAscii();
 }
 
@@ -463,6 +482,14 @@ int EditorControl::selStart() const
     return toCharPos(sci(SCI_GETSELECTIONSTART));
 }
 
+std::pair<int, int> EditorControl::selStartLineColumn() const
+{
+    const long start = sci(SCI_GETSELECTIONSTART);
+    const long line = sci(SCI_LINEFROMPOSITION, start);
+    const long lineStart = sci(SCI_POSITIONFROMLINE, line);
+    return {int(line), int(sci(SCI_COUNTCODEUNITS, lineStart, start))};
+}
+
 int EditorControl::selLength() const
 {
     const long b0 = sci(SCI_GETSELECTIONSTART);
@@ -490,12 +517,9 @@ void EditorControl::setSelText(const QString &text)
 
 void EditorControl::setSel(int start, int end)
 {
-    const int length = textLength();
-    if (end < 0)
-        end = length;
-    start = std::clamp(start, 0, length);
-    end = std::clamp(end, 0, length);
-    sci(SCI_SETSEL, toBytePos(start), toBytePos(end));
+    // toBytePos keeps a position within the text; a negative end is the
+    // text's end.
+    sci(SCI_SETSEL, toBytePos(start), end < 0 ? byteLength() : toBytePos(end));
     flushEvents();
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 class PendingStyles;
 class QMimeData;
 class QPrinter;
@@ -84,7 +86,9 @@ public:
     // Loads UTF-8 bytes as the whole text without conversion, the fast path
     // for opening files. The bytes must be valid UTF-8. This is a load, not
     // an edit step: the undo buffer is emptied. The caret goes to 0.
-    void setRawText(const QByteArray &utf8);
+    // characters, when known, is the text's length in positions (UTF-16
+    // code units): it answers textLength() until the text changes.
+    void setRawText(const QByteArray &utf8, long characters = -1);
     // Text between two positions.
     QString textRange(int start, int end) const;
     // Whether the text is pure ASCII, so that a position is a byte offset.
@@ -109,6 +113,9 @@ public:
     // ---- Selection -----------------------------------------------------
 
     int selStart() const;
+    // The line of the selection's start and its column (in characters from
+    // the line's start), both from 0; cheap on any text.
+    std::pair<int, int> selStartLineColumn() const;
     int selLength() const;
     QString selText() const;
     // Replaces the selection (or inserts at the caret) with text as one undo
@@ -260,6 +267,7 @@ private:
     // A message to the engine with plain number arguments.
     long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     void onModified(int position, int modificationType, const char *text, int length);
+    void noteInsertedText() const;
     void ensureCharacterIndex() const;
     void releaseCharacterIndex();
     void scheduleFlush();
@@ -300,6 +308,8 @@ private:
     QList<AccessibleEdit> m_accessibleEdits;
 
     mutable bool m_asciiKnown = false;
+    // The length in positions given with the loaded text, or -1.
+    long m_loadedLength = -1;
     mutable bool m_indexAllocated = false;
     mutable bool m_indexWanted = false;
     mutable long m_pendingInsertStart = 0;

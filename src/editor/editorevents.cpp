@@ -11,9 +11,7 @@ EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *
 
 QString EditorEvents::lineColText(EditorControl *editor)
 {
-    const int start = editor->selStart();
-    const int line = editor->lineFromChar(start);
-    const int column = start - editor->lineIndex(line);
+    const auto [line, column] = editor->selStartLineColumn();
     return QStringLiteral("Line %1 Col %2").arg(line + 1).arg(column + 1);
 }
 

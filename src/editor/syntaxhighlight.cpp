@@ -176,7 +176,7 @@ Colorizer::StyleBytes styleBytes()
 
 } // namespace
 
-SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, int type)
+SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, const QString &text, int type)
 {
     Ahead ahead;
     if (type < 1 || type > 3 || !Settings::readBool(SettingKey::SyntaxHighlight))
@@ -189,14 +189,14 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, int
     std::array<int, 6> styleOf{};
     for (int s = 0; s < 6; ++s)
         styleOf[s] = styleNumber(Colorizer::Style(s));
-    ahead.m_styles = std::async(std::launch::async, [utf8, type, numbers = styleBytes(), styleOf] {
+    ahead.m_styles = std::async(std::launch::async, [utf8, text, type, numbers = styleBytes(), styleOf] {
                          if (isAscii(utf8))
                              return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
                                                               type, OpcodeList::set(), numbers);
                          // The styles of the characters the editor will
                          // hold, spread over their UTF-8 bytes.
                          const QByteArray styles =
-                             Colorizer::documentStyles(EditorControl::decode(utf8), type, OpcodeList::set());
+                             Colorizer::documentStyles(text.isNull() ? EditorControl::decode(utf8) : text, type, OpcodeList::set());
                          QByteArray bytes;
                          if (!StyleBuffer::utf8Styles(utf8, styles, styleOf, bytes))
                              bytes.clear();

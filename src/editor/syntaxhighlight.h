@@ -57,7 +57,9 @@ public:
         int m_type = 0;
         std::shared_future<QByteArray> m_styles; // empty where they could not be mapped to bytes
     };
-    static Ahead computeAhead(const QByteArray &utf8, int type);
+    // text is the same characters decoded as the editor counts them
+    // (EditorControl::decode), or null to have them decoded when needed.
+    static Ahead computeAhead(const QByteArray &utf8, const QString &text, int type);
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
     static void performSyntaxHighlight(EditorControl *editor, int type, Ahead ahead);

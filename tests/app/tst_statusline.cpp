@@ -97,6 +97,27 @@ private Q_SLOTS:
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
     }
 
+    // A file with characters outside ASCII: the size counts two bytes a
+    // character (a pair for a character beyond U+FFFF), the caret label
+    // counts characters, and both follow typing.
+    void otherCharactersCountAsCharacters()
+    {
+        const QString path = write(QStringLiteral("wide.sco"), "; \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\ni1 0 1\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openFile(path));
+        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - 28 bytes - ")), qPrintable(w.statusText()));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_End);
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 7"));
+        QTest::keyClick(w.editor(), Qt::Key_X);
+        QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 8"));
+        QTest::mouseDClick(w.statusLabel(), Qt::LeftButton);
+        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - 30 bytes - ")), qPrintable(w.statusText()));
+        w.document()->setModified(false);
+    }
+
     void backShowsTheFileInformation()
     {
         const QString a = write(QStringLiteral("back_a.orc"), "instr 1\nendin\n");

@@ -120,15 +120,15 @@ bool DocumentController::openFile(const QString &rawPath)
     const int type = DocTypes::documentTypeOf(path);
     SyntaxHighlight::Ahead colours;
     if (!file.utf8.isEmpty()) {
-        colours = SyntaxHighlight::computeAhead(file.utf8, type);
-        Q_EMIT textRead(path, file.utf8, type);
+        colours = SyntaxHighlight::computeAhead(file.utf8, file.text, type);
+        Q_EMIT textRead(path, file.utf8, file.text, type);
     }
 
     m_editor->setRewriting(true);
     m_editor->lockRedraw();
     m_editor->setEnabled(false);
     if (!file.utf8.isEmpty())
-        m_editor->setRawText(file.utf8);
+        m_editor->setRawText(file.utf8, long(file.text.size()));
     else
         m_editor->setText(file.text);
     m_editor->emptyUndoBuffer();

@@ -396,17 +396,17 @@ void OutlineTree::expandAll()
     QTreeWidget::expandAll();
 }
 
-void OutlineTree::scanAhead(const QByteArray &utf8, int type)
+void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, int type)
 {
     m_ahead = Ahead();
     m_ahead.bytes = utf8;
     m_ahead.type = type;
     m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
-    m_ahead.result = std::async(std::launch::async, [utf8, type, expand = m_ahead.expand] {
+    m_ahead.result = std::async(std::launch::async, [utf8, text, type, expand = m_ahead.expand] {
         for (const char c : utf8) {
             if (uchar(c) & 0x80) {
                 // The editor's text is these bytes decoded, as scanned below.
-                return OutlineScanners::build(EditorControl::decode(utf8), type, expand);
+                return OutlineScanners::build(text.isNull() ? EditorControl::decode(utf8) : text, type, expand);
             }
         }
         return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);

@@ -53,7 +53,8 @@ public:
     // Scans a document's text (UTF-8, as the editor is about to hold it) in
     // a thread of its own, for the next buildOutline of an editor that holds
     // exactly that text.
-    void scanAhead(const QByteArray &utf8, int type);
+    // text is the same characters decoded (EditorControl::decode), or null.
+    void scanAhead(const QByteArray &utf8, const QString &text, int type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
     // Outlines up to this many nodes are made whole by fill().
