@@ -196,8 +196,46 @@ private Q_SLOTS:
         for (const char *item : {"Move to...", "Copy to...", "Rename...", "Delete...", "Properties"})
             QVERIFY2(!triggerMenuItem(w, shellItem(QLatin1String(item))), item);
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Open with..."))));
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Find files..."))));
         QVERIFY(m_answers.boxes.isEmpty());
         QVERIFY(m_answers.dialogs.isEmpty());
+    }
+
+    // Find files opens the desktop's file search window on the document's
+    // folder, or says why it cannot.
+    void findFiles()
+    {
+        const QString orc = make(QStringLiteral("my songs/song.orc"), "instr 1\nendin\n");
+        const QString bin = path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        {
+            QFile f(bin + QStringLiteral("/catfish"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        // PATH holds the fake program alone, until the test ends.
+        const struct Restore {
+            QByteArray path = qgetenv("PATH");
+            ~Restore() { qputenv("PATH", path); }
+        } restore;
+        qputenv("PATH", QFile::encodeName(bin));
+        MainWindow w;
+        openEdited(w, orc, false);
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Find files..."))));
+        QFile args(bin + QStringLiteral("/catfish.args"));
+        QTRY_VERIFY(args.size() > 0);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll(), QStringLiteral("--path=%1\n").arg(path(QStringLiteral("my songs"))).toUtf8());
+        QVERIFY(m_answers.boxes.isEmpty());
+
+        QFile::remove(bin + QStringLiteral("/catfish"));
+        QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Find files..."))));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Cannot find files in this folder.\n\n"
+                                                         "No file search program is installed (catfish or kfind)."));
+        QVERIFY(m_answers.boxes[0].style & Platform::Warning);
     }
 
     // Move to: a modified document is saved first and goes on from the new

@@ -214,6 +214,64 @@ private Q_SLOTS:
         }
     }
 
+    // Find: the desktop's file search program on the folder, in a window
+    // of its own; the folder goes as one argument whatever it holds.
+    void findFiles_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("command"); // {program's name, arguments...}
+        const QString dir = m_dir.path() + "/sub dir";
+        QTest::addRow("catfish") << QStringList{"catfish"} << "GNOME" << dir << 42
+                                 << QStringList{"catfish", "--path=" + dir};
+        QTest::addRow("kfind") << QStringList{"kfind"} << "GNOME" << dir << 42 << QStringList{"kfind", dir};
+        QTest::addRow("both, catfish first") << QStringList{"catfish", "kfind"} << "XFCE" << dir << 42
+                                             << QStringList{"catfish", "--path=" + dir};
+        QTest::addRow("both on KDE, kfind first") << QStringList{"catfish", "kfind"} << "KDE" << dir << 42
+                                                  << QStringList{"kfind", dir};
+        QTest::addRow("neither") << QStringList{} << "KDE" << dir << 31 << QStringList{};
+        QTest::addRow("folder gone") << QStringList{"catfish"} << "" << m_dir.path() + "/gone" << 3 << QStringList{};
+        QTest::addRow("a file is no folder") << QStringList{"catfish"} << "" << m_dir.path() + "/notes.txt" << 3
+                                             << QStringList{};
+    }
+    void findFiles()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, desktop);
+        QFETCH(QString, folder);
+        QFETCH(int, result);
+        QFETCH(QStringList, command);
+        // Fake programs that write their arguments, one per line, to a file
+        // named after them.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        for (const QString &name : installed) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+        const int started = Shell::shellExec(nullptr, "find", folder, QStringList(), QString(), Shell::ShowNormal);
+        qputenv("PATH", path);
+        qputenv("XDG_CURRENT_DESKTOP", current);
+        QCOMPARE(started, result);
+        if (command.isEmpty())
+            return;
+        const QString args = bin.filePath(command.first() + ".args");
+        QVERIFY(appears(args));
+        QFile f(args);
+        QTRY_VERIFY(f.size() > 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), command.mid(1));
+    }
+
     void desktopWithoutHandler()
     {
         m_desktopWorks = false;

@@ -19,6 +19,7 @@ DocumentShellCommands::DocumentShellCommands(Document *document, DocumentControl
 {
     using enum CommandId;
     commands->setHandler(OpenWith, [this] { openWith(); });
+    commands->setHandler(FindFiles, [this] { findFiles(); });
     commands->setHandler(MoveFile, [this] { moveTo(); });
     commands->setHandler(CopyFile, [this] { copyTo(); });
     commands->setHandler(RenameFile, [this] { rename(); });
@@ -42,6 +43,13 @@ void DocumentShellCommands::reopen(const QString &path)
 void DocumentShellCommands::openWith()
 {
     ShellOperations::openWith(m_window, m_document->path());
+}
+
+void DocumentShellCommands::findFiles()
+{
+    if (m_document->isUntitled())
+        return;
+    ShellOperations::findFiles(m_window, PathParts::getFilePart(1, m_document->path()));
 }
 
 void DocumentShellCommands::moveTo()

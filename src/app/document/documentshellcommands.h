@@ -27,6 +27,7 @@ public:
                           CommandRegistry *commands, QWidget *window, QObject *parent = nullptr);
 
     void openWith();
+    void findFiles();
     void moveTo();
     void copyTo();
     void rename();

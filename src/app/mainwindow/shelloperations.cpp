@@ -131,6 +131,22 @@ bool openWith(QWidget *, const QString &path)
     return false;
 }
 
+void findFiles(QWidget *owner, const QString &folder)
+{
+    const int result = Shell::shellExec(owner, QStringLiteral("find"), folder, QStringList(), QString(),
+                                        Shell::ShowNormal);
+    if (result > 32)
+        return;
+    QString why;
+    if (result == Shell::ShellExecPathNotFound)
+        why = QStringLiteral("The folder %1 does not exist.").arg(folder);
+    else if (result == Shell::ShellExecNoAssociation)
+        why = QStringLiteral("No file search program is installed (catfish or kfind).");
+    else
+        why = QStringLiteral("The file search program could not be started.");
+    Platform::showMessage(QStringLiteral("Cannot find files in this folder.\n\n") + why, Platform::Warning);
+}
+
 void showProperties(QWidget *owner, const QString &path)
 {
     if (!path.isEmpty() && QFileInfo::exists(path))

@@ -24,6 +24,10 @@ void openContainer(QWidget *owner, const QString &path);
 // and why. True when the choice was shown.
 bool openWith(QWidget *owner, const QString &path);
 
+// The desktop's file search window on a folder. Where it cannot be shown, a
+// box says "Cannot find files in this folder." and why.
+void findFiles(QWidget *owner, const QString &folder);
+
 // The file manager's properties window of the file; nothing for a file that
 // does not exist.
 void showProperties(QWidget *owner, const QString &path);

@@ -121,15 +121,45 @@ QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments
     return process;
 }
 
+QStringList fileSearchCommand(const QString &folder)
+{
+    const QString catfish = QStandardPaths::findExecutable(QStringLiteral("catfish"));
+    const QString kfind = QStandardPaths::findExecutable(QStringLiteral("kfind"));
+    const QStringList withCatfish{catfish, QStringLiteral("--path=") + folder};
+    const QStringList withKfind{kfind, folder};
+    const bool kde = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    if (!kfind.isEmpty() && (kde || catfish.isEmpty()))
+        return withKfind;
+    if (!catfish.isEmpty())
+        return withCatfish;
+    return {};
+}
+
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand)
 {
     const bool open = verb.isEmpty() || verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0;
     const bool explore = verb.compare(QLatin1String("explore"), Qt::CaseInsensitive) == 0;
-    if (!open && !explore)
+    const bool find = verb.compare(QLatin1String("find"), Qt::CaseInsensitive) == 0;
+    if (!open && !explore && !find)
         return failed(ShellExecNoAssociation);
     if (file.isEmpty())
         return failed(ShellExecFileNotFound);
+    if (find) {
+        // A window of its own: never in a terminal.
+        const QString searched = (folder.isEmpty() ? QDir::current() : QDir(folder)).absoluteFilePath(file);
+        if (!QFileInfo(searched).isDir())
+            return failed(ShellExecPathNotFound);
+        const QStringList command = fileSearchCommand(QDir::cleanPath(searched));
+        if (command.isEmpty())
+            return failed(ShellExecNoAssociation);
+        ShellExecPlan plan;
+        plan.action = ShellExecPlan::Action::StartProgram;
+        plan.program = plan.target = command.first();
+        plan.arguments = command.mid(1);
+        plan.workingFolder = QDir::cleanPath(searched);
+        return plan;
+    }
 
     // "name:rest" is a URL unless a file of that name exists.
     const QString localCandidate = (folder.isEmpty() ? QDir::current() : QDir(folder)).absoluteFilePath(file);

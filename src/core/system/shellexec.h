@@ -41,8 +41,12 @@ enum ShowCommand : int {
 //    up in PATH) is started directly with the parameters as its argument
 //    list -- split like a command line, with double quotes grouping words --
 //    never through a shell, in folder (empty: the current folder).
-// verb "explore" opens a folder in the file manager. Any other verb gives
-// ShellExecNoAssociation.
+// verb "explore" opens a folder in the file manager.
+// verb "find" opens the desktop's file search window on a folder (file):
+// catfish, or kfind (first on a KDE desktop); ShellExecPathNotFound when
+// the folder does not exist, ShellExecNoAssociation when neither program is
+// installed.
+// Any other verb gives ShellExecNoAssociation.
 //
 // showCommand: ShowHidden starts a program detached without a terminal and
 // without output; every other state starts it inside the terminal emulator
@@ -79,6 +83,10 @@ struct ShellExecPlan
 };
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
                             const QString &folder, int showCommand);
+
+// The desktop's file search program with its arguments to search folder;
+// empty when none is installed.
+QStringList fileSearchCommand(const QString &folder);
 
 // The terminal emulator's command (program and its options, the command to
 // run follows them); empty when none is set or it cannot be found.
