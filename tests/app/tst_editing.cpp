@@ -286,6 +286,63 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), expected);
     }
 
+    // The byte-order mark is no character the user can reach: what is typed
+    // or inserted at the top of the text, and the block commands on a
+    // selection from the top, go after it, so the saved file still starts
+    // with it; the first column of the first line is column 1.
+    void byteOrderMarkStaysFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray bom = "\xef\xbb\xbf";
+        QTest::addRow("Comment") << "Comment" << bom + ";instr 1\n; a1 oscil 1, 2 ; xyz\n;endin\n";
+        QTest::addRow("Increase indent") << "Increase indent" << bom + "\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
+        QTest::addRow("Capitalize") << "Capitalize" << bom + "Instr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
+        QTest::addRow("typed at the top") << "type" << bom + "; top\ninstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+    }
+    void byteOrderMarkStaysFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = "\xef\xbb\xbfinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        const QString path = m_dir.filePath(QStringLiteral("first.orc"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        if (command == QLatin1String("type")) {
+            QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
+            QTest::keyClick(ed, Qt::Key_Right);
+            QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 2"));
+            QTest::keyClick(ed, Qt::Key_Home);
+            QTest::keyClicks(ed, QStringLiteral("; top"));
+            QTest::keyClick(ed, Qt::Key_Return);
+        } else {
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Select all")}));
+            const QStringList item = command == QLatin1String("Capitalize")
+                                         ? QStringList{QStringLiteral("Edit"), QStringLiteral("Change case"), command}
+                                         : QStringList{QStringLiteral("Edit"), command};
+            QVERIFY(triggerMenuItem(w, item));
+        }
+        QCOMPARE(ed->rawText(), expected);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+        while (ed->canUndo())
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
+        QCOMPARE(ed->rawText(), bytes);
+    }
+
     // Refresh syntax highlight (F12) colours the text and keeps what the
     // user can undo.
     void refreshKeepsTheUndoHistory()
