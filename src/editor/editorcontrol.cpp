@@ -99,23 +99,6 @@ EditorControl::~EditorControl() = default;
 
 // ---- contentChanged and selection events -------------------------------------------
 
-namespace {
-// Whether UTF-8 bytes hold anything but ASCII; a word at a time.
-bool hasNonAscii(const char *data, qsizetype size)
-{
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return true;
-    }
-    for (; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) & 0x80)
-            return true;
-    return false;
-}
-}
 
 // The engine's UTF-16 line index costs as much as the load itself on a big
 // text, and pure ASCII text (nearly every Csound source) does not need it:
@@ -131,7 +114,7 @@ void EditorControl::noteInsertedText() const
         const long length = std::min<long>(m_pendingInsertLength, sci(SCI_GETLENGTH) - start);
         const auto *bytes = reinterpret_cast<const char *>(
             SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
-        m_indexWanted = !bytes || hasNonAscii(bytes, length);
+        m_indexWanted = !bytes || !EditorPositions::isAscii(bytes, length);
     }
     m_pendingInsertLength = 0;
 }
@@ -170,7 +153,7 @@ void EditorControl::onModified(int position, int modificationType, const char *t
     noteInsertedText();
     if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
         if (text) {
-            m_indexWanted = m_indexWanted || hasNonAscii(text, length);
+            m_indexWanted = m_indexWanted || !EditorPositions::isAscii(text, length);
         } else {
             m_pendingInsertStart = position;
             m_pendingInsertLength = length;

@@ -1,6 +1,7 @@
 #include "editor/syntaxhighlight.h"
 
 #include "core/csound/opcodelist.h"
+#include "core/text/editorpositions.h"
 #include "editor/stylebuffer.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstring>
 
 namespace {
 
@@ -146,25 +146,6 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quin
 
 namespace {
 
-// Whether bytes hold only ASCII; a word at a time.
-bool isAscii(const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < n; ++i) {
-        if (uchar(data[i]) & 0x80)
-            return false;
-    }
-    return true;
-}
-
 // The editor's style number of each style.
 Colorizer::StyleBytes styleBytes()
 {
@@ -190,7 +171,7 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
     for (int s = 0; s < 6; ++s)
         styleOf[s] = styleNumber(Colorizer::Style(s));
     ahead.m_styles = std::async(std::launch::async, [utf8, text, type, numbers = styleBytes(), styleOf] {
-                         if (isAscii(utf8))
+                         if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
                              return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
                                                               type, OpcodeList::set(), numbers);
                          // The styles of the characters the editor will

@@ -47,6 +47,34 @@ class tst_editing : public QObject
         return nullptr;
     }
 
+    // Writes bytes to a file of the test's folder and opens it in the shown
+    // window, its colours all written.
+    void openWritten(MainWindow &w, const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        QTRY_VERIFY(!w.editor()->stylesPending());
+    }
+
+    // Replace All of the Replace dialog, opened from the Search menu.
+    static void replaceAll(MainWindow &w, const QString &find, const QString &replacement)
+    {
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
+        auto *dialog = w.findChild<FindDialog *>();
+        QVERIFY(dialog);
+        dialog->findBox()->setEditText(find);
+        dialog->replaceBox()->setText(replacement);
+        button(dialog, QStringLiteral("Replace All"))->click();
+        dialog->close();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -163,19 +191,11 @@ private Q_SLOTS:
         while (bytes.size() < 2 * WholeReplacement::kFromBytes)
             bytes += "\tout xyz\n";
         bytes += tail;
-        const QString path = m_dir.filePath(QStringLiteral("long.orc"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
-        QVERIFY(w.openFile(path));
+        openWritten(w, QStringLiteral("long.orc"), bytes);
+        if (QTest::currentTestFailed())
+            return;
         EditorControl *ed = w.editor();
-        QTRY_VERIFY(!ed->stylesPending());
         const auto styles = [ed](long from, long to) {
             QByteArray s;
             for (long i = from; i < to; ++i)
@@ -201,13 +221,7 @@ private Q_SLOTS:
         } else if (command == QLatin1String("replace")) {
             changed.replace("xyz", "abcd");
             ed->setSel(0, 0);
-            QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
-            auto *dialog = w.findChild<FindDialog *>();
-            QVERIFY(dialog);
-            dialog->findBox()->setEditText(QStringLiteral("xyz"));
-            dialog->replaceBox()->setText(QStringLiteral("abcd"));
-            button(dialog, QStringLiteral("Replace All"))->click();
-            dialog->close();
+            replaceAll(w, QStringLiteral("xyz"), QStringLiteral("abcd"));
         } else {
             changed = changed.toUpper();
             ed->setSel(0, 0);
@@ -243,19 +257,11 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QByteArray, expected);
         const QByteArray bytes = "\xef\xbb\xbfinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
-        const QString path = m_dir.filePath(QStringLiteral("marked.orc"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
-        QVERIFY(w.openFile(path));
+        openWritten(w, QStringLiteral("marked.orc"), bytes);
+        if (QTest::currentTestFailed())
+            return;
         EditorControl *ed = w.editor();
-        QTRY_VERIFY(!ed->stylesPending());
         const auto styleAt = [ed](const QByteArray &text, const char *word) {
             return ed->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)text.indexOf(word));
         };
@@ -267,13 +273,7 @@ private Q_SLOTS:
 
         ed->setSel(0, 0);
         if (command == QLatin1String("replace")) {
-            QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
-            auto *dialog = w.findChild<FindDialog *>();
-            QVERIFY(dialog);
-            dialog->findBox()->setEditText(QStringLiteral("xyz"));
-            dialog->replaceBox()->setText(QStringLiteral("abcd"));
-            button(dialog, QStringLiteral("Replace All"))->click();
-            dialog->close();
+            replaceAll(w, QStringLiteral("xyz"), QStringLiteral("abcd"));
         } else if (command == QLatin1String("case")) {
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Change case"), QStringLiteral("Uppercase")}));
         } else if (command == QLatin1String("uncomment")) {
@@ -281,7 +281,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(path);
+        QFile f(m_dir.filePath(QStringLiteral("marked.orc")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
     }

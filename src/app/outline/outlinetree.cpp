@@ -3,6 +3,7 @@
 #include "app/mainwindow/icons.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
+#include "core/text/editorpositions.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -403,13 +404,10 @@ void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, int typ
     m_ahead.type = type;
     m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
     m_ahead.result = std::async(std::launch::async, [utf8, text, type, expand = m_ahead.expand] {
-        for (const char c : utf8) {
-            if (uchar(c) & 0x80) {
-                // The editor's text is these bytes decoded, as scanned below.
-                return OutlineScanners::build(text.isNull() ? EditorControl::decode(utf8) : text, type, expand);
-            }
-        }
-        return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
+        if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
+            return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
+        // The characters the editor will count, as scanned below.
+        return OutlineScanners::build(text.isNull() ? EditorControl::decode(utf8) : text, type, expand);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <cstring>
+
 namespace {
 
 inline bool isContinuation(unsigned char b)
@@ -10,6 +12,22 @@ inline bool isContinuation(unsigned char b)
 }
 
 } // namespace
+
+bool EditorPositions::isAscii(const char *s, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(s[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
 
 int EditorPositions::charWidth(const char *s, qsizetype n)
 {

@@ -26,6 +26,9 @@ public:
     // of bytes available from s (at least 1).
     static int charWidth(const char *s, qsizetype n);
 
+    // Whether the n bytes at s are all ASCII (a word at a time).
+    static bool isAscii(const char *s, qsizetype n);
+
     // Number of UTF-16 code units in the n bytes at s.
     static qsizetype utf16Length(const char *s, qsizetype n);
 
