@@ -211,7 +211,7 @@ private Q_SLOTS:
         QByteArray changed = bytes;
         if (command == QLatin1String("formatting")) {
             changed.replace('\t', ' ');
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this, &command] {
                 auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 dialog->modeList()->setCurrentRow(int(TabSpace::modeNames().indexOf(QStringLiteral("One tab to one space"))));
@@ -295,16 +295,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QByteArray>("expected");
         const QByteArray bom = "\xef\xbb\xbf";
-        QTest::addRow("Comment") << "Comment" << bom + ";instr 1\n; a1 oscil 1, 2 ; xyz\n;endin\n";
-        QTest::addRow("Increase indent") << "Increase indent" << bom + "\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
-        QTest::addRow("Capitalize") << "Capitalize" << bom + "Instr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
-        QTest::addRow("typed at the top") << "type" << bom + "; top\ninstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        QTest::addRow("Comment") << "Comment" << bom + ";\tinstr 1\n; a1 oscil 1, 2 ; xyz\n;endin\n";
+        QTest::addRow("Increase indent") << "Increase indent"
+                                         << bom + "\t\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
+        QTest::addRow("Capitalize") << "Capitalize" << bom + "\tInstr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
+        QTest::addRow("typed at the top") << "type" << bom + "; top\n\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        // Nothing selected: the algorithm takes the whole text.
+        QTest::addRow("One tab to multiple spaces")
+            << "One tab to multiple spaces" << bom + "        instr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
     }
     void byteOrderMarkStaysFirst()
     {
         QFETCH(QString, command);
         QFETCH(QByteArray, expected);
-        const QByteArray bytes = "\xef\xbb\xbfinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        const QByteArray bytes = "\xef\xbb\xbf\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
         const QString path = m_dir.filePath(QStringLiteral("first.orc"));
         {
             QFile f(path);
@@ -326,6 +330,14 @@ private Q_SLOTS:
             QTest::keyClick(ed, Qt::Key_Home);
             QTest::keyClicks(ed, QStringLiteral("; top"));
             QTest::keyClick(ed, Qt::Key_Return);
+        } else if (command == QLatin1String("One tab to multiple spaces")) {
+            QTimer::singleShot(0, this, [this, &command] {
+                auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->modeList()->setCurrentRow(int(TabSpace::modeNames().indexOf(command)));
+                button(dialog, QStringLiteral("OK"))->click();
+            });
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
         } else {
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Select all")}));
             const QStringList item = command == QLatin1String("Capitalize")
