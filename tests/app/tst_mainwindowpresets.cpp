@@ -6,6 +6,7 @@
 #include "app/mainwindow/startup.h"
 #include "app/presets/consolewindow.h"
 #include "app/presets/presetsbar.h"
+#include "mainwindowsupport.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
@@ -149,6 +150,38 @@ private Q_SLOTS:
         QVERIFY(button);
         QCOMPARE(button->autoRaise(), flat);
         QCOMPARE(w.toolbar()->button(QStringLiteral("new"))->autoRaise(), flat);
+    }
+
+    // A name holding "&" is shown as written in the Presets menu and in the
+    // bar's pop-up, not taken as the mark of an access key, and runs from
+    // both.
+    void namesWithAmpersandsShownAsWritten()
+    {
+        const QString name = QStringLiteral("Save & Play");
+        const QString marker = folder() + QStringLiteral("/ran.marker");
+        QFile::remove(marker);
+        writePreset(name, {{"Command", "/usr/bin/touch"}, {"Args", QLatin1Char('"') + marker + QLatin1Char('"')},
+                           {"Window", "0"}});
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QAction *item = MainWindowSupport::menuItem(w, {QStringLiteral("Presets"), name});
+        QVERIFY2(item, "the Presets menu lists the preset under its name");
+        QCOMPARE(item->text(), QStringLiteral("&Save && Play\tCtrl+1"));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Presets"), name}));
+        QTRY_VERIFY(QFileInfo::exists(marker));
+
+        QFile::remove(marker);
+        auto *bar = w.findChild<PresetsBar *>();
+        QToolButton *button = presetButton(w, name);
+        QVERIFY(bar && button);
+        QCOMPARE(bar->menuForRightClick(button->geometry().center().x()), bar->presetPopup());
+        QCOMPARE(MainWindowSupport::plainCaption(bar->popupItems().at(0)->text()), name);
+        QCOMPARE(MainWindowSupport::plainCaption(bar->popupItems().at(1)->text()), name + " (Confirm macros)");
+        bar->popupItems().at(0)->trigger();
+        QTRY_VERIFY(QFileInfo::exists(marker));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // Quotes the user wrote around a macro are shown once, not doubled.

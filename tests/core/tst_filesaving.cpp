@@ -211,6 +211,81 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file), old);
     }
 
+    // A file the user may not write (marked read-only) is refused with the
+    // system's reason; neither the file nor its folder changes.
+    void readOnlyFileRefused()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        const QString folder = path("work");
+        const QString file = folder + "/piece.orc";
+        const QByteArray old("instr 1\nendin\n");
+        QVERIFY(writeBytes(file, old));
+        QCOMPARE(::chmod(native(file).constData(), 0444), 0);
+        const bool asOther = SecondUser::available();
+        if (asOther) {
+            // The superuser may write any file: the check is made as a user.
+            QCOMPARE(::chown(native(file).constData(), SecondUser::Id, SecondUser::Id), 0);
+            QCOMPARE(::chmod(native(folder).constData(), 0777), 0);
+        }
+
+        QString error;
+        bool saved = false;
+        bool streamed = false;
+        {
+            std::optional<SecondUser::Scope> scope;
+            if (asOther) {
+                scope.emplace();
+                QVERIFY(scope->ok());
+            }
+            saved = FileSaving::writeBytes(file, "new\n", error);
+            QString streamError;
+            streamed = FileSaving::writeFile(file, [](QIODevice &d, QString &) { return d.write("new\n") == 4; },
+                                             streamError);
+            QCOMPARE(streamError, error);
+        }
+        QVERIFY(!saved);
+        QVERIFY(!streamed);
+        QCOMPARE(error, QString("The file cannot be written (Permission denied)."));
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {"piece.orc"});
+    }
+
+    // A file whose name is as long as the file system allows is saved like
+    // any other, both by rename and in place.
+    void longestNameSaves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inPlace");
+        const QString ascii = QString(251, QLatin1Char('n')) + ".orc";
+        // 83 characters of three bytes each and ".orc": 253 bytes.
+        const QString wide = QString(83, QChar(0x20AC)) + ".orc";
+        QTest::addRow("255 ASCII bytes, replaced by rename") << ascii << false;
+        QTest::addRow("255 ASCII bytes, written in place") << ascii << true;
+        QTest::addRow("multi-byte characters, replaced by rename") << wide << false;
+        QTest::addRow("multi-byte characters, written in place") << wide << true;
+    }
+    void longestNameSaves()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inPlace);
+        const QString file = path(name);
+        QVERIFY2(writeBytes(file, "old\n"), "the file system takes no name this long");
+        if (inPlace)
+            QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+        QString error;
+        QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
+        QCOMPARE(readBytes(file), QByteArray("new\n"));
+        QStringList expected {"cache", name};
+        if (inPlace)
+            expected << "second.orc";
+        expected.sort();
+        QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.sort();
+        QCOMPARE(entries, expected);
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // A writer that gives up leaves the file as it was, with its own reason.
     void writerGivesUp()
     {

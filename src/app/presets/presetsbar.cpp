@@ -167,8 +167,10 @@ QMenu *PresetsBar::menuForRightClick(int x)
             if (key.isEmpty())
                 continue;
             m_popupTag = key;
-            m_popupItems.at(0)->setText(key + QStringLiteral("\tClick"));
-            m_popupItems.at(1)->setText(key + QStringLiteral(" (Confirm macros)\tCtrl+Click"));
+            QString shown = key;
+            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            m_popupItems.at(0)->setText(shown + QStringLiteral("\tClick"));
+            m_popupItems.at(1)->setText(shown + QStringLiteral(" (Confirm macros)\tCtrl+Click"));
             return m_popup;
         }
     }

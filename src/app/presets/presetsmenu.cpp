@@ -54,7 +54,10 @@ void PresetsMenu::rebuild(const QStringList &names)
         }
         QAction *item = m_items.at(k);
         const QString hint = shortcutHint(k);
-        item->setText(QStringLiteral("&") + names.at(k) + (hint.isEmpty() ? QString() : QLatin1Char('\t') + hint));
+        // The name's own "&" signs are shown, not taken as access keys.
+        QString shown = names.at(k);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item->setText(QStringLiteral("&") + shown + (hint.isEmpty() ? QString() : QLatin1Char('\t') + hint));
         item->setData(names.at(k));
         item->setVisible(true);
     }

@@ -70,6 +70,20 @@ bool readAll(int fd, QByteArray &out, int &err)
     }
 }
 
+// The first bytes of a file's name (whole characters only) that go into the
+// names of the files made while it is saved, so that a name as long as the
+// system allows still leaves room for what they add to it.
+QByteArray namePart(const QByteArray &name)
+{
+    constexpr qsizetype Limit = 200;
+    if (name.size() <= Limit)
+        return name;
+    qsizetype end = Limit;
+    while (end > 0 && (uchar(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.left(end);
+}
+
 void syncFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -97,7 +111,7 @@ enum class Outcome { Written, Failed, Identity };
 Outcome replaceByRename(const QByteArray &target, const QByteArray &folder, const struct stat *old,
                         const Contents &contents, QString &error)
 {
-    const QByteArray base = QFileInfo(QFile::decodeName(target)).fileName().toLocal8Bit();
+    const QByteArray base = namePart(target.mid(target.lastIndexOf('/') + 1));
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -184,9 +198,9 @@ QString keepCopy(const QByteArray &old, const QString &name, QString &error)
     }
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString copy = folder + QLatin1Char('/') + name + QLatin1Char('.')
-                           + QString::number(QRandomGenerator::global()->generate(), 36);
-        const QByteArray native = QFile::encodeName(copy);
+        const QByteArray native = QFile::encodeName(folder) + '/' + namePart(QFile::encodeName(name)) + '.'
+                                + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QString copy = QFile::decodeName(native);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -279,6 +293,12 @@ bool save(const QString &path, const Contents &contents, QString &error)
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         error = QStringLiteral("The path is not a regular file.");
+        return false;
+    }
+    // A file the user may not write (one marked read-only) is not replaced
+    // behind its back, although its folder would allow a rename over it.
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        error = sentence(kCannotWrite, errno);
         return false;
     }
     if (!exists || !renameChangesFile(st, folder)) {
