@@ -53,18 +53,27 @@ private Q_SLOTS:
     void cleanup() { Answers::uninstall(); }
 
     // From the orchestra or from the score: a new unified document named
-    // after it with ".csd", not on disk, modified, holding the pair.
+    // after it with ".csd", not on disk, modified, holding the pair. The
+    // byte-order marks that start the two files belong to the files: they
+    // stay out of the sections, where Csound would meet them as text.
     void toUnified_data()
     {
         QTest::addColumn<QString>("from");
-        QTest::addRow("from the orchestra") << "piece.orc";
-        QTest::addRow("from the score") << "piece.sco";
+        QTest::addColumn<bool>("marked");
+        QTest::addRow("from the orchestra") << "piece.orc" << false;
+        QTest::addRow("from the score") << "piece.sco" << false;
+        QTest::addRow("from files with byte-order marks") << "piece.orc" << true;
     }
     void toUnified()
     {
         QFETCH(QString, from);
+        QFETCH(bool, marked);
         QTemporaryDir dir;
         writePair(dir);
+        if (marked) {
+            for (const QString name : {QStringLiteral("piece.orc"), QStringLiteral("piece.sco")})
+                writeFile(dir.filePath(name), "\xEF\xBB\xBF" + fixture(name));
+        }
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(dir.filePath(from)));

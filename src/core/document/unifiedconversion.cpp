@@ -13,8 +13,13 @@ namespace {
 bool readCompanion(const QString &path, const QString &what, LoadedText &out, QString &error)
 {
     QString why;
-    if (DocumentIo::loadDocumentFile(path, out, why))
+    if (DocumentIo::loadDocumentFile(path, out, why)) {
+        // A byte-order mark belongs to the file it starts; inside a section
+        // it would be a stray character in the middle of the unified text.
+        if (out.text.startsWith(QChar(0xFEFF)))
+            out.text.remove(0, 1);
         return true;
+    }
     error = QStringLiteral("Cannot read the ") + what + QStringLiteral(" file ") + path + QStringLiteral(".\r\n\r\n")
           + why;
     return false;
