@@ -93,7 +93,9 @@ int EditorBehaviour::getLineEnd(const EditorControl *editor, int pos)
 int EditorBehaviour::getColumn(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return pos - getLineStart(editor, pos) + 1;
+    // A leading byte-order mark takes no column.
+    const int lineStart = getLineStart(editor, pos);
+    return pos - (lineStart == 0 ? std::min(pos, editor->firstPosition()) : lineStart) + 1;
 }
 
 void EditorBehaviour::setTabWidth(EditorControl *editor)

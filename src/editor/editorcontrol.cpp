@@ -202,6 +202,7 @@ void EditorControl::flushEvents()
         sendAccessibleEvents();
         emit contentChanged();
     }
+    keepAfterMark();
     const long anchor = sci(SCI_GETANCHOR);
     const long caret = sci(SCI_GETCURRENTPOS);
     if (anchor != m_lastAnchor || caret != m_lastCaret) {
@@ -220,6 +221,23 @@ void EditorControl::flushEvents()
         }
         emit caretMoved();
     }
+}
+
+int EditorControl::firstPosition() const
+{
+    return bytesRange(0, std::min(3L, byteLength())) == QByteArrayView("\xEF\xBB\xBF") ? 1 : 0;
+}
+
+void EditorControl::keepAfterMark()
+{
+    if (firstPosition() == 0)
+        return;
+    // The mark is three bytes; neither end of the selection stays in front
+    // of it, whichever way the selection runs.
+    const long anchor = sci(SCI_GETANCHOR);
+    const long caret = sci(SCI_GETCURRENTPOS);
+    if (anchor < 3 || caret < 3)
+        sci(SCI_SETSEL, std::max(anchor, 3L), std::max(caret, 3L));
 }
 
 void EditorControl::completeAccessibleInsert()
@@ -470,7 +488,8 @@ std::pair<int, int> EditorControl::selStartLineColumn() const
     const long start = sci(SCI_GETSELECTIONSTART);
     const long line = sci(SCI_LINEFROMPOSITION, start);
     const long lineStart = sci(SCI_POSITIONFROMLINE, line);
-    return {int(line), int(sci(SCI_COUNTCODEUNITS, lineStart, start))};
+    const int column = int(sci(SCI_COUNTCODEUNITS, lineStart, start));
+    return {int(line), line == 0 ? std::max(0, column - firstPosition()) : column};
 }
 
 int EditorControl::selLength() const

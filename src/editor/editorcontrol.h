@@ -91,6 +91,12 @@ public:
     void setRawText(const QByteArray &utf8, long characters = -1);
     // Text between two positions.
     QString textRange(int start, int end) const;
+    // The first position the caret takes: 1 when the text starts with a
+    // byte-order mark, which is kept as the text's first character but is
+    // no place to type or select from, else 0. The caret and both ends of
+    // the selection never stand in front of the mark, so that what is typed,
+    // inserted or changed at the top of the text goes after it.
+    int firstPosition() const;
     // Whether the text is pure ASCII, so that a position is a byte offset.
     bool isPlainAscii() const;
     // The engine's own UTF-8 bytes, without a copy. Valid until the next
@@ -114,7 +120,8 @@ public:
 
     int selStart() const;
     // The line of the selection's start and its column (in characters from
-    // the line's start), both from 0; cheap on any text.
+    // the line's start, a leading byte-order mark not counted), both from 0;
+    // cheap on any text.
     std::pair<int, int> selStartLineColumn() const;
     int selLength() const;
     QString selText() const;
@@ -272,6 +279,7 @@ private:
     void releaseCharacterIndex();
     void scheduleFlush();
     void flushEvents();
+    void keepAfterMark();
     void completeAccessibleInsert();
     void sendAccessibleEvents();
     bool isAscii() const;

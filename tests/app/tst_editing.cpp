@@ -211,7 +211,7 @@ private Q_SLOTS:
         QByteArray changed = bytes;
         if (command == QLatin1String("formatting")) {
             changed.replace('\t', ' ');
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this, &command] {
                 auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 dialog->modeList()->setCurrentRow(int(TabSpace::modeNames().indexOf(QStringLiteral("One tab to one space"))));
@@ -284,6 +284,75 @@ private Q_SLOTS:
         QFile f(m_dir.filePath(QStringLiteral("marked.orc")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+    }
+
+    // The byte-order mark is no character the user can reach: what is typed
+    // or inserted at the top of the text, and the block commands on a
+    // selection from the top, go after it, so the saved file still starts
+    // with it; the first column of the first line is column 1.
+    void byteOrderMarkStaysFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray bom = "\xef\xbb\xbf";
+        QTest::addRow("Comment") << "Comment" << bom + ";\tinstr 1\n; a1 oscil 1, 2 ; xyz\n;endin\n";
+        QTest::addRow("Increase indent") << "Increase indent"
+                                         << bom + "\t\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
+        QTest::addRow("Capitalize") << "Capitalize" << bom + "\tInstr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
+        QTest::addRow("typed at the top") << "type" << bom + "; top\n\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        // Nothing selected: the algorithm takes the whole text.
+        QTest::addRow("One tab to multiple spaces")
+            << "One tab to multiple spaces" << bom + "        instr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+    }
+    void byteOrderMarkStaysFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = "\xef\xbb\xbf\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        const QString path = m_dir.filePath(QStringLiteral("first.orc"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        if (command == QLatin1String("type")) {
+            QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
+            QTest::keyClick(ed, Qt::Key_Right);
+            QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 2"));
+            QTest::keyClick(ed, Qt::Key_Home);
+            QTest::keyClicks(ed, QStringLiteral("; top"));
+            QTest::keyClick(ed, Qt::Key_Return);
+        } else if (command == QLatin1String("One tab to multiple spaces")) {
+            QTimer::singleShot(0, this, [this, &command] {
+                auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->modeList()->setCurrentRow(int(TabSpace::modeNames().indexOf(command)));
+                button(dialog, QStringLiteral("OK"))->click();
+            });
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
+        } else {
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Select all")}));
+            const QStringList item = command == QLatin1String("Capitalize")
+                                         ? QStringList{QStringLiteral("Edit"), QStringLiteral("Change case"), command}
+                                         : QStringList{QStringLiteral("Edit"), command};
+            QVERIFY(triggerMenuItem(w, item));
+        }
+        QCOMPARE(ed->rawText(), expected);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+        while (ed->canUndo())
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
+        QCOMPARE(ed->rawText(), bytes);
     }
 
     // Refresh syntax highlight (F12) colours the text and keeps what the

@@ -224,11 +224,19 @@ private Q_SLOTS:
     }
 
     // An instrument without stored data: every token a Real p-field from 0
-    // to 1 under "No Group".
+    // to 1 under "No Group". The first line of a file that starts with a
+    // byte-order mark is a line like any other.
+    void withoutInstrumentData_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addRow("plain") << QString();
+        QTest::addRow("after a byte-order mark") << QStringLiteral("\uFEFF");
+    }
     void withoutInstrumentData()
     {
+        QFETCH(QString, mark);
         MainWindow w;
-        openScore(w, QStringLiteral("i7 0 1 .5"), 0, false);
+        openScore(w, mark + QStringLiteral("i7 0 1 .5"), 0, false);
         QVERIFY(gui(w, [](Window *win) {
             QCOMPARE(win->windowTitle(), QStringLiteral("Instrument 7 - "));
             QCOMPARE(entries(win->groupBox()), QStringList{"No Group"});
@@ -237,7 +245,7 @@ private Q_SLOTS:
             win->rows()->valueBox(3)->setText(QStringLiteral("1"));
             win->writeStatement();
         }));
-        QCOMPARE(w.editor()->text(), QStringLiteral("i7 0 1 1"));
+        QCOMPARE(w.editor()->text(), mark + QStringLiteral("i7 0 1 1"));
     }
 
     // A group named "No Group" has an entry of its own; the p-fields

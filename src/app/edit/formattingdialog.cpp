@@ -61,7 +61,8 @@ bool FormattingDialog::Run(EditorControl *editor, int mode, int tabSpaces, const
     // The work is done on a copy of the engine's own bytes (the text may be
     // repainted while it runs); only the stretch that changed is written
     // back, once.
-    int start = 0;
+    // Without a selection the whole text, a leading byte-order mark aside.
+    int start = editor->firstPosition();
     int end = -1;
     if (editor->selLength() > 0)
         editor->getSel(start, end);

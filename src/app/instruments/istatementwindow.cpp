@@ -38,7 +38,8 @@ IStatementWindow::Statement IStatementWindow::statementAtCaret(const EditorContr
     const int length = editor->textLength();
     const int caret = editor->selStart();
     // The statement is read from the line of the selection start alone.
-    const int lineStart = std::max(0, editor->lineIndex(editor->lineFromChar(caret)));
+    // A leading byte-order mark is no part of the first line.
+    const int lineStart = std::max(editor->firstPosition(), editor->lineIndex(editor->lineFromChar(caret)));
     qint64 chunk = 4096;
     while (true) {
         const int end = int(std::min<qint64>(length, qint64(caret) + 2 + chunk));
