@@ -10,6 +10,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 #include "app/mainwindow/startup.h"
+#include "mainwindowsupport.h"
 
 #include <QFile>
 #include <QLabel>
@@ -216,6 +217,21 @@ private Q_SLOTS:
         m_answers << AnswerYes;
         QVERIFY(w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
+    }
+
+    // Save As takes a name typed with double quotes in it as it stands.
+    void saveAsNameWithQuotes()
+    {
+        MainWindow w;
+        w.show();
+        w.newFile(QString(), 1);
+        typeInto(w, QStringLiteral("instr 1"));
+        const QString target = m_dir.filePath(QStringLiteral("my \"best\" piece.orc"));
+        m_saveAsChoice = target;
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        QCOMPARE(w.document()->path(), target);
+        QCOMPARE(read(target), QByteArray("instr 1"));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("best.orc"))));
     }
 
     void failedSaveChangesNothing()

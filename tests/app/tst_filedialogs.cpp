@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -341,6 +342,44 @@ private Q_SLOTS:
         answerWith(QStringLiteral("brand new.orc"));
         QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags), path(QStringLiteral("brand new.orc")));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A name typed with double quotes in it is the file's name, quotes and
+    // all; only one pair around the whole name is taken away.
+    void namesWithQuotes_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("save, quotes inside the name") << true << "my \"best\" piece.orc" << "my \"best\" piece.orc";
+        QTest::addRow("save, quotes inside, extension added") << true << "take \"2\"" << "take \"2\".orc";
+        QTest::addRow("save, a quote at the start") << true << "\"x.orc" << "\"x.orc";
+        QTest::addRow("save, the name between quotes") << true << "\"quoted name.orc\"" << "quoted name.orc";
+        QTest::addRow("open, quotes inside the name") << false << "a \"b\".orc" << "a \"b\".orc";
+    }
+    void namesWithQuotes()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+
+        touch(path(QStringLiteral("a \"b\".orc")));
+        touch(path(QStringLiteral("b.orc")));
+        QString filter = nul(QStringLiteral("Orchestra Files|*.orc"));
+        qint32 flags = 0;
+        // Typed into the name field, as the user does.
+        CheckedFileDialog::setHandler([typed](CheckedFileDialog &dialog) {
+            auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(typed);
+            dialog.accept();
+        });
+        const QString chosen = save ? FileDialogs::saveFileDialog(m_dir.path(), QStringLiteral("new.orc"), QString(),
+                                                                  filter, flags)
+                                    : FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString());
+        QCOMPARE(chosen, path(expected));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
     }
 
     void saveIntoMissingFolderIsRefused()

@@ -259,9 +259,9 @@ QString DocumentController::openBox()
         dialog.setDirectory(startFolder);
     if (!current.isEmpty() && QFileInfo(current).isFile())
         dialog.selectFile(current);
-    if (!dialog.run() || dialog.selectedFiles().isEmpty())
+    const QString chosen = dialog.run() ? dialog.chosenFile() : QString();
+    if (chosen.isEmpty())
         return QString();
-    const QString chosen = dialog.selectedFiles().first();
     Settings::writeInt(SettingKey::FilterIndex, nameFilters.indexOf(dialog.selectedNameFilter()) + 1);
     Settings::writeText(SettingKey::OpenFolder, folderOf(chosen));
     return chosen;
@@ -292,9 +292,9 @@ QString DocumentController::saveBox(const QString &name)
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
-    if (!dialog.run() || dialog.selectedFiles().isEmpty())
+    const QString chosen = dialog.run() ? dialog.chosenFile() : QString();
+    if (chosen.isEmpty())
         return QString();
-    const QString chosen = dialog.selectedFiles().first();
     Settings::writeText(SettingKey::SaveFolder, folderOf(chosen));
     return chosen;
 }

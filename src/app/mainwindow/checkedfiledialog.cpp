@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QUrl>
 
 using namespace Platform;
@@ -60,9 +61,37 @@ void CheckedFileDialog::setHandler(Handler h)
     handler() = std::move(h);
 }
 
+QString CheckedFileDialog::typedAsItStands() const
+{
+    if (fileMode() != QFileDialog::AnyFile && fileMode() != QFileDialog::ExistingFile)
+        return QString();
+    const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const QString text = edit ? edit->text() : QString();
+    const qsizetype quotes = text.count(QLatin1Char('"'));
+    if (quotes == 0
+        || (quotes == 2 && text.size() > 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))))
+        return QString();
+    QString path = QDir(directory().absolutePath()).absoluteFilePath(text);
+    // The default suffix goes to a name without one, as for any typed name.
+    const QFileInfo info(path);
+    if (!defaultSuffix().isEmpty() && !info.isDir() && !info.fileName().contains(QLatin1Char('.')))
+        path += QLatin1Char('.') + defaultSuffix();
+    return path;
+}
+
+QString CheckedFileDialog::chosenFile() const
+{
+    if (!m_typedChoice.isEmpty())
+        return m_typedChoice;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
 void CheckedFileDialog::accept()
 {
-    const QStringList files = selectedFiles();
+    m_typedChoice.clear();
+    const QString typed = typedAsItStands();
+    const QStringList files = typed.isEmpty() ? selectedFiles() : QStringList{typed};
     if (files.isEmpty()) {
         QFileDialog::accept();
         return;
@@ -70,6 +99,13 @@ void CheckedFileDialog::accept()
     const QString path = files.first();
     const QFileInfo info(path);
     const QString caption = windowTitle();
+    if (!typed.isEmpty() && info.isDir()) {
+        // A folder typed by its name is opened, as the base class does.
+        setDirectory(path);
+        if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->clear();
+        return;
+    }
 
     switch (fileMode()) {
     case QFileDialog::Directory:
@@ -104,6 +140,12 @@ void CheckedFileDialog::accept()
                       YesNo | Warning | DefaultButton2, caption) != AnswerYes)
             return;
         break;
+    }
+    if (!typed.isEmpty()) {
+        // Qt's dialog would read the name as a list: it is taken as typed.
+        m_typedChoice = typed;
+        QDialog::accept();
+        return;
     }
     QFileDialog::accept();
 }

@@ -40,9 +40,19 @@ public:
     // Checks the choice (see above) before the dialog closes with OK.
     void accept() override;
 
+    // The full path of the file the dialog was accepted with, or empty. A
+    // name typed with double quotes in it is taken as it stands (Qt's own
+    // dialog would read it as a list of quoted names); only one pair around
+    // the whole name is taken away.
+    QString chosenFile() const;
+
 private:
     bool insideRoot(const QString &path) const;
+    // The typed name as it stands, as a full path, when it holds double
+    // quotes that Qt's dialog would read otherwise; empty when it does not.
+    QString typedAsItStands() const;
 
     bool m_confirmOverwrite = false;
     QString m_root;
+    QString m_typedChoice;
 };

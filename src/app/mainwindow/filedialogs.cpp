@@ -89,10 +89,10 @@ QString chosenPath(CheckedFileDialog &dialog)
 {
     if (!dialog.run())
         return QString();
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
+    const QString file = dialog.chosenFile();
+    if (file.isEmpty())
         return QString();
-    const QString chosen = Files::trimAtNul(files.first());
+    const QString chosen = Files::trimAtNul(file);
     const QString trimmed = trimBlanks(chosen);
     // Blanks around a typed name are dropped, but a file whose name really
     // ends in a blank is the one the user chose.
