@@ -107,6 +107,13 @@ private Q_SLOTS:
         QTest::addRow("longer than 10: cut with its ellipsis") << "RenderQuoted" << "RenderQ...";
         QTest::addRow("exactly 10 stays whole") << "Ten chars!" << "Ten chars!";
         QTest::addRow("a label ending in dots keeps them") << "Play..." << "Play...";
+        // Characters as the user sees them, whatever their encoding takes.
+        const QString note = QStringLiteral("\U0001F3B5");
+        QTest::addRow("six notes outside the basic plane stay whole") << note.repeated(6) << note.repeated(6);
+        QTest::addRow("eleven notes: seven of them, whole") << note.repeated(11) << note.repeated(7) + "...";
+        const QString accented = QStringLiteral("e\u0301");
+        QTest::addRow("letters with combining accents keep their accents")
+            << accented.repeated(11) << accented.repeated(7) + "...";
     }
     void labelsShownOnTheButtons()
     {

@@ -3,6 +3,8 @@
 #include "core/settings/settings.h"
 #include "core/text/numbertext.h"
 
+#include <QTextBoundaryFinder>
+
 QString PresetRecord::value(const QString &preset, PresetKey key)
 {
     return Settings::readPresetText(preset, key);
@@ -44,7 +46,17 @@ QString PresetRecord::reservedNameMessage(const QString &name)
 
 QString PresetRecord::buttonLabel(const QString &label)
 {
-    if (label.size() > 10)
-        return label.left(7) + QStringLiteral("...");
+    // Characters as the user sees them: a letter with its accents, a
+    // symbol outside the basic plane, each counts once and is never split.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, label);
+    qsizetype seventhEnd = -1;
+    int count = 0;
+    while (characters.toNextBoundary() >= 0) {
+        ++count;
+        if (count == 7)
+            seventhEnd = characters.position();
+    }
+    if (count > 10)
+        return label.left(seventhEnd) + QStringLiteral("...");
     return label;
 }

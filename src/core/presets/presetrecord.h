@@ -36,6 +36,7 @@ public:
     static QString reservedNameMessage(const QString &name);
 
     // A button label: cut to its first 7 characters and "..." when it is
-    // longer than 10 characters.
+    // longer than 10 characters (as the user counts them: a character with
+    // its combining marks, or one outside the basic plane, is one).
     static QString buttonLabel(const QString &label);
 };
