@@ -191,6 +191,59 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // A preset that cannot start says why: the program, or the folder to
+    // start in, is missing, or the file cannot be run; with or without a
+    // second action waiting for it.
+    void failedStartsSayWhy_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("startFolder");
+        QTest::addColumn<bool>("second");
+        QTest::addColumn<QString>("why");
+        const QString gone = QStringLiteral("/no/such/place/render");
+        const QString plain = QStringLiteral("%1/plain text.sh");
+        QTest::addRow("missing program") << gone << "" << false << "\"" + gone + "\" was not found.";
+        QTest::addRow("missing program, second action waiting")
+            << gone << "" << true << "\"" + gone + "\" was not found.";
+        QTest::addRow("missing folder to start in") << "/bin/true" << "/no/such/folder" << false
+                                                    << "The folder to start in, \"/no/such/folder\", was not found.";
+        QTest::addRow("missing folder to start in, second action waiting")
+            << "/bin/true" << "/no/such/folder" << true
+            << "The folder to start in, \"/no/such/folder\", was not found.";
+        QTest::addRow("a script without leave to run, second action waiting")
+            << plain << "" << true << "\"" + plain + "\" is no program that can be started.";
+    }
+    void failedStartsSayWhy()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, startFolder);
+        QFETCH(bool, second);
+        QFETCH(QString, why);
+        command = command.arg(folder());
+        why = why.arg(folder());
+        if (command.endsWith(QLatin1String(".sh"))) {
+            QFile script(command);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 0\n");
+        }
+        const QString marker = folder() + QStringLiteral("/second.marker");
+        QFile::remove(marker);
+        QList<QPair<QString, QString>> keys{{"Command", command}, {"Folder", startFolder}, {"Window", "0"}};
+        if (second) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+            keys << qMakePair(QStringLiteral("2ndArgs"), QLatin1Char('"') + marker + QLatin1Char('"'));
+        }
+        writePreset(QStringLiteral("Render"), keys);
+        const QString document = folder() + QStringLiteral("/piece.csd");
+        QFile piece(document);
+        QVERIFY(piece.open(QIODevice::WriteOnly));
+        piece.close();
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        QTRY_COMPARE(m_boxes, QStringList{"Cannot execute preset Render. " + why});
+        QVERIFY(!QFileInfo::exists(marker));
+    }
+
     // Quotes the user wrote around a macro are shown once, not doubled.
     void statusLineShowsTheLineAsStarted()
     {

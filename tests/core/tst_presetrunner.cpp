@@ -288,14 +288,15 @@ private Q_SLOTS:
         m_shellResult = 2;
         Presets::runPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone."});
+        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone. \"" + (second.isEmpty() ? "/no/such/program" : second)
+                                      + "\" was not found."});
     }
 
     void secondActionThatCannotStart()
     {
         writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
         Presets::runPreset("Broken", false, false);
-        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken."});
+        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken. \"" + folder() + "/no-such-program\" was not found."});
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_minimized, 0);
     }

@@ -10,6 +10,7 @@
 #include "core/system/terminalrun.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
@@ -90,19 +91,28 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
         shellStart(name, program, arguments, startFolder, window);
         return;
     }
-    if (!startAndWait(program, arguments, startFolder, window)) {
-        reportCannotExecute(name);
+    QString why;
+    if (!startAndWait(program, arguments, startFolder, window, why)) {
+        reportCannotExecute(name, why);
         return;
     }
     runSecondAction(name, confirm);
 }
 
 bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
-                                int window)
+                                int window, QString &why)
 {
     const Shell::ShellExecPlan plan = Shell::planShellExec(QString(), command, arguments, folder, window);
+    if (plan.action == Shell::ShellExecPlan::Action::Fail) {
+        why = failureReason(plan.result, command, folder);
+        return false;
+    }
+    // A document, or a file without leave to run, has no process of its
+    // own to wait for.
+    why = QStringLiteral("\"%1\" is no program that can be started.").arg(command);
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
+    why = failureReason(Shell::ShellExecAccessDenied, command, folder);
 
     // The wait is for the program itself, however it was started: a hidden
     // program with its output discarded, a program in a terminal (whose
@@ -183,10 +193,34 @@ bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, Prese
     return expander.expand(out.folder, confirm);
 }
 
-void PresetRunner::reportCannotExecute(const QString &name)
+QString PresetRunner::failureReason(int shellResult, const QString &program, const QString &folder)
 {
-    Platform::showMessage(QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.'),
-                     Platform::OkOnly | Platform::Warning);
+    switch (shellResult) {
+    case Shell::ShellExecFileNotFound:
+        return QStringLiteral("\"%1\" was not found.").arg(program);
+    case Shell::ShellExecPathNotFound:
+        // Started in its own folder, a missing program takes its folder
+        // with it: the program is what is missing.
+        if (program.startsWith(QLatin1Char('/')) && !QFileInfo::exists(program))
+            return QStringLiteral("\"%1\" was not found.").arg(program);
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+            return QStringLiteral("The folder to start in, \"%1\", was not found.").arg(folder);
+        return QStringLiteral("The folder of \"%1\" was not found.").arg(program);
+    case Shell::ShellExecAccessDenied:
+        return QStringLiteral("\"%1\" could not be run.").arg(program);
+    case Shell::ShellExecNoAssociation:
+        return QStringLiteral("No program is set to open \"%1\".").arg(program);
+    default:
+        return QString();
+    }
+}
+
+void PresetRunner::reportCannotExecute(const QString &name, const QString &why)
+{
+    QString text = QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.');
+    if (!why.isEmpty())
+        text += QLatin1Char(' ') + why;
+    Platform::showMessage(text, Platform::OkOnly | Platform::Warning);
 }
 
 void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
@@ -196,8 +230,9 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
         return;
     // A program or document that the desktop could not start is said so,
     // rather than left to pass unnoticed.
-    if (m_host.shellExec(program, arguments, folder, window) <= 32)
-        reportCannotExecute(name);
+    const int result = m_host.shellExec(program, arguments, folder, window);
+    if (result <= 32)
+        reportCannotExecute(name, failureReason(result, program, folder));
 }
 
 namespace Presets {

@@ -27,9 +27,10 @@ public:
     static QString commandFolder(const QString &command);
 
 private:
-    // Starts the program and waits for it to end. False when it could not be
-    // started.
-    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder, int window);
+    // Starts the program and waits for it to end. False, with the reason in
+    // why, when it could not be started.
+    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder, int window,
+                      QString &why);
     // Hands a program or document to the desktop; a failed start is
     // reported.
     void shellStart(const QString &name, const QString &program, const QStringList &arguments,
@@ -45,7 +46,10 @@ private:
     };
     bool expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
                       PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out);
-    static void reportCannotExecute(const QString &name);
+    // "Cannot execute preset NAME." and, when known, why.
+    static void reportCannotExecute(const QString &name, const QString &why);
+    // Why a start failed, from a Shell::shellExec result; empty when unknown.
+    static QString failureReason(int shellResult, const QString &program, const QString &folder);
     bool mainWindowActive() const;
     void setStatus(const QString &text);
 
