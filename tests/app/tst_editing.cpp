@@ -1,6 +1,7 @@
 // Editing the document in the main window, through its own menus and keys:
 // the whole-word rule of Find and Replace All, the formatting dialog, the
 // colours kept by whole-text commands and their undo.
+#include "app/edit/editcommands.h"
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
@@ -353,6 +354,43 @@ private Q_SLOTS:
         while (ed->canUndo())
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
         QCOMPARE(ed->rawText(), bytes);
+    }
+
+    // Go to line puts the caret at the start of the line and that line at
+    // the top of the editor, also when long lines above it are wrapped.
+    void goToLineShowsTheLineAtTheTop_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addRow("no word wrap") << false;
+        QTest::addRow("word wrap") << true;
+    }
+    void goToLineShowsTheLineAtTheTop()
+    {
+        QFETCH(bool, wrap);
+        MainWindow w;
+        w.resize(700, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        QString text;
+        for (int i = 1; i <= 60; ++i)
+            text += QStringLiteral("; line %1 ").arg(i) + QString(600, QLatin1Char('x')) + QLatin1Char('\n');
+        ed->setText(text);
+        ed->setSel(0, 0);
+        if (wrap)
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Word wrap")}));
+        QCOMPARE(ed->wordWrap(), wrap);
+        if (wrap)
+            QTRY_VERIFY(ed->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL) > 1);
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QStringLiteral("20"); });
+        const bool chosen = triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Go to line...")});
+        EditCommands::setInputHandler({});
+        QVERIFY(chosen);
+        QCOMPARE(ed->selStart(), ed->lineIndex(19));
+        QCOMPARE(ed->selLength(), 0);
+        const long top = ed->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, top), 19L);
+        QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, 19UL), top);
     }
 
     // Refresh syntax highlight (F12) colours the text and keeps what the

@@ -220,7 +220,10 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
     editor->lockRedraw();
     const int pos = editor->lineIndex(target - 1);
     editor->setSel(pos, pos);
-    editor->setFirstVisibleLine(target - 1);
+    // The editor scrolls by shown lines: with word wrap on, a long line
+    // above the target is shown as several.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                          editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, target - 1));
     editor->unlockRedraw();
     editor->setFocus();
 }
