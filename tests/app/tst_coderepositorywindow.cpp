@@ -315,6 +315,59 @@ private Q_SLOTS:
         QCOMPARE(after.fragmentNames(after.fileAt(userCopy("other.csr"))), (QStringList{"Table sweep", "Mix 2", "de"}));
     }
 
+    // When the user's repository folder cannot be written (here a file
+    // stands where it should be made), adding, renaming, saving and
+    // deleting each say so with the reason, after the window's own message.
+    void failedWritesSayWhy_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("add") << "add" << "Error adding code fragment.";
+        QTest::addRow("rename") << "rename" << "Error adding code fragment.";
+        QTest::addRow("save") << "save"
+                              << "Error while saving 'Mix'. Check if %1 is around 64K. In that case you'll have to "
+                                 "rename it to something different. Kantrel will create another file.";
+        QTest::addRow("delete") << "delete" << "Cannot delete 'Mix' item.";
+    }
+    void failedWritesSayWhy()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, message);
+        const QString blocker = QFileInfo(m_folders.user).absolutePath() + QStringLiteral("/blocker");
+        QDir().mkpath(QFileInfo(blocker).absolutePath());
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_folders.user = blocker + QStringLiteral("/user");
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        m_boxes.answer = Platform::AnswerYes;
+        if (operation == QLatin1String("add")) {
+            QTest::keyClick(win->tree(), Qt::Key_N, Qt::ControlModifier);
+            typeName(win, QStringLiteral("New one"));
+        } else {
+            QTreeWidgetItem *mix = findItem(win->tree(), QStringLiteral("Mix"));
+            QTest::mouseClick(win->tree()->viewport(), Qt::LeftButton, {}, win->tree()->visualItemRect(mix).center());
+            if (operation == QLatin1String("rename")) {
+                QTest::keyClick(win->tree(), Qt::Key_F2);
+                typeName(win, QStringLiteral("Mixer"));
+            } else if (operation == QLatin1String("save")) {
+                win->authorBox()->setText(QStringLiteral("Someone"));
+                QTest::keyClick(win->authorBox(), Qt::Key_S, Qt::ControlModifier);
+            } else {
+                QTest::keyClick(win->tree(), Qt::Key_Delete);
+            }
+        }
+        QTRY_VERIFY(!m_boxes.texts.isEmpty());
+        const QString shown = m_boxes.texts.last();
+        if (operation == QLatin1String("save"))
+            message = message.arg(m_folders.user + QStringLiteral("/other.csr"));
+        QVERIFY2(shown.startsWith(message + QStringLiteral("\n\n")), qPrintable(shown));
+        QVERIFY2(shown.contains(m_folders.user), qPrintable(shown));
+    }
+
     void find_data()
     {
         QTest::addColumn<QString>("answer");

@@ -1,11 +1,13 @@
 // Editing the document in the main window, through its own menus and keys:
 // the whole-word rule of Find and Replace All, the formatting dialog, the
 // colours kept by whole-text commands and their undo.
+#include "app/edit/editcommands.h"
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
 #include "core/document/document.h"
 #include "core/system/messages.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
@@ -300,6 +302,7 @@ private Q_SLOTS:
                                          << bom + "\t\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
         QTest::addRow("Capitalize") << "Capitalize" << bom + "\tInstr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
         QTest::addRow("typed at the top") << "type" << bom + "; top\n\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        QTest::addRow("Tab inserting blanks") << "blanks" << bom + "        \tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
         // Nothing selected: the algorithm takes the whole text.
         QTest::addRow("One tab to multiple spaces")
             << "One tab to multiple spaces" << bom + "        instr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
@@ -330,6 +333,10 @@ private Q_SLOTS:
             QTest::keyClick(ed, Qt::Key_Home);
             QTest::keyClicks(ed, QStringLiteral("; top"));
             QTest::keyClick(ed, Qt::Key_Return);
+        } else if (command == QLatin1String("blanks")) {
+            Settings::writeBool(SettingKey::TabInsertSpaces, true);
+            QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(ed, Qt::Key_Tab);
         } else if (command == QLatin1String("One tab to multiple spaces")) {
             QTimer::singleShot(0, this, [this, &command] {
                 auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());
@@ -353,6 +360,43 @@ private Q_SLOTS:
         while (ed->canUndo())
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
         QCOMPARE(ed->rawText(), bytes);
+    }
+
+    // Go to line puts the caret at the start of the line and that line at
+    // the top of the editor, also when long lines above it are wrapped.
+    void goToLineShowsTheLineAtTheTop_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addRow("no word wrap") << false;
+        QTest::addRow("word wrap") << true;
+    }
+    void goToLineShowsTheLineAtTheTop()
+    {
+        QFETCH(bool, wrap);
+        MainWindow w;
+        w.resize(700, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        EditorControl *ed = w.editor();
+        QString text;
+        for (int i = 1; i <= 60; ++i)
+            text += QStringLiteral("; line %1 ").arg(i) + QString(600, QLatin1Char('x')) + QLatin1Char('\n');
+        ed->setText(text);
+        ed->setSel(0, 0);
+        if (wrap)
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Word wrap")}));
+        QCOMPARE(ed->wordWrap(), wrap);
+        if (wrap)
+            QTRY_VERIFY(ed->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL) > 1);
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QStringLiteral("20"); });
+        const bool chosen = triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Go to line...")});
+        EditCommands::setInputHandler({});
+        QVERIFY(chosen);
+        QCOMPARE(ed->selStart(), ed->lineIndex(19));
+        QCOMPARE(ed->selLength(), 0);
+        const long top = ed->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, top), 19L);
+        QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, 19UL), top);
     }
 
     // Refresh syntax highlight (F12) colours the text and keeps what the

@@ -1,6 +1,7 @@
 // The quick preset runner of "kantrel /p FILE": what it shows of the file
 // and the presets, the keys and buttons that run a preset or open the
 // file, and the mode itself with a real csound render and no main window.
+#include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/presets/consolewindow.h"
 #include "app/presets/preseteditor.h"
@@ -318,6 +319,57 @@ private Q_SLOTS:
         QVERIFY2(shown.endsWith(end), qPrintable(shown.right(200)));
         QVERIFY(QFileInfo(folder() + "/tone.wav").size() > 0);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // "kantrel /p FILE" has the file dialogs of the macros as the editor
+    // has them: Ctrl+OK confirms an output file in a Save dialog, and an
+    // orchestra that is not found beside a score is chosen in an Open
+    // dialog; the preset then runs on the file chosen.
+    void quickPresetModeAsksForFiles_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("dialogTitle");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("made");
+        QTest::addRow("output file confirmed with Ctrl")
+            << "tone.csd" << "$WAVE$" << int(Qt::ControlModifier) << "WAVE - Confirm macro expansion"
+            << "chosen take.wav" << "chosen take.wav";
+        QTest::addRow("orchestra chosen for a score without one")
+            << "tone.sco" << "$ORCHESTRA$.done" << 0 << "" << "other.orc" << "other.orc.done";
+    }
+    void quickPresetModeAsksForFiles()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, args);
+        QFETCH(int, modifiers);
+        QFETCH(QString, dialogTitle);
+        QFETCH(QString, chosen);
+        QFETCH(QString, made);
+        const QString path = folder() + QLatin1Char('/') + document;
+        for (const QString &file : {path, folder() + QStringLiteral("/other.orc")}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile::remove(folder() + QLatin1Char('/') + made);
+        writePreset("Touch", {{"Command", "/usr/bin/touch"}, {"Args", args}, {"Window", "0"}});
+        QStringList titles;
+        CheckedFileDialog::setHandler([&](CheckedFileDialog &d) {
+            titles << d.windowTitle();
+            d.selectFile(folder() + QLatin1Char('/') + chosen);
+            d.accept();
+        });
+        whenShown<QuickPresetRunner>([modifiers](QuickPresetRunner *runner) {
+            QTest::mouseClick(runner->okButton(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        });
+        QCOMPARE(PresetModes::quickPreset(path), 0);
+        CheckedFileDialog::setHandler({});
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(titles.size(), 1);
+        if (!dialogTitle.isEmpty())
+            QCOMPARE(titles.first(), dialogTitle);
+        QTRY_VERIFY(QFileInfo::exists(folder() + QLatin1Char('/') + made));
     }
 
     // The program in either mode ends, as the editor does, when asked to

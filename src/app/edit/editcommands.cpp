@@ -147,6 +147,10 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
                          Platform::Warning);
         return false;
     }
+    // A byte-order mark belongs to the file it starts, not to the text it
+    // brings: in the middle of the document it would be a stray character.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     insertSelected(editor, text);
     return true;
 }
@@ -220,7 +224,10 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
     editor->lockRedraw();
     const int pos = editor->lineIndex(target - 1);
     editor->setSel(pos, pos);
-    editor->setFirstVisibleLine(target - 1);
+    // The editor scrolls by shown lines: with word wrap on, a long line
+    // above the target is shown as several.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                          editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, target - 1));
     editor->unlockRedraw();
     editor->setFocus();
 }

@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-void usePresetHostOf(MainWindow *window)
+PresetHost desktopPresetHost()
 {
     PresetHost host = PresetHost::desktop();
     host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
@@ -23,6 +23,12 @@ void usePresetHostOf(MainWindow *window)
         qint32 flags = 0;
         return FileDialogs::saveFileDialog(folder, proposed, title, filter, flags);
     };
+    return host;
+}
+
+void usePresetHostOf(MainWindow *window)
+{
+    PresetHost host = desktopPresetHost();
     host.document = window->document();
     QPointer<MainWindow> w(window);
     host.mainWindowActive = [w] { return w && w->isActiveWindow(); };

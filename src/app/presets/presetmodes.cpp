@@ -1,6 +1,7 @@
 #include "app/presets/presetmodes.h"
 
 #include "app/mainwindow/desktopintegration.h"
+#include "app/presets/mainwindowpresethost.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/quickpresetrunner.h"
 #include "app/presets/runcsounddialog.h"
@@ -16,14 +17,15 @@ namespace PresetModes {
 namespace {
 
 // Presets and Run Csound work on the file, with no main window: nothing is
-// selected, nothing is saved first, and no Preferences dialog is offered.
+// selected, nothing is saved first, and no Preferences dialog is offered;
+// the file dialogs of the macros are there as in the editor.
 void useDocument(Document &document, const QString &path)
 {
     // Message boxes, the desktop and our console, as the editor has them.
     installDesktopIntegration();
     PathParts::loadToolPaths();
     describeDocument(document, path);
-    PresetHost host = PresetHost::desktop();
+    PresetHost host = desktopPresetHost();
     host.document = &document;
     host.openPresetEditor = [](const QString &name) {
         PresetEditor editor;

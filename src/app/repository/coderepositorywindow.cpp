@@ -64,6 +64,13 @@ const char *const kViews[] = {"&Name", "&Category", "Ca&tegory && Author", "&Aut
 QString shown(const QString &text) { return EditorLines::withLineBreaks(text, QStringLiteral("\n")); }
 QString kept(const QString &text) { return EditorLines::withLineBreaks(text, QStringLiteral("\r\n")); }
 
+// A failure's message with what the file system or the file said, when
+// known, so that the user learns why.
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason;
+}
+
 } // namespace
 
 CodeRepositoryWindow::CodeRepositoryWindow(EditorControl *editor, Document *document,
@@ -529,7 +536,8 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
         return;
     }
     if (result.outcome == CodeRepository::Outcome::Failed) {
-        Platform::showMessage(QStringLiteral("Error adding code fragment."), Platform::OkOnly | Platform::Critical);
+        Platform::showMessage(withReason(QStringLiteral("Error adding code fragment."), result.message),
+                              Platform::OkOnly | Platform::Critical);
         if (!oldName.isEmpty())
             item->setText(0, oldName);
         return;
@@ -601,10 +609,12 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
         result = m_repository->saveFragment(fileOf(item), name, fragment);
     }
     if (!result.ok()) {
-        Platform::showMessage(QStringLiteral("Error while saving '") + name + QStringLiteral("'. Check if ") + path
-                                  + QStringLiteral(" is around 64K. In that case you'll have to rename it to something "
-                                                   "different. ")
-                                  + AppInfo::title() + QStringLiteral(" will create another file."),
+        Platform::showMessage(withReason(QStringLiteral("Error while saving '") + name + QStringLiteral("'. Check if ")
+                                             + path
+                                             + QStringLiteral(" is around 64K. In that case you'll have to rename it "
+                                                              "to something different. ")
+                                             + AppInfo::title() + QStringLiteral(" will create another file."),
+                                         result.message),
                               Platform::OkOnly | Platform::Critical);
     }
 }
@@ -619,8 +629,9 @@ void CodeRepositoryWindow::deleteFragment()
                               Platform::YesNo | Platform::Information | Platform::DefaultButton2)
         != Platform::AnswerYes)
         return;
-    if (!m_repository->deleteFragment(fileOf(item), name).ok()) {
-        Platform::showMessage(QStringLiteral("Cannot delete '") + name + QStringLiteral("' item."),
+    if (const CodeRepository::Result result = m_repository->deleteFragment(fileOf(item), name); !result.ok()) {
+        Platform::showMessage(withReason(QStringLiteral("Cannot delete '") + name + QStringLiteral("' item."),
+                                         result.message),
                               Platform::OkOnly | Platform::Critical);
         return;
     }
