@@ -7,6 +7,7 @@
 #include "app/edit/numberslider.h"
 #include "core/document/document.h"
 #include "core/system/messages.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
@@ -301,6 +302,7 @@ private Q_SLOTS:
                                          << bom + "\t\tinstr 1\n\t a1 oscil 1, 2 ; xyz\n\tendin\n";
         QTest::addRow("Capitalize") << "Capitalize" << bom + "\tInstr 1\n A1 Oscil 1, 2 ; Xyz\nEndin\n";
         QTest::addRow("typed at the top") << "type" << bom + "; top\n\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
+        QTest::addRow("Tab inserting blanks") << "blanks" << bom + "        \tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
         // Nothing selected: the algorithm takes the whole text.
         QTest::addRow("One tab to multiple spaces")
             << "One tab to multiple spaces" << bom + "        instr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
@@ -331,6 +333,10 @@ private Q_SLOTS:
             QTest::keyClick(ed, Qt::Key_Home);
             QTest::keyClicks(ed, QStringLiteral("; top"));
             QTest::keyClick(ed, Qt::Key_Return);
+        } else if (command == QLatin1String("blanks")) {
+            Settings::writeBool(SettingKey::TabInsertSpaces, true);
+            QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(ed, Qt::Key_Tab);
         } else if (command == QLatin1String("One tab to multiple spaces")) {
             QTimer::singleShot(0, this, [this, &command] {
                 auto *dialog = qobject_cast<FormattingDialog *>(QApplication::activeModalWidget());

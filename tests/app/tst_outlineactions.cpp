@@ -284,11 +284,19 @@ private Q_SLOTS:
     }
 
     // Insert file puts the file's text in place of the include line, not
-    // its line break, and leaves it selected.
+    // its line break, and leaves it selected. A byte-order mark that starts
+    // the file is no part of its text.
+    void insertIncludedFile_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addRow("plain") << QByteArray();
+        QTest::addRow("after a byte-order mark") << QByteArray("\xef\xbb\xbf");
+    }
     void insertIncludedFile()
     {
+        QFETCH(QByteArray, mark);
         const QString orc = make(QStringLiteral("piece.orc"), kOrchestra);
-        make(QStringLiteral("macros.h"), "#define X #1#\n#define Y #2#");
+        make(QStringLiteral("macros.h"), mark + "#define X #1#\n#define Y #2#");
         MainWindow w;
         open(w, orc);
         QMenu *menu = rightClick(outlineOf(w), QStringLiteral("inc1"));
@@ -299,6 +307,7 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->text(), expected);
         QCOMPARE(w.editor()->selText(), QStringLiteral("#define X #1#\n#define Y #2#"));
         QVERIFY(w.document()->isModified());
+        QVERIFY(!w.editor()->rawText().contains("\xef\xbb\xbf"));
     }
 
     // Expand all and Collapse all reach every node and leave the keyboard in

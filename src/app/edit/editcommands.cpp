@@ -147,6 +147,10 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
                          Platform::Warning);
         return false;
     }
+    // A byte-order mark belongs to the file it starts, not to the text it
+    // brings: in the middle of the document it would be a stray character.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     insertSelected(editor, text);
     return true;
 }
