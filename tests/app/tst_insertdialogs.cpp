@@ -140,6 +140,10 @@ private Q_SLOTS:
         QTest::addRow("at the start of the file, the selection kept")
             << QByteArray("instr 1\nendin\n") << 8 << 13 << "" << "4410.4" << "" << true
             << "sr = 44100\nkr = 4410.4\nksmps = 10\nnchnls = 1\ninstr 1\nendin\n" << 45;
+        // The mark that starts the file stays first, where it belongs.
+        QTest::addRow("at the start of a file with a byte-order mark")
+            << QByteArray("\xef\xbb\xbfinstr 1\nendin\n") << 9 << 14 << "" << "4410.4" << "" << true
+            << QStringLiteral("\uFEFFsr = 44100\nkr = 4410.4\nksmps = 10\nnchnls = 1\ninstr 1\nendin\n") << 46;
     }
     void header()
     {
