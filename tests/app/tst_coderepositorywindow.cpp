@@ -368,6 +368,50 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(m_folders.user), qPrintable(shown));
     }
 
+    // A command that changes the tree while a new fragment's name is being
+    // typed stores that name first, as Enter would: nothing typed is lost,
+    // and no fragment is shown that is not in its file.
+    void commandsWhileANameIsTyped_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addRow("another new fragment") << int(Qt::Key_N) << int(Qt::ControlModifier);
+        QTest::addRow("find") << int(Qt::Key_F) << int(Qt::ControlModifier);
+        QTest::addRow("save") << int(Qt::Key_S) << int(Qt::ControlModifier);
+        QTest::addRow("rebuild") << int(Qt::Key_F5) << 0;
+        QTest::addRow("next view") << int(Qt::Key_F6) << 0;
+    }
+    void commandsWhileANameIsTyped()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        m_boxes.answer = Platform::AnswerYes;
+        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QString("Mix"); });
+        QTest::keyClick(win->tree(), Qt::Key_N, Qt::ControlModifier);
+        QLineEdit *editor = nameEditor(win);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("Kept name"));
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // A second new fragment's name editing is left without a name.
+        for (QLineEdit *again : win->tree()->viewport()->findChildren<QLineEdit *>())
+            if (again->isVisible())
+                QTest::keyClick(again, Qt::Key_Escape);
+        const CodeRepository repo(m_folders, CodeRepository::loginName());
+        QTRY_COMPARE(CodeRepository(m_folders, CodeRepository::loginName()).fragmentNames(repo.userFile()),
+                     QStringList{QStringLiteral("Kept name")});
+        QList<QTreeWidgetItem *> shown = win->tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+        QStringList fragments;
+        for (QTreeWidgetItem *item : shown)
+            if (item->data(0, Qt::UserRole).toInt() >= 0)
+                fragments << item->text(0);
+        QCOMPARE(fragments.count(QStringLiteral("Kept name")), 1);
+        QVERIFY(!fragments.contains(QString()));
+    }
+
     void find_data()
     {
         QTest::addColumn<QString>("answer");

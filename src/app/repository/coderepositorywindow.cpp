@@ -272,6 +272,7 @@ int CodeRepositoryWindow::fileOf(const QTreeWidgetItem *item)
 
 void CodeRepositoryWindow::prepareContent()
 {
+    endNameEdit();
     m_repository = std::make_unique<CodeRepository>(m_folders, CodeRepository::loginName());
     const QStringList problems = m_repository->problems();
     if (!problems.isEmpty())
@@ -333,6 +334,7 @@ void CodeRepositoryWindow::buildTree()
 {
     if (!m_repository)
         return;
+    endNameEdit();
     m_editing = nullptr;
     m_oldName.clear();
     const QList<RepositoryNode> nodes = m_repository->tree(CodeRepository::View(m_view));
@@ -454,6 +456,7 @@ void CodeRepositoryWindow::findFragment()
         QString());
     if (answer.isEmpty())
         return;
+    endNameEdit();
     QStringList names;
     for (const QTreeWidgetItem *item : std::as_const(m_added))
         names << item->text(0);
@@ -471,6 +474,7 @@ void CodeRepositoryWindow::newFragment(const QString &code)
 {
     if (!m_repository)
         return;
+    endNameEdit();
     QTreeWidgetItem *item = fragmentItem(QString(), m_repository->userFile(), -1);
     m_quiet = true;
     m_tree->addTopLevelItem(item);
@@ -548,6 +552,23 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
         setWindowTitle(kCaption + QStringLiteral(" - ") + newName);
 }
 
+void CodeRepositoryWindow::endNameEdit()
+{
+    if (!m_editing)
+        return;
+    // The tree's own editor of the name: what the delegate does on Enter,
+    // the data committed and the editor closed, which stores the name.
+    const QList<QLineEdit *> editors = m_tree->viewport()->findChildren<QLineEdit *>();
+    for (QLineEdit *editor : editors) {
+        if (!editor->isVisible())
+            continue;
+        QAbstractItemDelegate *delegate = m_tree->itemDelegate();
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        return;
+    }
+}
+
 void CodeRepositoryWindow::placeSorted(QTreeWidgetItem *item)
 {
     QTreeWidgetItem *parent = item->parent();
@@ -574,6 +595,7 @@ void CodeRepositoryWindow::renameFragment()
 
 void CodeRepositoryWindow::saveFragment(bool chooseFile)
 {
+    endNameEdit();
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || isGroup(item) || !m_repository)
         return;
@@ -621,6 +643,7 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
 
 void CodeRepositoryWindow::deleteFragment()
 {
+    endNameEdit();
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || isGroup(item) || !m_repository)
         return;

@@ -87,6 +87,9 @@ private:
     void selectItem(QTreeWidgetItem *item);
     void startNameEdit(QTreeWidgetItem *item);
     void finishNameEdit(bool cancelled);
+    // Ends the name being typed as Enter does (stored, or refused), before
+    // a command changes the tree or the current fragment.
+    void endNameEdit();
     void placeSorted(QTreeWidgetItem *item);
     void selectionMoved(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     static bool isGroup(const QTreeWidgetItem *item);
