@@ -219,19 +219,31 @@ private Q_SLOTS:
         QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
     }
 
-    // Save As takes a name typed with double quotes in it as it stands.
-    void saveAsNameWithQuotes()
+    // Save As takes the typed name as it stands: double quotes in it are
+    // part of it; blanks around it are not.
+    void saveAsTypedName_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::addRow("double quotes in the name") << "my \"best\" piece.orc" << "my \"best\" piece.orc";
+        QTest::addRow("blanks around the name") << "  spaced.orc  " << "spaced.orc";
+    }
+    void saveAsTypedName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
         MainWindow w;
         w.show();
         w.newFile(QString(), 1);
         typeInto(w, QStringLiteral("instr 1"));
-        const QString target = m_dir.filePath(QStringLiteral("my \"best\" piece.orc"));
-        m_saveAsChoice = target;
+        QTemporaryDir dir;
+        const QString target = dir.filePath(saved);
+        m_saveAsChoice = dir.filePath(typed);
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
         QCOMPARE(w.document()->path(), target);
+        QCOMPARE(w.document()->type(), quint8(1));
         QCOMPARE(read(target), QByteArray("instr 1"));
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("best.orc"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
     void failedSaveChangesNothing()

@@ -259,7 +259,7 @@ QString DocumentController::openBox()
         dialog.setDirectory(startFolder);
     if (!current.isEmpty() && QFileInfo(current).isFile())
         dialog.selectFile(current);
-    const QString chosen = dialog.run() ? dialog.chosenFile() : QString();
+    const QString chosen = FileDialogs::chosenPath(dialog);
     if (chosen.isEmpty())
         return QString();
     Settings::writeInt(SettingKey::FilterIndex, nameFilters.indexOf(dialog.selectedNameFilter()) + 1);
@@ -292,7 +292,7 @@ QString DocumentController::saveBox(const QString &name)
         dialog.setDirectory(startFolder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
-    const QString chosen = dialog.run() ? dialog.chosenFile() : QString();
+    const QString chosen = FileDialogs::chosenPath(dialog);
     if (chosen.isEmpty())
         return QString();
     Settings::writeText(SettingKey::SaveFolder, folderOf(chosen));

@@ -85,6 +85,8 @@ void prepare(CheckedFileDialog &dialog, const QString &initialFolder, const QStr
         dialog.selectFile(proposedName);
 }
 
+} // namespace
+
 QString chosenPath(CheckedFileDialog &dialog)
 {
     if (!dialog.run())
@@ -93,15 +95,14 @@ QString chosenPath(CheckedFileDialog &dialog)
     if (file.isEmpty())
         return QString();
     const QString chosen = Files::trimAtNul(file);
-    const QString trimmed = trimBlanks(chosen);
+    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+    const QString trimmed = chosen.left(slash + 1) + trimBlanks(chosen.mid(slash + 1));
     // Blanks around a typed name are dropped, but a file whose name really
-    // ends in a blank is the one the user chose.
+    // starts or ends with a blank is the one the user chose.
     if (trimmed != chosen && QFileInfo::exists(chosen) && !QFileInfo::exists(trimmed))
         return chosen;
     return trimmed;
 }
-
-} // namespace
 
 QStringList fileDialogNameFilters(const QString &filter)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class CheckedFileDialog;
+
 // The Open and save file dialogs every part of the program uses.
 //
 // A filter is a text of description/pattern pairs, each part separated from
@@ -42,6 +44,11 @@ QString openFileDialog(const QString &initialFolder, QString &filter, const QStr
 // ends, or the empty text when the user cancels.
 QString saveFileDialog(const QString &initialFolder, const QString &proposedName, const QString &title,
                        QString &filter, qint32 &flags);
+
+// Shows the prepared dialog and gives the path it was accepted with, blanks
+// trimmed at both ends (unless the file's name really ends in a blank), or
+// the empty text when the user cancels.
+QString chosenPath(CheckedFileDialog &dialog);
 
 // The filter as the dialog's name filters, one per pair:
 // "Orchestra files (*.orc *.instr)". A pair without patterns is left out;
