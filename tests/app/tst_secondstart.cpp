@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -139,6 +141,53 @@ private Q_SLOTS:
         }
         QCOMPARE(m_deepest, 1);
         QVERIFY2(m_questions.first().contains(QStringLiteral("Untitled")), qPrintable(m_questions.first()));
+    }
+
+    // A second start that arrives while a preset waits for its program is
+    // taken once the preset is done: its second action is for the document
+    // the preset started with.
+    void heldWhileAPresetRuns()
+    {
+        const QString first = m_dir.filePath(QStringLiteral("first piece.csd"));
+        const QString handed = m_dir.filePath(QStringLiteral("handed piece.csd"));
+        for (const QString &path : {first, handed}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+            QFile::remove(path + QStringLiteral(".done"));
+        }
+        SettingsStore &store = SettingsStore::instance();
+        store.write(QStringLiteral("Presets"), QStringLiteral("Wait"), QString());
+        store.write(QStringLiteral("Wait"), QStringLiteral("Command"), QStringLiteral("/bin/sleep"));
+        store.write(QStringLiteral("Wait"), QStringLiteral("Args"), QStringLiteral("1"));
+        store.write(QStringLiteral("Wait"), QStringLiteral("Window"), QStringLiteral("0"));
+        store.write(QStringLiteral("Wait"), QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+        store.write(QStringLiteral("Wait"), QStringLiteral("2ndArgs"), QStringLiteral("\"$DOCUMENT$.done\""));
+
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.isListeningForSecondStarts());
+        QVERIFY(w.openFile(first));
+        std::atomic<int> taken{-1};
+        std::thread sender([&taken, handed] { taken = SingleInstance::handOver(handed, 3000) ? 1 : 0; });
+        const auto joinSender = qScopeGuard([&sender] { sender.join(); });
+        QAction *preset = nullptr;
+        for (QAction *top : w.menuBar()->actions()) {
+            for (QAction *a : top->menu() && top->text() == QStringLiteral("&Presets") ? top->menu()->actions()
+                                                                                       : QList<QAction *>()) {
+                if (a->text().section(QLatin1Char('\t'), 0, 0) == QStringLiteral("&Wait"))
+                    preset = a;
+            }
+        }
+        QVERIFY(preset);
+        preset->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(taken != -1, 10000);
+        QCOMPARE(taken.load(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(handed), 10000);
+        QTRY_VERIFY(QFileInfo::exists(first + QStringLiteral(".done")));
+        QVERIFY(!QFileInfo::exists(handed + QStringLiteral(".done")));
+        QVERIFY(m_questions.isEmpty());
     }
 };
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writePair(dir);
         if (marked) {
-            for (const QString name : {QStringLiteral("piece.orc"), QStringLiteral("piece.sco")})
+            for (const QString &name : {QStringLiteral("piece.orc"), QStringLiteral("piece.sco")})
                 writeFile(dir.filePath(name), "\xEF\xBB\xBF" + fixture(name));
         }
         MainWindow w;

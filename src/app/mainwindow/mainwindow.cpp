@@ -24,6 +24,7 @@
 #include "editor/overnumber.h"
 #include "editor/editorbehaviour.h"
 #include "app/presets/presetsbar.h"
+#include "core/presets/presetrunner.h"
 #include "core/csound/opcodelist.h"
 #include "editor/syntaxhighlight.h"
 #include "core/system/pathparts.h"
@@ -453,8 +454,10 @@ void MainWindow::init()
     m_handover = new HandoverServer(this);
     connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
     // A second start that arrives while a dialog waits for an answer is held
-    // until the dialog closes, so no question is stacked on another.
-    m_handover->setReadyCheck([] { return QApplication::activeModalWidget() == nullptr; });
+    // until the dialog closes, so no question is stacked on another; so is
+    // one that arrives while a preset waits for its program, whose second
+    // action is for the document it started with.
+    m_handover->setReadyCheck(&MainWindow::readyForHandovers);
     if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
         // This window works on its own; second starts open windows of theirs.
         qWarning("Kantrel: second starts cannot be handed to this window: %s",
@@ -529,11 +532,16 @@ void MainWindow::receiveHandover(const QString &commandLine)
         QTimer::singleShot(0, this, &MainWindow::processHandovers);
 }
 
+bool MainWindow::readyForHandovers()
+{
+    return QApplication::activeModalWidget() == nullptr && !PresetRunner::isWaiting();
+}
+
 void MainWindow::processHandovers()
 {
     if (m_handlingHandover)
         return;
-    if (QApplication::activeModalWidget()) {
+    if (!readyForHandovers()) {
         QTimer::singleShot(100, this, &MainWindow::processHandovers);
         return;
     }

@@ -237,6 +237,8 @@ private:
     void attachToolbar();
     void applyEditorSettings();
     void processHandovers();
+    // Whether a second start may be acted on now.
+    static bool readyForHandovers();
     void bringToFront();
     void buildFrame();
     void refreshHistoryButtons();

@@ -10,6 +10,7 @@
 #include "core/system/terminalrun.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -99,6 +100,15 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     runSecondAction(name, confirm);
 }
 
+namespace {
+int waitingRuns = 0;
+} // namespace
+
+bool PresetRunner::isWaiting()
+{
+    return waitingRuns > 0;
+}
+
 bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
                                 int window, QString &why)
 {
@@ -123,6 +133,8 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
         if (!minimized && m_host.minimizeMainWindow)
             m_host.minimizeMainWindow();
         minimized = true;
+        ++waitingRuns;
+        const auto waited = qScopeGuard([] { --waitingRuns; });
         while (!ended())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };

@@ -19,6 +19,11 @@ public:
     void runPreset(const QString &name, bool confirm, bool editOnly);
     void runSecondAction(const QString &name, bool confirm);
 
+    // Whether a preset waits for its first program: the program then still
+    // handles the events that are not the user's, and must act on nothing
+    // that would change the document the second action is for.
+    static bool isWaiting();
+
     // A command as it is started: the expanded command without the double
     // quotes the expansion may have put around it.
     static QString unquoted(const QString &command);
