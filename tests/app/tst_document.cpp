@@ -314,6 +314,41 @@ private Q_SLOTS:
         QCOMPARE(w.document()->type(), quint8(3));
     }
 
+    // A new unified document breaks its lines as Enter does, by the
+    // convention it keeps from the document opened before, so a saved file
+    // never mixes line endings.
+    void newUnifiedDocumentBreaksLikeEnter_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("lineBreak");
+        QTest::addRow("after a DOS file") << QByteArray("i1 0 1\r\ne\r\n") << QByteArray("\r\n");
+        QTest::addRow("after a UNIX file") << QByteArray("i1 0 1\ne\n") << QByteArray("\n");
+        QTest::addRow("after a MAC file") << QByteArray("i1 0 1\re\r") << QByteArray("\n");
+    }
+    void newUnifiedDocumentBreaksLikeEnter()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, lineBreak);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(write(QStringLiteral("before.sco"), before)));
+        w.documentController()->setTypeChooser([] { return quint8(3); });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
+        QCOMPARE(w.document()->type(), quint8(3));
+        // Enter at the end of the first line.
+        w.editor()->setSel(19, 19);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_Return);
+        QTemporaryDir dir;
+        m_saveAsChoice = dir.filePath(QStringLiteral("new.csd"));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        const QByteArray saved = read(m_saveAsChoice);
+        QCOMPARE(saved.count(lineBreak), 11);
+        QCOMPARE(saved.count('\n'), 11);
+        QCOMPARE(saved.count('\r'), lineBreak.count('\r') * 11);
+        QVERIFY(saved.startsWith("<CsoundSynthesizer>" + lineBreak + lineBreak + "<CsOptions>"));
+    }
+
     void openRecordsRecentFiles()
     {
         MainWindow w;

@@ -4,6 +4,7 @@
 #include "core/document/document.h"
 #include "core/document/documentio.h"
 #include "core/document/skeleton.h"
+#include "core/text/editorlines.h"
 #include "core/system/messages.h"
 #include "core/system/appinfo.h"
 #include "app/mainwindow/checkedfiledialog.h"
@@ -74,8 +75,12 @@ void DocumentController::newFile(const QString &name, quint8 type)
     m_editor->setRewriting(true);
     if (!Settings::readBool(SettingKey::SystemColors))
         m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
-    // The skeleton keeps its own CR LF breaks.
-    m_editor->setText(type == DocTypes::TypeUnified ? Skeleton::unifiedDocument() : QString());
+    // The skeleton breaks its lines as the Enter key will: by the line-ending
+    // convention the new document keeps from the one before (CR LF at first).
+    m_editor->setText(type == DocTypes::TypeUnified
+                          ? EditorLines::withLineBreaks(Skeleton::unifiedDocument(),
+                                                        EditorLines::editorLineBreak(m_document->lineEndings()))
+                          : QString());
     m_editor->emptyUndoBuffer();
     m_editor->setRewriting(wasRewriting);
 
