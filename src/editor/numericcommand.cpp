@@ -4,8 +4,31 @@
 #include "core/text/randomsequence.h"
 #include "editor/editorcontrol.h"
 
+namespace {
+
+// A selection with blanks around its text narrowed to the text between
+// them, so that a new value takes the place of the number alone and the
+// blanks that part it from its neighbours stay.
+void narrowToNumber(EditorControl *editor)
+{
+    const QString selected = editor->selText();
+    qsizetype lead = 0;
+    while (lead < selected.size() && selected.at(lead).isSpace())
+        ++lead;
+    qsizetype trail = selected.size();
+    while (trail > lead && selected.at(trail - 1).isSpace())
+        --trail;
+    if (lead == trail || (lead == 0 && trail == selected.size()))
+        return;
+    const int start = editor->selStart();
+    editor->setSel(start + int(lead), start + int(trail));
+}
+
+} // namespace
+
 void applyNumericEdit(EditorControl *editor, int operation)
 {
+    narrowToNumber(editor);
     int start = editor->selStart();
     if (editor->selLength() == 0) {
         int end = start;

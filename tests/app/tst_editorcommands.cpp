@@ -66,6 +66,32 @@ private Q_SLOTS:
         QCOMPARE(f.editor()->text(), QStringLiteral("i1 ") + expected);
     }
 
+    // A selected number with blanks around it: the new value takes the
+    // number's place and the blanks that part it from its neighbours stay.
+    void selectionWithBlanksKeepsThem_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addRow("trailing blank") << 5 << 9;
+        QTest::addRow("leading blank") << 4 << 8;
+        QTest::addRow("both") << 4 << 9;
+        QTest::addRow("none") << 5 << 8;
+    }
+    void selectionWithBlanksKeepsThem()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Fixture f;
+        QVERIFY(f.ready());
+        f.editor()->setText(QStringLiteral("i1 0 440 5"));
+        f.editor()->setSel(from, to);
+        QTest::keyClick(f.editor(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(f.editor()->text(), QStringLiteral("i1 0 441 5"));
+        QCOMPARE(f.editor()->selText(), QStringLiteral("441"));
+        QTest::keyClick(f.editor(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(f.editor()->text(), QStringLiteral("i1 0 442 5"));
+    }
+
     void altKeypadMultiplyRandomises()
     {
         Fixture f;
