@@ -237,7 +237,8 @@ private Q_SLOTS:
         m_answers.boxes.clear();
         m_answers.answers << Platform::AnswerYes;
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
-        QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Error creating Backup."));
+        QCOMPARE(m_answers.boxes.last().text,
+                 QStringLiteral("Error creating Backup.\r\n\r\nThe document's file does not exist."));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 

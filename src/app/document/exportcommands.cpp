@@ -103,5 +103,8 @@ void ExportCommands::backup()
     if (outcome == Backups::Outcome::Created)
         showMessage(QStringLiteral("Backup has been succesfully created.\r\n\r\n") + target, Information);
     else
-        showMessage(QStringLiteral("Error creating Backup."), Critical);
+        // Why, when the copy failed (not when the user kept the old one).
+        showMessage(QStringLiteral("Error creating Backup.")
+                        + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error),
+                    Critical);
 }
