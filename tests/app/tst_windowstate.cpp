@@ -4,7 +4,9 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
+#include "app/mainwindow/windowstate.h"
 #include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
 #include "windowsupport.h"
 
 #include <QSplitter>
@@ -135,13 +137,72 @@ private Q_SLOTS:
         QCOMPARE(opt("Used"), QStringLiteral("2"));
     }
 
+    void placementOffEveryScreenComesBack_data()
+    {
+        // Placements in pixels, stored in twips; the screen's own edges are
+        // added at run time so each row holds on any screen size.
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addRow("far above and left") << "-900000" << "-900000" << "" << "";
+        QTest::addRow("beyond any whole number") << "1e30" << "-1e30" << "1e30" << "1e30";
+        QTest::addRow("only the bottom strip below the top") << "0" << "top-580" << "" << "600";
+        QTest::addRow("only the top strip above the bottom") << "0" << "bottom-5" << "" << "";
+    }
+
     void placementOffEveryScreenComesBack()
     {
-        SettingsStore::instance().write(kOptions, QStringLiteral("X"), QStringLiteral("-900000"));
-        SettingsStore::instance().write(kOptions, QStringLiteral("Y"), QStringLiteral("-900000"));
-        MainWindow w;
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(screen.intersects(QRect(w.pos(), w.size())));
+        const auto twips = [&screen](QString text) {
+            if (text.startsWith(QLatin1String("top")))
+                text = QString::number((screen.top() + text.mid(3).toInt()) * WindowState::TwipsPerPixel);
+            else if (text.startsWith(QLatin1String("bottom")))
+                text = QString::number((screen.bottom() + 1 + text.mid(6).toInt()) * WindowState::TwipsPerPixel);
+            else if (text.size() < 5 && !text.isEmpty())
+                text = QString::number(text.toInt() * WindowState::TwipsPerPixel);
+            return text;
+        };
+        const char *keys[] = {"X", "Y", "Width", "Height"};
+        const QString values[] = {twips(x), twips(y), twips(width), twips(height)};
+        for (int i = 0; i < 4; ++i) {
+            if (!values[i].isEmpty())
+                SettingsStore::instance().write(kOptions, QLatin1String(keys[i]), values[i]);
+        }
+        MainWindow w;
+        // The title bar, by which the user moves the window, is on the screen.
+        QVERIFY2(w.y() >= screen.top() && w.y() + 40 <= screen.bottom(),
+                 qPrintable(QStringLiteral("top %1 on a screen from %2 to %3")
+                                .arg(w.y()).arg(screen.top()).arg(screen.bottom())));
+        QVERIFY(screen.intersected(QRect(w.pos(), w.size())).width() >= 40);
+    }
+
+    void hugeOrOddFontSizeGivesAUsableEditor_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("beyond any whole number") << "1e30";
+        QTest::addRow("a billion points") << "1000000000";
+        QTest::addRow("a hundred thousand points") << "100000";
+    }
+
+    void hugeOrOddFontSizeGivesAUsableEditor()
+    {
+        QFETCH(QString, stored);
+        SettingsStore::instance().write(kOptions, QStringLiteral("FontSize"), stored);
+        MainWindow w;
+        w.init();
+        const double size = w.editor()->defaultFontSize();
+        QVERIFY2(size >= 1 && size <= 1638, qPrintable(QString::number(size)));
+        // What the next start reads is a size the editor can show.
+        w.show();
+        QVERIFY(w.close());
+        bool ok = false;
+        const double kept = opt("FontSize").toDouble(&ok);
+        QVERIFY(ok && kept >= 1 && kept <= 1638);
     }
 
     void maximisedStateRestoredAndStored()

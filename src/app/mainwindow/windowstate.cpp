@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace WindowState {
 
 namespace {
@@ -26,19 +28,28 @@ void restorePlacement(MainWindow &w)
     const double defH = (designed.height() + 1.0 / TwipsPerPixel) * TwipsPerPixel;
     const double defX = (avail.width() * TwipsPerPixel - defW) / 2 + avail.x() * TwipsPerPixel;
     const double defY = (avail.height() * TwipsPerPixel - defH) / 2 + avail.y() * TwipsPerPixel;
-    int x = qRound(Settings::storedNumber(SettingKey::WindowLeft).value_or(defX) / TwipsPerPixel);
-    int y = qRound(Settings::storedNumber(SettingKey::WindowTop).value_or(defY) / TwipsPerPixel);
-    int width = qRound(Settings::storedNumber(SettingKey::WindowWidth).value_or(defW) / TwipsPerPixel);
-    int height = qRound(Settings::storedNumber(SettingKey::WindowHeight).value_or(defH) / TwipsPerPixel);
+    // In pixels; a stored value beyond any screen reads as the default.
+    const auto pixels = [](SettingKey key, double def) {
+        const double value = Settings::storedNumber(key).value_or(def) / TwipsPerPixel;
+        return qRound(std::abs(value) <= 1e6 ? value : def / TwipsPerPixel);
+    };
+    int x = pixels(SettingKey::WindowLeft, defX);
+    int y = pixels(SettingKey::WindowTop, defY);
+    int width = pixels(SettingKey::WindowWidth, defW);
+    int height = pixels(SettingKey::WindowHeight, defH);
     if (width < 200 || height < 150) {
         width = qMax(width, 200);
         height = qMax(height, 150);
     }
     QRect rect(x, y, width, height);
-    // A placement that lies off every screen comes onto the primary screen.
+    // A placement whose title bar lies off every screen, so that the window
+    // cannot be taken and moved, comes onto the primary screen.
+    const QRect titleBar(rect.x(), rect.y(), rect.width(), 40);
     bool onScreen = false;
-    for (QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersected(rect).width() >= 40;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect shown = screen->availableGeometry().intersected(titleBar);
+        onScreen = onScreen || (shown.width() >= 40 && shown.height() == titleBar.height());
+    }
     if (!onScreen) {
         rect.setSize(rect.size().boundedTo(avail.size()));
         rect.moveCenter(avail.center());

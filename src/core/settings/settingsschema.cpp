@@ -122,9 +122,9 @@ const std::array Definitions{
     text(K::FontFamily, "Font", nullptr),
     flag(K::FontItalic, "FontItalic", nullptr, MinusOne),
     flag(K::FontBold, "FontBold", nullptr, MinusOne),
-    // Points; above zero.
+    // Points; above zero, and no larger than a font dialog offers.
     SettingDefinition{K::FontSize, Options, QLatin1StringView("FontSize"), SettingType::Size, nullptr,
-                      std::numeric_limits<double>::min()},
+                      std::numeric_limits<double>::min(), 1638},
     flag(K::WordWrap, "WordWrap", "0", MinusOne),
     flag(K::ToolbarLabels, "Labels", "0", MinusOne),
     flag(K::PresetsLabels, "PresetsLabels", "0", MinusOne),
