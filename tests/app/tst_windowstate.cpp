@@ -181,6 +181,43 @@ private Q_SLOTS:
         QVERIFY(screen.intersected(QRect(w.pos(), w.size())).width() >= 40);
     }
 
+    void oddLayoutValuesReadAsTheDefaultLayout_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("negative") << "-5";
+        QTest::addRow("beyond any whole number") << "1e30";
+        QTest::addRow("below any whole number") << "-1e30";
+        QTest::addRow("text") << "wide";
+    }
+
+    void oddLayoutValuesReadAsTheDefaultLayout()
+    {
+        QFETCH(QString, stored);
+        int panel = 0;
+        QList<int> bands;
+        QList<int> panelBands;
+        {
+            MainWindow w;
+            panel = w.panelWidth();
+            for (int i = 1; i <= w.coolBar()->bandCount(); ++i)
+                bands << w.coolBar()->bandWidth(i);
+            for (int i = 1; i <= SidePanel::BandCount; ++i)
+                panelBands << w.sidePanel()->bandLength(i);
+        }
+        SettingsStore &store = SettingsStore::instance();
+        store.write(kOptions, QStringLiteral("PanelWidth"), stored);
+        for (int i = 1; i <= bands.size(); ++i)
+            store.write(kOptions, QStringLiteral("BandWidth%1").arg(i), stored);
+        for (int i = 1; i <= SidePanel::BandCount; ++i)
+            store.write(kOptions, QStringLiteral("PanelBandHeight%1").arg(i), stored);
+        MainWindow w;
+        QCOMPARE(w.panelWidth(), panel);
+        for (int i = 1; i <= bands.size(); ++i)
+            QCOMPARE(w.coolBar()->bandWidth(i), bands.at(i - 1));
+        for (int i = 1; i <= SidePanel::BandCount; ++i)
+            QCOMPARE(w.sidePanel()->bandLength(i), panelBands.at(i - 1));
+    }
+
     void hugeOrOddFontSizeGivesAUsableEditor_data()
     {
         QTest::addColumn<QString>("stored");

@@ -59,6 +59,13 @@ void restorePlacement(MainWindow &w)
     if (Settings::readInt(SettingKey::WindowState) == 2)
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
 }
+// A stored width or height in pixels; one that no screen could show, or
+// that is below zero, reads as the default.
+int storedLength(SettingKey key, int index, int def)
+{
+    const double value = Settings::storedNumber(key, index).value_or(def);
+    return value >= 0 && value <= 1e6 ? qRound(value) : def;
+}
 } // namespace
 
 void restore(MainWindow &w)
@@ -73,18 +80,16 @@ void restore(MainWindow &w)
 
     CoolBar *bar = w.coolBar();
     for (int i = 1; i <= bar->bandCount(); ++i) {
-        bar->setBandWidth(i, qRound(Settings::storedNumber(SettingKey::BandWidth, i).value_or(bar->bandWidth(i))));
+        bar->setBandWidth(i, storedLength(SettingKey::BandWidth, i, bar->bandWidth(i)));
         if (i >= 2)
             bar->setBandNewRow(i, Settings::readBool(SettingKey::BandNewRow, i));
     }
 
-    w.setPanelWidth(qRound(Settings::storedNumber(SettingKey::PanelWidth).value_or(w.panelWidth())));
+    w.setPanelWidth(storedLength(SettingKey::PanelWidth, 0, w.panelWidth()));
     SidePanel *panel = w.sidePanel();
     QList<int> lengths;
-    for (int i = 1; i <= SidePanel::BandCount; ++i) {
-        const double stored = Settings::storedNumber(SettingKey::PanelBandHeight, i).value_or(panel->bandLength(i));
-        lengths << qMax(0, qRound(stored));
-    }
+    for (int i = 1; i <= SidePanel::BandCount; ++i)
+        lengths << storedLength(SettingKey::PanelBandHeight, i, panel->bandLength(i));
     panel->setBandLengths(lengths);
 
     if (!Settings::readBool(SettingKey::RelatedFiles))
