@@ -129,7 +129,7 @@ private Q_SLOTS:
     // question (exact text).
     void newInstrumentStoredInASideFile()
     {
-        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 5\nendin\n");
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orc));
@@ -166,7 +166,7 @@ private Q_SLOTS:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(!d->isVisible());
         }));
-        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         QCOMPARE(m_answers.texts(), QStringList{"Kantrel will store information onto a new file named: " + side
                                                 + "\r\n\r\nWould you like to proceed?"});
         QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
@@ -183,7 +183,7 @@ private Q_SLOTS:
     // Where OK stores, by the kind of document and what it has.
     void storePlaces_data()
     {
-        QTest::addColumn<QString>("document");  // fixture, written as piece.<ext>; "" untitled
+        QTest::addColumn<QString>("document");  // fixture, written as song.<ext>; "" untitled
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("answer");        // to the first question
         QTest::addColumn<QString>("question");  // the start of the first question; "" none
@@ -191,10 +191,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");      // the editor's text afterwards; "" unchanged
         QTest::addColumn<bool>("sideFile");
         QTest::addRow("orchestra, No to the new side file")
-            << "piece.orc" << 1 << int(Platform::AnswerNo) << "Kantrel will store" << false << "" << false;
+            << "song.orc" << 1 << int(Platform::AnswerNo) << "Kantrel will store" << false << "" << false;
         QTest::addRow("untitled orchestra") << "" << 1 << 0 << "" << false << "" << false;
         QTest::addRow("unified with its section: the section, no file")
-            << "piece.csd" << 3 << 0 << "" << true << "piece-stored.csd" << false;
+            << "song.csd" << 3 << 0 << "" << true << "song-stored.csd" << false;
         QTest::addRow("unified without either, Yes: a new section in the document's line breaks")
             << "lf.csd" << 3 << int(Platform::AnswerYes) << "Choose where to store this information." << true
             << "lf-stored.csd" << false;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::addRow("unified without either, Cancel")
             << "lf.csd" << 3 << int(Platform::AnswerCancel) << "Choose where to store this information." << false
             << "" << false;
-        QTest::addRow("other text") << "piece.orc" << 0 << 0 << "" << false << "" << false;
+        QTest::addRow("other text") << "song.orc" << 0 << 0 << "" << false << "" << false;
     }
     void storePlaces()
     {
@@ -222,7 +222,7 @@ private Q_SLOTS:
             w.newFile(QString(), quint8(type));
         } else {
             before = document.endsWith(QLatin1String(".orc")) ? QByteArray("instr 5\nendin\n") : fixture(document);
-            const QString path = writeDocument(QStringLiteral("piece.") + document.section(QLatin1Char('.'), 1),
+            const QString path = writeDocument(QStringLiteral("song.") + document.section(QLatin1Char('.'), 1),
                                                before);
             QVERIFY(w.openFile(path));
             w.document()->setType(quint8(type));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         const QString expected = text.isEmpty() ? QString::fromUtf8(before) : QString::fromUtf8(fixture(text));
         QCOMPARE(w.editor()->text(), expected);
         QCOMPARE(w.document()->isModified(), !text.isEmpty());
-        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         QCOMPARE(QFile::exists(side), sideFile);
         if (sideFile)
             QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
@@ -255,8 +255,8 @@ private Q_SLOTS:
     // a store and a reload.
     void textsSurviveStoreAndReload()
     {
-        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
-        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("new-instrument.xml")));
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 5\nendin\n");
+        writeFile(m_dir.filePath(QStringLiteral("song.xml")), fixture(QStringLiteral("new-instrument.xml")));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orc));
@@ -274,7 +274,7 @@ private Q_SLOTS:
             QCOMPARE(shown(d, QStringLiteral("Measure unit")), QStringLiteral("\u2030"));
             QCOMPARE(shown(d, QStringLiteral("Group")), QStringLiteral("Gr\u00fc\u00dfe"));
         }));
-        const QString stored = QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("piece.xml"))));
+        const QString stored = QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("song.xml"))));
         QVERIFY2(stored.contains(QStringLiteral("name=\"Winkel \u00b0 &amp; &lt;&quot;Ma\u00df&quot;&gt; &#39;x&#39;&#63;\"")),
                  qPrintable(stored));
     }
@@ -310,8 +310,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QString, stored);
-        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
-        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 5\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         writeFile(side, fixture(QStringLiteral("new-instrument.xml")));
         MainWindow w;
         w.show();
@@ -347,8 +347,8 @@ private Q_SLOTS:
     // deleting an instrument only after Yes.
     void commands()
     {
-        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 5\nendin\n");
-        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("new-instrument.xml")));
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 5\nendin\n");
+        writeFile(m_dir.filePath(QStringLiteral("song.xml")), fixture(QStringLiteral("new-instrument.xml")));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orc));
@@ -414,8 +414,8 @@ private Q_SLOTS:
     // error is reported, and OK writes the unreadable ones back unchanged.
     void damagedDataIsNeverDropped()
     {
-        const QString orc = writeDocument(QStringLiteral("piece.orc"), "instr 1\nendin\n");
-        const QString side = m_dir.filePath(QStringLiteral("piece.xml"));
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         writeFile(side, fixture(QStringLiteral("damaged.xml")));
         MainWindow w;
         w.show();

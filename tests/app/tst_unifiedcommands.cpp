@@ -32,11 +32,11 @@ class tst_unifiedcommands : public QObject
     QTemporaryDir m_dir;
     Answers m_answers;
 
-    // piece.orc and piece.sco in a folder of their own.
+    // song.orc and song.sco in a folder of their own.
     static void writePair(const QTemporaryDir &dir)
     {
-        writeFile(dir.filePath(QStringLiteral("piece.orc")), fixture(QStringLiteral("piece.orc")));
-        writeFile(dir.filePath(QStringLiteral("piece.sco")), fixture(QStringLiteral("piece.sco")));
+        writeFile(dir.filePath(QStringLiteral("song.orc")), fixture(QStringLiteral("song.orc")));
+        writeFile(dir.filePath(QStringLiteral("song.sco")), fixture(QStringLiteral("song.sco")));
     }
 
 private Q_SLOTS:
@@ -60,9 +60,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<bool>("marked");
-        QTest::addRow("from the orchestra") << "piece.orc" << false;
-        QTest::addRow("from the score") << "piece.sco" << false;
-        QTest::addRow("from files with byte-order marks") << "piece.orc" << true;
+        QTest::addRow("from the orchestra") << "song.orc" << false;
+        QTest::addRow("from the score") << "song.sco" << false;
+        QTest::addRow("from files with byte-order marks") << "song.orc" << true;
     }
     void toUnified()
     {
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writePair(dir);
         if (marked) {
-            for (const QString &name : {QStringLiteral("piece.orc"), QStringLiteral("piece.sco")})
+            for (const QString &name : {QStringLiteral("song.orc"), QStringLiteral("song.sco")})
                 writeFile(dir.filePath(name), "\xEF\xBB\xBF" + fixture(name));
         }
         MainWindow w;
@@ -79,15 +79,15 @@ private Q_SLOTS:
         QVERIFY(w.openFile(dir.filePath(from)));
         QVERIFY(triggerMenuItem(w, kToUnified));
         QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
-        QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("piece.csd")));
+        QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.csd")));
         QCOMPARE(w.document()->type(), quint8(3));
         QVERIFY(w.document()->isModified());
-        QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("piece.csd")));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("piece.csd"))));
+        QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("song.csd")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("song.csd"))));
         QVERIFY(w.editor()->isVisible());
         // The new document saves as any other.
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("piece.csd"))), fixture(QStringLiteral("piece.csd")));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("song.csd"))), fixture(QStringLiteral("song.csd")));
     }
 
     // A modified document gets the save question first; what the user
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(bool, editsKept);
         QTemporaryDir dir;
         writePair(dir);
-        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
+        const QString orchestra = dir.filePath(QStringLiteral("song.orc"));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orchestra));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.boxes.size(), 1);
         QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Save changes to ") + orchestra + '?');
-        QCOMPARE(w.document()->path(), converted ? dir.filePath(QStringLiteral("piece.csd")) : orchestra);
+        QCOMPARE(w.document()->path(), converted ? dir.filePath(QStringLiteral("song.csd")) : orchestra);
         QCOMPARE(w.editor()->text().contains(QStringLiteral("; edited")), editsKept);
     }
 
@@ -128,9 +128,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("path"); // of the document afterwards
-        QTest::addRow("Yes: the new document takes the name") << int(Platform::AnswerYes) << "piece.csd";
+        QTest::addRow("Yes: the new document takes the name") << int(Platform::AnswerYes) << "song.csd";
         QTest::addRow("No: the new document is untitled") << int(Platform::AnswerNo) << "";
-        QTest::addRow("Cancel: nothing changes") << int(Platform::AnswerCancel) << "piece.orc";
+        QTest::addRow("Cancel: nothing changes") << int(Platform::AnswerCancel) << "song.orc";
     }
     void existingUnifiedFile()
     {
@@ -138,11 +138,11 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QTemporaryDir dir;
         writePair(dir);
-        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
         writeFile(unified, "keep me");
         MainWindow w;
         w.show();
-        QVERIFY(w.openFile(dir.filePath(QStringLiteral("piece.orc"))));
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
         m_answers.answers << answer;
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.boxes.size(), 1);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), path.isEmpty() ? QString() : dir.filePath(path));
         QCOMPARE(readFile(unified), QByteArray("keep me"));
         if (answer != Platform::AnswerCancel)
-            QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("piece.csd")));
+            QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("song.csd")));
     }
 
     // A companion that cannot be read, or none chosen: the open document,
@@ -167,10 +167,10 @@ private Q_SLOTS:
         QFETCH(bool, scoreIsBinary);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
-        writeFile(orchestra, fixture(QStringLiteral("piece.orc")));
+        const QString orchestra = dir.filePath(QStringLiteral("song.orc"));
+        writeFile(orchestra, fixture(QStringLiteral("song.orc")));
         if (scoreIsBinary)
-            writeFile(dir.filePath(QStringLiteral("piece.sco")), QByteArray("i1\0\0", 4));
+            writeFile(dir.filePath(QStringLiteral("song.sco")), QByteArray("i1\0\0", 4));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orchestra));
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         QFETCH(int, openOrchestra);
         QTemporaryDir dir;
-        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
         writeFile(unified, fixture(QStringLiteral("linux.csd")));
         MainWindow w;
         w.show();
@@ -218,11 +218,11 @@ private Q_SLOTS:
 
         QCOMPARE(m_answers.dialogs.size(), 2);
         QCOMPARE(m_answers.dialogs[0].title, QStringLiteral("Save Orchestra"));
-        QCOMPARE(m_answers.dialogs[0].proposed, QStringLiteral("piece.orc"));
+        QCOMPARE(m_answers.dialogs[0].proposed, QStringLiteral("song.orc"));
         QCOMPARE(m_answers.dialogs[0].folder, dir.path());
         QCOMPARE(m_answers.dialogs[1].title, QStringLiteral("Save Score"));
-        QCOMPARE(m_answers.dialogs[1].proposed, QStringLiteral("piece.sco"));
-        QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("piece.csd successfully converted to Orchestra/Score "
+        QCOMPARE(m_answers.dialogs[1].proposed, QStringLiteral("song.sco"));
+        QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("song.csd successfully converted to Orchestra/Score "
                                                                "pair. Would you like to open Orchestra now?"));
         QCOMPARE(readFile(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
         QCOMPARE(readFile(score), QByteArray("\ni1 0 1\n\n"));

@@ -37,11 +37,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QString>("unified");
-        QTest::addRow("orchestra") << "/music/piece.orc" << "/music/piece.csd";
-        QTest::addRow("score with another extension") << "/music/piece.SCORE" << "/music/piece.csd";
+        QTest::addRow("orchestra") << "/music/song.orc" << "/music/song.csd";
+        QTest::addRow("score with another extension") << "/music/song.SCORE" << "/music/song.csd";
         QTest::addRow("only the last extension goes") << "/music/a.b.orc" << "/music/a.b.csd";
-        QTest::addRow("no extension") << "/music/piece" << "/music/piece.csd";
-        QTest::addRow("a dot in the folder is no extension") << "/my.music/piece" << "/my.music/piece.csd";
+        QTest::addRow("no extension") << "/music/song" << "/music/song.csd";
+        QTest::addRow("a dot in the folder is no extension") << "/my.music/song" << "/my.music/song.csd";
         QTest::addRow("untitled") << "" << "";
     }
     void unifiedPath()
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stem");
         QTest::addColumn<int>("lineEndings");
-        QTest::addRow("PC files") << "piece" << int(LineEndings::PlatformPC);
+        QTest::addRow("PC files") << "song" << int(LineEndings::PlatformPC);
         QTest::addRow("UNIX files") << "linux" << int(LineEndings::PlatformUnix);
     }
     void toUnifiedGolden()
@@ -106,11 +106,11 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(bool, named);
         QTemporaryDir dir;
-        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
-        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
-        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.orc")), orc));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.sco")), sco));
+        const QString orc = dir.filePath(QStringLiteral("song.orc"));
+        const QString sco = dir.filePath(QStringLiteral("song.sco"));
+        const QString csd = dir.filePath(QStringLiteral("song.csd"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("song.orc")), orc));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("song.sco")), sco));
         writeBytes(csd, "old unified file");
 
         QString askedFor;
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(askedFor, csd);
         if (result == Outcome::Done) {
             QCOMPARE(out.path, named ? csd : QString());
-            QCOMPARE(out.text.toUtf8(), readBytes(fixture(QStringLiteral("piece.csd"))));
+            QCOMPARE(out.text.toUtf8(), readBytes(fixture(QStringLiteral("song.csd"))));
         } else {
             QCOMPARE(out.text, QStringLiteral("untouched"));
         }
@@ -144,13 +144,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("score");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
-        QTest::addRow("no orchestra found") << "" << "piece.sco" << int(Outcome::Cancelled) << "";
-        QTest::addRow("no score found") << "piece.orc" << "" << int(Outcome::Cancelled) << "";
-        QTest::addRow("orchestra file gone") << "gone.orc" << "piece.sco" << int(Outcome::Failed)
+        QTest::addRow("no orchestra found") << "" << "song.sco" << int(Outcome::Cancelled) << "";
+        QTest::addRow("no score found") << "song.orc" << "" << int(Outcome::Cancelled) << "";
+        QTest::addRow("orchestra file gone") << "gone.orc" << "song.sco" << int(Outcome::Failed)
                                              << "Cannot read the orchestra file";
-        QTest::addRow("score is a folder") << "piece.orc" << "folder" << int(Outcome::Failed)
+        QTest::addRow("score is a folder") << "song.orc" << "folder" << int(Outcome::Failed)
                                            << "Cannot read the score file";
-        QTest::addRow("score is not text") << "piece.orc" << "binary.sco" << int(Outcome::Failed)
+        QTest::addRow("score is not text") << "song.orc" << "binary.sco" << int(Outcome::Failed)
                                            << "not a text file";
     }
     void failures()
@@ -160,8 +160,8 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.orc")), dir.filePath(QStringLiteral("piece.orc"))));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("piece.sco")), dir.filePath(QStringLiteral("piece.sco"))));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("song.orc")), dir.filePath(QStringLiteral("song.orc"))));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("song.sco")), dir.filePath(QStringLiteral("song.sco"))));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("i1\0\0", 4));
         const auto path = [&](const QString &name) { return name.isEmpty() ? name : dir.filePath(name); };
@@ -169,7 +169,7 @@ private Q_SLOTS:
         UnifiedDocument out;
         out.text = QStringLiteral("untouched");
         QString error;
-        QCOMPARE(int(toUnified(dir.filePath(QStringLiteral("piece.orc")), path(orchestra), path(score), {}, out,
+        QCOMPARE(int(toUnified(dir.filePath(QStringLiteral("song.orc")), path(orchestra), path(score), {}, out,
                                error)),
                  outcome);
         QVERIFY2(message.isEmpty() ? error.isEmpty() : error.contains(message), qPrintable(error));
@@ -226,8 +226,8 @@ private Q_SLOTS:
     // There and back: the orchestra gains one line break at each end.
     void roundTrip()
     {
-        const QString orchestra = QString::fromUtf8(readBytes(fixture(QStringLiteral("piece.orc"))));
-        const QString score = QString::fromUtf8(readBytes(fixture(QStringLiteral("piece.sco"))));
+        const QString orchestra = QString::fromUtf8(readBytes(fixture(QStringLiteral("song.orc"))));
+        const QString score = QString::fromUtf8(readBytes(fixture(QStringLiteral("song.sco"))));
         const OrchestraScorePair pair = UnifiedConversion::splitUnified(unifiedText(orchestra, score, QStringLiteral("\r\n")));
         QCOMPARE(pair.orchestra, QStringLiteral("\r\n") + orchestra + QStringLiteral("\r\n"));
         QCOMPARE(pair.score, QStringLiteral("\r\n") + score + QStringLiteral("\r\n"));
