@@ -5,13 +5,13 @@
 #include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
-#include "app/presets/consolewindow.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetsbar.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "core/system/shellexec.h"
 #include "mainwindowsupport.h"
+#include "presetsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,47 +22,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-template <typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-bool chooseFromMenu(QMenu *menu, const QString &start)
-{
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-        return false;
-    for (QAction *a : menu->actions()) {
-        if (a->text().section(QLatin1Char('\t'), 0, 0) != start)
-            continue;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000);
-    }
-    return false;
-}
-
-QList<ConsoleWindow *> consoles()
-{
-    QList<ConsoleWindow *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
-            found << console;
-    return found;
-}
-
-} // namespace
+using namespace PresetSupport;
 
 class tst_firstpreset : public QObject
 {

@@ -4,12 +4,12 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
-#include "app/presets/consolewindow.h"
 #include "app/presets/presetsbar.h"
 #include "mainwindowsupport.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "presetsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,25 +19,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
-{
-    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
-    for (const auto &k : keys)
-        SettingsStore::instance().write(name, k.first, k.second);
-}
-
-QList<ConsoleWindow *> consoles()
-{
-    QList<ConsoleWindow *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
-            found << console;
-    return found;
-}
-
-} // namespace
+using namespace PresetSupport;
 
 class tst_mainwindowpresets : public QObject
 {

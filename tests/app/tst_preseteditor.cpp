@@ -16,6 +16,7 @@
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
+#include "presetsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,51 +34,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using namespace PresetSupport;
+
 namespace {
-
-void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
-{
-    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
-    for (const auto &k : keys)
-        SettingsStore::instance().write(name, k.first, k.second);
-}
-
-// Runs act on the next modal dialog of that kind once it is shown.
-template <typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-// The open popup menu's item with that text before its tab.
-QAction *menuItem(QMenu *menu, const QString &start)
-{
-    for (QAction *a : menu->actions())
-        if (a->text().section(QLatin1Char('\t'), 0, 0) == start)
-            return a;
-    return nullptr;
-}
-
-bool chooseFromMenu(QMenu *menu, const QString &start)
-{
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-        return false;
-    QAction *a = menuItem(menu, start);
-    if (!a)
-        return false;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-    return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000);
-}
 
 // The pointer moved over the widget with no button held.
 void hover(QWidget *widget, const QPoint &pos)

@@ -3,13 +3,13 @@
 // file, and the mode itself with a real csound render and no main window.
 #include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/presets/consolewindow.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/quickpresetrunner.h"
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "presetsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace PresetSupport;
+
 namespace {
 
 struct Run
@@ -32,38 +34,6 @@ struct Run
     bool editOnly;
     bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
 };
-
-void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)
-{
-    SettingsStore::instance().write(QStringLiteral("Presets"), name, QString());
-    for (const auto &k : keys)
-        SettingsStore::instance().write(name, k.first, k.second);
-}
-
-template <typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-QList<ConsoleWindow *> consoles()
-{
-    QList<ConsoleWindow *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
-            found << console;
-    return found;
-}
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
-#include "app/presets/consolewindow.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/runcsounddialog.h"
 #include "core/csound/csoundflags.h"
@@ -15,6 +14,7 @@
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
+#include "presetsupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -29,32 +29,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace PresetSupport;
+
 namespace {
-
-template <typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-QList<ConsoleWindow *> consoles()
-{
-    QList<ConsoleWindow *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *console = qobject_cast<ConsoleWindow *>(w); console && console->isVisible())
-            found << console;
-    return found;
-}
 
 bool mainWindowExists()
 {

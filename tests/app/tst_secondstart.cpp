@@ -9,6 +9,7 @@
 #include "core/system/messages.h"
 #include "core/system/singleinstance.h"
 #include "editor/editorcontrol.h"
+#include "presetsupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -156,13 +157,11 @@ private Q_SLOTS:
             file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
             QFile::remove(path + QStringLiteral(".done"));
         }
-        SettingsStore &store = SettingsStore::instance();
-        store.write(QStringLiteral("Presets"), QStringLiteral("Wait"), QString());
-        store.write(QStringLiteral("Wait"), QStringLiteral("Command"), QStringLiteral("/bin/sleep"));
-        store.write(QStringLiteral("Wait"), QStringLiteral("Args"), QStringLiteral("1"));
-        store.write(QStringLiteral("Wait"), QStringLiteral("Window"), QStringLiteral("0"));
-        store.write(QStringLiteral("Wait"), QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
-        store.write(QStringLiteral("Wait"), QStringLiteral("2ndArgs"), QStringLiteral("\"$DOCUMENT$.done\""));
+        PresetSupport::writePreset(QStringLiteral("Wait"), {{"Command", "/bin/sleep"},
+                                                            {"Args", "1"},
+                                                            {"Window", "0"},
+                                                            {"2ndCommand", "/usr/bin/touch"},
+                                                            {"2ndArgs", "\"$DOCUMENT$.done\""}});
 
         MainWindow w;
         w.show();
@@ -174,11 +173,8 @@ private Q_SLOTS:
         const auto joinSender = qScopeGuard([&sender] { sender.join(); });
         QAction *preset = nullptr;
         for (QAction *top : w.menuBar()->actions()) {
-            for (QAction *a : top->menu() && top->text() == QStringLiteral("&Presets") ? top->menu()->actions()
-                                                                                       : QList<QAction *>()) {
-                if (a->text().section(QLatin1Char('\t'), 0, 0) == QStringLiteral("&Wait"))
-                    preset = a;
-            }
+            if (top->menu() && top->text() == QStringLiteral("&Presets"))
+                preset = PresetSupport::menuItem(top->menu(), QStringLiteral("&Wait"));
         }
         QVERIFY(preset);
         preset->trigger();
