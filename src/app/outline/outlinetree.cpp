@@ -1,6 +1,7 @@
 #include "app/outline/outlinetree.h"
 
 #include "app/mainwindow/icons.h"
+#include "app/mainwindow/treehottracking.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 #include "core/text/editorpositions.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QStyledItemDelegate>
 
 #include <optional>
 
@@ -86,27 +86,6 @@ private:
     bool m_stored = false;
 };
 
-// Draws the item under the pointer underlined in the link colour while the
-// tree tracks the pointer.
-class HotTrackingDelegate : public QStyledItemDelegate
-{
-public:
-    explicit HotTrackingDelegate(OutlineTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_tree->hotTracking() && option->state.testFlag(QStyle::State_MouseOver)) {
-            option->font.setUnderline(true);
-            option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::Link));
-        }
-    }
-
-private:
-    OutlineTree *m_tree;
-};
-
 } // namespace
 
 OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
@@ -114,7 +93,6 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
-    setItemDelegate(new HotTrackingDelegate(this));
     connect(this, &QTreeWidget::currentItemChanged, this, &OutlineTree::onCurrentItemChanged);
     // A node's children are made before it opens (the view lays out rows
     // added to a node it has just opened out of place); a node opened some
@@ -144,10 +122,12 @@ void OutlineTree::keyPressEvent(QKeyEvent *event)
 
 void OutlineTree::setHotTracking(bool on)
 {
-    m_hotTracking = on;
-    setMouseTracking(on);
-    viewport()->setAttribute(Qt::WA_Hover, on);
-    viewport()->update();
+    TreeHotTracking::setHotTracking(this, on);
+}
+
+bool OutlineTree::hotTracking() const
+{
+    return TreeHotTracking::hotTracking(this);
 }
 
 void OutlineTree::setPanel(QWidget *panel)

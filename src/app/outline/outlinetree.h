@@ -32,7 +32,7 @@ public:
     // Hot tracking: the item under the pointer is shown underlined in the
     // link colour.
     void setHotTracking(bool on);
-    bool hotTracking() const { return m_hotTracking; }
+    bool hotTracking() const;
     // The control hidden during a build (the side panel); the tree itself
     // when not set.
     void setPanel(QWidget *panel);
@@ -94,7 +94,6 @@ private:
     void build(const std::function<OutlineResult(bool)> &scan);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
-    bool m_hotTracking = false;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
