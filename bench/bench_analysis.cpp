@@ -12,6 +12,7 @@
 #include "core/csound/opcodelist.h"
 #include "core/csound/outlinescanners.h"
 #include "app/outline/outlinetree.h"
+#include "app/related/relatedfilestree.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "editor/syntaxhighlight.h"
@@ -34,8 +35,11 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
+#include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -72,13 +76,42 @@ double msSince(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
-// Opening the file in the main window (outline shown) to the window painted
-// with the document coloured where it is seen, against the bare window.
+// The CPU time of the process so far, all its threads, in milliseconds.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Lets the event loop run until nothing is left to do: no styles pending, no
+// related-files search running, no thread of the pool busy.
+void settle(MainWindow *w, const QElapsedTimer &t)
+{
+    auto *related = w ? w->findChild<RelatedFilesTree *>() : nullptr;
+    while (t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool busy = (w && w->editor()->stylesPending()) || (related && related->isSearching())
+                       || QThreadPool::globalInstance()->activeThreadCount() > 0;
+        if (!busy)
+            break;
+    }
+    QCoreApplication::processEvents();
+}
+
+// Opening the file in a shown window, from the read of the file to the
+// window painted and every thread's work done, as CPU time of the process:
+// the main window as the user has it (outline and related files shown)
+// against a bare QMainWindow holding a QsciScintilla that reads the same
+// bytes and loads them straight into the engine; the same size, the two
+// taking turns; medians of the rounds with their spread, and of the ratios.
 void measureWindowOpen(const char *label, const QString &path, int rounds)
 {
-    std::vector<double> bare, open, settled, outline;
+    std::vector<double> bare, open, wall, ratio;
     for (int round = 0; round < rounds; ++round) {
-        {
+        double bareCpu = 0, openCpu = 0;
+        const auto runBare = [&] {
             QMainWindow w;
             auto *editor = new QsciScintilla(&w);
             w.setCentralWidget(editor);
@@ -88,6 +121,7 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
             QCoreApplication::processEvents();
             QElapsedTimer t;
             t.start();
+            const double c0 = cpuMs();
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 return;
@@ -95,32 +129,45 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
             editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
             editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
             w.repaint();
-            bare.push_back(msSince(t));
-        }
-        {
+            settle(nullptr, t);
+            bareCpu = cpuMs() - c0;
+        };
+        const auto runMain = [&] {
             MainWindow w;
             w.resize(1000, 700);
             w.show();
             (void)QTest::qWaitForWindowExposed(&w);
             w.init();
-            QCoreApplication::processEvents();
-            auto *tree = w.findChild<OutlineTree *>();
             QElapsedTimer t;
             t.start();
+            settle(&w, t);
+            t.restart();
+            const double c0 = cpuMs();
             w.openFile(path);
             w.repaint();
-            open.push_back(msSince(t));
-            // What is left for the idle moments after it.
-            while (w.editor()->stylesPending() && t.elapsed() < 10000)
-                QCoreApplication::processEvents();
-            settled.push_back(msSince(t));
-            outline.push_back(tree ? tree->topLevelItemCount() : -1);
+            wall.push_back(msSince(t));
+            settle(&w, t);
+            openCpu = cpuMs() - c0;
+        };
+        if (round % 2 == 0) {
+            runBare();
+            runMain();
+        } else {
+            runMain();
+            runBare();
         }
+        bare.push_back(bareCpu);
+        open.push_back(openCpu);
+        ratio.push_back(openCpu / std::max(0.001, bareCpu));
     }
-    const double b = median(bare), o = median(open), s = median(settled);
-    std::printf("  open in the main window, painted%s %9.2f ms  %.2fx the bare window (%.2f ms; median of %d)\n",
-                label, o, o / b, b, rounds);
-    std::printf("    with what it leaves to idle time  %9.2f ms  (%.0f outline roots)\n", s, median(outline));
+    const auto spread = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::array<double, 3>{v[v.size() / 2], v.front(), v.back()};
+    };
+    const auto b = spread(bare), o = spread(open), r = spread(ratio), w = spread(wall);
+    std::printf("  open in the main window%s CPU %8.1f ms [%.1f-%.1f]  bare window %.1f ms [%.1f-%.1f]\n"
+                "    ratio %.2fx [%.2f-%.2f] (medians of %d interleaved rounds); until painted %.1f ms wall\n",
+                label, o[0], o[1], o[2], b[0], b[1], b[2], r[0], r[1], r[2], rounds, w[0]);
 }
 
 void measure(const char *label, const QString &text, const QString &path)
@@ -167,7 +214,7 @@ void measure(const char *label, const QString &text, const QString &path)
         step.start();
         LoadedText loaded;
         QString error;
-        DocumentIo::loadDocumentFile(path, loaded, error);
+        DocumentIo::loadDocumentBytes(path, loaded, error);
         const QByteArray utf8 = loaded.utf8.isEmpty() ? loaded.text.toUtf8() : loaded.utf8;
         load = step.nsecsElapsed() / 1e6;
         step.restart();

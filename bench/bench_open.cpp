@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             t.start();
             LoadedText loaded;
             QString error;
-            DocumentIo::loadDocumentFile(path, loaded, error);
+            DocumentIo::loadDocumentBytes(path, loaded, error);
             if (!loaded.utf8.isEmpty())
                 editor.setRawText(loaded.utf8);
             else

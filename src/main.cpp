@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/mainwindow/sessionbus.h"
 #include "app/mainwindow/startup.h"
 #include "core/system/terminationwatcher.h"
 
@@ -11,7 +12,10 @@ int main(int argc, char **argv)
     TerminationWatcher::catchSignals();
     // The program's resources live in the core library.
     Q_INIT_RESOURCE(kantrel);
+    // No session bus is started for the toolkit's own look at it.
+    SessionBus::holdBack();
     QApplication app(argc, argv);
+    SessionBus::release();
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));

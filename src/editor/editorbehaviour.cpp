@@ -127,7 +127,7 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
 
 int EditorBehaviour::lineEndings() const
 {
-    return m_document ? m_document->lineEndings() : 0;
+    return m_document ? m_document->lineEndings() : LineEndings::defaultPlatform();
 }
 
 void EditorBehaviour::selectBreakConvention()

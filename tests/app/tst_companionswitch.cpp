@@ -135,7 +135,7 @@ private Q_SLOTS:
         show(w);
         QVERIFY(w.openFile(orc));
         auto *related = w.findChild<RelatedFilesTree *>();
-        QCOMPARE(related->topLevelItemCount(), 3);
+        QTRY_COMPARE(related->topLevelItemCount(), 3);
         const auto relatedShown = [related] {
             QStringList names;
             for (int i = 0; i < related->topLevelItemCount(); ++i)

@@ -448,6 +448,7 @@ private Q_SLOTS:
         MainWindow w;
         openEdited(w, orc, true);
         auto *tree = w.findChild<RelatedFilesTree *>();
+        QTRY_VERIFY(tree->topLevelItemCount() > 0);
         QTreeWidgetItem *node = tree->topLevelItem(0);
         QCOMPARE(RelatedFilesTree::pathOf(node), orc);
         EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {

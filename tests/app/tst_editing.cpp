@@ -1,6 +1,7 @@
 // Editing the document in the main window, through its own menus and keys:
 // the whole-word rule of Find and Replace All, the formatting dialog, the
 // colours kept by whole-text commands and their undo.
+#include "app/document/documentcontroller.h"
 #include "app/edit/editcommands.h"
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
@@ -286,6 +287,64 @@ private Q_SLOTS:
         QFile f(m_dir.filePath(QStringLiteral("marked.orc")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), expected);
+    }
+
+    // Enter inserts the break of the document's own convention, which its
+    // first line break decides, even when that break ends the file; a file
+    // without any break takes LF. What is saved keeps one kind of break.
+    void enterInsertsTheDocumentsOwnBreak_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addRow("one-line orchestra with LF") << QByteArray("instr 1\n") << QByteArray("instr 1\n\n");
+        QTest::addRow("no line break") << QByteArray("instr 1") << QByteArray("instr 1\n");
+        QTest::addRow("one-line orchestra with CR LF") << QByteArray("instr 1\r\n") << QByteArray("instr 1\r\n\r\n");
+        QTest::addRow("LF, then more lines") << QByteArray("instr 1\nendin\n") << QByteArray("instr 1\n\nendin\n");
+    }
+    void enterInsertsTheDocumentsOwnBreak()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, expected);
+        MainWindow w;
+        openWritten(w, QStringLiteral("oneline.orc"), bytes);
+        if (QTest::currentTestFailed())
+            return;
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        ed->setSel(7, 7);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCOMPARE(ed->rawText(), expected);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QFile f(m_dir.filePath(QStringLiteral("oneline.orc")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+    }
+
+    // A new document breaks its lines with LF, the skeleton of a unified
+    // file and Enter alike.
+    void newDocumentBreaksLinesWithLf_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addRow("orchestra") << 1;
+        QTest::addRow("unified file") << 3;
+    }
+    void newDocumentBreaksLinesWithLf()
+    {
+        QFETCH(int, type);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        w.documentController()->setTypeChooser([type] { return quint8(type); });
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        ed->setSel(0, 0);
+        QTest::keyClick(ed, Qt::Key_Return);
+        const QByteArray text = ed->rawText();
+        QVERIFY2(text.startsWith('\n') && !text.contains('\r'), text.constData());
+        QCOMPARE(w.document()->lineEndings(), 1);
+        w.document()->setModified(false);
     }
 
     // The byte-order mark is no character the user can reach: what is typed

@@ -266,8 +266,8 @@ private Q_SLOTS:
         MainWindow w;
         open(w, orc);
         auto *related = w.findChild<RelatedFilesTree *>();
+        QTRY_COMPARE(related->topLevelItemCount(), 1);
         const int roots = related->topLevelItemCount();
-        QCOMPARE(roots, 1);
         QMenu *menu = rightClick(outlineOf(w), QStringLiteral("inc1"));
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open file")));

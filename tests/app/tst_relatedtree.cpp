@@ -14,6 +14,8 @@
 #include "windowsupport.h"
 
 #include <QMenu>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,7 +77,36 @@ class tst_relatedtree : public QObject
             QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));
         QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));
         QVERIFY(w.action(CommandId::RelatedFiles)->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!treeOf(w)->isSearching(), 30000);
     }
+
+    // Holds the threads of the application's pool, where the search runs,
+    // until released: the search cannot finish meanwhile.
+    struct PoolHold
+    {
+        QSemaphore release;
+        QSemaphore started;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        bool ended = false;
+        PoolHold()
+        {
+            QThreadPool::globalInstance()->setMaxThreadCount(1);
+            QThreadPool::globalInstance()->start([this] {
+                started.release();
+                release.acquire();
+            });
+            started.acquire();
+        }
+        void end()
+        {
+            if (ended)
+                return;
+            ended = true;
+            release.release();
+            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        }
+        ~PoolHold() { end(); }
+    };
 
     // Where the desktop's trash holds the file that was at path, or empty;
     // taken out of the trash, so that the tests leave it as they found it.
@@ -169,6 +200,51 @@ private Q_SLOTS:
         QCOMPARE(tree->topLevelItemCount(), 0);
     }
 
+    // An opening never waits for the search: the tree fills when it is done.
+    // An opening after it, or a new document, discards its result, and a
+    // window that goes away with a search running is no harm.
+    void searchNeverHoldsTheWindow()
+    {
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"macros.h\"\n");
+        make(QStringLiteral("song.sco"));
+        make(QStringLiteral("macros.h"));
+        const QString other = make(QStringLiteral("other.orc"), "\"song.sco\"\n");
+        {
+            MainWindow w;
+            showRelated(w);
+            RelatedFilesTree *tree = treeOf(w);
+            PoolHold hold;
+            QVERIFY(w.openFile(orc));
+            QVERIFY(tree->isSearching());
+            QCOMPARE(tree->topLevelItemCount(), 0);
+            QVERIFY(w.openFile(other));
+            hold.end();
+            QTRY_COMPARE(lines(tree), (QStringList{"other.orc", "  song.sco"}));
+            QVERIFY(!tree->isSearching());
+            // Nothing of the first search comes after.
+            QTest::qWait(50);
+            QCOMPARE(lines(tree), (QStringList{"other.orc", "  song.sco"}));
+
+            PoolHold again;
+            QVERIFY(w.openFile(orc));
+            w.newFile(QString(), 0);
+            QVERIFY(!tree->isSearching());
+            again.end();
+            QTest::qWait(50);
+            QCOMPARE(tree->topLevelItemCount(), 0);
+
+        }
+        auto *w = new MainWindow;
+        showRelated(*w);
+        PoolHold hold;
+        QVERIFY(w->openFile(orc));
+        QVERIFY(treeOf(*w)->isSearching());
+        delete w;
+        // The window is gone; the search it left ends on its own.
+        hold.end();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    }
+
     // A file opened from the tree replaces the document and leaves the tree
     // and the recent files as they were; a file opened from the File menu
     // searches again.
@@ -200,7 +276,7 @@ private Q_SLOTS:
 
         // Another opening searches again.
         QVERIFY(w.openFile(other));
-        QCOMPARE(lines(tree), QStringList{"other.orc"});
+        QTRY_COMPARE(lines(tree), QStringList{"other.orc"});
         QCOMPARE(RecentFiles::entry(0), other);
     }
 

@@ -97,24 +97,43 @@ private Q_SLOTS:
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
     }
 
-    // A file with characters outside ASCII: the size counts two bytes a
-    // character (a pair for a character beyond U+FFFF), the caret label
-    // counts characters, and both follow typing.
+    // A file with characters outside ASCII: the size is what the text takes
+    // in the encoding it is saved in (UTF-8 bytes, or one byte a character in
+    // Latin-1), the caret label counts characters, and both follow typing.
+    void otherCharactersCountAsCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("sizeOpened");
+        QTest::addColumn<QString>("sizeTyped");
+        QTest::addRow("UTF-8, a character of four bytes")
+            << QByteArray("; \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\ni1 0 1\n") << QStringLiteral("19 bytes")
+            << QStringLiteral("20 bytes");
+        QTest::addRow("UTF-8, characters of two bytes")
+            << QByteArray("; \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\ni1 0 1\n") << QStringLiteral("18 bytes")
+            << QStringLiteral("19 bytes");
+        QTest::addRow("Latin-1") << QByteArray("; \xe9\xe8\xe0\xfc\ni1 0 1\n") << QStringLiteral("14 bytes")
+                                 << QStringLiteral("15 bytes");
+    }
     void otherCharactersCountAsCharacters()
     {
-        const QString path = write(QStringLiteral("wide.sco"), "; \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\ni1 0 1\n");
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sizeOpened);
+        QFETCH(QString, sizeTyped);
+        const QString path = write(QStringLiteral("wide.sco"), bytes);
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.openFile(path));
-        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - 28 bytes - ")), qPrintable(w.statusText()));
+        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - ") + sizeOpened + QStringLiteral(" - UNIX")),
+                 qPrintable(w.statusText()));
         w.editor()->setFocus();
         QTest::keyClick(w.editor(), Qt::Key_End);
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 7"));
         QTest::keyClick(w.editor(), Qt::Key_X);
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 8"));
         QTest::mouseDClick(w.statusLabel(), Qt::LeftButton);
-        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - 30 bytes - ")), qPrintable(w.statusText()));
+        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - ") + sizeTyped + QStringLiteral(" - ")),
+                 qPrintable(w.statusText()));
         w.document()->setModified(false);
     }
 

@@ -6,6 +6,7 @@
 #include "app/mainwindow/statusline.h"
 #include "app/mainwindow/windowstate.h"
 #include "core/settings/settingsstore.h"
+#include "core/settings/settingsstorecounters.h"
 #include "editor/editorcontrol.h"
 #include "windowsupport.h"
 
@@ -72,7 +73,10 @@ private Q_SLOTS:
             w.coolBar()->setBandWidth(3, 250);
             w.coolBar()->setBandNewRow(4, false);
             w.setPanelWidth(180);
+            // All that the close stores goes to the file in one write.
+            const quint64 writes = SettingsStoreCounters::fileWrites();
             QVERIFY(w.close());
+            QCOMPARE(SettingsStoreCounters::fileWrites(), writes + 1);
         }
         QCOMPARE(opt("X"), QStringLiteral("1500"));
         QCOMPARE(opt("Y"), QStringLiteral("1200"));
@@ -115,7 +119,9 @@ private Q_SLOTS:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTRY_COMPARE(w.splitter()->sizes().value(0), 180);
+            const quint64 writes = SettingsStoreCounters::fileWrites();
             QVERIFY(w.close());
+            QCOMPARE(SettingsStoreCounters::fileWrites(), writes + 1);
         }
         QCOMPARE(opt("Used"), QStringLiteral("3"));
     }

@@ -74,7 +74,7 @@ private Q_SLOTS:
                                       << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
         QTest::addRow("ASCII is UTF-8") << QByteArray("f1 0 8192 10 1\ne\n") << TextEncoding::Utf8 << 1
                                        << QString("f1 0 8192 10 1\ne\n");
-        QTest::addRow("empty file") << QByteArray() << TextEncoding::Utf8 << 0 << QString();
+        QTest::addRow("empty file") << QByteArray() << TextEncoding::Utf8 << 1 << QString();
         QTest::addRow("no final line break") << QByteArray("a\r\nb") << TextEncoding::Utf8 << 0 << QString("a\r\nb");
         QTest::addRow("mixed breaks kept as loaded") << QByteArray("a\r\nb\nc\r\n") << TextEncoding::Utf8 << 0
                                                     << QString("a\r\nb\nc\r\n");
@@ -82,11 +82,11 @@ private Q_SLOTS:
                                              << (QChar(0xFEFF) + QString("i1\ne"));
         QTest::addRow("character beyond the BMP") << QByteArray("; \xF0\x9D\x84\x9E\ne") << TextEncoding::Utf8 << 1
                                                  << QString::fromUtf8("; \xF0\x9D\x84\x9E\ne");
-        QTest::addRow("Latin-1 control range 80-9F") << QByteArray("\x80\x85\x9F\xFF\n") << TextEncoding::Latin1 << 0
+        QTest::addRow("Latin-1 control range 80-9F") << QByteArray("\x80\x85\x9F\xFF\n") << TextEncoding::Latin1 << 1
                                                     << QString::fromLatin1("\x80\x85\x9F\xFF\n");
-        QTest::addRow("UTF-8 cut in the middle is Latin-1") << QByteArray("ab\xE2\x82") << TextEncoding::Latin1 << 0
+        QTest::addRow("UTF-8 cut in the middle is Latin-1") << QByteArray("ab\xE2\x82") << TextEncoding::Latin1 << 1
                                                           << QString::fromLatin1("ab\xE2\x82");
-        QTest::addRow("encoded surrogate is Latin-1") << QByteArray("\xED\xA0\x80\n") << TextEncoding::Latin1 << 0
+        QTest::addRow("encoded surrogate is Latin-1") << QByteArray("\xED\xA0\x80\n") << TextEncoding::Latin1 << 1
                                                      << QString::fromLatin1("\xED\xA0\x80\n");
         // Larger files are decoded in chunks of 1 MiB.
         const QByteArray wide = QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\n").repeated(120000);
@@ -95,8 +95,18 @@ private Q_SLOTS:
         const QByteArray lateLatin1 = QByteArray("i1 0 1\n").repeated(200000) + "; caf\xE9\n";
         QTest::addRow("Latin-1 byte only after the first MiB") << lateLatin1 << TextEncoding::Latin1 << 1
                                                               << QString::fromLatin1(lateLatin1);
-        QTest::addRow("overlong form is Latin-1") << QByteArray("\xC0\xAF\n") << TextEncoding::Latin1 << 0
+        QTest::addRow("overlong form is Latin-1") << QByteArray("\xC0\xAF\n") << TextEncoding::Latin1 << 1
                                                  << QString::fromLatin1("\xC0\xAF\n");
+        QTest::addRow("overlong three-byte form is Latin-1") << QByteArray("abcdefgh\xE0\x80\xAF\n")
+                                                            << TextEncoding::Latin1 << 1
+                                                            << QString::fromLatin1("abcdefgh\xE0\x80\xAF\n");
+        QTest::addRow("above U+10FFFF is Latin-1") << QByteArray("\xF4\x90\x80\x80\n") << TextEncoding::Latin1 << 1
+                                                  << QString::fromLatin1("\xF4\x90\x80\x80\n");
+        QTest::addRow("lone continuation byte is Latin-1") << QByteArray("i1 0 1\n\x80") << TextEncoding::Latin1 << 1
+                                                          << QString::fromLatin1("i1 0 1\n\x80");
+        QTest::addRow("the last code point after a run of ASCII")
+            << QByteArray("0123456789abcdef\xF4\x8F\xBF\xBF\r\n") << TextEncoding::Utf8 << 0
+            << QString::fromUtf8("0123456789abcdef\xF4\x8F\xBF\xBF\r\n");
     }
     void roundTrip()
     {
@@ -114,6 +124,20 @@ private Q_SLOTS:
         QCOMPARE(loaded.text, text);
         QCOMPARE(loaded.encoding, encoding);
         QCOMPARE(loaded.platform, platform);
+
+        // Loaded for the editor: the same text, undecoded where it is UTF-8.
+        LoadedText bytesLoaded;
+        QVERIFY2(loadDocumentBytes(file, bytesLoaded, error), qPrintable(error));
+        QCOMPARE(bytesLoaded.encoding, encoding);
+        QCOMPARE(bytesLoaded.platform, platform);
+        QCOMPARE(bytesLoaded.characters, text.size());
+        if (encoding == TextEncoding::Utf8) {
+            QVERIFY(bytesLoaded.text.isNull());
+            QCOMPARE(bytesLoaded.utf8, bytes);
+        } else {
+            QCOMPARE(bytesLoaded.text, text);
+            QVERIFY(bytesLoaded.utf8.isEmpty());
+        }
 
         // Saved over itself and under another name: the same bytes.
         QVERIFY2(saveDocumentFile(file, loaded.text, loaded.encoding, error), qPrintable(error));
@@ -148,6 +172,11 @@ private Q_SLOTS:
         QVERIFY2(loadDocumentFile(file, loaded, error), qPrintable(error));
         QCOMPARE(loaded.platform, 2);
         QCOMPARE(loaded.text, text);
+        LoadedText bytesLoaded;
+        QVERIFY2(loadDocumentBytes(file, bytesLoaded, error), qPrintable(error));
+        QCOMPARE(bytesLoaded.platform, 2);
+        QCOMPARE(bytesLoaded.characters, text.size());
+        QCOMPARE(bytesLoaded.text.isNull() ? QString::fromUtf8(bytesLoaded.utf8) : bytesLoaded.text, text);
         QVERIFY(saveDocumentFile(file, loaded.text, loaded.encoding, error));
         QCOMPARE(readBytes(file), saved);
     }
@@ -161,6 +190,8 @@ private Q_SLOTS:
         QTest::addRow("missing file") << "missing" << "The file does not exist.";
         QTest::addRow("folder") << "folder" << "The path is a folder, not a file.";
         QTest::addRow("binary file") << "binary" << "The file is not a text file.";
+        QTest::addRow("NUL after a Latin-1 byte") << "binary-latin1" << "The file is not a text file.";
+        QTest::addRow("NUL after a run of ASCII") << "binary-late" << "The file is not a text file.";
         QTest::addRow("pipe") << "fifo" << "The path is not a regular file.";
         QTest::addRow("empty path") << "empty" << "No file name was given.";
         QTest::addRow("unreadable file") << "unreadable" << "The file cannot be read (";
@@ -175,6 +206,10 @@ private Q_SLOTS:
             QVERIFY(QDir(m_dir->path()).mkdir("doc.orc"));
         } else if (kind == "binary") {
             QVERIFY(writeBytes(file, QByteArray("instr 1\n\0\x01\x02", 11)));
+        } else if (kind == "binary-latin1") {
+            QVERIFY(writeBytes(file, QByteArray("caf\xE9\nabcdefghijk\0", 17)));
+        } else if (kind == "binary-late") {
+            QVERIFY(writeBytes(file, QByteArray("instr 1\n").repeated(100) + QByteArray("abc\0def", 7)));
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         } else if (kind == "empty") {
@@ -192,6 +227,9 @@ private Q_SLOTS:
         loaded.platform = 2;
         QString message;
         QVERIFY(!loadDocumentFile(file, loaded, message));
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+        message.clear();
+        QVERIFY(!loadDocumentBytes(file, loaded, message));
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(loaded.text, QString("previous text"));
         QCOMPARE(loaded.encoding, TextEncoding::Latin1);

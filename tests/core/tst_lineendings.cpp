@@ -31,12 +31,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("platform");
-        QTest::addRow("empty text") << "" << 0;
-        QTest::addRow("no line break") << "i1 0 1" << 0;
-        QTest::addRow("one character LF") << "\n" << 0;
-        QTest::addRow("one character CR") << "\r" << 0;
-        QTest::addRow("only break is the last LF") << "abc\n" << 0;
-        QTest::addRow("only break is the last CR") << "abc\r" << 0;
+        // The first line break decides, the last character too; a text
+        // without one takes UNIX, the system's own convention.
+        QTest::addRow("empty text") << "" << 1;
+        QTest::addRow("no line break") << "i1 0 1" << 1;
+        QTest::addRow("one character LF") << "\n" << 1;
+        QTest::addRow("one character CR") << "\r" << 2;
+        QTest::addRow("only break is the last LF") << "instr 1\n" << 1;
+        QTest::addRow("only break is the last CR") << "abc\r" << 2;
         QTest::addRow("last LF with one more character") << "abc\nx" << 1;
         QTest::addRow("last CR with one more character") << "abc\rx" << 2;
         QTest::addRow("CR LF at the end") << "abc\r\n" << 0;
@@ -46,12 +48,15 @@ private Q_SLOTS:
         QTest::addRow("first LF then CR") << "a\nb\rc" << 1;
         QTest::addRow("LF CR pair is UNIX") << "\n\r" << 1;
         QTest::addRow("CR CR LF is MAC") << "\r\r\n" << 2;
+        QTest::addRow("characters beyond ASCII before the break") << "\u00e9\u20ac\r\n" << 0;
     }
+    // The text and its UTF-8 bytes give the same convention.
     void detectPlatform()
     {
         QFETCH(QString, text);
         QFETCH(int, platform);
         QCOMPARE(LineEndings::detectPlatform(text), platform);
+        QCOMPARE(LineEndings::detectPlatform(QByteArrayView(text.toUtf8())), platform);
     }
 
     void conversions_data()

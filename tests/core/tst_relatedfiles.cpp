@@ -234,6 +234,13 @@ private slots:
         QTest::addRow("references in order of position") << "\"y.wav\"\n#include \"i.orc\"\n\"x.wav\""
                                                           << QStringList{"y.wav", "i.orc", "x.wav"};
         QTest::addRow("empty text") << "" << QStringList{};
+        QTest::addRow("names beyond ASCII") << QStringLiteral("#include \"caf\u00e9.h\"\n\"x.wav\"")
+                                            << QStringList{QStringLiteral("caf\u00e9.h"), "x.wav"};
+        QTest::addRow("an unclosed quote before a last character of several bytes")
+            << QStringLiteral("\"x.wav\u00e9") << QStringList{"x.wav"};
+        QTest::addRow("a comment cuts the include line") << "#include \"a.orc\" ; \"x.wav\"\n\"y.wav\""
+                                                         << QStringList{"a.orc", "y.wav"};
+        QTest::addRow("include at the very end") << "\"x.wav\" #include" << QStringList{"x.wav"};
     }
 
     void parseIncludes()
@@ -248,6 +255,45 @@ private slots:
         for (const QString &name : search.parseIncludes(text))
             got << (name.startsWith(m_root) ? QFileInfo(name).fileName() : name);
         QCOMPARE(got, names);
+        // The text's bytes, in UTF-8 and (where it holds it) in Latin-1, give
+        // the same.
+        QList<QByteArray> forms{text.toUtf8()};
+        bool latin1 = true;
+        for (QChar c : text)
+            latin1 = latin1 && c.unicode() <= 0xFF;
+        if (latin1)
+            forms << text.toLatin1();
+        for (const QByteArray &bytes : std::as_const(forms)) {
+            got.clear();
+            for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
+                got << (name.startsWith(m_root) ? QFileInfo(name).fileName() : name);
+            QCOMPARE(got, names);
+        }
+    }
+
+    // The document's text as the open read it is scanned instead of its
+    // file; every other file is read once.
+    void documentBytesServeForItsFile()
+    {
+        makeFiles({"doc/p.orc|\"old.wav\"", "doc/p.sco|\"x.wav\"", "doc/x.wav", "doc/new.wav", "doc/old.wav"});
+        RelatedFilesSearch search{QProcessEnvironment()};
+        search.setDocumentBytes(m_root + QStringLiteral("/doc/../doc/p.orc"), QByteArray("\"new.wav\""));
+        const RelatedFiles result = search.search(m_root + QStringLiteral("/doc/p.orc"));
+        QCOMPARE(render(result), QStringLiteral("doc/p.orc\n  doc/new.wav\ndoc/p.sco\n  doc/x.wav"));
+        QCOMPARE(search.filesRead(), 1);
+    }
+
+    // A long quoted text names no file and is passed over whole.
+    void longQuotedTextIsNoName()
+    {
+        makeFiles({"doc/p.orc", "doc/x.wav"});
+        RelatedFilesSearch search{QProcessEnvironment()};
+        search.search(m_root + QStringLiteral("/doc/p.orc"));
+        const QByteArray bytes = "\"" + QByteArray(100000, 'a') + "\" \"x.wav\"\n";
+        QStringList got;
+        for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
+            got << QFileInfo(name).fileName();
+        QCOMPARE(got, QStringList{"x.wav"});
     }
 
     void deepDiamondReadsEachFileOnce()

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void twoProcessesKeepEachOthersWrites();
     void fileReplacedNeverRewrittenInPlace();
     void crashedWriterLeavesFileWhole();
+    void batchWritesOnce();
+    void batchKeepsAnotherWritersChanges();
 
 private:
     QTemporaryDir m_dir;
@@ -533,6 +535,78 @@ void tst_settingsstore::crashedWriterLeavesFileWhole()
     SettingsStore fresh(path);
     QCOMPARE(fresh.read(QStringLiteral("Guard"), QStringLiteral("Sentinel")), QStringLiteral("1"));
     QCOMPARE(fresh.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
+}
+
+// A batch's writes, removals and section removals are read back at once,
+// reach the file only when the outermost batch ends, and then in one write
+// that replaces the file once. A removal of what is not there fails at once
+// and costs the batch nothing.
+void tst_settingsstore::batchWritesOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore store(path);
+    QVERIFY(store.write(Section, QStringLiteral("Gone"), QStringLiteral("1")));
+    QVERIFY(store.write(QStringLiteral("Old"), QStringLiteral("Key"), QStringLiteral("1")));
+    const QByteArray before = fileBytes(path);
+    const ino_t inode = inodeOf(path);
+    const quint64 writes = SettingsStoreCounters::fileWrites();
+
+    store.beginBatch();
+    store.beginBatch();
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(store.write(Section, QStringLiteral("Key%1").arg(i), QString::number(i)));
+    QVERIFY(store.remove(Section, QStringLiteral("Gone")));
+    QVERIFY(store.removeSection(QStringLiteral("Old")));
+    QString why;
+    QVERIFY(!store.remove(Section, QStringLiteral("Missing"), &why));
+    QVERIFY(why.contains(QStringLiteral("Missing")));
+    QCOMPARE(store.read(Section, QStringLiteral("Key3")), QStringLiteral("3"));
+    QVERIFY(!store.contains(Section, QStringLiteral("Gone")));
+    QVERIFY(!store.containsSection(QStringLiteral("Old")));
+    QCOMPARE(store.readAll(Section).size(), 10);
+    QVERIFY(store.endBatch());
+    // The inner end writes nothing.
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(SettingsStoreCounters::fileWrites(), writes);
+    QVERIFY(store.endBatch(&why));
+
+    QCOMPARE(SettingsStoreCounters::fileWrites(), writes + 1);
+    QVERIFY(inodeOf(path) != inode);
+    SettingsStore other(path);
+    QCOMPARE(other.readAll(Section).size(), 10);
+    QCOMPARE(other.read(Section, QStringLiteral("Key9")), QStringLiteral("9"));
+    QVERIFY(!other.containsSection(QStringLiteral("Old")));
+
+    // A batch that changes nothing writes nothing.
+    store.beginBatch();
+    QVERIFY(store.write(Section, QStringLiteral("Key1"), QStringLiteral("1")));
+    QVERIFY(store.endBatch());
+    QCOMPARE(SettingsStoreCounters::fileWrites(), writes + 1);
+}
+
+// What another writer stores while a batch is open is kept: the batch's
+// changes go on top of the file as it is when the batch ends.
+void tst_settingsstore::batchKeepsAnotherWritersChanges()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
+    SettingsStore store(path);
+    QVERIFY(store.write(Section, QStringLiteral("Font"), QStringLiteral("Courier")));
+    store.beginBatch();
+    QVERIFY(store.write(Section, QStringLiteral("Size"), QStringLiteral("12")));
+    SettingsStore other(path);
+    QVERIFY(other.write(Section, QStringLiteral("Colour"), QStringLiteral("255")));
+    QVERIFY(other.write(Section, QStringLiteral("Font"), QStringLiteral("Mono")));
+    // Seen meanwhile, with the batch's own change.
+    QTRY_COMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Mono"));
+    QCOMPARE(store.read(Section, QStringLiteral("Size")), QStringLiteral("12"));
+    QVERIFY(!other.contains(Section, QStringLiteral("Size")));
+    QVERIFY(store.endBatch());
+    SettingsStore third(path);
+    QCOMPARE(third.read(Section, QStringLiteral("Size")), QStringLiteral("12"));
+    QCOMPARE(third.read(Section, QStringLiteral("Colour")), QStringLiteral("255"));
+    QCOMPARE(third.read(Section, QStringLiteral("Font")), QStringLiteral("Mono"));
 }
 
 int main(int argc, char **argv)

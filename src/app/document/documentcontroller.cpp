@@ -76,7 +76,7 @@ void DocumentController::newFile(const QString &name, quint8 type)
     if (!Settings::readBool(SettingKey::SystemColors))
         m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
     // The skeleton breaks its lines as the Enter key will: by the line-ending
-    // convention the new document keeps from the one before (CR LF at first).
+    // convention the new document keeps from the one before (LF at first).
     m_editor->setText(type == DocTypes::TypeUnified
                           ? EditorLines::withLineBreaks(Skeleton::unifiedDocument(),
                                                         EditorLines::editorLineBreak(m_document->lineEndings()))
@@ -109,11 +109,11 @@ bool DocumentController::openFile(const QString &rawPath)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Q_EMIT aboutToOpen(path);
 
-    // Read and decode into a buffer first: the document changes only when
-    // the whole file could be read as text.
+    // Read into a buffer first: the document changes only when the whole
+    // file could be read as text. The editor takes UTF-8 as it is.
     LoadedText file;
     QString error;
-    if (!DocumentIo::loadDocumentFile(path, file, error)) {
+    if (!DocumentIo::loadDocumentBytes(path, file, error)) {
         QApplication::restoreOverrideCursor();
         Q_EMIT openFailed(path);
         showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
@@ -133,7 +133,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_editor->lockRedraw();
     m_editor->setEnabled(false);
     if (!file.utf8.isEmpty())
-        m_editor->setRawText(file.utf8, long(file.text.size()));
+        m_editor->setRawText(file.utf8, long(file.characters));
     else
         m_editor->setText(file.text);
     m_editor->emptyUndoBuffer();

@@ -69,9 +69,10 @@ Q_SIGNALS:
     // The file could not be read; the document is as it was.
     void openFailed(const QString &path);
     // The file's text was read, as the UTF-8 bytes the editor is about to
-    // hold and as the characters they decode to (as EditorControl::decode
-    // gives them), with the document type it will have: what is computed
-    // from the text can start meanwhile.
+    // hold (and the characters they decode to, as EditorControl::decode
+    // gives them, where the open decoded them; else a null text), with the
+    // document type it will have: what is computed from the text can start
+    // meanwhile.
     void textRead(const QString &path, const QByteArray &utf8, const QString &text, int type);
     // The file's text is in the editor, coloured, and the document's state
     // is set; the program is still rewriting the editor (its events are

@@ -187,7 +187,8 @@ void EditorCommands::openFind(bool replace)
 void EditorCommands::insertLineSeparation(int index)
 {
     const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
-    EditCommands::insertSeparator(m_editor, index, ctrl, m_document ? m_document->lineEndings() : 0);
+    EditCommands::insertSeparator(m_editor, index, ctrl,
+                                  m_document ? m_document->lineEndings() : LineEndings::defaultPlatform());
 }
 
 bool EditorCommands::insertFile(const QString &path) { return EditCommands::insertFile(m_editor, path); }

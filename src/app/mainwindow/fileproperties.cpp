@@ -1,8 +1,8 @@
 #include "app/mainwindow/fileproperties.h"
 
+#include "app/mainwindow/sessionbus.h"
 #include "core/system/messages.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QUrl>
@@ -11,7 +11,7 @@ namespace FileProperties {
 
 void show(QWidget *, const QString &path)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus::connection();
     QString why;
     if (!bus.isConnected()) {
         why = QStringLiteral("there is no desktop session bus.");

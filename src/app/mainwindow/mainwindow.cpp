@@ -254,8 +254,10 @@ void MainWindow::statusFileInfo()
         ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
         return;
     }
-    // Two bytes a character, as the editor's text counts them.
-    const qint64 bytes = 2 * qint64(m_editor->textLength());
+    // The size the text takes in the encoding it is saved in: the editor
+    // holds UTF-8; in Latin-1 a character is a byte.
+    const qint64 bytes = m_document->encoding() == TextEncoding::Latin1 ? qint64(m_editor->textLength())
+                                                                        : qint64(m_editor->rawTextView().size());
     setStatusText(statusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
                                            LineEndings::platformName(m_document->lineEndings())));
 }
@@ -330,9 +332,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Q_EMIT closing();
-    WindowState::save(*this);
-    Q_EMIT closed();
+    {
+        // What the close stores goes to the settings file in one write.
+        Settings::Batch batch;
+        Q_EMIT closing();
+        WindowState::save(*this);
+        Q_EMIT closed();
+    }
     event->accept();
     // Windows still open (such as the code repository) end with the program.
     QCoreApplication::quit();

@@ -60,10 +60,12 @@ void MainWindow::attachRelatedFiles()
             refresh();
     });
     connect(m_documentController, &DocumentController::created, m_related, &RelatedFilesTree::clearRelated);
-    // The search runs while the editor takes the text.
-    connect(m_documentController, &DocumentController::textRead, this, [this](const QString &path) {
+    // The search starts while the editor takes the text, and scans the
+    // document's text as the open read it.
+    connect(m_documentController, &DocumentController::textRead, this,
+            [this](const QString &path, const QByteArray &utf8) {
         if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())
-            m_related->searchAhead(path);
+            m_related->searchAhead(path, utf8);
     });
     connect(m_documentController, &DocumentController::loaded, this, [this, refresh] {
         if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())

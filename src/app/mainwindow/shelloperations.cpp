@@ -1,5 +1,6 @@
 #include "app/mainwindow/shelloperations.h"
 
+#include "app/mainwindow/sessionbus.h"
 #include "app/edit/editcommands.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/fileproperties.h"
@@ -11,7 +12,6 @@
 #include "core/system/shellexec.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
@@ -109,7 +109,7 @@ bool openWith(QWidget *, const QString &path)
         return false;
     QString why;
     QFile file(path);
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus::connection();
     if (!file.open(QIODevice::ReadOnly)) {
         why = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
     } else if (!bus.isConnected()) {

@@ -7,10 +7,11 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -36,6 +37,8 @@ RelatedFilesTree::RelatedFilesTree(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(1);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
+    m_watcher = new QFutureWatcher<RelatedFiles>(this);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &RelatedFilesTree::showSearched);
     connect(this, &QTreeWidget::currentItemChanged, this, &RelatedFilesTree::followSelection);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { Q_EMIT nodeClicked(pathOf(node)); });
 
@@ -73,32 +76,76 @@ QString RelatedFilesTree::pathOf(const QTreeWidgetItem *item)
     return item ? item->data(0, PathRole).toString() : QString();
 }
 
-void RelatedFilesTree::searchAhead(const QString &documentPath)
+RelatedFilesTree::~RelatedFilesTree()
 {
+    cancelSearch();
+}
+
+void RelatedFilesTree::startSearch(const QString &documentPath, const QByteArray &bytes)
+{
+    cancelSearch();
     // The settings the search reads are read here; the rest is files.
     auto search = std::make_shared<RelatedFilesSearch>();
-    m_aheadPath = documentPath;
-    m_ahead = std::async(std::launch::async, [search, documentPath] { return search->search(documentPath); });
+    if (!bytes.isNull())
+        search->setDocumentBytes(documentPath, bytes);
+    auto promise = std::make_shared<QPromise<RelatedFiles>>();
+    search->setCancelCheck([promise] { return promise->isCanceled(); });
+    m_searchPath = documentPath;
+    m_search = promise->future();
+    promise->start();
+    // A thread of the application's pool, which the application waits for
+    // when it ends.
+    QThreadPool::globalInstance()->start([search, promise, documentPath] {
+        try {
+            RelatedFiles found = search->search(documentPath);
+            if (!promise->isCanceled())
+                promise->addResult(std::move(found));
+        } catch (const std::exception &) {
+            // Short of memory: the search shows nothing.
+        }
+        promise->finish();
+    });
+    m_watcher->setFuture(m_search);
+}
+
+void RelatedFilesTree::cancelSearch()
+{
+    m_wanted = false;
+    if (m_watcher)
+        m_watcher->setFuture(QFuture<RelatedFiles>());
+    if (m_search.isValid())
+        m_search.cancel();
+    m_search = QFuture<RelatedFiles>();
+    m_searchPath.clear();
+}
+
+void RelatedFilesTree::searchAhead(const QString &documentPath, const QByteArray &bytes)
+{
+    startSearch(documentPath, bytes);
 }
 
 void RelatedFilesTree::refreshRelated(const QString &documentPath)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::future<RelatedFiles> ahead = std::move(m_ahead);
-    std::optional<RelatedFiles> found;
-    if (ahead.valid() && m_aheadPath == documentPath) {
-        try {
-            found = ahead.get();
-        } catch (const std::exception &) {
-            // Short of memory in the thread: searched again here.
-        }
-    }
-    if (!found) {
-        RelatedFilesSearch search;
-        found = search.search(documentPath);
-    }
-    setRelations(std::move(*found));
-    QApplication::restoreOverrideCursor();
+    if (!m_search.isValid() || m_searchPath != documentPath)
+        startSearch(documentPath, QByteArray());
+    m_wanted = true;
+    if (m_search.isFinished())
+        showSearched();
+}
+
+void RelatedFilesTree::showSearched()
+{
+    if (!m_wanted || !m_search.isFinished())
+        return;
+    RelatedFiles found;
+    if (m_search.resultCount() > 0)
+        found = m_search.result();
+    m_wanted = false;
+    m_search = QFuture<RelatedFiles>();
+    m_watcher->setFuture(QFuture<RelatedFiles>());
+    m_searchPath.clear();
+    setRelations(std::move(found));
+    Q_EMIT relatedShown();
 }
 
 void RelatedFilesTree::setRelations(RelatedFiles relations)
@@ -109,6 +156,7 @@ void RelatedFilesTree::setRelations(RelatedFiles relations)
 
 void RelatedFilesTree::clearRelated()
 {
+    cancelSearch();
     m_relations.clearRelatedFiles();
     m_target = nullptr;
     clear();

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QTreeWidget>
 
-#include <future>
+#include <QFuture>
+#include <QFutureWatcher>
 
 class QMenu;
 
@@ -27,6 +28,7 @@ public:
     Q_ENUM(ShellCommand)
 
     explicit RelatedFilesTree(QWidget *parent = nullptr);
+    ~RelatedFilesTree() override;
 
     // The control hidden while the tree is filled (the side panel), and
     // where the keyboard focus goes meanwhile (the status bar).
@@ -42,11 +44,16 @@ public:
     bool isLocked() const { return m_relations.locked; }
     void setLocked(bool on) { m_relations.locked = on; }
 
-    // A new search for the document at documentPath, shown.
+    // A new search for the document at documentPath, shown when it is done:
+    // the search runs in a thread of its own and the tree is filled from its
+    // result; a newer search, a new document or the tree's end discards it.
     void refreshRelated(const QString &documentPath);
-    // Starts the search for a document about to be opened in a thread of its
-    // own, for the next refreshRelated of the same path.
-    void searchAhead(const QString &documentPath);
+    // Starts the search for a document about to be opened, for the next
+    // refreshRelated of the same path; bytes are the document's text as its
+    // file holds it (the search reads that file otherwise).
+    void searchAhead(const QString &documentPath, const QByteArray &bytes = QByteArray());
+    // Whether a search is still to be shown.
+    bool isSearching() const { return m_wanted; }
     // Replaces the result and shows it.
     void setRelations(RelatedFiles relations);
     // A new document: the result's list and the tree are emptied.
@@ -63,6 +70,8 @@ public:
     void popupFor(QTreeWidgetItem *node, const QPoint &globalPos);
 
 Q_SIGNALS:
+    // The result of the search that refreshRelated asked for is shown.
+    void relatedShown();
     // Open the file (double click, Enter, Space, the pop-up's "&Open"): a
     // document or a sound, the main window decides. Never for a name that
     // names no file.
@@ -82,10 +91,17 @@ private:
     void openNode(QTreeWidgetItem *node);
     void followSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
+    void startSearch(const QString &documentPath, const QByteArray &bytes);
+    void cancelSearch();
+    void showSearched();
+
     RelatedFiles m_relations;
-    // The search started ahead, and for which document.
-    QString m_aheadPath;
-    std::future<RelatedFiles> m_ahead;
+    // The latest search, for which document, and whether its result is to
+    // be shown when it comes.
+    QString m_searchPath;
+    QFuture<RelatedFiles> m_search;
+    QFutureWatcher<RelatedFiles> *m_watcher = nullptr;
+    bool m_wanted = false;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;

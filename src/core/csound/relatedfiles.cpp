@@ -1,14 +1,15 @@
 #include "core/csound/relatedfiles.h"
 
 #include "core/document/doctypes.h"
-#include "core/system/files.h"
 #include "core/system/pathparts.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 RelatedFile &RelatedFile::addIncludedFile(const QString &path, const QString &name)
 {
@@ -146,17 +147,38 @@ void RelatedFilesSearch::scanIncludes(RelatedFile &file, QSet<QString> &listedBe
     }
 }
 
+void RelatedFilesSearch::setDocumentBytes(const QString &documentPath, const QByteArray &bytes)
+{
+    m_documentPath = documentPath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(documentPath).absoluteFilePath());
+    m_documentBytes = bytes;
+}
+
 const QStringList &RelatedFilesSearch::referencesOf(const QString &path)
 {
     auto found = m_references.constFind(path);
     if (found != m_references.constEnd())
         return *found;
-    QString text;
+    if (m_cancelled && m_cancelled())
+        return *m_references.insert(path, QStringList());
+    if (!m_documentPath.isEmpty() && path == m_documentPath)
+        return *m_references.insert(path, parseIncludes(QByteArrayView(m_documentBytes)));
     ++m_filesRead;
-    // An unreadable file has no references.
-    if (!Files::readTextFile(path, text, nullptr, nullptr))
-        text.clear();
-    return *m_references.insert(path, parseIncludes(text));
+    // The file is mapped rather than copied: a large one costs no memory of
+    // its own. An unreadable file has no references.
+    QFile file(path);
+    QStringList references;
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 size = file.size();
+        if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+            references = parseIncludes(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+            file.unmap(mapped);
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                references = parseIncludes(QByteArrayView(bytes));
+        }
+    }
+    return *m_references.insert(path, references);
 }
 
 QStringList RelatedFilesSearch::parseIncludes(QStringView text)
@@ -198,6 +220,100 @@ QStringList RelatedFilesSearch::parseIncludes(QStringView text)
             i = close + 2;
         } else {
             ++i;
+        }
+    }
+    return names;
+}
+
+QStringList RelatedFilesSearch::parseIncludes(QByteArrayView bytes)
+{
+    QStringList names;
+    const char *const p = bytes.data();
+    const qsizetype n = bytes.size();
+    // No reference starts at the last byte (nor at the last character: a
+    // reference starts at an ASCII byte).
+    const qsizetype last = n - 1;
+    if (last < 1)
+        return names;
+    // Whether the text is UTF-8, asked only of a name that needs it.
+    int utf8 = -1;
+    const auto decode = [&](qsizetype from, qsizetype to) {
+        const QByteArrayView part(p + from, to - from);
+        bool ascii = true;
+        for (char c : part)
+            ascii = ascii && uchar(c) < 0x80;
+        if (ascii)
+            return QString::fromLatin1(part);
+        if (utf8 < 0)
+            utf8 = bytes.isValidUtf8() ? 1 : 0;
+        return utf8 ? QString::fromUtf8(part) : QString::fromLatin1(part);
+    };
+    const auto find = [p](char c, qsizetype from, qsizetype to) -> qsizetype {
+        if (from >= to)
+            return -1;
+        const void *at = std::memchr(p + from, c, size_t(to - from));
+        return at ? static_cast<const char *>(at) - p : -1;
+    };
+    // A quoted name longer than this names no file.
+    constexpr qsizetype LongestPath = 4096;
+    static constexpr char include[] = "#include";
+    constexpr qsizetype includeSize = sizeof(include) - 1;
+    qsizetype nextHash = find('#', 0, last);
+    qsizetype nextQuote = find('"', 0, last);
+    qsizetype i = 0;
+    qsizetype scanned = 0;
+    while (i < last) {
+        if (nextHash >= 0 && nextHash < i)
+            nextHash = find('#', i, last);
+        if (nextQuote >= 0 && nextQuote < i)
+            nextQuote = find('"', i, last);
+        if (nextHash < 0 && nextQuote < 0)
+            break;
+        const bool hash = nextQuote < 0 || (nextHash >= 0 && nextHash < nextQuote);
+        i = hash ? nextHash : nextQuote;
+        if (i - scanned > (qsizetype(1) << 22)) {
+            scanned = i;
+            if (m_cancelled && m_cancelled())
+                break;
+        }
+        if (hash) {
+            if (n - i < includeSize || std::memcmp(p + i, include, size_t(includeSize)) != 0) {
+                ++i;
+                continue;
+            }
+            const qsizetype from = i + includeSize;
+            qsizetype end = from;
+            while (end < n && p[end] != '\r' && p[end] != '\n')
+                ++end;
+            // The name stands between the line's first and last characters
+            // (its quotes or angle brackets); a comment after it is no part
+            // of it.
+            const qsizetype semicolon = find(';', from, end);
+            const QString rest = normalizeBlanks(decode(from, semicolon >= 0 ? semicolon : end));
+            if (rest.size() > 2)
+                names << rest.mid(1, rest.size() - 2);
+            i = end + 1;
+        } else {
+            // Up to the next quote; without one, up to the last character.
+            qsizetype close = find('"', i + 1, last);
+            qsizetype nameEnd = close;
+            if (close < 0) {
+                close = last;
+                nameEnd = last;
+                // The last character may take several bytes.
+                while (nameEnd > i + 1 && (uchar(p[nameEnd]) & 0xC0) == 0x80 && utf8 != 0) {
+                    if (utf8 < 0)
+                        utf8 = bytes.isValidUtf8() ? 1 : 0;
+                    if (utf8)
+                        --nameEnd;
+                }
+            }
+            if (nameEnd > i + 1 && nameEnd - i - 1 <= LongestPath) {
+                const QString path = resolveFileName(decode(i + 1, nameEnd));
+                if (!path.isEmpty())
+                    names << path;
+            }
+            i = close + 2;
         }
     }
     return names;

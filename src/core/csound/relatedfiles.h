@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -7,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 // One file of a related-files search: a file that goes with the document, or
@@ -62,10 +65,21 @@ public:
     // name and finds nothing.
     RelatedFiles search(const QString &documentPath);
 
+    // The document's text as its file holds it (UTF-8 or Latin-1 bytes), so
+    // that the search scans these instead of reading the file again.
+    void setDocumentBytes(const QString &documentPath, const QByteArray &bytes);
+    // Asked between files and while a long text is scanned: true ends the
+    // search early, with what it found so far.
+    void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
     // The references of a text, in order: for each "#include" line the name
     // between its delimiters as written (not resolved), and for each
     // double-quoted name of an existing file that file's path.
     QStringList parseIncludes(QStringView text);
+    // The same for a text's bytes in UTF-8 or Latin-1 (the names decoded as
+    // the whole text decodes). A quoted name longer than any path can be is
+    // passed over unresolved.
+    QStringList parseIncludes(QByteArrayView bytes);
 
     // The path of the file a referred name stands for: the name itself
     // (relative to the current folder), else in the document's folder, then
@@ -94,6 +108,9 @@ private:
     QStringList m_orchestra, m_score, m_unified, m_sound;
     QHash<QString, QStringList> m_references;
     QHash<QString, QString> m_resolved;
+    QString m_documentPath;
+    QByteArray m_documentBytes;
+    std::function<bool()> m_cancelled;
     // The files (and links to files) of each folder listed so far, and the
     // current folder as first asked.
     QHash<QString, QSet<QString>> m_folderFiles;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/lineendings.h"
 #include "core/document/textencoding.h"
 
 #include <QObject>
@@ -27,7 +28,8 @@ public:
     void setType(quint8 type);
 
     // LineEndings convention (0 PC, 1 UNIX, 2 MAC), as detected when the
-    // document was opened; a new or saved document keeps the one before it.
+    // document was opened; a new or saved document keeps the one before it
+    // (UNIX before any was opened).
     int lineEndings() const { return m_lineEndings; }
     void setLineEndings(int convention);
 
@@ -48,7 +50,7 @@ Q_SIGNALS:
 private:
     QString m_path;
     quint8 m_type = 0;
-    int m_lineEndings = 0;
+    int m_lineEndings = LineEndings::defaultPlatform();
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_modified = false;
 };

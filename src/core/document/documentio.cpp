@@ -101,6 +101,81 @@ bool encodeChecked(const QString &text, TextEncoding enc, QByteArray &bytes)
     return !utf8.hasError();
 }
 
+// What one pass over a file's bytes tells: whether they hold a NUL byte,
+// whether they are valid UTF-8 (as the decoder above takes it: no overlong
+// forms, no surrogates, nothing above U+10FFFF, no sequence cut off at the
+// end) and, when they are, how many UTF-16 units they decode to.
+struct ByteScan
+{
+    bool nul = false;
+    bool utf8 = true;
+    qsizetype units = 0;
+};
+
+ByteScan scanBytes(QByteArrayView bytes)
+{
+    ByteScan r;
+    const uchar *const begin = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = begin + bytes.size();
+    const uchar *p = begin;
+    qsizetype extra = 0; // bytes that add no UTF-16 unit of their own
+    constexpr quint64 High = 0x8080808080808080ULL;
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    while (p < end) {
+        // Eight ASCII bytes without a NUL at a time.
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if ((w & High) != 0 || ((w - Ones) & ~w & High) != 0)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            if (c == 0) {
+                r.nul = true;
+                return r;
+            }
+            ++p;
+            continue;
+        }
+        // A multi-byte sequence: its length and the range of its second byte.
+        int length = 0;
+        uchar low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        }
+        bool valid = length > 0 && end - p >= length && p[1] >= low && p[1] <= high;
+        for (int k = 2; valid && k < length; ++k)
+            valid = (p[k] & 0xC0) == 0x80;
+        if (!valid) {
+            // Latin-1 then; only a NUL still matters.
+            r.utf8 = false;
+            r.nul = std::memchr(p, 0, size_t(end - p)) != nullptr;
+            return r;
+        }
+        // Two and three bytes give one unit, four bytes a surrogate pair.
+        extra += length == 4 ? 2 : length - 1;
+        p += length;
+    }
+    r.units = bytes.size() - extra;
+    return r;
+}
+
 } // namespace
 
 QString encodingName(TextEncoding enc)
@@ -108,7 +183,11 @@ QString encodingName(TextEncoding enc)
     return enc == TextEncoding::Latin1 ? QStringLiteral("Latin-1") : QStringLiteral("UTF-8");
 }
 
-bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
+namespace {
+
+// Reads the whole regular file at path; false with the sentence in error
+// when it cannot.
+bool readDocumentBytes(const QString &path, QByteArray &bytes, QString &error)
 {
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
@@ -134,15 +213,28 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
         return false;
     }
-    file.close();
+    return true;
+}
 
+QString notTextMessage()
+{
+    return QStringLiteral("The file is not a text file.");
+}
+
+} // namespace
+
+bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
+{
+    QByteArray bytes;
+    if (!readDocumentBytes(path, bytes, error))
+        return false;
     if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr) {
-        error = QStringLiteral("The file is not a text file.");
+        error = notTextMessage();
         return false;
     }
 
@@ -153,14 +245,46 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         encoding = TextEncoding::Latin1;
     }
 
-    const int platform = LineEndings::detectPlatform(text);
+    const int platform = LineEndings::detectPlatform(QByteArrayView(bytes));
     if (platform == LineEndings::PlatformMac)
         text = LineEndings::macToUnix(std::move(text));
 
+    out.characters = text.size();
     out.text = std::move(text);
     out.encoding = encoding;
     out.platform = platform;
     out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::PlatformMac ? bytes : QByteArray();
+    error.clear();
+    return true;
+}
+
+bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
+{
+    QByteArray bytes;
+    if (!readDocumentBytes(path, bytes, error))
+        return false;
+    const ByteScan scan = scanBytes(bytes);
+    if (scan.nul) {
+        error = notTextMessage();
+        return false;
+    }
+    const int platform = LineEndings::detectPlatform(QByteArrayView(bytes));
+    if (platform == LineEndings::PlatformMac) {
+        // Every CR becomes LF, byte for byte: the text keeps its length.
+        bytes.replace('\r', '\n');
+    }
+    out.platform = platform;
+    if (scan.utf8) {
+        out.text = QString();
+        out.characters = scan.units;
+        out.encoding = TextEncoding::Utf8;
+        out.utf8 = std::move(bytes);
+    } else {
+        out.text = QString::fromLatin1(bytes);
+        out.characters = out.text.size();
+        out.encoding = TextEncoding::Latin1;
+        out.utf8 = QByteArray();
+    }
     error.clear();
     return true;
 }

@@ -17,12 +17,16 @@ class QIODevice;
 // and the line-ending convention detected from its first line break.
 struct LoadedText
 {
+    // The text as characters; null where loadDocumentBytes gave the UTF-8
+    // bytes alone.
     QString text;
+    // The number of UTF-16 units of the text.
+    qsizetype characters = 0;
     TextEncoding encoding = TextEncoding::Utf8;
     int platform = 0;
-    // The file's bytes when they are exactly the text in UTF-8 (a UTF-8 file
-    // whose breaks were not converted), so the editor can take them as they
-    // are; empty otherwise.
+    // The text in UTF-8 when the file is UTF-8 (its bytes, a MAC text's CRs
+    // turned into LF), so the editor can take them as they are; empty
+    // otherwise. loadDocumentFile leaves it empty for a MAC text.
     QByteArray utf8;
 };
 
@@ -37,6 +41,10 @@ namespace DocumentIo {
 // result is then false, error holds a sentence saying why and out is left
 // as it was.
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
+// The same for a file the editor takes: a UTF-8 file is not decoded (its
+// bytes checked in one pass, out.text left null); a Latin-1 file gives its
+// text as characters.
+bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error);
 
 // Writes the text to path in the given encoding, replacing the file the way
 // FileSaving does (atomically, or in place where a rename would change what

@@ -25,17 +25,45 @@ QString platformName(int code)
     }
 }
 
+namespace {
+
+// The convention of the first break among n characters; a text without any
+// takes this system's own convention.
+template<typename Char>
+int firstBreakPlatform(const Char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == Char(LF))
+            return PlatformUnix;
+        if (p[i] == Char(CR))
+            return i + 1 < n && p[i + 1] == Char(LF) ? PlatformPC : PlatformMac;
+    }
+    return defaultPlatform();
+}
+
+} // namespace
+
 int detectPlatform(const QString &text)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype last = text.size() - 1;
-    for (qsizetype i = 0; i < last; ++i) {
-        if (p[i] == LF)
-            return PlatformUnix;
-        if (p[i] == CR)
-            return p[i + 1] == LF ? PlatformPC : PlatformMac;
-    }
-    return PlatformPC;
+    return firstBreakPlatform(reinterpret_cast<const char16_t *>(text.constData()), text.size());
+}
+
+int detectPlatform(QByteArrayView bytes)
+{
+    // In UTF-8 and in Latin-1 alike CR and LF are single bytes that stand
+    // for nothing else.
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return defaultPlatform();
+    // The first LF bounds the search for a CR before it.
+    const void *lf = std::memchr(p, '\n', size_t(n));
+    const qsizetype lfAt = lf ? static_cast<const char *>(lf) - p : n;
+    const void *cr = std::memchr(p, '\r', size_t(lfAt));
+    if (!cr)
+        return lf ? PlatformUnix : defaultPlatform();
+    const qsizetype i = static_cast<const char *>(cr) - p;
+    return i + 1 < n && p[i + 1] == '\n' ? PlatformPC : PlatformMac;
 }
 
 namespace {

@@ -176,6 +176,18 @@ bool writePlaces(const SettingListDefinition &l, const QStringList &places)
 
 namespace Settings {
 
+Batch::Batch()
+{
+    SettingsStore::instance().beginBatch();
+}
+
+Batch::~Batch()
+{
+    SettingsStore &store = SettingsStore::instance();
+    QString why;
+    reportWrite(store, store.endBatch(&why), why);
+}
+
 QString readText(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);

@@ -82,6 +82,18 @@ bool addPresetName(const QString &name, QString *why = nullptr);
 // from "Presets". What is not there is no failure.
 bool removePreset(const QString &name, bool keepSection, QString *why = nullptr);
 
+// The settings writes made while a Batch lives go to the store in one write
+// when it ends (see SettingsStore::beginBatch); a failure of that write is
+// shown as any write's.
+class Batch
+{
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
+
 // Says once, at start, when the settings file cannot be used or the store
 // cannot be written, so the user knows the settings are not kept.
 void checkStore();

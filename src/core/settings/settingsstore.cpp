@@ -18,6 +18,8 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,6 +60,7 @@ namespace {
 
 std::atomic<quint64> g_fileChecks{0};
 std::atomic<quint64> g_fileReads{0};
+std::atomic<quint64> g_fileWrites{0};
 
 // How long a write waits for the lock, and after how long an abandoned lock
 // of a process that still runs is taken over (the lock of a process that no
@@ -144,6 +147,11 @@ quint64 SettingsStoreCounters::fileReads()
     return g_fileReads.load(std::memory_order_relaxed);
 }
 
+quint64 SettingsStoreCounters::fileWrites()
+{
+    return g_fileWrites.load(std::memory_order_relaxed);
+}
+
 struct SettingsStore::Impl
 {
     Impl(const QString &filePath, const QString &fileKind) : kind(fileKind) { setPath(filePath); }
@@ -166,6 +174,15 @@ struct SettingsStore::Impl
     void adopt(const QByteArray &data, const FileStamp &now);
     bool lock(QLockFile &lockFile, QString *why) const;
     template <typename Edit> bool change(Edit apply, QString *why);
+    // The contents reads give: the file's, with an open batch's changes.
+    const IniFile &current();
+    // Within a batch: applies the change to what reads give and keeps it for
+    // the batch's write. Outcome::Missing (with why) leaves both as they were.
+    using Change = std::function<Outcome(IniFile &, QString *)>;
+    Outcome defer(Change apply, QString *why);
+    // Writes the batch's changes so far, and last (when given) after them,
+    // in one write; the batch goes on empty.
+    bool flush(const Change &last, QString *why);
 
     QString kind;  // what the messages call the file
     QString path;
@@ -178,6 +195,15 @@ struct SettingsStore::Impl
     bool loaded = false;
     bool unreadable = false;
     QString error;       // why the file cannot be used; empty when it can
+
+    // The open batch: its depth, its changes in order, and the file's
+    // contents with them applied (for the file as parsed in generation
+    // overlayGeneration).
+    int batchDepth = 0;
+    std::vector<Change> pending;
+    IniFile overlay;
+    quint64 generation = 0;
+    quint64 overlayGeneration = 0;
 
     QPointer<QFileSystemWatcher> watcher;
     QMetaObject::Connection fileConnection;
@@ -193,6 +219,9 @@ void SettingsStore::Impl::setPath(const QString &filePath)
     path = filePath.isEmpty() ? QString() : QFileInfo(filePath).absoluteFilePath();
     nativePath = QFile::encodeName(path);
     ini = IniFile();
+    ++generation;
+    pending.clear();
+    batchDepth = 0;
     bytes.clear();
     stamp = FileStamp();
     loaded = false;
@@ -288,6 +317,7 @@ void SettingsStore::Impl::refresh()
             if (!now.regular)
                 why = notRegularFile();
             ini = IniFile();
+            ++generation;
             bytes.clear();
             stamp = now;
             loaded = true;
@@ -339,6 +369,7 @@ void SettingsStore::Impl::adopt(const QByteArray &data, const FileStamp &now)
     stamp = now;
     if (loaded && !unreadable && data == bytes)
         return;
+    ++generation;
     IniFile parsed;
     if (parsed.parse(data)) {
         ini = parsed;
@@ -428,14 +459,85 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
     // the file only when everything was written: an interrupted write leaves
     // the previous file whole.
     QSaveFile file(path);
+    g_fileWrites.fetch_add(1, std::memory_order_relaxed);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
         *why = QStringLiteral("The %1 %2 cannot be written: %3.").arg(kind, shown(path), file.errorString());
         return false;
     }
     ini = updated;
+    ++generation;
     bytes = out;
     stamp = statFile(nativePath);
     return true;
+}
+
+const IniFile &SettingsStore::Impl::current()
+{
+    ensureCurrent();
+    if (pending.empty())
+        return ini;
+    if (overlayGeneration != generation) {
+        // The file changed under the batch: its changes go on top of the new
+        // contents, as they will when written.
+        overlay = ini;
+        QString ignored;
+        for (const Change &apply : pending)
+            apply(overlay, &ignored);
+        overlayGeneration = generation;
+    }
+    return overlay;
+}
+
+bool SettingsStore::Impl::flush(const Change &last, QString *why)
+{
+    std::vector<Change> changes = std::move(pending);
+    pending.clear();
+    if (changes.empty())
+        return last ? change(last, why) : true;
+    // Applied to the file as it is under the lock: a change whose premise
+    // another process took away meanwhile (a removed key already gone) does
+    // nothing.
+    const auto applyAll = [&changes, &last](IniFile &file, QString *reason) {
+        bool changed = false;
+        QString ignored;
+        for (const Change &apply : changes)
+            changed = apply(file, &ignored) == Outcome::Changed || changed;
+        if (last) {
+            const Outcome outcome = last(file, reason);
+            if (outcome == Outcome::Missing)
+                return outcome;
+            changed = outcome == Outcome::Changed || changed;
+        }
+        return changed ? Outcome::Changed : Outcome::Unchanged;
+    };
+    if (!change(applyAll, why)) {
+        if (last) {
+            // The batch's changes wait for its end.
+            pending = std::move(changes);
+        } else {
+            // What reads give falls back to the file.
+            ++generation;
+        }
+        return false;
+    }
+    return true;
+}
+
+Outcome SettingsStore::Impl::defer(Change apply, QString *why)
+{
+    const IniFile &now = current();
+    if (!error.isEmpty()) {
+        *why = error;
+        return Outcome::Missing;
+    }
+    IniFile updated = now;
+    const Outcome outcome = apply(updated, why);
+    if (outcome != Outcome::Changed)
+        return outcome;
+    overlay = std::move(updated);
+    overlayGeneration = generation;
+    pending.push_back(std::move(apply));
+    return outcome;
 }
 
 namespace {
@@ -492,15 +594,13 @@ QString SettingsStore::filePath() const
 QString SettingsStore::read(const QString &section, const QString &key, const QString &def)
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
-    return d->ini.read(section, key, def);
+    return d->current().read(section, key, def);
 }
 
 bool SettingsStore::contains(const QString &section, const QString &key)
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
-    return d->ini.contains(section, key);
+    return d->current().contains(section, key);
 }
 
 bool SettingsStore::checkWritable(QString *why)
@@ -529,8 +629,7 @@ bool SettingsStore::checkWritable(QString *why)
 bool SettingsStore::containsSection(const QString &section)
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
-    return d->ini.containsSection(section);
+    return d->current().containsSection(section);
 }
 
 namespace {
@@ -547,13 +646,15 @@ bool failed(QString *error, const QString &why)
 bool SettingsStore::write(const QString &section, const QString &key, const QString &value, QString *error)
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
+    const IniFile &now = d->current();
     // Writing the value the file already holds changes nothing.
-    if (d->error.isEmpty() && d->ini.contains(section, key) && d->ini.read(section, key) == value)
+    if (d->error.isEmpty() && now.contains(section, key) && now.read(section, key) == value)
         return true;
     QString why;
-    if (!d->change([&](IniFile &ini, QString *) { return ini.write(section, key, value) ? Outcome::Changed : Outcome::Unchanged; },
-                   &why))
+    const auto apply = [section, key, value](IniFile &ini, QString *) {
+        return ini.write(section, key, value) ? Outcome::Changed : Outcome::Unchanged;
+    };
+    if (d->batchDepth > 0 ? d->defer(apply, &why) == Outcome::Missing : !d->change(apply, &why))
         return failed(error, why);
     return true;
 }
@@ -562,13 +663,13 @@ bool SettingsStore::remove(const QString &section, const QString &key, QString *
 {
     QMutexLocker locker(&d->mutex);
     QString why;
-    const auto apply = [&](IniFile &ini, QString *reason) {
+    const auto apply = [section, key](IniFile &ini, QString *reason) {
         if (ini.remove(section, key))
             return Outcome::Changed;
         *reason = QStringLiteral("The settings hold no key \"%1\" in section \"%2\".").arg(key, section);
         return Outcome::Missing;
     };
-    if (!d->change(apply, &why))
+    if (d->batchDepth > 0 ? d->defer(apply, &why) == Outcome::Missing : !d->change(apply, &why))
         return failed(error, why);
     return true;
 }
@@ -577,13 +678,13 @@ bool SettingsStore::removeSection(const QString &section, QString *error)
 {
     QMutexLocker locker(&d->mutex);
     QString why;
-    const auto apply = [&](IniFile &ini, QString *reason) {
+    const auto apply = [section](IniFile &ini, QString *reason) {
         if (ini.removeSection(section))
             return Outcome::Changed;
         *reason = QStringLiteral("The settings hold no section \"%1\".").arg(section);
         return Outcome::Missing;
     };
-    if (!d->change(apply, &why))
+    if (d->batchDepth > 0 ? d->defer(apply, &why) == Outcome::Missing : !d->change(apply, &why))
         return failed(error, why);
     return true;
 }
@@ -591,23 +692,43 @@ bool SettingsStore::removeSection(const QString &section, QString *error)
 QList<QPair<QString, QString>> SettingsStore::readAll(const QString &section)
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
-    return d->ini.readAll(section);
+    return d->current().readAll(section);
 }
 
 IniFile SettingsStore::contents()
 {
     QMutexLocker locker(&d->mutex);
-    d->ensureCurrent();
-    return d->ini;
+    return d->current();
 }
 
 bool SettingsStore::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error)
 {
     QMutexLocker locker(&d->mutex);
     QString why;
-    if (!d->change([&](IniFile &ini, QString *reason) { return apply(ini, reason) ? Outcome::Changed : Outcome::Missing; },
-                   &why))
+    // apply may hold references that do not outlive the call, so it is never
+    // kept: within a batch it is written at once, with the batch's changes
+    // so far.
+    const auto change = [&apply](IniFile &ini, QString *reason) {
+        return apply(ini, reason) ? Outcome::Changed : Outcome::Missing;
+    };
+    if (!d->flush(change, &why))
+        return failed(error, why);
+    return true;
+}
+
+void SettingsStore::beginBatch()
+{
+    QMutexLocker locker(&d->mutex);
+    ++d->batchDepth;
+}
+
+bool SettingsStore::endBatch(QString *error)
+{
+    QMutexLocker locker(&d->mutex);
+    if (d->batchDepth == 0 || --d->batchDepth > 0)
+        return true;
+    QString why;
+    if (!d->flush(nullptr, &why))
         return failed(error, why);
     return true;
 }

@@ -67,6 +67,17 @@ public:
     // false with that reason in error.
     bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr);
 
+    // Gathers the changes made until the matching endBatch() into one write
+    // (one lock, one atomic replacement of the file): while a batch is open,
+    // write(), remove(), removeSection() and edit() change what reads give at
+    // once and are kept for endBatch(), which applies them in their order to
+    // the file as it then is. A change that cannot be kept because the file
+    // cannot be used, or a removal of what is not there, still fails at
+    // once. Batches nest; the outermost endBatch() writes. False, with the
+    // reason in error, when that write fails (nothing of the batch is kept).
+    void beginBatch();
+    bool endBatch(QString *error = nullptr);
+
     // Whether a write could be made: the file's folder exists, or can be
     // created, and takes new files. False, with the reason in why, when not.
     bool checkWritable(QString *why);

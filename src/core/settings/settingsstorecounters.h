@@ -10,5 +10,7 @@ namespace SettingsStoreCounters {
 quint64 fileChecks();
 // Reads of the whole file.
 quint64 fileReads();
+// Replacements of the whole file (each one lock and one atomic write).
+quint64 fileWrites();
 
 } // namespace SettingsStoreCounters
