@@ -55,7 +55,10 @@ struct Element
     AccessibleRef ref;
     QString role;
     QString name;
+    QString description; // a widget's tool tip, where it has no name of its own
     QRect extents;
+    // What a user reads for it: its name, else its tool tip.
+    QString label() const { return name.isEmpty() ? description : name; }
     bool isValid() const { return !ref.service.isEmpty(); }
     QPoint center() const { return extents.center(); }
 };
@@ -98,10 +101,11 @@ public:
         }
     }
 
-    // By role name ("push button", "menu item", "tree item", "text", ...) and name.
+    // By role name ("push button", "menu item", "tree item", "text", ...) and
+    // name (or tool tip, for a button that shows only a picture).
     Element find(const QString &role, const QString &name, int timeoutMs = 30000)
     {
-        return find([&](const Element &e) { return e.role == role && e.name == name; }, timeoutMs);
+        return find([&](const Element &e) { return e.role == role && e.label() == name; }, timeoutMs);
     }
 
     // What a text element holds (a line edit, the editor).
@@ -118,6 +122,18 @@ public:
         for (const AccessibleRef &ref : childRefs(e.ref))
             out << describe(ref);
         return out;
+    }
+
+    // The names of every element of a role, for a failing step's report.
+    QStringList namesOf(const QString &role)
+    {
+        QStringList names;
+        findOnce([&](const Element &e) {
+            if (e.role == role)
+                names << e.label();
+            return false;
+        }, QStringLiteral("kantrel"));
+        return names;
     }
 
 private:
@@ -146,6 +162,7 @@ private:
         Element e;
         e.ref = ref;
         e.name = property(ref, QStringLiteral("Name"));
+        e.description = property(ref, QStringLiteral("Description"));
         QDBusInterface accessible(ref.service, ref.path.path(), QStringLiteral("org.a11y.atspi.Accessible"), m_bus);
         QDBusReply<QString> role = accessible.call(QStringLiteral("GetRoleName"));
         e.role = role.isValid() ? role.value() : QString();

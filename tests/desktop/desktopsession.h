@@ -335,6 +335,8 @@ private:
 
 inline Session &session() { return Session::current(); }
 
+void reportFailure();
+
 // The program as the user starts it in the session; what it prints is kept
 // in a log that a failing journey shows.
 class Program
@@ -355,6 +357,9 @@ public:
 
     ~Program()
     {
+        // A failed step is seen while the program still shows it.
+        if (QTest::currentTestFailed())
+            reportFailure();
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished(5000);
@@ -397,8 +402,14 @@ private:
 
 // What a failed step leaves for whoever reads the test's log: a screenshot
 // of the session and the tail of the program's own output.
-inline void reportFailure(const char *testFunction)
+inline void reportFailure()
 {
+    static QByteArray reported;
+    const QByteArray function = QByteArray(QTest::currentAppName()) + "::" + QTest::currentTestFunction();
+    if (reported == function)
+        return;
+    reported = function;
+    const char *testFunction = QTest::currentTestFunction();
     const QString folder = QStringLiteral(KANTREL_BINARY_DIR "/desktop-failures");
     QDir().mkpath(folder);
     const QString stem = folder + QLatin1Char('/') + QFileInfo(QString::fromLatin1(QTest::currentAppName())).fileName()

@@ -61,7 +61,8 @@ inline bool clickOn(const QString &role, const QString &name, const QString &mod
 {
     const Element e = accessibility().find(role, name);
     if (!e.isValid() || e.extents.isEmpty()) {
-        qWarning("no %s \"%s\" on the screen", qPrintable(role), qPrintable(name));
+        qWarning("no %s \"%s\" on the screen; those shown: \"%s\"", qPrintable(role), qPrintable(name),
+                 qPrintable(accessibility().namesOf(role).join(QStringLiteral("\", \""))));
         return false;
     }
     session().click(e.center(), 1, modifier);
@@ -72,7 +73,7 @@ inline bool clickOn(const QString &role, const QString &name, const QString &mod
 inline void reportFailureIfAny()
 {
     if (QTest::currentTestFailed())
-        reportFailure(QTest::currentTestFunction());
+        reportFailure();
 }
 
 } // namespace Desktop
