@@ -212,7 +212,8 @@ private Q_SLOTS:
         QTest::mouseClick(win->tree()->viewport(), Qt::LeftButton, {}, win->tree()->visualItemRect(item).center());
         QTest::keyClick(win->tree(), Qt::Key_Return);
         QTRY_VERIFY(!w.findChild<RepositoryCommands *>()->window());
-        const QString code = QStringLiteral("instr 1\r\n  a1 oscili 10000, 440, 1\r\n  out a1\r\nendin\r\n");
+        // Broken as a new document breaks its lines.
+        const QString code = QStringLiteral("instr 1\n  a1 oscili 10000, 440, 1\n  out a1\nendin\n");
         QCOMPARE(w.editor()->text(), QStringLiteral("A\r\n") + code);
         QCOMPARE(w.editor()->selText(), code);
         QCOMPARE(Settings::readInt(SettingKey::CodeRepositorySort), 1);

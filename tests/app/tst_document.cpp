@@ -301,8 +301,10 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled ()"));
         w.newFile(QString(), 3);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled (Unified Format)"));
-        QVERIFY(w.editor()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\r\n<CsOptions>\r\n")));
-        QCOMPARE(w.editor()->text().count(QStringLiteral("\r\n")), 10);
+        // Broken with LF, the convention of a new document.
+        QVERIFY(w.editor()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n")));
+        QCOMPARE(w.editor()->text().count(QStringLiteral("\n")), 10);
+        QVERIFY(!w.editor()->text().contains(QLatin1Char('\r')));
         QVERIFY(!w.editor()->canUndo());
         typeInto(w, QStringLiteral("x"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled* (Unified Format)"));

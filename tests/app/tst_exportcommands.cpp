@@ -152,7 +152,7 @@ private Q_SLOTS:
         w.editor()->setSelText(QStringLiteral("\u03a9"));
         m_answers.choices << target;
         m_answers.answers << Platform::AnswerYes; // replace old.txt
-        QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("Unix"))));
+        QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("Pc"))));
         QCOMPARE(m_answers.boxes.size(), 2);
         QVERIFY2(m_answers.boxes[1].text.startsWith(QStringLiteral("Unable to export ") + target + '.'),
                  qPrintable(m_answers.boxes[1].text));

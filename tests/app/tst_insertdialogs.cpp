@@ -257,8 +257,8 @@ private Q_SLOTS:
         });
         QVERIFY(seen);
         QCOMPARE(steps, (QStringList{"4900", "3675", "4800", "4800", "1", "3"}));
-        // A new document's breaks are CR LF.
-        QCOMPARE(w.editor()->text(), QStringLiteral("sr = 48000\r\nkr = 4800\r\nksmps = 10\r\nnchnls = 3\r\n"));
+        // A new document's breaks are LF.
+        QCOMPARE(w.editor()->text(), QStringLiteral("sr = 48000\nkr = 4800\nksmps = 10\nnchnls = 3\n"));
     }
 
     // Reopening shows the values last inserted; a cancel keeps them.
@@ -300,7 +300,7 @@ private Q_SLOTS:
         });
         QTest::keyClick(w.editor(), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(seen);
-        QVERIFY(w.editor()->text().startsWith(QStringLiteral("sr = 44100\r\n")));
+        QVERIFY(w.editor()->text().startsWith(QStringLiteral("sr = 44100\n")));
     }
 
     // ---- random number --------------------------------------------------
@@ -427,11 +427,12 @@ private Q_SLOTS:
         QTest::addRow("at the caret of a UNIX orchestra")
             << QByteArray("sr = 44100\nx\n") << 11 << "3" << "Piano" << false
             << "sr = 44100\ninstr 3 ; Piano\n\n;instrument body\n\nendinx\n" << 28;
+        // A file without a line break takes LF.
         QTest::addRow("number with text after it") << QByteArray("") << 0 << "12abc" << "" << false
-                                                   << "instr 12\r\n\r\n;instrument body\r\n\r\nendin" << 12;
+                                                   << "instr 12\n\n;instrument body\n\nendin" << 10;
         QTest::addRow("empty document, at the end")
-            << QByteArray("") << 0 << "1" << "" << true << "\r\ninstr 1\r\n\r\n;instrument body\r\n\r\nendin"
-            << 13;
+            << QByteArray("") << 0 << "1" << "" << true << "\ninstr 1\n\n;instrument body\n\nendin"
+            << 10;
         QTest::addRow("at the end, caret elsewhere") << QByteArray("x\ny") << 0 << "2" << "" << true
                                                      << "x\ny\ninstr 2\n\n;instrument body\n\nendin" << 13;
         QTest::addRow("PC orchestra") << QByteArray("a\r\n") << 3 << "1" << "" << false

@@ -76,7 +76,7 @@ private Q_SLOTS:
     void fileInformation()
     {
         QLocale::setDefault(QLocale::c());
-        const QByteArray text = QByteArray(300, 'x') + '\n' + QByteArray(298, 'y') + '\n';
+        const QByteArray text = QByteArray(600, 'x') + '\n' + QByteArray(598, 'y') + '\n';
         const QString path = writeFile(QStringLiteral("info.txt"), text);
         MainWindow w;
         w.statusFileInfo();
@@ -93,11 +93,11 @@ private Q_SLOTS:
         // Another file's information reads its size on disk.
         w.statusInfo(path);
         QVERIFY(w.statusText().startsWith(path + QStringLiteral(": last saved ")));
-        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 600 bytes")));
+        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 1.2Kb (1200 bytes)")));
         // A file that is gone is reported and the text stays.
         QVERIFY(QFile::remove(path));
         w.statusFileInfo();
-        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 600 bytes")));
+        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 1.2Kb (1200 bytes)")));
         QCOMPARE(m_boxes.texts.size(), 1);
     }
 };

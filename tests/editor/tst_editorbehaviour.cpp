@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTest::addRow("word, blank, word: the last word goes first")
             << "one two" << "one two" << QStringList{"one ", "one", ""};
         QTest::addRow("Enter ends a word")
-            << "ab\ncd" << "ab\r\ncd" << QStringList{"ab\r\n", "ab", ""};
+            << "ab\ncd" << "ab\ncd" << QStringList{"ab\n", "ab", ""};
         QTest::addRow("each Backspace is a step of its own")
             << "abc\b\bd" << "ad" << QStringList{"a", "ab", "abc", ""};
         QTest::addRow("Tab ends a word")
