@@ -153,7 +153,10 @@ private:
             const Element e = describe(ref);
             if (predicate(e))
                 return e;
-            queue << childRefs(ref);
+            // The rows of a long list (the opcode box's thousand names) are
+            // left out: journeys look for widgets, not for list rows.
+            if (property(ref, QStringLiteral("ChildCount")).toInt() <= 500)
+                queue << childRefs(ref);
         }
         return {};
     }

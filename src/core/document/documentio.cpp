@@ -185,9 +185,9 @@ QString encodingName(TextEncoding enc)
 
 namespace {
 
-// Reads the whole regular file at path; false with the sentence in error
-// when it cannot.
-bool readDocumentBytes(const QString &path, QByteArray &bytes, QString &error)
+// Reads the whole regular file at path, and learns which file that is;
+// false with the sentence in error when it cannot.
+bool readDocumentBytes(const QString &path, QByteArray &bytes, FileSaving::FileIdentity &identity, QString &error)
 {
     if (path.isEmpty()) {
         error = QStringLiteral("No file name was given.");
@@ -213,6 +213,9 @@ bool readDocumentBytes(const QString &path, QByteArray &bytes, QString &error)
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
         return false;
     }
+    // What the path leads to, and whether it is a symbolic link.
+    identity = FileSaving::identityOf(file.handle());
+    identity.link = QFileInfo(path).isSymLink();
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
@@ -231,7 +234,8 @@ QString notTextMessage()
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
 {
     QByteArray bytes;
-    if (!readDocumentBytes(path, bytes, error))
+    FileSaving::FileIdentity identity;
+    if (!readDocumentBytes(path, bytes, identity, error))
         return false;
     if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr) {
         error = notTextMessage();
@@ -254,6 +258,7 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     out.encoding = encoding;
     out.platform = platform;
     out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::PlatformMac ? bytes : QByteArray();
+    out.identity = identity;
     error.clear();
     return true;
 }
@@ -261,7 +266,8 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
 bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
 {
     QByteArray bytes;
-    if (!readDocumentBytes(path, bytes, error))
+    FileSaving::FileIdentity identity;
+    if (!readDocumentBytes(path, bytes, identity, error))
         return false;
     const ByteScan scan = scanBytes(bytes);
     if (scan.nul) {
@@ -285,6 +291,7 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         out.encoding = TextEncoding::Latin1;
         out.utf8 = QByteArray();
     }
+    out.identity = identity;
     error.clear();
     return true;
 }
@@ -359,14 +366,15 @@ QString unencodableMessage(const QString &text, qsizetype index, TextEncoding en
          + encodingName(enc) + QStringLiteral(" encoding.");
 }
 
-bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error)
+bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error,
+                      FileSaving::Check *check)
 {
     QByteArray bytes;
     if (!encodeChecked(text, enc, bytes)) {
         error = unencodableMessage(text, qMax<qsizetype>(0, firstUnencodable(text, enc)), enc);
         return false;
     }
-    return saveDocumentBytes(path, bytes, error);
+    return saveDocumentBytes(path, bytes, error, check);
 }
 
 namespace {
@@ -402,9 +410,9 @@ bool checkSavePath(const QString &path, QString &error)
 
 } // namespace
 
-bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error)
+bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error, FileSaving::Check *check)
 {
-    return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error);
+    return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error, check);
 }
 
 bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
