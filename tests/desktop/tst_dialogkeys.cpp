@@ -87,7 +87,8 @@ private Q_SLOTS:
         s.key(QStringLiteral("Return"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*header\\.orc")));
         s.key(QStringLiteral("ctrl+s"));
-        const QByteArray header = "sr = 44100\r\nkr = 4410\r\nksmps = 10\r\nnchnls = 1\r\n";
+        // An empty file has no line break of its own: it takes LF.
+        const QByteArray header = "sr = 44100\nkr = 4410\nksmps = 10\nnchnls = 1\n";
         QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(song) == header + header; }, 20000));
         s.key(QStringLiteral("alt+F4"));
         QVERIFY(kantrel.waitForExit());
