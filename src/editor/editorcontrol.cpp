@@ -776,7 +776,21 @@ void EditorControl::stopGroupTyping()
 
 void EditorControl::emptyUndoBuffer()
 {
+    // The engine puts its save point at the text it keeps.
+    if (!isAtSavePoint())
+        m_savePointLost = true;
     sci(SCI_EMPTYUNDOBUFFER);
+}
+
+void EditorControl::setSavePoint()
+{
+    m_savePointLost = false;
+    sci(SCI_SETSAVEPOINT);
+}
+
+bool EditorControl::isAtSavePoint() const
+{
+    return !m_savePointLost && sci(SCI_GETMODIFY) == 0;
 }
 
 int EditorControl::undoType() const
