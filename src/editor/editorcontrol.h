@@ -256,6 +256,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
