@@ -141,12 +141,8 @@ void SCANNERS::recordCommentsAndStrings(const QList<OutlineCodeRange> &code)
     qsizetype region = 0; // the first code range that does not end at or before p
     bool blockEnds = true; // whether a "*/" may still follow
     qsizetype p = 0;
-    while (p < n) {
+    while ((p = nextSpecial(p)) < n) {
         const char16_t c = at(p);
-        if (c != u';' && c != u'/' && c != u'"' && c != u'{') {
-            ++p;
-            continue;
-        }
         if (c == u';') {
             // To the line break, which belongs to the comment.
             qsizetype e = p + 1;
@@ -201,6 +197,35 @@ void SCANNERS::recordCommentsAndStrings(const QList<OutlineCodeRange> &code)
         m_skipped.push_back({int(p), int(close), true});
         p = close;
     }
+}
+
+SCANNERS_TEMPLATE
+qsizetype SCANNERS::nextSpecial(qsizetype p) const
+{
+    const auto special = [](char16_t c) { return c == u';' || c == u'/' || c == u'"' || c == u'{'; };
+#if defined(__SSE2__)
+    // A block of units at a time: 16 bytes, or 8 UTF-16 units.
+    constexpr qsizetype per = 16 / qsizetype(sizeof(Char));
+    const auto hits = [](__m128i v) {
+        if constexpr (sizeof(Char) == 1) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+        } else {
+            return _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(';')), _mm_cmpeq_epi16(v, _mm_set1_epi16('/'))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))));
+        }
+    };
+    for (; p + per <= m_n; p += per) {
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_d + p)))));
+        if (mask != 0)
+            return p + __builtin_ctz(mask) / qsizetype(sizeof(Char));
+    }
+#endif
+    while (p < m_n && !special(at(p)))
+        ++p;
+    return p;
 }
 
 SCANNERS_TEMPLATE

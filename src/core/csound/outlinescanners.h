@@ -139,6 +139,9 @@ private:
     void buildMacroUseIndex();
     // One pass over the text recording its comments and strings.
     void recordCommentsAndStrings(const QList<OutlineCodeRange> &code);
+    // The first place at or after p of a character that may start a comment
+    // or a string (";", "/", a double quote, "{"), or the text's length.
+    qsizetype nextSpecial(qsizetype p) const;
     // The recorded range holding pos (start < pos < end), or null.
     struct Skipped {
         int start;
