@@ -13,7 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info
-  xvfb xauth
+  xvfb xauth x11-utils openbox xdotool  # the desktop journeys: X server, window manager, real input
   dbus-daemon  # a private session bus for the tests of the desktop services
 )
 if [ "${KANTREL_WITH_TOOLS:-0}" = 1 ]; then

@@ -1,0 +1,79 @@
+#pragma once
+// Small things the journeys share: reading what the user keeps (the
+// settings file, text files) and reporting a failed step.
+
+#include "desktop/accessibility.h"
+#include "desktop/desktopsession.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace Desktop {
+
+// A value of the user's settings file as the file holds it; empty when the
+// key is not there. Sections and keys are found regardless of letter case.
+inline QString settingValue(const QString &section, const QString &key)
+{
+    QFile f(session().settingsPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    bool inSection = false;
+    for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// The program's widgets on the accessibility bus of the session.
+inline AccessibilityTree &accessibility()
+{
+    static AccessibilityTree tree;
+    static const QString why = tree.connect(session().sessionBusAddress());
+    if (!why.isEmpty())
+        qWarning("accessibility: %s", qPrintable(why));
+    return tree;
+}
+
+// Waits for a widget by its role and name and clicks its middle with real
+// input, with a modifier held when given ("ctrl"); false when it never showed.
+inline bool clickOn(const QString &role, const QString &name, const QString &modifier = QString())
+{
+    const Element e = accessibility().find(role, name);
+    if (!e.isValid() || e.extents.isEmpty()) {
+        qWarning("no %s \"%s\" on the screen; those shown: \"%s\"", qPrintable(role), qPrintable(name),
+                 qPrintable(accessibility().namesOf(role).join(QStringLiteral("\", \""))));
+        return false;
+    }
+    session().click(e.center(), 1, modifier);
+    return true;
+}
+
+// For a test's cleanup(): a failed step leaves a screenshot and the program's output.
+inline void reportFailureIfAny()
+{
+    if (QTest::currentTestFailed())
+        reportFailure();
+}
+
+} // namespace Desktop

@@ -1,0 +1,117 @@
+// Run Csound from the Tools menu renders the document's sound with the real
+// csound; the player plays it, and again in loop mode, into the session's
+// sound server, where it is recorded back.
+#include "desktop/desktopsession.h"
+#include "desktop/journeysupport.h"
+
+#include <QtMath>
+
+namespace {
+
+// The longest quiet stretch, in seconds, between the first and the last
+// moment that sounds (10 ms windows).
+double longestGap(const std::vector<float> &s, int rate)
+{
+    const size_t window = size_t(rate / 100);
+    std::vector<bool> sounding;
+    for (size_t w = 0; w + window <= s.size(); w += window) {
+        double sum = 0;
+        for (size_t i = w; i < w + window; ++i)
+            sum += double(s[i]) * s[i];
+        sounding.push_back(qSqrt(sum / double(window)) > 0.05);
+    }
+    size_t first = sounding.size();
+    size_t last = 0;
+    for (size_t i = 0; i < sounding.size(); ++i) {
+        if (sounding[i]) {
+            first = qMin(first, i);
+            last = i;
+        }
+    }
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = first; i <= last && i < sounding.size(); ++i) {
+        run = sounding[i] ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return double(longest) / 100.0;
+}
+
+} // namespace
+
+class tst_rendersound : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Desktop::reportFailureIfAny(); }
+
+    void renderPlayAndLoop()
+    {
+        Desktop::Session &s = Desktop::session();
+        const QString why = s.startSound();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
+        QVERIFY2(!csound.isEmpty(), "csound is not installed");
+        // No terminal here: csound's output goes to a window of the program's own.
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\nTerminal=\n").arg(csound));
+        const QString folder = s.home() + QStringLiteral("/my songs");
+        const QString song = folder + QStringLiteral("/tone.csd");
+        Desktop::writeFile(song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\nnchnls = 2\n"
+                                 "0dbfs = 1\ninstr 1\na1 poscil 0.5, 440\nouts a1, a1\nendin\n</CsInstruments>\n"
+                                 "<CsScore>\ni 1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
+
+        s.key(QStringLiteral("alt+t"));
+        s.key(QStringLiteral("r"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Csound$")));
+        s.key(QStringLiteral("alt+f"));
+        s.type(QStringLiteral("-d -W -o tone.wav"));
+        s.key(QStringLiteral("alt+r"));
+        const QString wav = folder + QStringLiteral("/tone.wav");
+        // csound tells in its window when it is done.
+        QVERIFY(Desktop::waitFor([&] { return !s.windowTitles(QStringLiteral("^csound \\(finished\\)")).isEmpty(); },
+                                 120000));
+        QVERIFY(QFileInfo(wav).size() >= 44100 * 4);
+
+        // The output window closed, the result is played from the main
+        // window: the program finds tone.wav beside tone.csd.
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^csound \\(finished\\)")));
+        s.key(QStringLiteral("alt+F4"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
+        const QString recording = s.home() + QStringLiteral("/played.wav");
+        QVERIFY(s.sound().startRecording(recording));
+        s.key(QStringLiteral("F6"));
+        QTest::qWait(3000);
+        s.sound().stopRecording();
+        int rate = 0;
+        const std::vector<float> played = SoundSupport::firstChannel(recording, &rate);
+        QVERIFY(rate > 0);
+        const SoundSupport::ToneMeasure once = SoundSupport::measureTone(played, rate);
+        QVERIFY2(once.seconds > 0.8 && once.seconds < 1.3, qPrintable(QString::number(once.seconds)));
+        QVERIFY2(qAbs(once.hz - 440) < 10, qPrintable(QString::number(once.hz)));
+
+        // In loop mode the sound starts again at once, over and over.
+        const QString looped = s.home() + QStringLiteral("/looped.wav");
+        s.key(QStringLiteral("alt+l"));
+        s.key(QStringLiteral("l"));
+        QVERIFY(s.sound().startRecording(looped));
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Play/Restart")));
+        QTest::qWait(4500);
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Stop")));
+        s.sound().stopRecording();
+        const std::vector<float> loop = SoundSupport::firstChannel(looped, &rate);
+        QVERIFY(rate > 0);
+        const SoundSupport::ToneMeasure measure = SoundSupport::measureTone(loop, rate);
+        QVERIFY2(measure.seconds > 3.0, qPrintable(QString::number(measure.seconds)));
+        const double gap = longestGap(loop, rate);
+        QVERIFY2(gap < 0.3, qPrintable(QStringLiteral("a silence of %1 s between repetitions").arg(gap)));
+
+        s.key(QStringLiteral("alt+F4"));
+        QVERIFY(kantrel.waitForExit());
+    }
+};
+
+KANTREL_DESKTOP_MAIN(tst_rendersound)
+#include "tst_rendersound.moc"
