@@ -195,7 +195,7 @@ protected:
 
 private:
     // Creates the other subsystems' parts of the window and connects them
-    // (frmeditorsubsystems.cpp).
+    // (mainwindowsubsystems.cpp).
     void attachSubsystems();
     // The Insert menu's dialogs (mainwindowinsert.cpp).
     void attachInsertCommands();
