@@ -57,6 +57,7 @@ struct Element
     QString name;
     QString description; // a widget's tool tip, where it has no name of its own
     QRect extents;
+    bool showing = false; // on the screen now (a closed menu's items are not)
     // What a user reads for it: its name, else its tool tip.
     QString label() const { return name.isEmpty() ? description : name; }
     bool isValid() const { return !ref.service.isEmpty(); }
@@ -147,12 +148,15 @@ private:
                 queue << app;
         }
         // Deep trees (a long outline) are cut short: journeys use small files.
-        for (int seen = 0; !queue.isEmpty() && seen < 5000; ++seen) {
+        for (int seen = 0; !queue.isEmpty() && seen < 20000; ++seen) {
             const AccessibleRef ref = queue.takeFirst();
             const Element e = describe(ref);
             if (predicate(e))
                 return e;
-            queue << childRefs(ref);
+            // The rows of a long list (the opcode box's thousand names) are
+            // left out: journeys look for widgets, not for list rows.
+            if (property(ref, QStringLiteral("ChildCount")).toInt() <= 500)
+                queue << childRefs(ref);
         }
         return {};
     }
@@ -166,6 +170,13 @@ private:
         QDBusInterface accessible(ref.service, ref.path.path(), QStringLiteral("org.a11y.atspi.Accessible"), m_bus);
         QDBusReply<QString> role = accessible.call(QStringLiteral("GetRoleName"));
         e.role = role.isValid() ? role.value() : QString();
+        const QDBusMessage state = accessible.call(QStringLiteral("GetState"));
+        if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
+            QList<quint32> bits;
+            state.arguments().first().value<QDBusArgument>() >> bits;
+            // The state set's bit 25 is "showing".
+            e.showing = !bits.isEmpty() && (bits.first() & (1u << 25)) != 0;
+        }
         QDBusInterface component(ref.service, ref.path.path(), QStringLiteral("org.a11y.atspi.Component"), m_bus);
         const QDBusMessage extents = component.call(QStringLiteral("GetExtents"), quint32(0));
         if (extents.type() == QDBusMessage::ReplyMessage && !extents.arguments().isEmpty()) {

@@ -425,14 +425,14 @@ inline void reportFailure()
     }
 }
 
-// Writes one settings value into the user's settings file before the
-// program starts, as an earlier session of the user's would have left it.
+// Writes the user's settings file before the program starts, as an
+// earlier session of the user's would have left it.
 inline void writeSettings(const QString &text)
 {
     const QString path = session().settingsPath();
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(text.toUtf8());
 }
 
