@@ -14,13 +14,20 @@ using namespace Platform;
 class tst_errorreporter : public QObject
 {
     Q_OBJECT
+    // The desktop the program installs, put back after each test.
+    DesktopServices m_desktop;
+
 private Q_SLOTS:
-    void initTestCase() { installDesktopIntegration(); }
+    void initTestCase()
+    {
+        installDesktopIntegration();
+        m_desktop = desktopServices();
+    }
 
     void cleanup()
     {
         setMessageHandler({});
-        setOpenUrlHandler({});
+        desktopServices() = m_desktop;
     }
 
     // Whatever the error text holds, the link's subject and body come back
@@ -95,10 +102,10 @@ private Q_SLOTS:
             return texts.size() == 1 ? answer : int(AnswerOk);
         });
         QList<QUrl> urls;
-        setOpenUrlHandler([&](const QUrl &url) {
+        desktopServices().openUrl = [&](const QUrl &url) {
             urls << url;
             return mailWorks;
-        });
+        };
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"));
@@ -123,7 +130,7 @@ private Q_SLOTS:
     {
         QString shown;
         setMessageHandler([&](const QString &text, int, const QString &) { shown = text; return int(AnswerOk); });
-        setOpenUrlHandler([](const QUrl &) { return false; });
+        desktopServices().openUrl = [](const QUrl &) { return false; };
         ErrorReporter::openWebPage();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
         QVERIFY(shown.contains(AppInfo::webPageAddress()));

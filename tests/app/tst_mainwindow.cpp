@@ -4,6 +4,7 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/sidepanel.h"
+#include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "windowsupport.h"
 
@@ -268,8 +269,8 @@ private Q_SLOTS:
     {
         QString program;
         QStringList args;
-        const auto saved = MainWindow::startDetached;
-        MainWindow::startDetached = [&](const QString &p, const QStringList &a, const QString &) {
+        const auto saved = Platform::desktopServices().startDetached;
+        Platform::desktopServices().startDetached = [&](const QString &p, const QStringList &a, const QString &) {
             program = p;
             args = a;
             return true;
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
         QVERIFY(file);
         QVERIFY(WindowSupport::choose(file, QStringLiteral("New &instance")));
-        MainWindow::startDetached = saved;
+        Platform::desktopServices().startDetached = saved;
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(args, QStringList{QStringLiteral("/i")});
     }

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QProcess>
 #include <QMessageBox>
 
 using namespace Platform;
@@ -86,15 +87,22 @@ int showMessageBox(const QString &text, int style, const QString &caption)
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
-    installDesktop({
-        [](const QUrl &url) { return QDesktopServices::openUrl(url); },
-        [](const QString &text) {
+    DesktopServices &desktop = desktopServices();
+    if (!desktop.openUrl)
+        desktop.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (!desktop.setClipboardText) {
+        desktop.setClipboardText = [](const QString &text) {
             if (QClipboard *cb = QGuiApplication::clipboard()) {
                 cb->clear();
                 cb->setText(text);
             }
-        },
-    });
+        };
+    }
+    if (!desktop.startDetached) {
+        desktop.startDetached = [](const QString &program, const QStringList &arguments, const QString &folder) {
+            return QProcess::startDetached(program, arguments, folder);
+        };
+    }
     Shell::installConsolePresenter([](QProcess *process, int showCommand) {
         new ConsoleWindow(process, showCommand);
     });
