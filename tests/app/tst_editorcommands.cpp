@@ -4,17 +4,14 @@
 // over a number, the Edit menu elsewhere and the Insert menu with Ctrl.
 #include "app/edit/numberslider.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_editorcommands : public QObject
+class tst_editorcommands : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     struct Fixture {
         MainWindow window;
         EditorControl *editor() { return window.editor(); }
@@ -30,13 +27,9 @@ class tst_editorcommands : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void altKeysStepTheNumber_data()
     {

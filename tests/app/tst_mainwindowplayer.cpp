@@ -191,8 +191,7 @@ private Q_SLOTS:
     void bandAndCommandsAtStart()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         PlayerBar *bar = w.soundPlayer()->bar();
         QVERIFY(w.playerBandHost()->isAncestorOf(bar));
         QVERIFY(bar->isVisible());
