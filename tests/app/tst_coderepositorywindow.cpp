@@ -245,6 +245,97 @@ private Q_SLOTS:
                  QStringLiteral("Print a number"));
     }
 
+    // The new fragment's node is selected, in view and in name editing, the
+    // name's box framed across the tree (plain to see while still empty).
+    void addShowsTheNameBox()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        w.editor()->setText(QStringLiteral("instr 1\r\nendin"));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
+        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        QVERIFY(win);
+        QLineEdit *editor = nameEditor(win);
+        QVERIFY(editor);
+        QTreeWidget *tree = win->tree();
+        QTreeWidgetItem *fresh = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        QCOMPARE(fresh->text(0), QString());
+        QCOMPARE(tree->currentItem(), fresh);
+        QVERIFY(fresh->isSelected());
+        QVERIFY(editor->text().isEmpty());
+        QVERIFY(editor->hasFrame());
+        const QRect row = tree->visualItemRect(fresh);
+        QVERIFY(tree->viewport()->rect().contains(row));
+        QVERIFY(editor->geometry().contains(QPoint(row.left(), row.center().y())));
+        QCOMPARE(editor->geometry().right(), tree->viewport()->width() - 1);
+        QVERIFY(tree->viewport()->rect().contains(editor->geometry()));
+        QVERIFY(editor->height() >= editor->sizeHint().height());
+    }
+
+    // Save while the new fragment's name is being typed stores the fragment
+    // under that name, without asking about any other fragment; with no
+    // name yet typed it asks for one and goes on with the name editing.
+    void saveWhileTheNewNameIsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("button"); // the toolbar button, else Ctrl+S
+        QTest::addRow("a name, the button") << "Fresh" << true;
+        QTest::addRow("a name, Ctrl+S") << "Fresh" << false;
+        QTest::addRow("no name, the button") << "" << true;
+        QTest::addRow("no name, Ctrl+S") << "" << false;
+    }
+    void saveWhileTheNewNameIsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, button);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        w.editor()->setText(QStringLiteral("instr 1\r\nendin"));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
+        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        QVERIFY(win);
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        QTreeWidget *tree = win->tree();
+        const int count = tree->topLevelItemCount();
+        QTreeWidgetItem *fresh = tree->topLevelItem(count - 1);
+        QLineEdit *editor = nameEditor(win);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed);
+        m_boxes.answer = Platform::AnswerYes;
+        QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
+        if (button)
+            QTest::mouseClick(win->button(QStringLiteral("save")), Qt::LeftButton);
+        else
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        const CodeRepository repo(m_folders, CodeRepository::loginName());
+        if (!typed.isEmpty()) {
+            QVERIFY(m_boxes.texts.isEmpty());
+            QCOMPARE(repo.fragmentNames(repo.userFile()), QStringList{typed});
+            QCOMPARE(repo.fragment(repo.userFile(), typed).code, QStringLiteral("instr 1\r\nendin"));
+            QCOMPARE(tree->currentItem(), fresh);
+            QCOMPARE(fresh->text(0), typed);
+            return;
+        }
+        QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Type a name for the new code fragment.")});
+        QVERIFY(!QFileInfo::exists(userFile()));
+        QCOMPARE(tree->topLevelItemCount(), count);
+        QCOMPARE(tree->currentItem(), fresh);
+        QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("instr 1\nendin"));
+        // The name can still be typed, and Enter stores it.
+        typeName(win, QStringLiteral("Named later"));
+        QTRY_VERIFY(QFileInfo::exists(userFile()));
+        const CodeRepository after(m_folders, CodeRepository::loginName());
+        QCOMPARE(after.fragmentNames(after.userFile()), QStringList{QStringLiteral("Named later")});
+        QCOMPARE(after.fragment(after.userFile(), QStringLiteral("Named later")).code,
+                 QStringLiteral("instr 1\r\nendin"));
+    }
+
     // The toolbar button with Ctrl adds the whole document when nothing is
     // selected; a name the file cannot hold is refused and asked again, and
     // cancelling then drops the fragment without writing anything.

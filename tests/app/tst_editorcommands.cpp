@@ -1,12 +1,17 @@
 // The editor's own keys and right-click in the main window: Alt with the
 // arrows, pages and the keypad's multiply key step the number at the caret;
 // Ctrl+Z undoes with Shift held too; a right-click opens the numeric slider
-// over a number, the Edit menu elsewhere and the Insert menu with Ctrl.
+// over a number, the Edit menu elsewhere and the Insert menu with Ctrl; the
+// menu key the Edit menu, or the Insert menu with Ctrl.
 #include "app/edit/numberslider.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 class tst_editorcommands : public QObject, protected MainWindowFixture
@@ -142,6 +147,54 @@ private Q_SLOTS:
         if (NumberSlider *slider = f.window.findChild<NumberSlider *>())
             slider->close();
         WindowSupport::closeMenus();
+    }
+
+    // The menu key shows the right-click's pop-up (the Insert menu with
+    // Ctrl) and never the editor widget's own menu. The window receives the
+    // key's menu request as the desktop sends it and hands it to the widget
+    // with the focus.
+    void menuKey_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("insert");
+        QTest::addRow("alone: the Edit menu") << int(Qt::NoModifier) << false;
+        QTest::addRow("with Ctrl: the Insert menu") << int(Qt::ControlModifier) << true;
+    }
+    void menuKey()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, insert);
+        Fixture f;
+        QVERIFY(f.ready());
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.editor()->setText(QStringLiteral("i1 440 x"));
+        f.editor()->setSel(5, 5);
+        QCOMPARE(QApplication::focusWidget(), f.editor());
+        // Whatever pop-up comes is noted and closed, also one that runs an
+        // event loop of its own.
+        QStringList popups;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                QStringList items;
+                for (const QAction *action : popup->actions())
+                    items << action->text();
+                popups << (popup == f.window.editMenu()     ? QStringLiteral("Edit menu")
+                           : popup == f.window.insertMenu() ? QStringLiteral("Insert menu")
+                                                            : items.join(QLatin1Char('|')));
+                popup->close();
+            }
+        });
+        watch.start(10);
+        const QPoint caret = static_cast<QWidget *>(f.editor())->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, caret, f.editor()->mapToGlobal(caret),
+                                  Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::sendEvent(f.window.windowHandle(), &request);
+        // The request is handled before sendEvent returns: every pop-up it
+        // opened is open by now, and the watch closes them one by one.
+        QTRY_VERIFY(!popups.isEmpty() && !QApplication::activePopupWidget());
+        QCOMPARE(popups, QStringList{insert ? QStringLiteral("Insert menu") : QStringLiteral("Edit menu")});
+        QVERIFY(!f.window.findChild<NumberSlider *>());
     }
 };
 

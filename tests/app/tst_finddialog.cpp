@@ -103,6 +103,52 @@ private Q_SLOTS:
         }
     }
 
+    // What the user types into the search box is what is searched, even
+    // when an earlier search begins with it: the keys go where real keys go
+    // (the focused widget), Enter runs Find next at once and Replace All
+    // replaces the typed text.
+    void typedTextIsSearched_data()
+    {
+        QTest::addColumn<QString>("recent");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("Enter finds O after OUT") << "OUT" << "O" << false << "x O y OUT" << "x O y OUT";
+        QTest::addRow("Replace All of a after a1") << "a1" << "a" << true << "a b a c a" << "z b z c z";
+    }
+    void typedTextIsSearched()
+    {
+        QFETCH(QString, recent);
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        QFETCH(QString, text);
+        SettingsStore::instance().write(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), recent);
+        Fixture f(text);
+        f.dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog));
+        f.dialog->setFindMode(replace);
+        QCOMPARE(f.dialog->findBox()->currentText(), recent);
+        if (replace) {
+            f.dialog->replaceBox()->setText(QStringLiteral("z"));
+            f.dialog->findBox()->setFocus();
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus == f.dialog->findBox() || focus == f.dialog->findBox()->lineEdit());
+        QTest::keyClicks(focus, typed);
+        QCOMPARE(f.dialog->findBox()->currentText(), typed);
+        if (replace) {
+            f.dialog->replaceAll();
+            QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced 3 times.")));
+        } else {
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCOMPARE(f.editor->selStart(), 2);
+            QCOMPARE(f.editor->selText(), typed);
+            QCOMPARE(f.status, QStringLiteral("'O' found at character 3"));
+        }
+        QTEST(f.editor->text(), "expected");
+    }
+
     void selectionScopeDisablesFindAndReplace()
     {
         Fixture f(QStringLiteral("abc"));

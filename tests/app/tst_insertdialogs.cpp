@@ -183,7 +183,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sr");
         QTest::addColumn<QString>("kr");
         QTest::addColumn<QString>("message");
-        QTest::addRow("kr not dividing sr") << "48000" << "4410" << "Invalid K-rate";
+        QTest::addRow("kr not dividing sr")
+            << "48000" << "4410" << "Invalid K-rate\r\n\r\nThe control rate 4410 does not divide the sample rate 48000.";
         QTest::addRow("kr zero") << "44100" << "0" << "Invalid K-rate";
         QTest::addRow("kr empty") << "44100" << "" << "Invalid K-rate";
         QTest::addRow("sr empty") << "" << "4410" << "Invalid sample rate";
@@ -205,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(d->isVisible());
             QCOMPARE(d->sampleRateBox()->currentText(), sr);
             QCOMPARE(d->controlRateField()->text(), kr);
-            QWidget *expected = message == QLatin1String("Invalid K-rate")
+            QWidget *expected = message.startsWith(QLatin1String("Invalid K-rate"))
                 ? static_cast<QWidget *>(d->controlRateField()->box())
                 : d->sampleRateBox();
             QVERIFY(holdsFocus(d, expected));
@@ -279,20 +280,42 @@ private Q_SLOTS:
         }));
     }
 
-    // Ctrl+E opens the dialog for an orchestra; Enter inserts.
+    // Ctrl+E opens the dialog for an orchestra; one Enter inserts the values
+    // shown, whichever box has the focus (the key goes where a real one
+    // goes: to the focused widget).
+    void headerByKey_data()
+    {
+        QTest::addColumn<int>("box"); // 0 sample rate (the focus on opening), 1 control rate, 2 channels, 3 check box
+        QTest::addColumn<int>("key");
+        QTest::addRow("sample rate, Return") << 0 << int(Qt::Key_Return);
+        QTest::addRow("sample rate, keypad Enter") << 0 << int(Qt::Key_Enter);
+        QTest::addRow("control rate") << 1 << int(Qt::Key_Return);
+        QTest::addRow("channels") << 2 << int(Qt::Key_Return);
+        QTest::addRow("start of file") << 3 << int(Qt::Key_Return);
+    }
     void headerByKey()
     {
+        QFETCH(int, box);
+        QFETCH(int, key);
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(!openDocument(w, QStringLiteral("song.orc"), "").isEmpty());
         w.editor()->setFocus();
         bool seen = false;
-        whenShown<OrchestraHeaderDialog>(&seen, [](OrchestraHeaderDialog *d) {
-            QTest::keyClick(d->sampleRateBox()->lineEdit(), Qt::Key_Return);
+        bool focused = false;
+        whenShown<OrchestraHeaderDialog>(&seen, [&](OrchestraHeaderDialog *d) {
+            QWidget *boxes[] = {d->sampleRateBox(), d->controlRateField()->box(), d->channelsField()->box(),
+                                d->startOfFileBox()};
+            if (box > 0)
+                boxes[box]->setFocus();
+            focused = holdsFocus(d, boxes[box]);
+            QTest::keyClick(d->focusWidget(), Qt::Key(key));
         });
         QTest::keyClick(w.editor(), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(seen);
-        QVERIFY(w.editor()->text().startsWith(QStringLiteral("sr = 44100\r\n")));
+        QVERIFY(focused);
+        QVERIFY(m_boxes.texts.isEmpty());
+        QCOMPARE(w.editor()->text(), QStringLiteral("sr = 44100\r\nkr = 4410\r\nksmps = 10\r\nnchnls = 1\r\n"));
     }
 
     // ---- random number --------------------------------------------------

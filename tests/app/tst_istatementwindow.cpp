@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("lineNumber");
         QTest::addColumn<bool>("told");
         QTest::addRow("a table statement") << kScore << 0 << true;
-        QTest::addRow("a blank after the i") << "i 1 0 1\n" << 0 << true;
+        QTest::addRow("a named instrument") << "i \"lead\" 0 1\n" << 0 << true;
         QTest::addRow("a whole line of comment") << "; i1 0 1\n" << 0 << true;
         QTest::addRow("a number beyond 16 bits: quietly") << "i40000 0 1\n" << 0 << false;
         QTest::addRow("a comment glued to the number: quietly") << "i1/* x */ 0 1\n" << 0 << false;
@@ -225,27 +225,33 @@ private Q_SLOTS:
 
     // An instrument without stored data: every token a Real p-field from 0
     // to 1 under "No Group". The first line of a file that starts with a
-    // byte-order mark is a line like any other.
+    // byte-order mark is a line like any other; blanks between the "i" and
+    // its number are read as Csound reads them, and the user's spacing is
+    // written back as it was.
     void withoutInstrumentData_data()
     {
-        QTest::addColumn<QString>("mark");
-        QTest::addRow("plain") << QString();
-        QTest::addRow("after a byte-order mark") << QStringLiteral("\uFEFF");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("plain") << "i7 0 1 .5" << "i7 0 1 1";
+        QTest::addRow("after a byte-order mark") << "\uFEFFi7 0 1 .5" << "\uFEFFi7 0 1 1";
+        QTest::addRow("a blank after the i") << "i 7 0 1 .5" << "i 7 0 1 1";
+        QTest::addRow("a TAB and blanks after the i") << "i\t 7  0\t1 .5" << "i\t 7  0\t1 1";
     }
     void withoutInstrumentData()
     {
-        QFETCH(QString, mark);
+        QFETCH(QString, statement);
         MainWindow w;
-        openScore(w, mark + QStringLiteral("i7 0 1 .5"), 0, false);
+        openScore(w, statement, 0, false);
         QVERIFY(gui(w, [](Window *win) {
             QCOMPARE(win->windowTitle(), QStringLiteral("Instrument 7 - "));
             QCOMPARE(entries(win->groupBox()), QStringList{"No Group"});
             QCOMPARE(shownNames(win), (QStringList{"p1:", "p2:", "p3:", "p4:"}));
+            QCOMPARE(win->rows()->valueBox(0)->text(), QStringLiteral("7"));
             QCOMPARE(win->rows()->slider(3)->value(), 500);
             win->rows()->valueBox(3)->setText(QStringLiteral("1"));
             win->writeStatement();
         }));
-        QCOMPARE(w.editor()->text(), mark + QStringLiteral("i7 0 1 1"));
+        QTEST(w.editor()->text(), "written");
     }
 
     // A group named "No Group" has an entry of its own; the p-fields

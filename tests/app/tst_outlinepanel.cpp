@@ -200,6 +200,56 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selStart(), int(csd.indexOf("loop2500:")) + 8);
     }
 
+    // In single selection a click on a node below an open one closes that
+    // one, moving the clicked row up while the button is down; the click
+    // still goes to the node it was made on, also when the pointer
+    // trembles a pixel before the button comes up.
+    void clickBelowAnOpenNode_data()
+    {
+        QTest::addColumn<int>("tremble");
+        QTest::addRow("still") << 0;
+        QTest::addRow("a pixel down before the release") << 1;
+    }
+    void clickBelowAnOpenNode()
+    {
+        QFETCH(int, tremble);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SingleSelection"),
+                                        QStringLiteral("1"));
+        const QByteArray csd = manyInstruments(3);
+        const QString path = writeFile(QStringLiteral("three.csd"), csd);
+        MainWindow w;
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        QTreeWidgetItem *root = rootNamed(tree, QStringLiteral("Instruments"));
+        QVERIFY(root);
+        clickNode(tree, root);
+        QVERIFY(root->isExpanded());
+        QTreeWidgetItem *first = root->child(0);
+        clickNode(tree, first);
+        QVERIFY(first->isExpanded());
+        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 1\n")));
+
+        QTreeWidgetItem *second = root->child(1);
+        const QPoint at = tree->visualItemRect(second).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!first->isExpanded());
+        QVERIFY(tree->visualItemRect(second).top() < at.y() - tree->visualItemRect(second).height() / 2);
+        if (tremble) {
+            QMouseEvent move(QEvent::MouseMove, at + QPoint(0, tremble), tree->viewport()->mapToGlobal(at + QPoint(0, tremble)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree->viewport(), &move);
+        }
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at + QPoint(0, tremble));
+        QCOMPARE(tree->currentItem(), second);
+        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2\n")));
+        QVERIFY(w.statusLabel()->text().startsWith(QStringLiteral("Instrument: 4 lines")));
+    }
+
     // An opened file's outline is the outline of its text, whatever
     // characters it holds (positions count the text's characters).
     void openedFileOutline_data()

@@ -75,7 +75,12 @@ private Q_SLOTS:
         const QString ok;
         QTest::addRow("defaults") << "44100" << "4410" << "1" << ok << "sr = 44100\nkr = 4410\nksmps = 10\nnchnls = 1\n"
                                   << "4410";
-        QTest::addRow("kr not dividing sr") << "48000" << "4410" << "1" << "Invalid K-rate" << "" << "";
+        QTest::addRow("kr not dividing sr")
+            << "48000" << "4410" << "1"
+            << "Invalid K-rate\r\n\r\nThe control rate 4410 does not divide the sample rate 48000." << "" << "";
+        QTest::addRow("fraction kr not dividing sr once rounded")
+            << "44100" << "4410.6" << "1"
+            << "Invalid K-rate\r\n\r\nThe control rate 4410.6 does not divide the sample rate 44100." << "" << "";
         QTest::addRow("fraction kr kept, rounded for the check")
             << "44100" << "4410.4" << "2" << ok << "sr = 44100\nkr = 4410.4\nksmps = 10\nnchnls = 2\n" << "4410.4";
         QTest::addRow("kr zero") << "44100" << "0" << "1" << "Invalid K-rate" << "" << "";

@@ -36,7 +36,10 @@ private Q_SLOTS:
         QTest::addRow("caret at the end of the line") << "i1 0 1 .5 ; loud|" << 1;
         QTest::addRow("caret right before the i") << "f1 0 8 10 1\n|i12 0 1" << 12;
         QTest::addRow("caret right after the i") << "i|3 0 1" << 3;
-        QTest::addRow("a blank between i and number") << "i 1 0 1|" << 0;
+        QTest::addRow("a blank between i and number") << "i 1 0 1|" << 1;
+        QTest::addRow("blanks and a TAB between i and number") << "i \t 23 0 1|" << 23;
+        QTest::addRow("a named instrument") << "i \"lead\" 0 1|" << 0;
+        QTest::addRow("the line ends after the i") << "i  |\n1 0 1" << 0;
         QTest::addRow("instr in an orchestra") << "instr 1|" << 0;
         QTest::addRow("an i inside a word is passed over") << "i4 ai1 0|" << 4;
         QTest::addRow("a capital I never counts") << "I1 0 1|" << -1;

@@ -286,15 +286,22 @@ bool EditorCommands::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == m_viewport) {
-        if (event->type() == QEvent::ContextMenu) {
-            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-            // A right-click acts when the button comes up; the menu key
-            // shows the Edit menu at the caret.
-            if (menuEvent->reason() != QContextMenuEvent::Mouse && m_host.popupEditMenu)
-                m_host.popupEditMenu(menuEvent->globalPos());
-            return true;
+    if ((watched == m_editor || watched == m_viewport) && event->type() == QEvent::ContextMenu) {
+        // The editor widget's own menu is never shown. A right-click acts
+        // when the button comes up; the menu key (sent to the editor, which
+        // has the focus) shows the right-click's pop-up at the caret: the
+        // Insert menu with Ctrl, else the Edit menu.
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() != QContextMenuEvent::Mouse) {
+            const bool ctrl = (menuEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+                == Qt::ControlModifier;
+            const auto &popup = ctrl ? m_host.popupInsertMenu : m_host.popupEditMenu;
+            if (popup)
+                popup(menuEvent->globalPos());
         }
+        return true;
+    }
+    if (watched == m_viewport) {
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::RightButton) {

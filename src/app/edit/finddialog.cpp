@@ -40,6 +40,9 @@ FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
     m_findBox = new QComboBox(this);
     m_findBox->setEditable(true);
     m_findBox->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types is what is searched: the earlier searches are in
+    // the drop-down list, never completed into the box.
+    m_findBox->setCompleter(nullptr);
     label1->setBuddy(m_findBox);
     m_replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
     m_replaceLabel->setToolTip(QStringLiteral("Specify a replacement string"));

@@ -19,6 +19,9 @@ OrchestraHeaderDialog::OrchestraHeaderDialog(EditorControl *editor, const QStrin
 {
     m_sampleRate->setEditable(true);
     m_sampleRate->setInsertPolicy(QComboBox::NoInsert);
+    // The rate shown is the rate inserted: no completion from the list (it
+    // would put the list's first rate in the box on Enter).
+    m_sampleRate->setCompleter(nullptr);
     m_sampleRate->addItems({QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("16000"),
                             QStringLiteral("22050"), QStringLiteral("32000"), QStringLiteral("44100"),
                             QStringLiteral("48000"), QStringLiteral("88200"), QStringLiteral("96000")});
@@ -39,8 +42,10 @@ OrchestraHeaderDialog::OrchestraHeaderDialog(EditorControl *editor, const QStrin
     finishLayout();
 
     connect(m_controlRate->arrows(), &QScrollBar::valueChanged, this, &OrchestraHeaderDialog::stepControlRate);
-    // An editable combo box keeps Enter to itself; here it inserts, as in
-    // the other boxes.
+    // Enter in the sample rate inserts, as in the other boxes. The combo box
+    // has the focus and hands its keys to its line edit itself, so the key
+    // is taken at the combo box.
+    m_sampleRate->installEventFilter(this);
     m_sampleRate->lineEdit()->installEventFilter(this);
     // Typing replaces the sample rate.
     m_sampleRate->lineEdit()->selectAll();
@@ -49,7 +54,7 @@ OrchestraHeaderDialog::OrchestraHeaderDialog(EditorControl *editor, const QStrin
 
 bool OrchestraHeaderDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_sampleRate->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == m_sampleRate || watched == m_sampleRate->lineEdit()) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             insertButton()->click();

@@ -87,6 +87,8 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -98,6 +100,10 @@ private:
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
+    // How far the pressed node's row moved while the press selected it; the
+    // rest of the click is moved with it.
+    int m_pressShift = 0;
+    QMouseEvent followingRow(const QMouseEvent &event) const;
     // Makes the items of a node's children (and what starts expanded below
     // them) unless they exist.
     void makeChildren(int index);

@@ -10,6 +10,8 @@
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 
+#include <algorithm>
+
 #include <QAbstractItemDelegate>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,6 +67,36 @@ const char *const kViews[] = {"&Name", "&Category", "Ca&tegory && Author", "&Aut
 QString shown(const QString &text) { return EditorLines::withLineBreaks(text, QStringLiteral("\n")); }
 QString kept(const QString &text) { return EditorLines::withLineBreaks(text, QStringLiteral("\r\n")); }
 
+// The editor of a fragment's name: a framed box across the tree's width, so
+// that it is plain to see also while it is still empty.
+class NameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(true);
+        return editor;
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        // From the node's row down (up where the tree ends), so that the
+        // nodes above stay readable.
+        QRect box = option.rect;
+        box.setHeight(std::max(box.height(), editor->sizeHint().height()));
+        if (QWidget *viewport = editor->parentWidget()) {
+            box.setRight(std::max(box.left() + editor->minimumSizeHint().width(), viewport->width() - 1));
+            if (box.bottom() >= viewport->height())
+                box.moveBottom(std::max(box.height() - 1, viewport->height() - 1));
+        }
+        editor->setGeometry(box);
+    }
+};
+
 // A failure's message with what the file system or the file said, when
 // known, so that the user learns why.
 QString withReason(const QString &message, const QString &reason)
@@ -85,6 +118,7 @@ CodeRepositoryWindow::CodeRepositoryWindow(EditorControl *editor, Document *docu
 
     m_tree->setHeaderHidden(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setItemDelegate(new NameDelegate(m_tree));
     if (Settings::readBool(SettingKey::HotTracking)) {
         m_tree->setMouseTracking(true);
         m_tree->viewport()->setAttribute(Qt::WA_Hover, true);
@@ -497,6 +531,7 @@ void CodeRepositoryWindow::startNameEdit(QTreeWidgetItem *item)
     m_tree->setFocus();
     m_editing = item;
     m_oldName = item->text(0);
+    m_tree->scrollToItem(item);
     m_tree->editItem(item, 0);
 }
 
@@ -550,6 +585,17 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
         placeSorted(item);
     if (m_tree->currentItem() == item)
         setWindowTitle(kCaption + QStringLiteral(" - ") + newName);
+    m_nameStored = true;
+}
+
+QLineEdit *CodeRepositoryWindow::nameEditor() const
+{
+    const QList<QLineEdit *> editors = m_tree->viewport()->findChildren<QLineEdit *>();
+    for (QLineEdit *editor : editors) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
 }
 
 void CodeRepositoryWindow::endNameEdit()
@@ -558,15 +604,25 @@ void CodeRepositoryWindow::endNameEdit()
         return;
     // The tree's own editor of the name: what the delegate does on Enter,
     // the data committed and the editor closed, which stores the name.
-    const QList<QLineEdit *> editors = m_tree->viewport()->findChildren<QLineEdit *>();
-    for (QLineEdit *editor : editors) {
-        if (!editor->isVisible())
-            continue;
+    if (QLineEdit *editor = nameEditor()) {
         QAbstractItemDelegate *delegate = m_tree->itemDelegate();
         emit delegate->commitData(editor);
         emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
-        return;
     }
+}
+
+void CodeRepositoryWindow::askForName()
+{
+    QTreeWidgetItem *item = m_editing;
+    // The editor closes without ending the editing (a box taking the focus
+    // would end it, dropping the new fragment), and opens again after.
+    m_editing = nullptr;
+    if (QLineEdit *editor = nameEditor())
+        emit m_tree->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    Platform::showMessage(QStringLiteral("Type a name for the new code fragment."),
+                          Platform::OkOnly | Platform::Information);
+    if (m_added.contains(item))
+        startNameEdit(item);
 }
 
 void CodeRepositoryWindow::placeSorted(QTreeWidgetItem *item)
@@ -595,6 +651,19 @@ void CodeRepositoryWindow::renameFragment()
 
 void CodeRepositoryWindow::saveFragment(bool chooseFile)
 {
+    if (m_editing && m_oldName.isEmpty()) {
+        // A new fragment whose name is being typed: storing it under that
+        // name saves it. Without a name it cannot be stored.
+        const QLineEdit *editor = nameEditor();
+        if (!editor || editor->text().isEmpty()) {
+            askForName();
+            return;
+        }
+        m_nameStored = false;
+        endNameEdit();
+        if (!m_nameStored || !chooseFile)
+            return;
+    }
     endNameEdit();
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || isGroup(item) || !m_repository)

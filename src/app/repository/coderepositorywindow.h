@@ -90,6 +90,11 @@ private:
     // Ends the name being typed as Enter does (stored, or refused), before
     // a command changes the tree or the current fragment.
     void endNameEdit();
+    // The open editor of a name, or null.
+    QLineEdit *nameEditor() const;
+    // Tells the user that the new fragment being named needs a name, then
+    // goes on with its name editing.
+    void askForName();
     void placeSorted(QTreeWidgetItem *item);
     void selectionMoved(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     static bool isGroup(const QTreeWidgetItem *item);
@@ -104,6 +109,8 @@ private:
     QList<QTreeWidgetItem *> m_added;
     QTreeWidgetItem *m_editing = nullptr;
     QString m_oldName;
+    // The last name editing that ended stored its name.
+    bool m_nameStored = false;
     // The tree is changed by the window itself: no node is shown for it.
     bool m_quiet = false;
 

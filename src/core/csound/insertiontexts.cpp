@@ -60,8 +60,14 @@ Header orchestraHeader(const QString &sampleRate, const QString &controlRate, co
     }
     const double kr = NumberText::leadingNumber(controlRate);
     qint32 wholeKr = 0;
-    if (!NumberText::toInt32(kr, &wholeKr) || wholeKr < 1 || *sr % wholeKr != 0) {
+    if (!NumberText::toInt32(kr, &wholeKr) || wholeKr < 1) {
         h.message = QStringLiteral("Invalid K-rate");
+        h.field = 1;
+        return h;
+    }
+    if (*sr % wholeKr != 0) {
+        h.message = QStringLiteral("Invalid K-rate\r\n\r\nThe control rate %1 does not divide the sample rate %2.")
+                        .arg(NumberText::format(kr), QString::number(*sr));
         h.field = 1;
         return h;
     }

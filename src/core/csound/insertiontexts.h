@@ -27,8 +27,9 @@ struct Header {
 // lineBreak. The sample rate is the leading number of its text rounded to a
 // whole number (halves to even); it must be at least 1 and fit in 32 bits
 // ("Invalid sample rate"). The control rate is the leading number of its
-// text, written in the plain form; rounded, it must be at least 1 and divide
-// the sample rate ("Invalid K-rate"). ksmps is the sample rate divided by the
+// text, written in the plain form; rounded, it must be at least 1 ("Invalid
+// K-rate") and divide the sample rate (the same, saying that it does not
+// divide it). ksmps is the sample rate divided by the
 // rounded control rate. The channels are written as typed.
 Header orchestraHeader(const QString &sampleRate, const QString &controlRate, const QString &channels,
                        const QString &lineBreak);

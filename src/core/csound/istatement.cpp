@@ -53,8 +53,13 @@ qint64 instrumentNumber(QStringView text, qsizetype iPos)
 {
     if (iPos < 0)
         return -1;
+    // Csound reads "i1" and "i 1" alike: blanks and TABs may stand between
+    // the "i" and its number.
+    qsizetype first = iPos + 1;
+    while (first < text.size() && (text.at(first) == QLatin1Char(' ') || text.at(first) == QLatin1Char('\t')))
+        ++first;
     qint64 value = 0;
-    for (qsizetype i = iPos + 1; i < text.size(); ++i) {
+    for (qsizetype i = first; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             break;

@@ -19,9 +19,9 @@ namespace IStatement {
 // lineStart is the first position of the caret's line.
 qsizetype findStatement(QStringView text, qsizetype lineStart, qsizetype caret);
 
-// The whole number in the decimal digits right after the "i" at iPos: 0 when
-// no digit follows it, -1 when iPos is -1. Very long numbers stop growing
-// past the 16-bit range.
+// The whole number in the decimal digits after the "i" at iPos and any
+// blanks or TABs that follow it: 0 when no digit comes next, -1 when iPos is
+// -1. Very long numbers stop growing past the 16-bit range.
 qint64 instrumentNumber(QStringView text, qsizetype iPos);
 
 struct Span {

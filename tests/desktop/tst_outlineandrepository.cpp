@@ -1,0 +1,90 @@
+// The code outline and the code repository used with the mouse: clicks on
+// outline nodes in single selection, while an open group above folds, go to
+// the node clicked; a fragment added to the repository is named and saved.
+#include "desktop/desktopsession.h"
+#include "desktop/journeysupport.h"
+
+namespace {
+
+QString caretStatus()
+{
+    return Desktop::accessibility()
+        .find([](const Desktop::Element &e) { return e.role == QLatin1String("label") && e.name.startsWith(QLatin1String("Line ")); })
+        .name;
+}
+
+// An outline node on the screen whose name holds the text.
+Desktop::Element shownNode(const QString &text, int timeoutMs = 30000)
+{
+    return Desktop::accessibility().find(
+        [&](const Desktop::Element &e) {
+            return e.role == QLatin1String("tree item") && e.name.contains(text) && e.showing && !e.extents.isEmpty();
+        },
+        timeoutMs);
+}
+
+} // namespace
+
+class tst_outlineandrepository : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Desktop::reportFailureIfAny(); }
+
+    void outlineClicksInSingleSelection()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString song = s.home() + QStringLiteral("/song.orc");
+        Desktop::writeFile(song, "instr 1\na1 oscil 1, $FREQ\nout a1\nendin\ninstr 2\nendin\n\n#define FREQ #440#\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*song\\.orc")));
+
+        // Macros opens, then Instruments above it (and Macros folds).
+        QVERIFY(Desktop::clickOn(QStringLiteral("tree item"), QStringLiteral("Macros")));
+        QVERIFY(shownNode(QStringLiteral("FREQ")).isValid());
+        QVERIFY(Desktop::clickOn(QStringLiteral("tree item"), QStringLiteral("Instruments")));
+        QVERIFY(!shownNode(QStringLiteral("FREQ"), 10000).isValid());
+        // Macros again: the open group above it folds as it is pressed.
+        QVERIFY(Desktop::clickOn(QStringLiteral("tree item"), QStringLiteral("Macros")));
+        const Desktop::Element macro = shownNode(QStringLiteral("FREQ"));
+        QVERIFY2(macro.isValid(), "Macros did not open");
+        s.click(macro.center());
+        QVERIFY(Desktop::waitFor([] { return caretStatus().startsWith(QLatin1String("Line 8 ")); }, 20000));
+        s.key(QStringLiteral("alt+F4"));
+        QVERIFY(kantrel.waitForExit());
+    }
+
+    void fragmentAddedNamedAndSaved()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString song = s.home() + QStringLiteral("/tone.orc");
+        Desktop::writeFile(song, "instr 7\na1 oscil 0.3, 330\nout a1\nendin\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+
+        // The whole instrument into the repository, named as it is added.
+        s.key(QStringLiteral("ctrl+a ctrl+F11"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Code Repository")));
+        s.type(QStringLiteral("Quiet tone"));
+        // Saved while the name is still being typed.
+        s.key(QStringLiteral("ctrl+s"));
+        const QString folder = s.dataHome() + QStringLiteral("/kantrel/repository");
+        QVERIFY(Desktop::waitFor([&] {
+            for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.csr")}, QDir::Files)) {
+                const QByteArray text = Desktop::fileBytes(f.filePath());
+                if (text.contains("Quiet tone") && text.contains("oscil 0.3, 330"))
+                    return true;
+            }
+            return false;
+        }, 20000));
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        s.key(QStringLiteral("alt+F4"));
+        QVERIFY(kantrel.waitForExit());
+    }
+};
+
+KANTREL_DESKTOP_MAIN(tst_outlineandrepository)
+#include "tst_outlineandrepository.moc"
