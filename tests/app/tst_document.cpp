@@ -10,12 +10,15 @@
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 #include "app/mainwindow/startup.h"
+#include "interruptedsave.h"
 #include "mainwindowsupport.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Platform;
 
@@ -362,6 +365,133 @@ private Q_SLOTS:
         // The caret's place is shown once the file is in.
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
+    }
+
+    // A file replaced on disk since it was opened (by a link to another file
+    // of the user's, or by another file) is written over only when the user
+    // says so; a file that is still the one opened is saved without a word.
+    void replacedFileAsked_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("answer");
+        QTest::addRow("unchanged: no question") << "" << -1;
+        QTest::addRow("replaced by a link, no") << "link" << int(AnswerNo);
+        QTest::addRow("replaced by a link, yes") << "link" << int(AnswerYes);
+        QTest::addRow("replaced by another file, no") << "file" << int(AnswerNo);
+        QTest::addRow("replaced by another file, yes") << "file" << int(AnswerYes);
+    }
+    void replacedFileAsked()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(int, answer);
+        MainWindow w;
+        w.show();
+        // Fresh files: the row before may have left a link.
+        QFile::remove(m_dir.filePath(QStringLiteral("swapped.orc")));
+        const QString path = write(QStringLiteral("swapped.orc"), "instr 1\n");
+        const QString mine = write(QStringLiteral("mine.orc"), "precious\n");
+        QVERIFY(w.openFile(path));
+        QVERIFY(w.save());
+        typeInto(w, QStringLiteral("; edit "));
+        const QString text = w.editor()->text();
+        if (!replacement.isEmpty())
+            QVERIFY(QFile::remove(path));
+        if (replacement == QLatin1String("link"))
+            QVERIFY(QFile::link(mine, path));
+        if (replacement == QLatin1String("file"))
+            write(QStringLiteral("swapped.orc"), "theirs\n");
+        const QByteArray before = read(path);
+        if (answer >= 0)
+            m_answers << answer;
+
+        const bool saved = w.save();
+        if (replacement.isEmpty()) {
+            QVERIFY(m_boxes.isEmpty());
+        } else {
+            QCOMPARE(m_boxes, QStringList{path + QStringLiteral(" has been replaced on disk since it was opened. "
+                                                                "Save over it?")});
+        }
+        QCOMPARE(saved, answer != AnswerNo);
+        if (saved) {
+            QCOMPARE(QString::fromUtf8(read(path)), text);
+            QVERIFY(!w.document()->isModified());
+        } else {
+            QCOMPARE(read(path), before);
+            QCOMPARE(read(mine), QByteArray("precious\n"));
+            QVERIFY(w.document()->isModified());
+        }
+        // Saved over, it is the document's file from then on.
+        if (saved) {
+            m_boxes.clear();
+            typeInto(w, QStringLiteral("x"));
+            QVERIFY(w.save());
+            QVERIFY(m_boxes.isEmpty());
+        }
+    }
+
+    // A save that was killed part way through a file written in place is
+    // offered back when that file is next opened, or when the program next
+    // starts: Yes puts the earlier contents back, No keeps the file as it is
+    // and drops them, Cancel leaves the question for the next start.
+    void interruptedSaveOffered_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<int>("answer");
+        QTest::addRow("at open, yes puts the earlier contents back") << false << int(AnswerYes);
+        QTest::addRow("at open, no keeps the file as it is") << false << int(AnswerNo);
+        QTest::addRow("at open, cancel asks again at the next start") << false << int(AnswerCancel);
+        QTest::addRow("at start, yes puts the earlier contents back") << true << int(AnswerYes);
+    }
+    void interruptedSaveOffered()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(int, answer);
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+
+        const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
+        const QByteArray text = QByteArray("; the new text, longer\n").repeated(48000);
+        const QString path = write(QStringLiteral("killed.orc"), old);
+        // A second name makes the save write the file in place.
+        const QString second = m_dir.filePath(QStringLiteral("killed-too.orc"));
+        QFile::remove(second);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+        QVERIFY2(InterruptedSave::saveKilledAt(path, text, 512 * 1024), "the save was not killed");
+        const QByteArray torn = read(path);
+        QVERIFY(torn != old);
+
+        {
+            MainWindow w;
+            w.show();
+            m_answers << answer;
+            if (atStart) {
+                w.init();
+            } else {
+                QVERIFY(w.openFile(path));
+            }
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY2(m_boxes.first().startsWith(QStringLiteral("A save of ") + path + QStringLiteral(" was interrupted")),
+                     qPrintable(m_boxes.first()));
+            const QByteArray now = answer == AnswerYes ? old : torn;
+            QCOMPARE(read(path), now);
+            QCOMPARE(read(second), now);
+            if (!atStart)
+                QCOMPARE(w.editor()->text().toUtf8(), now);
+            // Asked once in a run.
+            QVERIFY(w.openFile(second));
+            QCOMPARE(m_boxes.size(), 1);
+        }
+        // The next start asks again only about what was left for later.
+        MainWindow next;
+        next.show();
+        m_answers << AnswerNo;
+        next.init();
+        QCOMPARE(m_boxes.size(), answer == AnswerCancel ? 2 : 1);
+        QCOMPARE(QDir(cache.filePath(QStringLiteral("kantrel/saving"))).entryList(QDir::Files), QStringList());
+        QFile::remove(second);
     }
 
     // Second starts handed over quickly are opened one after the other.

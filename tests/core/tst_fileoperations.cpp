@@ -1,18 +1,56 @@
 #include "core/system/fileoperations.h"
 
+#include "seconduser.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Moving a file to the trash puts it in the trash of the user's data
-// folder, also when that folder does not exist yet, and never in the
-// current folder.
+#include <sys/stat.h>
+
 class tst_fileoperations : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A copy of a private file is private from its creation on: another
+    // user reads nothing of it while it is made, and it keeps the mode.
+    void privateCopyUnreadable()
+    {
+        if (!SecondUser::available())
+            QSKIP("needs the superuser to read as another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath(QStringLiteral("secret.wav"));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4 << 20, 's'));
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0600), 0);
+        const QString folder = dir.filePath(QStringLiteral("copies"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+
+        SecondUser::Reader reader(QFile::encodeName(folder));
+        QVERIFY(reader.watching());
+        const QString target = folder + QStringLiteral("/copy.wav");
+        for (int i = 0; i < 50; ++i) {
+            QString error;
+            QVERIFY2(FileOperations::copyFile(source, target, false, error), qPrintable(error));
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+            QCOMPARE(st.st_size, off_t(4 << 20));
+            QVERIFY(QFile::remove(target));
+        }
+        QCOMPARE(reader.stop(), 0);
+    }
+
+    // Moving a file to the trash puts it in the trash of the user's data
+    // folder, also when that folder does not exist yet, and never in the
+    // current folder.
     void trashWithoutADataFolderYet()
     {
         QTemporaryDir dir;

@@ -1,5 +1,8 @@
 #include "core/document/filesaving.h"
+#include "core/document/keptcopies.h"
+#include "core/system/replacementfile.h"
 
+#include "interruptedsave.h"
 #include "seconduser.h"
 
 #include <QDir>
@@ -284,6 +287,191 @@ private Q_SLOTS:
         entries.sort();
         QCOMPARE(entries, expected);
         QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A save killed part way leaves the file whole, or its earlier contents
+    // kept, naming the file (by any of its names), and offered back until
+    // they are put back or dropped. Nothing else stays behind once the file
+    // is saved again.
+    void killedSave_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("answer"); // empty: nothing to offer, the file is whole
+        QTest::addRow("in place, killed while its old contents are kept") << true << qint64(64 * 1024) << "";
+        QTest::addRow("in place, killed half way, earlier contents put back") << true << qint64(512 * 1024)
+                                                                             << "restore";
+        QTest::addRow("in place, killed half way, file kept as it is") << true << qint64(512 * 1024) << "discard";
+        QTest::addRow("by rename, killed half way") << false << qint64(512 * 1024) << "";
+    }
+    void killedSave()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(qint64, limit);
+        QFETCH(QString, answer);
+        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        const QString folder = path("work");
+        const QString file = folder + "/piece.csd";
+        const QString other = folder + "/again.csd";
+        const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
+        const QByteArray text = QByteArray("; the new text, longer\n").repeated(48000);
+        QVERIFY(writeBytes(file, old));
+        if (inPlace)
+            QVERIFY(::link(native(file).constData(), native(other).constData()) == 0);
+        const ino_t inode = statOf(file).st_ino;
+
+        QVERIFY2(InterruptedSave::saveKilledAt(file, text, limit), "the save was not killed");
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file);
+        if (answer.isEmpty()) {
+            QCOMPARE(readBytes(file), old);
+            QCOMPARE(saves.size(), 0);
+        } else {
+            // The kill tore the file; the copy tells which file it was.
+            const QByteArray torn = readBytes(file);
+            QVERIFY(torn != old && torn != text);
+            QCOMPARE(saves.size(), 1);
+            QCOMPARE(saves[0].file, file);
+            QCOMPARE(saves[0].size, old.size());
+            QCOMPARE(InterruptedSaves::find(other).size(), 1);
+            QCOMPARE(InterruptedSaves::find().size(), 1);
+            QCOMPARE(InterruptedSaves::find(path("unrelated.csd")).size(), 0);
+            QString error;
+            if (answer == "restore") {
+                QVERIFY2(InterruptedSaves::restore(saves[0], error), qPrintable(error));
+                QCOMPARE(readBytes(file), old);
+                QCOMPARE(readBytes(other), old);
+                QCOMPARE(statOf(file).st_ino, inode);
+            } else {
+                QVERIFY2(InterruptedSaves::discard(saves[0], error), qPrintable(error));
+                QCOMPARE(readBytes(file), torn);
+            }
+            QCOMPARE(InterruptedSaves::find(file).size(), 0);
+        }
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // A save that was cut off by rename leaves its temporary file, which
+        // the next save in the folder takes away.
+        if (!inPlace)
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QString error;
+        QVERIFY2(FileSaving::writeBytes(file, "next\n", error), qPrintable(error));
+        QCOMPARE(readBytes(file), QByteArray("next\n"));
+        QStringList expected {"piece.csd"};
+        if (inPlace)
+            expected.prepend("again.csd");
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), expected);
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The temporary file of a save that is still running is not taken for
+    // a leftover by another save in the folder; a file of the user's that
+    // only looks like one is left alone too.
+    void runningSaveKept()
+    {
+        const QString running = path("running.orc");
+        ReplacementFile replacement(native(running));
+        int err = 0;
+        QVERIFY(replacement.create(err));
+        QVERIFY(writeBytes(path(".notes.kantrel-drafts.txt"), "mine\n"));
+        QString error;
+        QVERIFY2(FileSaving::writeBytes(path("other.orc"), "instr 1\n", error), qPrintable(error));
+        QVERIFY(QFile::exists(QFile::decodeName(replacement.path())));
+        QVERIFY(QFile::exists(path(".notes.kantrel-drafts.txt")));
+        QVERIFY(replacement.commit(err));
+        QVERIFY(QFile::exists(running));
+    }
+
+    // While a private file is saved, another user reads nothing of it: the
+    // temporary file is never open to others.
+    void privateFileUnreadableWhileSaved()
+    {
+        if (!SecondUser::available())
+            QSKIP("needs the superuser to read as another user");
+        QVERIFY(QDir(m_dir->path()).mkdir("private"));
+        const QString folder = path("private");
+        QCOMPARE(::chmod(native(folder).constData(), 0755), 0);
+        const QString file = folder + "/secret.orc";
+        QVERIFY(writeBytes(file, "; secret 0\n"));
+        QCOMPARE(::chmod(native(file).constData(), 0600), 0);
+
+        SecondUser::Reader reader(native(folder));
+        QVERIFY(reader.watching());
+        QString error;
+        for (int i = 1; i <= 2000; ++i) {
+            const QByteArray text = "; secret " + QByteArray::number(i) + "\n";
+            QVERIFY2(FileSaving::writeBytes(file, text, error), qPrintable(error));
+        }
+        QCOMPARE(reader.stop(), 0);
+        QCOMPARE(statOf(file).st_mode & 07777, mode_t(0600));
+        QCOMPARE(readBytes(file), QByteArray("; secret 2000\n"));
+    }
+
+    // A save checked against the file the document was read from writes
+    // nothing when the name now leads to another file or to a link that was
+    // not there; told to go on, it writes over what is there now.
+    void replacedFileNotWritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addRow("unchanged, replaced by rename") << "none" << false;
+        QTest::addRow("unchanged, written in place") << "none" << true;
+        QTest::addRow("replaced by a link to another file") << "link" << false;
+        QTest::addRow("file with a second name replaced by a link") << "link" << true;
+        QTest::addRow("replaced by a link that leads nowhere") << "dangling" << false;
+        QTest::addRow("replaced by another file") << "file" << false;
+        QTest::addRow("a link at open that now leads elsewhere") << "relink" << false;
+        QTest::addRow("removed since it was read") << "removed" << false;
+    }
+    void replacedFileNotWritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inPlace);
+        QVERIFY(QDir(m_dir->path()).mkdir("shared"));
+        const QString file = path("shared/piece.orc");
+        const QString mine = path("mine.orc");
+        const QString alsoMine = path("also-mine.orc");
+        QVERIFY(writeBytes(mine, "mine\n"));
+        QVERIFY(writeBytes(alsoMine, "also mine\n"));
+        if (change == "relink")
+            QVERIFY(QFile::link(alsoMine, file));
+        else
+            QVERIFY(writeBytes(file, "instr 1\n"));
+        if (inPlace)
+            QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+
+        FileSaving::Check check;
+        check.expected = FileSaving::identityOf(file);
+        QVERIFY(check.expected.known);
+        if (change != "none")
+            QVERIFY(QFile::remove(file));
+        if (change == "link" || change == "relink")
+            QVERIFY(QFile::link(mine, file));
+        if (change == "dangling")
+            QVERIFY(QFile::link(path("not-yet.orc"), file));
+        if (change == "file")
+            QVERIFY(writeBytes(file, "theirs\n"));
+        const QByteArray before = readBytes(file);
+
+        QString error;
+        const bool asIs = change == "none" || change == "removed";
+        QCOMPARE(FileSaving::writeBytes(file, "new\n", error, &check), asIs);
+        QCOMPARE(check.replaced, !asIs);
+        if (!asIs) {
+            QCOMPARE(error, QString("The file has been replaced on disk since it was opened."));
+            QCOMPARE(readBytes(file), before);
+            QCOMPARE(readBytes(mine), QByteArray("mine\n"));
+            QCOMPARE(readBytes(alsoMine), QByteArray("also mine\n"));
+            QVERIFY(!QFile::exists(path("not-yet.orc")));
+            QCOMPARE(check.found, FileSaving::identityOf(file));
+            check.expected = check.found;
+            QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+        }
+        QCOMPARE(readBytes(file), QByteArray("new\n"));
+        QCOMPARE(check.written, FileSaving::identityOf(file));
+        // The next save expects the file this one wrote.
+        check.expected = check.written;
+        QVERIFY2(FileSaving::writeBytes(file, "newer\n", error, &check), qPrintable(error));
+        QCOMPARE(readBytes(file), QByteArray("newer\n"));
     }
 
     // A writer that gives up leaves the file as it was, with its own reason.

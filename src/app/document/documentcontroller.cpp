@@ -3,6 +3,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/document/documentio.h"
+#include "core/document/keptcopies.h"
 #include "core/document/skeleton.h"
 #include "core/text/editorlines.h"
 #include "core/system/messages.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 using namespace Platform;
 
@@ -86,6 +88,7 @@ void DocumentController::newFile(const QString &name, quint8 type)
 
     m_document->setType(type);
     m_document->setPath(name);
+    m_file = {};
     m_document->setEncoding(TextEncoding::Utf8);
     m_document->setModified(false);
     Q_EMIT created();
@@ -105,6 +108,9 @@ bool DocumentController::openFile(const QString &rawPath)
     } else if (!querySave()) {
         return false;
     }
+
+    // A save of the file that was interrupted is dealt with before it is read.
+    offerInterruptedSaves(path);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Q_EMIT aboutToOpen(path);
@@ -140,6 +146,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_editor->setSel(0, 0);
 
     m_document->setPath(path);
+    m_file = file.identity;
     m_document->setEncoding(file.encoding);
     m_document->setType(type);
     m_document->setLineEndings(file.platform);
@@ -158,15 +165,24 @@ bool DocumentController::openFile(const QString &rawPath)
     return true;
 }
 
+bool DocumentController::writeDocument(const QString &path, const QString *text, TextEncoding encoding,
+                                       FileSaving::Check &check, QString &error)
+{
+    if (text)
+        return DocumentIo::saveDocumentFile(path, *text, encoding, error, &check);
+    // The editor holds UTF-8 already: its own buffer is the file.
+    return DocumentIo::saveDocumentBytes(path, m_editor->rawTextView(), error, &check);
+}
+
 bool DocumentController::saveFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
     TextEncoding encoding = m_document->encoding();
-    QString error;
-    bool written = false;
-    if (encoding == TextEncoding::Latin1) {
-        const QString text = m_editor->text();
+    QString text;
+    const bool fromText = encoding == TextEncoding::Latin1;
+    if (fromText) {
+        text = m_editor->text();
         const qsizetype bad = DocumentIo::firstUnencodable(text, encoding);
         if (bad >= 0) {
             // Nothing typed is dropped: offer the encoding that holds it.
@@ -176,21 +192,62 @@ bool DocumentController::saveFile(const QString &path)
                 return false;
             encoding = TextEncoding::Utf8;
         }
-        written = DocumentIo::saveDocumentFile(path, text, encoding, error);
-    } else {
-        // The editor holds UTF-8 already: its own buffer is the file.
-        written = DocumentIo::saveDocumentBytes(path, m_editor->rawTextView(), error);
+    }
+    // The document's own file is written only while its name leads to the
+    // file it was read from; another file or a link put in its place is
+    // written over only when the user says so.
+    FileSaving::Check check;
+    if (path == m_document->path())
+        check.expected = m_file;
+    QString error;
+    bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
+    if (!written && check.replaced
+        && showMessage(path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?"),
+                       YesNo | Warning)
+               == AnswerYes) {
+        check.expected = check.found;
+        written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
+    } else if (!written && check.replaced) {
+        return false;
     }
     if (!written) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
+    m_file = check.written;
     m_document->setEncoding(encoding);
     m_document->setPath(path);
     m_document->setModified(false);
     m_document->setType(DocTypes::documentTypeOf(path));
     Q_EMIT saved(path);
     return true;
+}
+
+void DocumentController::offerInterruptedSaves(const QString &path)
+{
+    for (const InterruptedSaves::Save &save : InterruptedSaves::find(path)) {
+        if (m_postponed.contains(save.copy))
+            continue;
+        const int answer = showMessage(
+            QStringLiteral("A save of ") + save.file + QStringLiteral(" was interrupted (")
+                + QLocale().toString(save.time, QLocale::ShortFormat)
+                + QStringLiteral("), so the file may be incomplete.") + kCrLf2
+                + QStringLiteral("Put back the contents it had before that save? No keeps the file as it is and "
+                                 "discards the earlier contents; Cancel asks again at the next start."),
+            YesNoCancel | Warning);
+        QString error;
+        bool done = true;
+        if (answer == AnswerYes)
+            done = InterruptedSaves::restore(save, error);
+        else if (answer == AnswerNo)
+            done = InterruptedSaves::discard(save, error);
+        else
+            m_postponed.insert(save.copy);
+        if (!done) {
+            m_postponed.insert(save.copy);
+            showMessage(error, Warning | OkOnly);
+        }
+    }
 }
 
 bool DocumentController::querySave()

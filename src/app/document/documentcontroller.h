@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/document/filesaving.h"
+#include "core/document/textencoding.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -39,6 +43,11 @@ public:
     // Writes the document to path and makes it the document's path. True
     // when written; a failure is reported and changes nothing.
     bool saveFile(const QString &path);
+    // Says which saves of path (of any file when path is empty) were
+    // interrupted and offers to put the earlier contents back, or to keep
+    // the file as it is. A save the user decides on later is asked about
+    // again at the next start, not again in this run.
+    void offerInterruptedSaves(const QString &path = QString());
     // The save question. True when the caller may go on and discard the
     // document: it was not modified, the user said No, or the edits were
     // really saved. Cancel, a cancelled save As or a failed save give False.
@@ -85,9 +94,15 @@ Q_SIGNALS:
 
 private:
     void documentEdited();
+    bool writeDocument(const QString &path, const QString *text, TextEncoding encoding, FileSaving::Check &check,
+                       QString &error);
 
     Document *m_document;
     EditorControl *m_editor;
     QWidget *m_dialogParent;
     TypeChooser m_typeChooser;
+    // The file the document was read from or last written to.
+    FileSaving::FileIdentity m_file;
+    // The kept copies the user left for later.
+    QSet<QString> m_postponed;
 };

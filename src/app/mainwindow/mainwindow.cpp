@@ -489,6 +489,8 @@ void MainWindow::init()
 
 void MainWindow::openStartupDocument()
 {
+    // Saves that a crash or a kill interrupted are dealt with first.
+    m_documentController->offerInterruptedSaves();
     const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
         newFile(QString(), 0);

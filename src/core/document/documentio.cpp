@@ -134,6 +134,9 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
         return false;
     }
+    // What the path leads to, and whether it is a symbolic link.
+    FileSaving::FileIdentity identity = FileSaving::identityOf(file.handle());
+    identity.link = QFileInfo(path).isSymLink();
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = fileErrorText(QStringLiteral("The file cannot be read"), file.errorString());
@@ -161,6 +164,7 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     out.encoding = encoding;
     out.platform = platform;
     out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::PlatformMac ? bytes : QByteArray();
+    out.identity = identity;
     error.clear();
     return true;
 }
@@ -235,14 +239,15 @@ QString unencodableMessage(const QString &text, qsizetype index, TextEncoding en
          + encodingName(enc) + QStringLiteral(" encoding.");
 }
 
-bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error)
+bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error,
+                      FileSaving::Check *check)
 {
     QByteArray bytes;
     if (!encodeChecked(text, enc, bytes)) {
         error = unencodableMessage(text, qMax<qsizetype>(0, firstUnencodable(text, enc)), enc);
         return false;
     }
-    return saveDocumentBytes(path, bytes, error);
+    return saveDocumentBytes(path, bytes, error, check);
 }
 
 namespace {
@@ -278,9 +283,9 @@ bool checkSavePath(const QString &path, QString &error)
 
 } // namespace
 
-bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error)
+bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error, FileSaving::Check *check)
 {
-    return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error);
+    return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error, check);
 }
 
 bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/filesaving.h"
 #include "core/document/textencoding.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ struct LoadedText
     // whose breaks were not converted), so the editor can take them as they
     // are; empty otherwise.
     QByteArray utf8;
+    // The file that was read, so that a save can tell whether the path
+    // still leads to it.
+    FileSaving::FileIdentity identity;
 };
 
 namespace DocumentIo {
@@ -44,10 +48,13 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 // No line-ending conversion takes place. Refuses a text that the encoding
 // cannot hold (see firstUnencodable) without touching the file. On failure
 // the result is false, error holds a sentence saying why, and the file on
-// disk is as it was.
-bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error);
+// disk is as it was. check (see FileSaving::Check) makes sure the file
+// written is the one the document was read from.
+bool saveDocumentFile(const QString &path, const QString &text, TextEncoding enc, QString &error,
+                      FileSaving::Check *check = nullptr);
 // The same for bytes already in the file's encoding (the editor's own UTF-8).
-bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error);
+bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error,
+                       FileSaving::Check *check = nullptr);
 // The same for bytes that write gives piece by piece: it is called once with
 // the new file open and writes to it what it likes; false from it (with its
 // sentence in error) gives the save up, leaving the old file whole.

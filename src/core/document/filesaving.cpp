@@ -1,15 +1,18 @@
 #include "core/document/filesaving.h"
 
+#include "core/document/keptcopies.h"
+#include "core/system/replacementfile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace FileSaving {
@@ -17,6 +20,7 @@ namespace FileSaving {
 namespace {
 
 const QString kCannotWrite = QStringLiteral("The file cannot be written");
+const QString kReplaced = QStringLiteral("The file has been replaced on disk since it was opened.");
 
 QString systemReason(int err)
 {
@@ -70,27 +74,21 @@ bool readAll(int fd, QByteArray &out, int &err)
     }
 }
 
-// The first bytes of a file's name (whole characters only) that go into the
-// names of the files made while it is saved, so that a name as long as the
-// system allows still leaves room for what they add to it.
-QByteArray namePart(const QByteArray &name)
+FileIdentity identityFromStatus(const struct statx &st, bool link)
 {
-    constexpr qsizetype Limit = 200;
-    if (name.size() <= Limit)
-        return name;
-    qsizetype end = Limit;
-    while (end > 0 && (uchar(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.left(end);
+    FileIdentity identity;
+    identity.known = true;
+    identity.link = link;
+    identity.device = quint64(makedev(st.stx_dev_major, st.stx_dev_minor));
+    identity.inode = quint64(st.stx_ino);
+    if (st.stx_mask & STATX_BTIME)
+        identity.birth = qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
+    return identity;
 }
 
-void syncFolder(const QByteArray &folder)
+bool statusOf(int dirFd, const char *path, int flags, struct statx &st)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return ::statx(dirFd, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) == 0;
 }
 
 // A rename over the file would give it another identity: another inode for
@@ -108,125 +106,76 @@ bool renameChangesFile(const struct stat &st, const QByteArray &folder)
 enum class Outcome { Written, Failed, Identity };
 
 // Writes to a new file beside the target and renames it over the target.
-Outcome replaceByRename(const QByteArray &target, const QByteArray &folder, const struct stat *old,
-                        const Contents &contents, QString &error)
+Outcome replaceByRename(const QByteArray &target, const struct stat *old, const Contents &contents,
+                        FileIdentity &written, QString &error)
 {
-    const QByteArray base = namePart(target.mid(target.lastIndexOf('/') + 1));
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "/." + base + ".kantrel-"
-                  + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int err = errno;
+    ReplacementFile file(target);
+    int err = 0;
+    if (!file.create(err)) {
         if (err == EACCES || err == EPERM) {
-            error = QStringLiteral("The folder ") + QFile::decodeName(folder)
+            error = QStringLiteral("The folder ") + QFile::decodeName(file.folder())
                   + QStringLiteral(" does not allow new files, which saving needs.");
         } else {
             error = sentence(kCannotWrite, err);
         }
         return Outcome::Failed;
     }
-    auto giveUp = [&](int err) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        if (err)
-            error = sentence(kCannotWrite, err);
-        return Outcome::Failed;
-    };
+    const int fd = file.handle();
 
+    // The group and permissions the file will have, before a byte is in it:
+    // those of the old file; a group the saver cannot give the new file
+    // means the old one must be written in place.
     if (old) {
-        // The same permissions and group as before; a group the saver cannot
-        // give the new file means the old one must be written in place.
-        ::fchmod(fd, old->st_mode & 0777);
         struct stat now {};
-        if (::fstat(fd, &now) == 0 && now.st_gid != old->st_gid && ::fchown(fd, uid_t(-1), old->st_gid) != 0) {
-            giveUp(0);
+        if (::fstat(fd, &now) == 0 && now.st_gid != old->st_gid && !file.setGroup(old->st_gid))
             return Outcome::Identity;
-        }
+    }
+    if (!file.setMode(old ? old->st_mode & 0777 : ReplacementFile::newFileMode())) {
+        error = sentence(kCannotWrite, errno);
+        return Outcome::Failed;
     }
 
-    int err = 0;
     if (contents.write) {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return giveUp(EIO);
-        if (!(*contents.write)(file, error)) {
-            file.close();
-            return giveUp(0);
+        QFile device;
+        if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            error = sentence(kCannotWrite, EIO);
+            return Outcome::Failed;
         }
-        if (!file.flush() || file.error() != QFileDevice::NoError) {
-            error = kCannotWrite + QStringLiteral(" (") + file.errorString() + QStringLiteral(").");
-            file.close();
-            return giveUp(0);
+        if (!(*contents.write)(device, error))
+            return Outcome::Failed;
+        if (!device.flush() || device.error() != QFileDevice::NoError) {
+            error = kCannotWrite + QStringLiteral(" (") + device.errorString() + QStringLiteral(").");
+            return Outcome::Failed;
         }
-        file.close();
     } else if (!writeAll(fd, contents.bytes.data(), contents.bytes.size(), err)) {
-        return giveUp(err);
-    }
-    if (::fsync(fd) != 0)
-        return giveUp(errno);
-    if (::close(fd) != 0) {
-        err = errno;
-        ::unlink(temporary.constData());
         error = sentence(kCannotWrite, err);
         return Outcome::Failed;
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        err = errno;
-        ::unlink(temporary.constData());
+    written = identityOf(fd);
+    if (!file.commit(err)) {
         error = sentence(kCannotWrite, err);
         return Outcome::Failed;
     }
-    syncFolder(folder);
     return Outcome::Written;
 }
 
-// Keeps the old contents in a private file while the original is written in
-// place; the path of the copy, or an empty string with error set.
-QString keepCopy(const QByteArray &old, const QString &name, QString &error)
+// Writes the file over its old contents, after keeping a copy of them.
+// opened is the file as the save found it; another file there now is a
+// replaced one (and so is a symbolic link put in its place).
+bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArrayView bytes, FileIdentity &written,
+                  bool &replaced, QString &error)
 {
-    const QString folder = keptCopiesFolder();
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("A copy of the old contents could not be kept in ") + folder
-              + QStringLiteral(", so the file was not written.");
-        return {};
-    }
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray native = QFile::encodeName(folder) + '/' + namePart(QFile::encodeName(name)) + '.'
-                                + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const QString copy = QFile::decodeName(native);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        int err = fd < 0 ? errno : 0;
-        if (fd >= 0 && (!writeAll(fd, old.constData(), old.size(), err) || ::fsync(fd) != 0)) {
-            if (!err)
-                err = errno;
-            ::close(fd);
-            ::unlink(native.constData());
-        } else if (fd >= 0) {
-            ::close(fd);
-            return copy;
-        }
-        error = QStringLiteral("A copy of the old contents could not be kept (") + systemReason(err)
-              + QStringLiteral("), so the file was not written.");
-        return {};
-    }
-    error = QStringLiteral("A copy of the old contents could not be kept, so the file was not written.");
-    return {};
-}
-
-bool writeInPlace(const QByteArray &target, QByteArrayView bytes, QString &error)
-{
-    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(target.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        replaced = errno == ELOOP;
         error = sentence(kCannotWrite, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != opened.st_dev || st.st_ino != opened.st_ino) {
+        ::close(fd);
+        replaced = true;
+        error = kReplaced;
         return false;
     }
     int err = 0;
@@ -236,21 +185,22 @@ bool writeInPlace(const QByteArray &target, QByteArrayView bytes, QString &error
         error = sentence(QStringLiteral("The file cannot be read"), err);
         return false;
     }
-    const QString copy = keepCopy(old, QFileInfo(QFile::decodeName(target)).fileName(), error);
-    if (copy.isEmpty()) {
+    // The old contents are on the disk, with the name of their file, before
+    // the file is touched.
+    KeptCopy copy;
+    if (!copy.keep(target, st, old, error)) {
         ::close(fd);
         return false;
     }
-    auto dropCopy = [&copy] { QFile::remove(copy); };
 
-    // Room for the longer text is taken before a byte is written, so a full
-    // disk is found while the file is still untouched.
-    if (bytes.size() > old.size()) {
-        const int r = ::posix_fallocate(fd, 0, off_t(bytes.size()));
-        if (r != 0 && r != EOPNOTSUPP && r != EINVAL && r != ENOSYS) {
-            if (::ftruncate(fd, off_t(old.size())) != 0) { /* the length is as it was */ }
+    // Room for the longer text is taken before a byte is written (the
+    // length stays as it is), so a full disk is found while the file is
+    // still untouched.
+    if (bytes.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0) {
+        const int r = errno;
+        if (r != EOPNOTSUPP && r != EINVAL && r != ENOSYS) {
             ::close(fd);
-            dropCopy();
+            copy.drop();
             error = sentence(kCannotWrite, r);
             return false;
         }
@@ -265,29 +215,39 @@ bool writeInPlace(const QByteArray &target, QByteArrayView bytes, QString &error
         ::close(fd);
         error = sentence(kCannotWrite, err);
         if (restored) {
-            dropCopy();
+            copy.drop();
         } else {
-            error += QStringLiteral(" Its old contents are kept in ") + copy + QLatin1Char('.');
+            error += QStringLiteral(" Its old contents are kept in ") + copy.path() + QLatin1Char('.');
         }
         return false;
     }
-    if (::close(fd) != 0) {
-        error = sentence(kCannotWrite, errno) + QStringLiteral(" Its old contents are kept in ") + copy
-              + QLatin1Char('.');
-        return false;
-    }
-    dropCopy();
+    // The new contents are on the disk: what close says changes nothing.
+    written = identityOf(fd);
+    ::close(fd);
+    copy.drop();
     return true;
 }
 
-bool save(const QString &path, const Contents &contents, QString &error)
+bool save(const QString &path, const Contents &contents, QString &error, Check *check)
 {
     QFileInfo info(path);
+    const bool viaLink = info.isSymLink();
     QString resolved = info.absoluteFilePath();
-    if (info.isSymLink())
+    if (viaLink)
         resolved = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
     const QByteArray target = QFile::encodeName(resolved);
     const QByteArray folder = QFile::encodeName(QFileInfo(resolved).absolutePath());
+
+    // The file the document was read from, and no other, is written.
+    if (check) {
+        check->replaced = false;
+        check->found = identityOf(path);
+        if (check->expected.known && check->found.known && check->found != check->expected) {
+            check->replaced = true;
+            error = kReplaced;
+            return false;
+        }
+    }
 
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
@@ -301,43 +261,77 @@ bool save(const QString &path, const Contents &contents, QString &error)
         error = sentence(kCannotWrite, errno);
         return false;
     }
-    if (!exists || !renameChangesFile(st, folder)) {
-        const Outcome outcome = replaceByRename(target, folder, exists ? &st : nullptr, contents, error);
-        if (outcome != Outcome::Identity) {
-            if (outcome == Outcome::Written)
-                error.clear();
-            return outcome == Outcome::Written;
+    FileIdentity written;
+    bool saved = false;
+    bool inPlace = exists && renameChangesFile(st, folder);
+    if (!inPlace) {
+        const Outcome outcome = replaceByRename(target, exists ? &st : nullptr, contents, written, error);
+        inPlace = outcome == Outcome::Identity;
+        if (!inPlace && outcome == Outcome::Failed)
+            return false;
+        saved = outcome == Outcome::Written;
+    }
+    if (inPlace) {
+        bool replaced = false;
+        if (contents.write) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            if (!(*contents.write)(buffer, error))
+                return false;
+            saved = writeInPlace(target, st, buffer.data(), written, replaced, error);
+        } else {
+            saved = writeInPlace(target, st, contents.bytes, written, replaced, error);
+        }
+        if (!saved) {
+            if (check && replaced) {
+                check->replaced = true;
+                check->found = identityOf(path);
+                error = kReplaced;
+            }
+            return false;
         }
     }
-    if (contents.write) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        if (!(*contents.write)(buffer, error))
-            return false;
-        if (!writeInPlace(target, buffer.data(), error))
-            return false;
-    } else if (!writeInPlace(target, contents.bytes, error)) {
-        return false;
-    }
+    written.link = viaLink;
+    if (check)
+        check->written = written;
     error.clear();
     return true;
 }
 
 } // namespace
 
+FileIdentity identityOf(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx st {};
+    if (!statusOf(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, st))
+        return {};
+    if (!S_ISLNK(st.stx_mode))
+        return identityFromStatus(st, false);
+    struct statx target {};
+    // A link that leads nowhere is known by the link itself.
+    return identityFromStatus(statusOf(AT_FDCWD, native.constData(), 0, target) ? target : st, true);
+}
+
+FileIdentity identityOf(int fd)
+{
+    struct statx st {};
+    return statusOf(fd, "", AT_EMPTY_PATH, st) ? identityFromStatus(st, false) : FileIdentity();
+}
+
 bool writeFile(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
-               QString &error)
+               QString &error, Check *check)
 {
     Contents contents;
     contents.write = &write;
-    return save(path, contents, error);
+    return save(path, contents, error, check);
 }
 
-bool writeBytes(const QString &path, QByteArrayView bytes, QString &error)
+bool writeBytes(const QString &path, QByteArrayView bytes, QString &error, Check *check)
 {
     Contents contents;
     contents.bytes = bytes;
-    return save(path, contents, error);
+    return save(path, contents, error, check);
 }
 
 QString keptCopiesFolder()

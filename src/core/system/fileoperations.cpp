@@ -1,14 +1,17 @@
 #include "core/system/fileoperations.h"
 
+#include "core/system/replacementfile.h"
+
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +43,27 @@ QString refusal(const QString &source, const QString &target, bool replace)
     return QString();
 }
 
+QString systemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool writeAll(int fd, const char *data, qsizetype size, int &err)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace FileOperations {
@@ -54,9 +78,20 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
         error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+    struct stat from {};
+    if (::fstat(in.handle(), &from) != 0) {
+        error = QStringLiteral("Cannot read %1: %2").arg(source, systemReason(errno));
+        return false;
+    }
+    // A link to replace is followed: its target gets the copy.
+    const QFileInfo to(target);
+    const QString resolved = to.isSymLink() && to.exists() ? to.canonicalFilePath() : to.absoluteFilePath();
+    // The copy has the source's permissions from its creation on, before it
+    // has a byte of the source or the name it is copied to.
+    ReplacementFile out(QFile::encodeName(resolved));
+    int err = 0;
+    if (!out.create(err) || !out.setMode(from.st_mode & 0777)) {
+        error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err ? err : errno));
         return false;
     }
     QByteArray chunk;
@@ -64,20 +99,19 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
         chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFile::NoError)
             break;
-        if (out.write(chunk) != chunk.size())
-            break;
+        if (!writeAll(out.handle(), chunk.constData(), chunk.size(), err)) {
+            error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err));
+            return false;
+        }
     }
     if (in.error() != QFile::NoError) {
-        out.cancelWriting();
-        out.commit();
         error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
         return false;
     }
-    if (!out.commit()) {
-        error = QStringLiteral("Cannot write %1: %2").arg(target, out.errorString());
+    if (!out.commit(err)) {
+        error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err));
         return false;
     }
-    QFile::setPermissions(target, in.permissions());
     return true;
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <sys/stat.h>
+
+// The earlier contents of a file that is written in place, kept in the
+// user's cache (FileSaving::keptCopiesFolder) while it is written.
+//
+// A copy records the file it belongs to. It is whole and on the disk, its
+// folder flushed too, before the first byte of the file is touched, and it
+// is removed once the save has finished or the file is as it was. A copy
+// that is still there belongs to a save that was interrupted: the file may
+// be incomplete, and the copy can put its earlier contents back. While its
+// save runs a copy is locked (flock), so other instances of the program
+// leave it alone.
+class KeptCopy
+{
+public:
+    KeptCopy() = default;
+    // Closes the copy; it stays unless dropped.
+    ~KeptCopy();
+    KeptCopy(const KeptCopy &) = delete;
+    KeptCopy &operator=(const KeptCopy &) = delete;
+
+    // Keeps contents as the earlier contents of target (an absolute native
+    // path; st is its file's status). False with a sentence in error when
+    // no copy could be kept: the file must then not be touched.
+    bool keep(const QByteArray &target, const struct stat &st, QByteArrayView contents, QString &error);
+    // The save is over and the file whole: the copy goes.
+    void drop();
+    QString path() const { return QFile::decodeName(m_path); }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+namespace InterruptedSaves {
+
+// A save that did not finish, as its kept copy tells it.
+struct Save
+{
+    QString copy;   // the kept copy
+    QString file;   // the file that was being written
+    QDateTime time; // when its earlier contents were kept
+    qint64 size = 0; // their length in bytes
+};
+
+// The interrupted saves of file (another name of the same file counts), or
+// of every file when file is empty, oldest first. Copies that a running save
+// holds are left out. Copies that show nothing was lost (the file holds the
+// earlier contents still) and copies that were never finished (their file
+// was not touched yet) are removed on the way.
+QList<Save> find(const QString &file = QString());
+
+// Writes the earlier contents back into the file (into the same file, so
+// its other names, owner and mode stay) and removes the copy. On failure the
+// copy stays and error holds a sentence naming it.
+bool restore(const Save &save, QString &error);
+
+// Leaves the file as it is and removes the copy.
+bool discard(const Save &save, QString &error);
+
+} // namespace InterruptedSaves
