@@ -611,6 +611,17 @@ void EditorControl::applyStyles()
     SendScintilla(SCI_SETCARETFORE, m_textColor);
 }
 
+void EditorControl::changeEvent(QEvent *e)
+{
+    QsciScintilla::changeEvent(e);
+    // Enabled again, QsciScintilla gives the default style (which paints
+    // wherever no character is) colours of its own: the editor's come back.
+    if (e->type() == QEvent::EnabledChange && isEnabled()) {
+        SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_textColor);
+        SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_backColor);
+    }
+}
+
 void EditorControl::setDefaultTextColor(const QColor &color)
 {
     m_textColor = color;
@@ -776,7 +787,21 @@ void EditorControl::stopGroupTyping()
 
 void EditorControl::emptyUndoBuffer()
 {
+    // The engine puts its save point at the text it keeps.
+    if (!isAtSavePoint())
+        m_savePointLost = true;
     sci(SCI_EMPTYUNDOBUFFER);
+}
+
+void EditorControl::setSavePoint()
+{
+    m_savePointLost = false;
+    sci(SCI_SETSAVEPOINT);
+}
+
+bool EditorControl::isAtSavePoint() const
+{
+    return !m_savePointLost && sci(SCI_GETMODIFY) == 0;
 }
 
 int EditorControl::undoType() const

@@ -205,7 +205,15 @@ public:
     bool canRedo() const;
     // Ends the current typing group: what is typed next is a new undo step.
     void stopGroupTyping();
+    // Forgets every step. The text stays where it is against the save
+    // point: a text that differed from it differs from it until the next
+    // setSavePoint(), whatever is undone later.
     void emptyUndoBuffer();
+    // The save point: the text as it was last loaded or saved. Undo and
+    // redo that come back to it bring the editor back to it, and
+    // contentChanged() is emitted as after any edit.
+    void setSavePoint();
+    bool isAtSavePoint() const;
     // UndoTyping when something can be undone (redone), else UndoNone.
     int undoType() const;
     int redoType() const;
@@ -248,6 +256,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
@@ -308,6 +317,9 @@ private:
     bool m_dragAndDrop = true;
     bool m_rewriting = false;
     int m_redrawLocks = 0;
+    // The undo history was emptied while the text differed from the save
+    // point, which no undo can reach any more.
+    bool m_savePointLost = false;
 
     bool m_changePending = false;
     bool m_flushQueued = false;

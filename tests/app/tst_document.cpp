@@ -249,6 +249,83 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
+    // Undo and Redo that come back to the text as last saved leave nothing
+    // to save: the title loses its "*" and closing asks nothing. Anything
+    // else still differs from the file.
+    void undoToTheSavedTextClearsTheMark_data()
+    {
+        QTest::addColumn<QString>("start");     // "open", "new" or "saved"
+        QTest::addRow("a file as opened") << "open";
+        QTest::addRow("a new document") << "new";
+        QTest::addRow("a file as saved after an edit") << "saved";
+    }
+    void undoToTheSavedTextClearsTheMark()
+    {
+        QFETCH(QString, start);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString path = write(QStringLiteral("undo.orc"), "instr 1\nendin\n");
+        if (start == QLatin1String("new")) {
+            w.newFile(QString(), 1);
+        } else {
+            QVERIFY(w.openFile(path));
+        }
+        if (start == QLatin1String("saved")) {
+            typeInto(w, QStringLiteral("; one"));
+            QTest::keyClick(w.editor(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(read(path), QByteArray("; oneinstr 1\nendin\n"));
+        }
+        const QString saved = w.editor()->text();
+        const QString cleanTitle = w.windowTitle();
+        QVERIFY(!cleanTitle.contains(QLatin1Char('*')));
+        typeInto(w, QStringLiteral("; two"));
+        QVERIFY(w.windowTitle().contains(QLatin1Char('*')));
+
+        auto undo = [&] { QTest::keyClick(w.editor(), Qt::Key_Z, Qt::ControlModifier); };
+        for (int step = 0; step < 10 && w.editor()->text() != saved; ++step)
+            undo();
+        QCOMPARE(w.editor()->text(), saved);
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(w.windowTitle(), cleanTitle);
+
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Redo")}));
+        QVERIFY(w.document()->isModified());
+        QVERIFY(w.windowTitle().contains(QLatin1Char('*')));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
+        QCOMPARE(w.windowTitle(), cleanTitle);
+
+        if (start == QLatin1String("saved")) {
+            // Past the save, the text is the file's no more.
+            undo();
+            QVERIFY(w.editor()->text() != saved);
+            QVERIFY(w.document()->isModified());
+            QTest::keyClick(w.editor(), Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY(!w.document()->isModified());
+        }
+        QVERIFY(w.close());
+        QCOMPARE(m_boxes, QStringList());
+    }
+
+    // A text put in place of the saved one with its history forgotten (as
+    // converting to a unified document does) is never taken for the saved
+    // text, whatever is undone.
+    void forgottenHistoryKeepsTheMark()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.openFile(write(QStringLiteral("forgotten.orc"), "instr 1\nendin\n")));
+        w.editor()->setText(QStringLiteral("instr 2\nendin\n"));
+        w.editor()->emptyUndoBuffer();
+        QVERIFY(w.document()->isModified());
+        typeInto(w, QStringLiteral("x"));
+        QTest::keyClick(w.editor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.editor()->text(), QStringLiteral("instr 2\nendin\n"));
+        QVERIFY(w.document()->isModified());
+        QVERIFY(w.windowTitle().contains(QLatin1Char('*')));
+    }
+
     void failedSaveChangesNothing()
     {
         MainWindow w;

@@ -149,7 +149,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("own folder") << "/w/p" << "/w/p/a.sco" << "a.sco";
         QTest::addRow("subfolder") << "/w/p" << "/w/p/sub/a.sco" << "sub/a.sco";
-        QTest::addRow("letter case ignored") << "/w/P" << "/w/p/a.sco" << "a.sco";
+        QTest::addRow("folder differing in letter case") << "/w/P" << "/w/p/a.sco" << "/w/p/a.sco";
+        QTest::addRow("subfolder differing in letter case") << "/w/p" << "/w/p/Sub/a.sco" << "Sub/a.sco";
+        QTest::addRow("parent differing in letter case") << "/data/Song" << "/data/song/a.wav" << "/data/song/a.wav";
         QTest::addRow("sibling with same prefix") << "/w/p" << "/w/p2/a.sco" << "/w/p2/a.sco";
         QTest::addRow("untitled") << "" << "C:\\x\\a.sco" << "C:/x/a.sco";
     }

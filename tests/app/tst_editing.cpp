@@ -5,6 +5,7 @@
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
+#include "app/mainwindow/checkedfiledialog.h"
 #include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/settings/settings.h"
@@ -419,6 +420,45 @@ private Q_SLOTS:
         for (int step = 0; step < 3 && w.editor()->text() != QStringLiteral("instr 1\n\n"); ++step)
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
         QCOMPARE(w.editor()->text(), QStringLiteral("instr 1\n\n"));
+    }
+
+    // Insert > Filename names a file below the document's folder relatively,
+    // and any other file by its full path, folders that differ only in
+    // letter case being other folders.
+    void insertFilenameComparesPathsExactly_data()
+    {
+        QTest::addColumn<QString>("chosen"); // below the test's folder
+        QTest::addColumn<QString>("inserted"); // "<dir>" stands for the test's folder
+        QTest::addRow("beside the document") << "Song/take.wav" << "take.wav";
+        QTest::addRow("below the document") << "Song/Takes/take.wav" << "Takes/take.wav";
+        QTest::addRow("folder differing in letter case") << "song/take.wav" << "<dir>/song/take.wav";
+    }
+    void insertFilenameComparesPathsExactly()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, inserted);
+        QTemporaryDir dir;
+        for (const char *folder : {"Song/Takes", "song"})
+            QVERIFY(QDir(dir.path()).mkpath(QLatin1String(folder)));
+        for (const QString &name : {QStringLiteral("Song/piece.orc"), chosen}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("instr 1\nendin\n");
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("Song/piece.orc"))));
+        CheckedFileDialog::setHandler([&](CheckedFileDialog &d) {
+            d.selectFile(dir.filePath(chosen));
+            d.accept();
+        });
+        w.editor()->setSel(0, 0);
+        const bool triggered = triggerMenuItem(w, {QStringLiteral("Insert"), QStringLiteral("Filename...")});
+        CheckedFileDialog::setHandler({});
+        QVERIFY(triggered);
+        inserted.replace(QStringLiteral("<dir>"), dir.path());
+        QCOMPARE(w.editor()->text(), inserted + QStringLiteral("instr 1\nendin\n"));
     }
 
     // A right-click on a number opens the slider with the keyboard on it; a

@@ -8,6 +8,7 @@
 #include "app/outline/outlinetree.h"
 #include "app/related/relatedfilestree.h"
 #include "app/preferences/preferencesdialog.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/fileassociation.h"
 #include "core/system/files.h"
@@ -434,6 +435,51 @@ private Q_SLOTS:
         QVERIFY(editor->canUndo());
     }
 
+    // Never set, the Csound program is the csound the system finds on the
+    // PATH, in the dialog and for the presets; a path the user stored, or
+    // an empty one, stays as stored.
+    void csoundDefaultsToTheOneOnThePath_data()
+    {
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<QString>("stored"); // "-": nothing stored
+        QTest::addColumn<QString>("shown"); // "<found>": the csound on the PATH
+        QTest::addRow("never set, csound on the PATH") << true << "-" << "<found>";
+        QTest::addRow("never set, no csound on the PATH") << false << "-" << "";
+        QTest::addRow("stored empty") << true << "" << "";
+        QTest::addRow("stored") << true << "/opt/cs/csound" << "/opt/cs/csound";
+    }
+    void csoundDefaultsToTheOneOnThePath()
+    {
+        QFETCH(bool, onPath);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QTemporaryDir bin;
+        const QString found = bin.filePath(QStringLiteral("csound"));
+        if (onPath) {
+            QFile program(found);
+            QVERIFY(program.open(QIODevice::WriteOnly));
+            program.write("#!/bin/sh\n");
+            program.close();
+            QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        if (stored != QLatin1String("-"))
+            SettingsStore::instance().write(Options, QStringLiteral("Csound"), stored);
+        shown.replace(QStringLiteral("<found>"), found);
+
+        QCOMPARE(Settings::readText(SettingKey::Csound), shown);
+        MainWindow w;
+        w.init();
+        QCOMPARE(PathParts::CsoundPath, shown);
+        QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
+            QCOMPARE(qobject_cast<QLineEdit *>(d->control(SettingKey::Csound))->text(), shown);
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        }));
+        QCOMPARE(Settings::readText(SettingKey::Csound), shown);
+    }
+
     // A tool path's tooltip describes the file it names, and is empty while
     // the text names none.
     void toolPathTooltipFollowsTheText()
@@ -443,6 +489,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
             auto *edit = qobject_cast<QLineEdit *>(d->control(SettingKey::Csound));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
             QCOMPARE(edit->toolTip(), QString());
             QCOMPARE(d->label(SettingKey::Csound)->toolTip(),
                      QStringLiteral("Csound executable path and name - $CSOUND$"));

@@ -109,6 +109,40 @@ private Q_SLOTS:
         w.document()->setModified(false);
     }
 
+    // The outline's progress text goes once the outline is built: the status
+    // line tells of the document shown, after a start with a new document,
+    // File > New, an open and a conversion to a unified file.
+    void outlineProgressEndsWithTheBuild()
+    {
+        const QString orchestra = write(QStringLiteral("pair.orc"), "instr 1\nendin\n");
+        write(QStringLiteral("pair.sco"), "i1 0 1\n");
+        Startup::setCommandLineText(QString());
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.action(CommandId::CodeOutline)->isChecked());
+        QCOMPARE(w.document()->path(), QString());
+        QCOMPARE(w.statusText(), QString());
+
+        QVERIFY(w.openFile(orchestra));
+        QVERIFY2(showsFileInfo(w, orchestra), qPrintable(w.statusText()));
+
+        w.documentController()->setTypeChooser([] { return quint8(2); });
+        QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
+        QVERIFY(file);
+        QVERIFY(WindowSupport::choose(file, QStringLiteral("&New...")));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.document()->type(), quint8(2));
+        QCOMPARE(w.statusText(), QString());
+
+        // The unified document is a new one, not yet saved.
+        QVERIFY(w.openFile(orchestra));
+        w.action(CommandId::ConvertToUnified)->trigger();
+        QCOMPARE(w.document()->type(), quint8(3));
+        QCOMPARE(w.statusText(), QString());
+    }
+
     void backShowsTheFileInformation()
     {
         const QString a = write(QStringLiteral("back_a.orc"), "instr 1\nendin\n");

@@ -6,13 +6,17 @@
 #include "app/mainwindow/startup.h"
 #include "core/csound/colorizer.h"
 #include "core/csound/opcodelist.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
+#include "app/document/documentcontroller.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/editorstyles.h"
 #include "editor/syntaxhighlight.h"
 
 #include <Qsci/qsciscintillabase.h>
+
+#include "mainwindowsupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -201,6 +205,52 @@ private Q_SLOTS:
         QVERIFY(w.openFile(secondPath));
         QTRY_VERIFY(!w.editor()->stylesPending());
         QCOMPARE(firstDifference(stylesNow(w.editor(), 0, long(second.size())), expectedStyles(second)), -1);
+    }
+
+    // A background of the user's own fills the whole editor, the empty part
+    // below and beside the text as well as the cells of the characters:
+    // before a document is opened, after opening and colouring it, after
+    // F12 and after File > New.
+    void ownBackgroundFillsTheEditor()
+    {
+        const QColor back(0x30, 0x60, 0x90);
+        Settings::writeBool(SettingKey::SystemColors, false);
+        Settings::writeInt(SettingKey::BackColor, back.red() | back.green() << 8 | back.blue() << 16);
+        const QString path = writeFile(QStringLiteral("short.orc"), "instr 1\n a1 oscil 1, 440 ; tone\nendin\n");
+        MainWindow w;
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        EditorControl *editor = w.editor();
+        // A point of the viewport far from any character, and one in the
+        // cell of the blank after "instr".
+        auto emptyPixel = [editor] {
+            const QImage image = editor->viewport()->grab().toImage();
+            return image.pixelColor(image.width() - 10, image.height() - 10);
+        };
+        auto textCellPixel = [editor] {
+            const QImage image = editor->viewport()->grab().toImage();
+            const int x5 = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 5L));
+            const int x6 = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 6L));
+            const int y = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 5L));
+            return image.pixelColor((x5 + x6) / 2, y + 2);
+        };
+        QCOMPARE(emptyPixel(), back);
+
+        QVERIFY(w.openFile(path));
+        QTRY_VERIFY(!editor->stylesPending());
+        QCOMPARE(emptyPixel(), back);
+        QCOMPARE(textCellPixel(), back);
+
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_F12);
+        QCOMPARE(emptyPixel(), back);
+        QCOMPARE(textCellPixel(), back);
+
+        w.documentController()->setTypeChooser([] { return quint8(1); });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
+        QCOMPARE(emptyPixel(), back);
     }
 };
 

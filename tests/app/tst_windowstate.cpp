@@ -111,6 +111,83 @@ private Q_SLOTS:
         QCOMPARE(opt("Used"), QStringLiteral("3"));
     }
 
+    // The grips of the cool bar's bands, dragged with the mouse, take bands
+    // up to the row before and down to a row of their own and move the
+    // start of a band along its row; the next start restores the bands as
+    // they were left.
+    void bandGripsMoveAndResizeBands()
+    {
+        {
+            MainWindow w;
+            w.resize(900, 500);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            CoolBar *bar = w.coolBar();
+            QCOMPARE(bar->rowCount(), 4);
+            // A drag of the grip of a band by an offset, or to the middle of
+            // another band's row.
+            auto gripCentre = [bar](int band) {
+                QWidget *grip = bar->bandGrip(band);
+                return grip->mapTo(bar, grip->rect().center());
+            };
+            auto drag = [bar, &gripCentre](int band, const QPoint &to) {
+                QWidget *grip = bar->bandGrip(band);
+                QTest::mousePress(grip, Qt::LeftButton, {}, grip->rect().center());
+                const QPoint from = gripCentre(band);
+                for (int step = 1; step <= 4; ++step) {
+                    QTest::mouseMove(grip, grip->mapFrom(bar, from + (to - from) * step / 4));
+                    QCoreApplication::processEvents();
+                }
+                QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFrom(bar, to));
+                QCoreApplication::processEvents();
+            };
+            auto rowMiddle = [bar](int band) {
+                const QRect r = bar->bandChild(band)->parentWidget()->geometry();
+                return r.center().y();
+            };
+
+            // The player goes up beside the opcode box.
+            drag(3, QPoint(gripCentre(3).x(), rowMiddle(2)));
+            QVERIFY(!bar->bandNewRow(3));
+            QCOMPARE(bar->rowCount(), 3);
+            QVERIFY(bar->bandNewRow(4));
+            // Its start moves right: the opcode box widens.
+            drag(3, gripCentre(3) + QPoint(60, 0));
+            QCOMPARE(bar->bandWidth(2), 160);
+            // The presets bar goes up too, and its start moves right: the
+            // player widens.
+            drag(4, QPoint(gripCentre(4).x(), rowMiddle(3)));
+            QVERIFY(!bar->bandNewRow(4));
+            QCOMPARE(bar->rowCount(), 2);
+            drag(4, gripCentre(4) + QPoint(40, 0));
+            QCOMPARE(bar->bandWidth(3), 240);
+            // Far left, the player keeps the width its content needs.
+            drag(4, gripCentre(4) - QPoint(600, 0));
+            QVERIFY2(bar->bandWidth(3) >= 170 && bar->bandWidth(3) < 240, qPrintable(QString::number(bar->bandWidth(3))));
+            drag(4, gripCentre(4) + QPoint(240 - bar->bandWidth(3), 0));
+            QCOMPARE(bar->bandWidth(3), 240);
+            // The toolbar, alone in its row, joins the start of the next.
+            drag(1, QPoint(gripCentre(1).x(), rowMiddle(2)));
+            QCOMPARE(bar->rowCount(), 1);
+            QVERIFY(!bar->bandNewRow(2));
+            // The presets bar goes down to a row of its own.
+            drag(4, QPoint(gripCentre(4).x(), bar->height() + 10));
+            QVERIFY(bar->bandNewRow(4));
+            QCOMPARE(bar->rowCount(), 2);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(opt("BandWidth2"), QStringLiteral("160"));
+        QCOMPARE(opt("BandWidth3"), QStringLiteral("240"));
+        QCOMPARE(opt("BandRow2"), QStringLiteral("0"));
+        QCOMPARE(opt("BandRow3"), QStringLiteral("0"));
+        QCOMPARE(opt("BandRow4"), QStringLiteral("-1"));
+        MainWindow w;
+        QCOMPARE(w.coolBar()->bandWidth(2), 160);
+        QCOMPARE(w.coolBar()->bandWidth(3), 240);
+        QCOMPARE(w.coolBar()->rowCount(), 2);
+        QVERIFY(!w.coolBar()->bandNewRow(2) && !w.coolBar()->bandNewRow(3) && w.coolBar()->bandNewRow(4));
+    }
+
     void cancelledCloseWritesNothing()
     {
         MainWindow w;

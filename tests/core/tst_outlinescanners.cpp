@@ -51,6 +51,19 @@ private slots:
             << "instr 1\n/*\nl1:\n*/\nl2:\nendin" << 1
             << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|l2:|20";
 
+        QTest::addRow("instruments in strings are no code")
+            << "instr 1\nires compilestr {{\ninstr 2\nendin\n}}\nendin\ninstr 3\nprints \"endin instr 4\"\nendin\n"
+            << 1 << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|3|2";
+        QTest::addRow("labels and macros in strings are no code")
+            << "instr 1\nS1 = \"\nno:\"\nS2 = {{\n#define A #1#\nl1:\n}}\nyes:\nendin\n$A\n" << 1
+            << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|yes:|52";
+        QTest::addRow("a string without its end runs to the end")
+            << "instr 1\nendin\ninstr 2\nprints \"oops\nendin\n" << 1
+            << "rootins|Instruments|-\nins1<rootins|1|1";
+        QTest::addRow("a quote in a comment starts no string")
+            << "instr 1 ; \"one\nendin\ninstr 2\nendin\n\"" << 1
+            << "rootins|Instruments|-\nins1<rootins|1 ; \"one|1\nins2<rootins|2|2";
+
         // Macros and their uses.
         QTest::addRow("macro with arguments and its uses")
             << "$M(1)\n#define M(a) #$a#\n$M(2) $M.x $MM $m $M(3\n" << 1
@@ -85,9 +98,13 @@ private slots:
         QTest::addRow("table numbered 0 skipped, at end of text read whole")
             << "f0 0 8 10\nf 9 0 8 10" << 2
             << "rootftb|Function Tables|-\nftb1<rootftb|9 GEN10 8|10";
-        QTest::addRow("quoted semicolon hides the rest of the line")
+        QTest::addRow("a semicolon in a string starts no comment")
             << "i1 0 1 \"a;b\" s\ns" << 2
-            << "rootsec|Sections|-\nsec0<rootsec|Section 1|0\nsec1<rootsec|Section 2|15";
+            << "rootsec|Sections|-\nsec0<rootsec|Section 1|0\nsec1<rootsec|Section 2|13\n"
+               "sec2<rootsec|Section 3|15";
+        QTest::addRow("an f in a sound file's name is no table")
+            << "f 1 0 0 1 \"my file.wav\" 0 0 0\n" << 2
+            << "rootftb|Function Tables|-\nftb1<rootftb|1 GEN1 0|0";
 
         // Unified files.
         QTest::addRow("unified: tags and sections")
@@ -106,6 +123,13 @@ private slots:
         QTest::addRow("unified: no closing CsInstruments, macros still listed")
             << "<CsOptions>#define A #1#</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n" << 3
             << "rootags|Tags|-\ntag1<rootags|CsOptions|0\nrootmac|Macros|-\nmac1<rootmac|A|11";
+        QTest::addRow("unified: strings in the instruments are no code")
+            << "<CsInstruments>\ninstr 1\nS = {{\nendin\ninstr 3\nendin }}\nendin\n</CsInstruments>\n" << 3
+            << "rootags|Tags|-\ntag1<rootags|CsInstruments|0\nrootins|Instruments|-\nins1<rootins|1|1";
+        QTest::addRow("unified: quotes outside the sections are no strings")
+            << "<CsOptions>-o \"x</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n</CsInstruments>\n" << 3
+            << "rootags|Tags|-\ntag1<rootags|CsOptions|0\ntag2<rootags|CsInstruments|29\n"
+               "rootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("unified: same-name nesting ends at the first closing tag")
             << "<a><a></a></a>" << 3 << "rootags|Tags|-\ntag1<rootags|a|0";
     }
@@ -139,30 +163,60 @@ private slots:
         QCOMPARE(expanded, (QStringList{"rootags", "tag1", "rootmac"}));
     }
 
+    // An instrument's span ends at its own "endin", not at one in a string,
+    // so the outline's actions take the instrument's whole text.
+    void instrumentSpansSkipStrings()
+    {
+        const QString text = QStringLiteral("instr 1\nires compilestr {{\ninstr 9\nendin\n}}\nendin\n"
+                                            "instr 2\nprints \"endin\"\nendin");
+        for (const OutlineResult &r : {OutlineScanners::build(text, 1, false),
+                                       ByteOutlineScanners::build(QLatin1StringView(text.toLatin1()), 1, false)}) {
+            QCOMPARE(r.InstrStart, (QList<int>{0, 50}));
+            QCOMPARE(r.InstrEnd, (QList<int>{49, int(text.size())}));
+            QCOMPARE(text.mid(r.InstrEnd[0] - 8, 8), QStringLiteral("}}\nendin"));
+        }
+    }
+
     void comments_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pos");
         QTest::addColumn<bool>("commented");
-        QTest::addRow("after ; on the line") << "a ; b" << 4 << true;
-        QTest::addRow("the ; itself is not") << "a ; b" << 2 << false;
-        QTest::addRow("next line is not") << "a ; b\nc" << 6 << false;
-        QTest::addRow("CR ends the line") << "a ; b\rc" << 6 << false;
-        QTest::addRow("inside a block") << "x /* b */ c" << 5 << true;
-        QTest::addRow("the first slash of a block is not") << "x /* b */ c" << 2 << false;
-        QTest::addRow("the closing slash is") << "x /* b */ c" << 8 << true;
-        QTest::addRow("after a block") << "x /* b */ c" << 10 << false;
-        QTest::addRow("unterminated block is no comment") << "x /* b c" << 6 << false;
-        QTest::addRow("star after closing pair opens another") << "/* a */* b */ c" << 9 << true;
-        QTest::addRow("double slash is no comment") << "// b" << 3 << false;
+        QTest::addColumn<bool>("quoted");
+        QTest::addRow("after ; on the line") << "a ; b" << 4 << true << false;
+        QTest::addRow("the ; itself is not") << "a ; b" << 2 << false << false;
+        QTest::addRow("next line is not") << "a ; b\nc" << 6 << false << false;
+        QTest::addRow("CR ends the line") << "a ; b\rc" << 6 << false << false;
+        QTest::addRow("inside a block") << "x /* b */ c" << 5 << true << false;
+        QTest::addRow("the first slash of a block is not") << "x /* b */ c" << 2 << false << false;
+        QTest::addRow("the closing slash is") << "x /* b */ c" << 8 << true << false;
+        QTest::addRow("after a block") << "x /* b */ c" << 10 << false << false;
+        QTest::addRow("unterminated block is no comment") << "x /* b c" << 6 << false << false;
+        QTest::addRow("star after closing pair opens another") << "/* a */* b */ c" << 9 << true << false;
+        QTest::addRow("double slash is no comment") << "// b" << 3 << false << false;
+        QTest::addRow("in a string") << "a \"b\" c" << 3 << false << true;
+        QTest::addRow("the closing quote is in the string") << "a \"b\" c" << 4 << false << true;
+        QTest::addRow("after a string") << "a \"b\" c" << 5 << false << false;
+        QTest::addRow("a string runs across lines") << "a \"b\nc\" d" << 5 << false << true;
+        QTest::addRow("a semicolon in a string") << "\"a;b\" c" << 6 << false << false;
+        QTest::addRow("a block opener in a string") << "\"/*\" x */ y" << 6 << false << false;
+        QTest::addRow("a quote in a line comment") << "; \"x\ny" << 5 << false << false;
+        QTest::addRow("a quote in a block comment") << "/* \" */ x \"" << 8 << false << false;
+        QTest::addRow("a block opener in a line comment") << "; /*\nx */" << 5 << false << false;
+        QTest::addRow("in braces") << "S = {{ a ; b }} c" << 9 << false << true;
+        QTest::addRow("after braces") << "S = {{ a ; b }} c" << 16 << false << false;
+        QTest::addRow("one brace is no string") << "{ a ; b }" << 6 << true << false;
     }
     void comments()
     {
         QFETCH(QString, text);
         QFETCH(int, pos);
         QFETCH(bool, commented);
+        QFETCH(bool, quoted);
         OutlineScanners s(text, false);
         QCOMPARE(s.isCommented(pos), commented);
+        QCOMPARE(s.isQuoted(pos), quoted);
+        QCOMPARE(s.isSkipped(pos), commented || quoted);
     }
 
     void normalizeBlanks()

@@ -112,11 +112,20 @@ private Q_SLOTS:
                                PathParts::PlayerPath};
         };
 
+        // The defaults: the csound found on the PATH and Debian's Csound
+        // manual.
+        QTemporaryDir bin;
+        QFile csound(bin.filePath("csound"));
+        QVERIFY(csound.open(QIODevice::WriteOnly));
+        csound.close();
+        QVERIFY(csound.setPermissions(csound.permissions() | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
         PathParts::CsoundPath = "stale";
         PathParts::loadToolPaths();
-        // Only the help file has a default: Debian's Csound manual.
-        QCOMPARE(loaded(), (QStringList{QString(), QString(), "/usr/share/doc/csound-doc/html/index.html", QString(),
-                                        QString()}));
+        qputenv("PATH", path);
+        QCOMPARE(loaded(), (QStringList{csound.fileName(), QString(), "/usr/share/doc/csound-doc/html/index.html",
+                                        QString(), QString()}));
 
         QStringList values;
         for (const QString &key : keys)

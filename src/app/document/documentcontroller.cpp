@@ -62,7 +62,8 @@ void DocumentController::documentEdited()
 {
     if (m_editor->isRewriting())
         return;
-    m_document->setModified(true);
+    // Undo and redo that come back to the saved text leave nothing to save.
+    m_document->setModified(!m_editor->isAtSavePoint());
 }
 
 void DocumentController::newFile(const QString &name, quint8 type)
@@ -84,6 +85,7 @@ void DocumentController::newFile(const QString &name, quint8 type)
                                                         EditorLines::editorLineBreak(m_document->lineEndings()))
                           : QString());
     m_editor->emptyUndoBuffer();
+    m_editor->setSavePoint();
     m_editor->setRewriting(wasRewriting);
 
     m_document->setType(type);
@@ -143,6 +145,7 @@ bool DocumentController::openFile(const QString &rawPath)
     else
         m_editor->setText(file.text);
     m_editor->emptyUndoBuffer();
+    m_editor->setSavePoint();
     m_editor->setSel(0, 0);
 
     m_document->setPath(path);
@@ -214,6 +217,7 @@ bool DocumentController::saveFile(const QString &path)
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
         return false;
     }
+    m_editor->setSavePoint();
     m_file = check.written;
     m_document->setEncoding(encoding);
     m_document->setPath(path);

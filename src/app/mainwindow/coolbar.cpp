@@ -3,9 +3,17 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QVBoxLayout>
+
+namespace {
+// The strip at the start of a band that holds its grip, in pixels.
+constexpr int kGripWidth = 6;
+// The narrowest a band with nothing in it can be.
+constexpr int kEmptyBandWidth = 24;
+} // namespace
 
 CoolBar::CoolBar(QWidget *parent)
     : QWidget(parent)
@@ -29,8 +37,16 @@ int CoolBar::addBand(const QString &key, QWidget *child, const QString &tag, int
     b.host = new QWidget(this);
     b.host->setObjectName(QStringLiteral("band_") + key);
     auto *h = new QHBoxLayout(b.host);
-    h->setContentsMargins(6, 0, 2, 0);
     h->setSpacing(4);
+    h->setContentsMargins(kGripWidth, 0, 2, 0);
+    // The grip lies over the strip the layout leaves free at the band's
+    // start; the bar draws it and handles its drags.
+    b.grip = new QWidget(b.host);
+    b.grip->setObjectName(QStringLiteral("grip_") + key);
+    b.grip->setCursor(Qt::SizeAllCursor);
+    b.grip->setGeometry(0, 0, kGripWidth, 0);
+    b.grip->installEventFilter(this);
+    b.host->installEventFilter(this);
     b.caption = new QLabel(b.host);
     b.caption->setVisible(false);
     h->addWidget(b.caption);
@@ -62,6 +78,7 @@ int CoolBar::bandIndex(const QString &key) const
 }
 
 QWidget *CoolBar::bandChild(int index) const { return band(index) ? band(index)->child : nullptr; }
+QWidget *CoolBar::bandGrip(int index) const { return band(index) ? band(index)->grip : nullptr; }
 int CoolBar::bandWidth(int index) const { return band(index) ? band(index)->width : 0; }
 bool CoolBar::bandNewRow(int index) const { return band(index) && band(index)->newRow; }
 bool CoolBar::isBandVisible(int index) const { return band(index) && band(index)->visible; }
@@ -202,4 +219,174 @@ void CoolBar::paintEvent(QPaintEvent *)
     p.drawLine(0, height() - 2, width(), height() - 2);
     p.setPen(light);
     p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+// ---- Grip drags ------------------------------------------------------------
+
+bool CoolBar::startsRow(int index) const
+{
+    const Band *b = band(index);
+    if (!b || b->newRow)
+        return true;
+    for (int i = index - 1; i >= 1; --i)
+        if (band(i)->visible)
+            return false;
+    return true;
+}
+
+int CoolBar::previousInRow(int index) const
+{
+    if (startsRow(index))
+        return 0;
+    for (int i = index - 1; i >= 1; --i)
+        if (band(i)->visible)
+            return i;
+    return 0;
+}
+
+int CoolBar::nextInRow(int index) const
+{
+    for (int i = index + 1; i <= bandCount(); ++i) {
+        if (!band(i)->visible)
+            continue;
+        return band(i)->newRow ? 0 : i;
+    }
+    return 0;
+}
+
+int CoolBar::minimumBandWidth(int index) const
+{
+    const Band *b = band(index);
+    if (!b)
+        return 0;
+    return qMax(kEmptyBandWidth, b->host->layout()->minimumSize().width());
+}
+
+void CoolBar::settleLayout()
+{
+    if (QWidget *parent = parentWidget(); parent && parent->layout())
+        parent->layout()->activate();
+    m_rows->activate();
+}
+
+void CoolBar::startDrag(int index, const QPoint &pos)
+{
+    m_drag.band = index;
+    m_drag.start = pos;
+    const int previous = previousInRow(index);
+    m_drag.previousWidth = previous ? band(previous)->width : 0;
+    m_drag.ownWidth = band(index)->width;
+    m_drag.ownShown = band(index)->host->width();
+}
+
+bool CoolBar::moveToRowAbove(int index)
+{
+    if (!startsRow(index) || index == 1)
+        return false;
+    bool bandBefore = false;
+    for (int i = index - 1; i >= 1 && !bandBefore; --i)
+        bandBefore = band(i)->visible;
+    if (!bandBefore)
+        return false;
+    // The bands after it stay on their row.
+    if (const int next = nextInRow(index))
+        band(next)->newRow = true;
+    band(index)->newRow = false;
+    return true;
+}
+
+bool CoolBar::moveToRowBelow(int index)
+{
+    if (!startsRow(index)) {
+        band(index)->newRow = true;
+        return true;
+    }
+    if (nextInRow(index))
+        return false; // its row's other bands cannot come before it
+    for (int i = index + 1; i <= bandCount(); ++i) {
+        if (band(i)->visible) {
+            band(i)->newRow = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CoolBar::dragTo(const QPoint &pos)
+{
+    const int index = m_drag.band;
+    const Band *b = band(index);
+    if (!b)
+        return;
+    const QRect row = b->host->geometry();
+    bool moved = false;
+    if (pos.y() < row.top())
+        moved = moveToRowAbove(index);
+    else if (pos.y() > row.bottom())
+        moved = moveToRowBelow(index);
+    if (moved) {
+        refresh();
+        settleLayout();
+        startDrag(index, pos);
+        return;
+    }
+    const int previous = previousInRow(index);
+    if (!previous)
+        return;
+    // The band's start follows the mouse: the band before takes what this
+    // one gives up, or gives what this one takes.
+    // Neither band goes below what its content needs (one that is already
+    // narrower is not narrowed further); the last band of a row gives what
+    // it shows.
+    const int ownRoom = nextInRow(index) ? m_drag.ownWidth : m_drag.ownShown;
+    const int lowest = qMin(m_drag.previousWidth, minimumBandWidth(previous));
+    const int highest = qMax(m_drag.previousWidth, m_drag.previousWidth + ownRoom - minimumBandWidth(index));
+    const int previousWidth = qBound(lowest, m_drag.previousWidth + pos.x() - m_drag.start.x(), highest);
+    const int given = previousWidth - m_drag.previousWidth;
+    Band *before = band(previous);
+    Band *own = band(index);
+    if (before->width == previousWidth)
+        return;
+    before->width = previousWidth;
+    if (nextInRow(index))
+        own->width = qMax(0, m_drag.ownWidth - given);
+    refresh();
+}
+
+bool CoolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (const Band &b : std::as_const(m_bands)) {
+            if (watched == b.host)
+                b.grip->setGeometry(0, 0, kGripWidth, b.host->height());
+        }
+        return false;
+    }
+    int index = 0;
+    for (int i = 0; i < m_bands.size() && !index; ++i)
+        if (watched == m_bands[i].grip)
+            index = i + 1;
+    if (!index)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        startDrag(index, mapFromGlobal(mouse->globalPosition().toPoint()));
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_drag.band == 0)
+            return false;
+        dragTo(mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (m_drag.band == 0 || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        m_drag = Drag();
+        return true;
+    default:
+        return false;
+    }
 }

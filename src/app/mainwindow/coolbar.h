@@ -11,6 +11,14 @@ class QVBoxLayout;
 // Each band has a width (its length along the row; the last band of a row
 // takes what is left), a new-row flag, a tag shown as its caption when
 // captions are on, and a host widget that holds its child.
+//
+// The grip at the start of each band is dragged with the left button: along
+// the row it moves the band's start, widening the band before it and
+// narrowing this one (or the other way round), neither below what its
+// content needs; above its row it takes the band up to the end of the row
+// before; below its row it makes the band start a row of its own (the bands
+// after it in the row coming along), or, for a band alone in its row, takes
+// it to the start of the next row. The order of the bands never changes.
 class CoolBar : public QWidget
 {
     Q_OBJECT
@@ -41,12 +49,16 @@ public:
     // Lays the bands out anew after a change.
     void refresh();
 
+    // The grip of a band: the strip at its start that the user drags.
+    QWidget *bandGrip(int index) const;
+
 Q_SIGNALS:
     void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Band
@@ -56,6 +68,7 @@ private:
         QWidget *host = nullptr;
         QLabel *caption = nullptr;
         QWidget *child = nullptr;
+        QWidget *grip = nullptr;
         int width = 0;
         bool newRow = false;
         bool visible = true;
@@ -63,6 +76,31 @@ private:
     };
     const Band *band(int index) const;
     Band *band(int index);
+    // Whether the visible band index is the first of its row.
+    bool startsRow(int index) const;
+    // The visible band before index in its row, after it in its row, or 0.
+    int previousInRow(int index) const;
+    int nextInRow(int index) const;
+    // The narrowest a band can be: its grip and what its content needs.
+    int minimumBandWidth(int index) const;
+    // A grip drag, at pos (this widget's coordinates).
+    void startDrag(int index, const QPoint &pos);
+    void dragTo(const QPoint &pos);
+    bool moveToRowAbove(int index);
+    bool moveToRowBelow(int index);
+    // Brings the bands' geometry up to date at once, so that a drag goes on
+    // from where the bands now stand.
+    void settleLayout();
+
     QList<Band> m_bands;
     QVBoxLayout *m_rows = nullptr;
+
+    struct Drag
+    {
+        int band = 0; // 0: no drag
+        QPoint start;
+        int previousWidth = 0;
+        int ownWidth = 0;
+        int ownShown = 0;
+    } m_drag;
 };

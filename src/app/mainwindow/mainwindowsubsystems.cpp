@@ -135,8 +135,12 @@ void MainWindow::buildOutlineIfShown()
     m_outline->setTreeSingleSelection(m_treeSingleSelection);
     if (!action(CommandId::CodeOutline)->isChecked())
         return;
+    // Shown while the build keeps the window busy; then the status line
+    // tells of the document again.
+    const QString before = statusText();
     setStatusText(QStringLiteral("Code outline..."));
     m_outline->buildOutline(m_editor, m_document->type());
+    setStatusText(before);
 }
 
 void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)

@@ -122,62 +122,142 @@ QString SCANNERS::str(qsizetype from, qsizetype len) const
 }
 
 SCANNERS_TEMPLATE
-SCANNERS::BasicOutlineScanners(view text, bool expand)
+SCANNERS::BasicOutlineScanners(view text, bool expand, const QList<OutlineCodeRange> &code)
     : m_d(reinterpret_cast<const Char *>(text.data())), m_n(text.size()), m_expand(expand)
 {
-    // Block comments: "/*" to just after the next "*/", searched from the "*"
-    // of the opening pair; the next search starts at the "*" of the closing one.
+    recordCommentsAndStrings(code);
+}
+
+SCANNERS_TEMPLATE
+SCANNERS::BasicOutlineScanners(view text, bool expand)
+    : BasicOutlineScanners(text, expand, {OutlineCodeRange{0, INT_MAX}})
+{
+}
+
+SCANNERS_TEMPLATE
+void SCANNERS::recordCommentsAndStrings(const QList<OutlineCodeRange> &code)
+{
+    const qsizetype n = m_n;
+    qsizetype region = 0; // the first code range that does not end at or before p
+    bool blockEnds = true; // whether a "*/" may still follow
     qsizetype p = 0;
-    while (true) {
-        const qsizetype s = indexOfPair(u'/', u'*', p);
-        if (s < 0)
-            break;
-        const qsizetype e = indexOfPair(u'*', u'/', s + 1);
-        if (e < 0)
-            break;
-        result.CommentStart.append(int(s));
-        result.CommentEnd.append(int(e + 2));
-        p = e;
+    while ((p = nextSpecial(p)) < n) {
+        const char16_t c = at(p);
+        if (c == u';') {
+            // To the line break, which belongs to the comment.
+            qsizetype e = p + 1;
+            while (e < n && at(e) != u'\n' && at(e) != u'\r')
+                ++e;
+            m_skipped.push_back({int(p), int(e + 1), false});
+            p = e;
+            continue;
+        }
+        if (c == u'/') {
+            if (!blockEnds || p + 1 >= n || at(p + 1) != u'*') {
+                ++p;
+                continue;
+            }
+            // "/*" to just after the next "*/", searched from the "*" of the
+            // opening pair. Without one, it is no comment (and no later "/*"
+            // has an end either). The next comment may start at the "/" of
+            // the closing pair.
+            const qsizetype e = indexOfPair(u'*', u'/', p + 1);
+            if (e < 0) {
+                blockEnds = false;
+                ++p;
+                continue;
+            }
+            m_skipped.push_back({int(p), int(e + 2), false});
+            result.CommentStart.append(int(p));
+            result.CommentEnd.append(int(e + 2));
+            p = e;
+            continue;
+        }
+        while (region < code.size() && code[region].end <= p)
+            ++region;
+        const bool inCode = region < code.size() && code[region].start <= p;
+        if (!inCode) {
+            ++p;
+            continue;
+        }
+        const qsizetype regionEnd = std::min<qsizetype>(code[region].end, n);
+        qsizetype close = -1; // just after the string
+        if (c == u'"') {
+            const qsizetype q = indexOfUnit(u'"', p + 1, regionEnd);
+            close = q < 0 ? regionEnd : q + 1;
+        } else if (p + 1 < regionEnd && at(p + 1) == u'{') {
+            qsizetype q = indexOfPair(u'}', u'}', p + 2);
+            if (q >= 0 && q + 2 > regionEnd)
+                q = -1;
+            close = q < 0 ? regionEnd : q + 2;
+        } else {
+            ++p;
+            continue;
+        }
+        m_skipped.push_back({int(p), int(close), true});
+        p = close;
     }
+}
+
+SCANNERS_TEMPLATE
+qsizetype SCANNERS::nextSpecial(qsizetype p) const
+{
+    const auto special = [](char16_t c) { return c == u';' || c == u'/' || c == u'"' || c == u'{'; };
+#if defined(__SSE2__)
+    // A block of units at a time: 16 bytes, or 8 UTF-16 units.
+    constexpr qsizetype per = 16 / qsizetype(sizeof(Char));
+    const auto hits = [](__m128i v) {
+        if constexpr (sizeof(Char) == 1) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+        } else {
+            return _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(';')), _mm_cmpeq_epi16(v, _mm_set1_epi16('/'))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))));
+        }
+    };
+    for (; p + per <= m_n; p += per) {
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_d + p)))));
+        if (mask != 0)
+            return p + __builtin_ctz(mask) / qsizetype(sizeof(Char));
+    }
+#endif
+    while (p < m_n && !special(at(p)))
+        ++p;
+    return p;
+}
+
+SCANNERS_TEMPLATE
+const typename SCANNERS::Skipped *SCANNERS::skippedAt(int pos) const
+{
+    // The last range that starts before pos.
+    const auto it = std::lower_bound(m_skipped.begin(), m_skipped.end(), pos,
+                                     [](const Skipped &r, int p) { return r.start < p; });
+    if (it == m_skipped.begin())
+        return nullptr;
+    const Skipped &r = *(it - 1);
+    return pos < r.end ? &r : nullptr;
 }
 
 SCANNERS_TEMPLATE
 bool SCANNERS::isCommented(int pos) const
 {
-    if (pos <= 0 || pos > m_n)
-        return false;
-    // A recorded block comment with start < pos < end.
-    const auto &starts = result.CommentStart;
-    const auto it = std::lower_bound(starts.begin(), starts.end(), pos);
-    if (it != starts.begin()) {
-        const qsizetype idx = (it - starts.begin()) - 1;
-        if (pos < result.CommentEnd[idx])
-            return true;
-    }
-    // A ";" before pos on its line.
-    const qsizetype x = pos - 1;
-    const char16_t c = at(x);
-    if (c == u'\n' || c == u'\r')
-        return false;
-    if (x < m_lineStart || x >= m_lineEnd) {
-        // Another line than the one asked about last: find its bounds and
-        // its first ";".
-        qsizetype b = x;
-        while (b > 0 && at(b - 1) != u'\n' && at(b - 1) != u'\r')
-            --b;
-        m_lineStart = b;
-        m_lineSemicolon = INT_MAX;
-        qsizetype e = b;
-        for (; e < m_n; ++e) {
-            const char16_t u = at(e);
-            if (u == u'\n' || u == u'\r')
-                break;
-            if (u == u';' && m_lineSemicolon == INT_MAX)
-                m_lineSemicolon = e;
-        }
-        m_lineEnd = e;
-    }
-    return m_lineSemicolon <= x;
+    const Skipped *r = skippedAt(pos);
+    return r && !r->string;
+}
+
+SCANNERS_TEMPLATE
+bool SCANNERS::isQuoted(int pos) const
+{
+    const Skipped *r = skippedAt(pos);
+    return r && r->string;
+}
+
+SCANNERS_TEMPLATE
+bool SCANNERS::isSkipped(int pos) const
+{
+    return skippedAt(pos) != nullptr;
 }
 
 SCANNERS_TEMPLATE
@@ -358,11 +438,15 @@ void SCANNERS::searchInstr(int start, int end)
         const int hit = find(u"instr", p, end, WholeWord);
         if (hit < 0)
             break;
-        if (isCommented(hit)) {
+        if (isSkipped(hit)) {
             p = hit + 1;
             continue;
         }
-        const int endin = find(u"endin", hit, end, WholeWord);
+        // The instrument ends at the first "endin" after it that is not in a
+        // string (one in a comment ends it all the same).
+        int endin = find(u"endin", hit, end, WholeWord);
+        while (endin >= 0 && isQuoted(endin))
+            endin = find(u"endin", endin + 1, end, WholeWord);
         if (endin < 0)
             break;
         names.append(normalizeBlanks(text().mid(hit + 5, lineEnd(hit + 5) - (hit + 5))));
@@ -392,7 +476,7 @@ void SCANNERS::searchLabel(int start, int end, const QString &parentKey)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         // Back over the label's own characters, then over blanks and TABs.
         qsizetype b = hit - 1;
@@ -432,7 +516,7 @@ void SCANNERS::searchMacro()
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         qsizetype h = hit + 8; // past the separator after "#define"
         while (h < n && isBlankOrTab(at(h)))
@@ -506,7 +590,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
     }
     int j = 0;
     for (const int hit : hits) {
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         QString caption = name;
         const qsizetype after = hit + 1 + len;
@@ -534,7 +618,7 @@ void SCANNERS::searchNamedSection(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         list.append({normalizeBlanks(text().mid(hit + 1, lineEnd(hit) - (hit + 1))), hit});
     }
@@ -558,7 +642,7 @@ void SCANNERS::searchEndOFSection(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         list.append(hit);
     }
@@ -584,7 +668,7 @@ void SCANNERS::searchFTables(int start, int end)
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         if (hit > 0 && !isFieldSeparator(at(hit - 1)))
             continue;
@@ -638,7 +722,7 @@ void SCANNERS::searchInclude()
         if (hit < 0)
             break;
         p = hit + 1;
-        if (isCommented(hit))
+        if (isSkipped(hit))
             continue;
         const int from = hit + 8;
         const QString rest =
@@ -720,8 +804,26 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
 SCANNERS_TEMPLATE
 OutlineResult SCANNERS::build(view text, int type, bool expand)
 {
-    BasicOutlineScanners s(text, expand);
     const int length = int(text.size());
+    // Strings are read where the colouring reads code: the whole of an
+    // orchestra or a score, the instruments and score sections of a unified
+    // file (from the first opening tag to the first closing one after it).
+    QList<OutlineCodeRange> code;
+    if (type == 1 || type == 2) {
+        code.append({0, INT_MAX});
+    } else if (type == 3) {
+        for (QLatin1StringView name : {QLatin1StringView("CsInstruments"), QLatin1StringView("CsScore")}) {
+            const QString open = QLatin1Char('<') + name + QLatin1Char('>');
+            const QString close = QLatin1String("</") + name + QLatin1Char('>');
+            const qsizetype o = text.indexOf(open);
+            const qsizetype c = o < 0 ? -1 : text.indexOf(close, o + open.size());
+            if (c >= 0)
+                code.append({int(o + open.size()), int(c)});
+        }
+        std::sort(code.begin(), code.end(),
+                  [](const OutlineCodeRange &a, const OutlineCodeRange &b) { return a.start < b.start; });
+    }
+    BasicOutlineScanners s(text, expand, code);
     auto tagRange = [&](QStringView name, int &from, int &to) {
         const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
         const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');

@@ -45,6 +45,13 @@ struct OutlineResult {
     bool instrumentsScanned = false;
 };
 
+// A range [start, end) of a text where Csound code is read: strings ("..."
+// and {{ ... }}) count only there.
+struct OutlineCodeRange {
+    int start;
+    int end;
+};
+
 // The scanners of the code outline over one text, free of any widget. Every
 // scanner finds its token, drops the hits that lie in comments and appends
 // its nodes to result. Char is the text's character type: char16_t for a
@@ -60,9 +67,15 @@ public:
     // Options of find(): whole word, match case.
     enum FindOption { WholeWord = 2, MatchCase = 4 };
 
-    // Records the block comments and the line comments of text, which must
-    // outlive the object. expand: ExpandOutline, whether roots and tags start
-    // expanded.
+    // Records the comments and strings of text, which must outlive the
+    // object, in one pass from its start, as the colouring reads them: a
+    // ";" starts a line comment and "/*" a block comment unless they stand
+    // in a string, and a double quote or "{{" starts a string unless it
+    // stands in a comment. Strings are recognised in the code ranges only
+    // (sorted, not overlapping). expand: ExpandOutline, whether roots and
+    // tags start expanded.
+    BasicOutlineScanners(view text, bool expand, const QList<OutlineCodeRange> &code);
+    // The same with the whole text as code.
     BasicOutlineScanners(view text, bool expand);
 
     // The outline of a text for a document type (0 other text, 1 orchestra,
@@ -83,8 +96,16 @@ public:
     // Adds a node (roots: parentKey empty).
     void addNode(OutlineNode node);
 
-    // Whether a position lies in a ";" line comment or a "/* */" block comment.
+    // Whether a position lies in a ";" line comment or a "/* */" block
+    // comment: after the comment's first character, up to its line break
+    // or its closing "/".
     bool isCommented(int pos) const;
+    // Whether a position lies in a "..." or {{ ... }} string: after its
+    // opening character, up to its closing one (or the end of its code
+    // range when it has none).
+    bool isQuoted(int pos) const;
+    // In a comment or a string: no code of the outline.
+    bool isSkipped(int pos) const;
     // First occurrence of token starting at or after from and ending at or
     // before to (to < 0: the end of the text), or -1.
     int find(QStringView token, int from, int to, int options) const;
@@ -116,15 +137,24 @@ private:
     // matching either case, over single-byte characters; -1 when none.
     qsizetype findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const;
     void buildMacroUseIndex();
+    // One pass over the text recording its comments and strings.
+    void recordCommentsAndStrings(const QList<OutlineCodeRange> &code);
+    // The first place at or after p of a character that may start a comment
+    // or a string (";", "/", a double quote, "{"), or the text's length.
+    qsizetype nextSpecial(qsizetype p) const;
+    // The recorded range holding pos (start < pos < end), or null.
+    struct Skipped {
+        int start;
+        int end;
+        bool string;
+    };
+    const Skipped *skippedAt(int pos) const;
 
     const Char *m_d = nullptr;
     qsizetype m_n = 0;
     bool m_expand = false;
-    // The line of the latest ";" test: its start, its end (a CR, an LF or
-    // the end of the text) and its first ";" (INT_MAX when none).
-    mutable qsizetype m_lineStart = 0;
-    mutable qsizetype m_lineEnd = -1;
-    mutable qsizetype m_lineSemicolon = INT_MAX;
+    // The comments and strings of the text, in text order.
+    std::vector<Skipped> m_skipped;
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
     std::unordered_map<key, std::vector<int>> m_macroUses;

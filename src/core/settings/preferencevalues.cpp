@@ -17,7 +17,7 @@ QString defaultText(const SettingDefinition &d)
 {
     if (!d.hasDefault())
         return QString();
-    const QString text = QString::fromLatin1(d.defaultValue);
+    const QString text = SettingsSchema::defaultText(d);
     if (d.type == SettingType::Bool) {
         bool ok = false;
         return switchText(d, Settings::toBool(text, &ok));

@@ -123,7 +123,7 @@ QString storedValue(const SettingDefinition &d, int index)
 
 QString defaultOf(const SettingDefinition &d)
 {
-    return d.hasDefault() ? QString::fromLatin1(d.defaultValue) : QString();
+    return SettingsSchema::defaultText(d);
 }
 
 double numericDefault(const SettingDefinition &d)

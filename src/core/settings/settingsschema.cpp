@@ -1,5 +1,7 @@
 #include "core/settings/settingsschema.h"
 
+#include <QStandardPaths>
+
 #include <array>
 
 namespace {
@@ -40,6 +42,12 @@ constexpr SettingDefinition colour(SettingKey key, const char *name, const char 
     return {key, Options, QLatin1StringView(name), SettingType::Colour, def, -2147483648.0, 4294967295.0};
 }
 
+constexpr SettingDefinition foundOnPath(SettingDefinition d, const char *program)
+{
+    d.programOnPath = program;
+    return d;
+}
+
 constexpr SettingDefinition numbered(SettingDefinition d, int first, int last)
 {
     d.firstIndex = first;
@@ -56,7 +64,8 @@ using K = SettingKey;
 // Keys without a default (null) take the one their reader supplies.
 const std::array Definitions{
     // Tool paths
-    text(K::Csound, "Csound", ""),
+    // The csound the system has installed, until the user sets another.
+    foundOnPath(text(K::Csound, "Csound", ""), "csound"),
     text(K::Csound2, "Csound2", ""),
     // The Csound manual as Debian's csound-doc installs it.
     text(K::HelpFile, "Help", "/usr/share/doc/csound-doc/html/index.html"),
@@ -293,6 +302,15 @@ QList<SettingDefinition> SettingsSchema::definitions()
 const SettingDefinition &SettingsSchema::definition(SettingKey key)
 {
     return rowOf(Definitions, key);
+}
+
+QString SettingsSchema::defaultText(const SettingDefinition &d)
+{
+    if (d.programOnPath) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(d.programOnPath));
+        return found.isEmpty() ? QStringLiteral("") : found;
+    }
+    return d.hasDefault() ? QString::fromLatin1(d.defaultValue) : QString();
 }
 
 QString SettingsSchema::storedName(SettingKey key, int index)

@@ -158,6 +158,10 @@ struct SettingDefinition
     // What a Bool key stores for on: "1", or "-1" for the keys that store
     // option buttons and the main window's switches.
     QLatin1StringView onText = QLatin1StringView("1");
+    // A Text key whose default is where the program of this name is found
+    // on the PATH (empty when it is not): a program the system has
+    // installed works without being set first. Null for the others.
+    const char *programOnPath = nullptr;
 
     bool hasDefault() const { return defaultValue != nullptr; }
     bool isNumbered() const { return lastIndex > 0; }
@@ -224,6 +228,9 @@ public:
     static const SettingDefinition &definition(SettingKey key);
     // The name the key is stored under: numbered keys with their number.
     static QString storedName(SettingKey key, int index = 0);
+    // The default of a key in its stored form, as it stands on this system;
+    // null when the reader supplies it.
+    static QString defaultText(const SettingDefinition &d);
 
     static const SettingListDefinition &list(SettingList list);
     static const PresetKeyDefinition &presetKey(PresetKey key);

@@ -162,9 +162,9 @@ QString EditText::insertedFileName(const QString &documentFolder, const QString 
         const qsizetype slash = std::max(chosen.lastIndexOf(QLatin1Char('/')),
                                          chosen.lastIndexOf(QLatin1Char('\\')));
         const QString folder = slash < 0 ? QString() : chosen.left(slash);
-        const bool inside = folder.compare(documentFolder, Qt::CaseInsensitive) == 0
-                            || folder.startsWith(documentFolder + QLatin1Char('/'), Qt::CaseInsensitive)
-                            || folder.startsWith(documentFolder + QLatin1Char('\\'), Qt::CaseInsensitive);
+        // File names are case-sensitive: /data/Song is not /data/song.
+        const bool inside = folder == documentFolder || folder.startsWith(documentFolder + QLatin1Char('/'))
+                            || folder.startsWith(documentFolder + QLatin1Char('\\'));
         if (inside)
             name = chosen.mid(documentFolder.size() + 1);
     }

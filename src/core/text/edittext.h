@@ -38,8 +38,8 @@ public:
     static QString separatorText(const QString &style, int width, const QString &label = QString());
 
     // The name Insert > Filename inserts for a chosen file: relative to the
-    // document's folder when the file lies in it or below (letter case
-    // ignored), else the full path; "\" made "/".
+    // document's folder when the file lies in it or below (paths compared
+    // exactly, letter case and all), else the full path; "\" made "/".
     static QString insertedFileName(const QString &documentFolder, const QString &chosen);
 
 };
