@@ -444,6 +444,22 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
     }
 
+    // A file whose name holds double quotes of its own is opened by that
+    // name; quotes around a name that is no file are still taken off.
+    void openKeepsQuotesThatAreInTheName()
+    {
+        MainWindow w;
+        w.show();
+        const QString quoted = write(QStringLiteral("\"quoted.orc\""), "instr 1\n");
+        QVERIFY(w.openFile(quoted));
+        QCOMPARE(w.document()->path(), quoted);
+        QCOMPARE(w.editor()->text(), QStringLiteral("instr 1\n"));
+        const QString plain = write(QStringLiteral("plain.orc"), "instr 2\n");
+        QVERIFY(w.openFile(QStringLiteral("\"") + plain + QStringLiteral("\"")));
+        QCOMPARE(w.document()->path(), plain);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     // A file replaced on disk since it was opened (by a link to another file
     // of the user's, or by another file) is written over only when the user
     // says so; a file that is still the one opened is saved without a word.

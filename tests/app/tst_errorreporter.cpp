@@ -5,6 +5,9 @@
 #include "core/system/errorreporter.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QUrlQuery>
 #include <QtTest>
@@ -102,7 +105,7 @@ private Q_SLOTS:
             return texts.size() == 1 ? answer : int(AnswerOk);
         });
         QList<QUrl> urls;
-        desktopServices().openUrl = [&](const QUrl &url) {
+        desktopServices().openUrl = [&](const QUrl &url, const std::function<void()> &) {
             urls << url;
             return mailWorks;
         };
@@ -130,11 +133,83 @@ private Q_SLOTS:
     {
         QString shown;
         setMessageHandler([&](const QString &text, int, const QString &) { shown = text; return int(AnswerOk); });
-        desktopServices().openUrl = [](const QUrl &) { return false; };
+        desktopServices().openUrl = [](const QUrl &, const std::function<void()> &) { return false; };
         ErrorReporter::openWebPage();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
         QVERIFY(shown.contains(AppInfo::webPageAddress()));
         QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::webPageAddress());
+    }
+
+    // The desktop's opener (xdg-open) tells whether a browser or mail
+    // program took the address only when it ends: a failure then still
+    // gives the message and the address on the clipboard; a success says
+    // nothing.
+    void openerFailingLater_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("openerExit");
+        QTest::addColumn<QString>("message"); // start of the message ("" none)
+        QTest::addColumn<QString>("clipboard");
+        QTest::addRow("web page, no browser") << "web" << 3 << "Cannot start Browser." << AppInfo::webPageAddress();
+        QTest::addRow("web page, browser refuses to start")
+            << "web" << 4 << "Cannot start Browser." << AppInfo::webPageAddress();
+        QTest::addRow("mail, no mail program")
+            << "mail" << 3 << "Cannot start Mail program." << AppInfo::feedbackAddress();
+        QTest::addRow("web page opened") << "web" << 0 << "" << "before";
+        QTest::addRow("mail opened") << "mail" << 0 << "" << "before";
+    }
+    void openerFailingLater()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, openerExit);
+        QFETCH(QString, message);
+        QFETCH(QString, clipboard);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString record = bin.filePath("opened");
+        {
+            // Notes its address and its process, then ends as told.
+            QFile opener(bin.filePath("xdg-open"));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nprintf '%s %s' \"$$\" \"$1\" > '%1.tmp'\nmv '%1.tmp' '%1'\nexit %2\n")
+                             .arg(record)
+                             .arg(openerExit)
+                             .toUtf8());
+            opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        QStringList texts;
+        setMessageHandler([&](const QString &text, int, const QString &) {
+            texts << text;
+            return int(AnswerOk);
+        });
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+        if (link == QLatin1String("web"))
+            ErrorReporter::openWebPage();
+        else
+            ErrorReporter::mailAuthor();
+        qputenv("PATH", path);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 20000);
+        QFile noted(record);
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        const QString opened = QString::fromUtf8(noted.readAll());
+        const QString pid = opened.section(QLatin1Char(' '), 0, 0);
+        QVERIFY(opened.section(QLatin1Char(' '), 1)
+                    .startsWith(link == QLatin1String("web") ? AppInfo::webPageAddress() : QStringLiteral("mailto:")));
+        if (message.isEmpty()) {
+            // Gone, and its end seen by the event loop.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid), 20000);
+            QTest::qWait(0);
+            QCoreApplication::processEvents();
+            QVERIFY2(texts.isEmpty(), qPrintable(texts.join('|')));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 20000);
+            QVERIFY2(texts.first().startsWith(message), qPrintable(texts.first()));
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }
 
     void versionText()

@@ -108,25 +108,45 @@ private Q_SLOTS:
     }
 
     // OK into a text box replaces the selection and selects the flags;
-    // into a combo box the caret ends after them.
+    // into a combo box the caret ends after them. Either way the flags stand
+    // one blank apart from the words around them, which Csound needs.
     void okInsertsIntoTheFocusedField_data()
     {
         QTest::addColumn<bool>("combo");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart"); // the caret when nothing is selected
+        QTest::addColumn<int>("selectionLength");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("selected");
-        QTest::addRow("text box") << false << "a-W -dbc" << "-W -d";
-        QTest::addRow("combo box") << true << "a-W -dbc" << "";
+        QTest::addColumn<int>("caret");
+        QTest::addRow("inside a word") << false << "abc" << 1 << 0 << "a -W -d bc" << "-W -d" << 7;
+        QTest::addRow("after a word") << false << "-o $NAME$.wav" << 13 << 0 << "-o $NAME$.wav -W -d" << "-W -d"
+                                      << 19;
+        QTest::addRow("before a word") << false << "x.csd" << 0 << 0 << "-W -d x.csd" << "-W -d" << 5;
+        QTest::addRow("between blanks") << false << "a  b" << 2 << 0 << "a -W -d b" << "-W -d" << 7;
+        QTest::addRow("into an empty box") << false << "" << 0 << 0 << "-W -d" << "-W -d" << 5;
+        QTest::addRow("selection between blanks") << false << "a XX b" << 2 << 2 << "a -W -d b" << "-W -d" << 7;
+        QTest::addRow("selection inside a word") << false << "aXXb" << 1 << 2 << "a -W -d b" << "-W -d" << 7;
+        QTest::addRow("combo box, inside a word") << true << "abc" << 1 << 0 << "a -W -d bc" << "" << 7;
+        QTest::addRow("combo box, after a word") << true << "-W" << 2 << 0 << "-W -W -d" << "" << 8;
     }
     void okInsertsIntoTheFocusedField()
     {
         QFETCH(bool, combo);
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
         QFETCH(QString, text);
         QFETCH(QString, selected);
+        QFETCH(int, caret);
         QLineEdit *edit = combo ? m_combo->lineEdit() : m_text;
         (combo ? static_cast<QWidget *>(m_combo) : m_text)->setFocus();
         QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
-        edit->setText("abc");
-        edit->setCursorPosition(1);
+        edit->setText(before);
+        if (selectionLength > 0)
+            edit->setSelection(selectionStart, selectionLength);
+        else
+            edit->setCursorPosition(selectionStart);
         FlagPicker picker;
         tick(picker, "-W");
         tick(picker, "-d");
@@ -134,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         QCOMPARE(edit->text(), text);
         QCOMPARE(edit->selectedText(), selected);
-        if (combo)
-            QCOMPARE(edit->cursorPosition(), 6);
+        QCOMPARE(edit->cursorPosition(), caret);
     }
 
     // OK with an empty line asks for a flag and stays; a line typed by hand

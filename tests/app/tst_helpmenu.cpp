@@ -84,7 +84,7 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Help", Manual + "index.html");
         m_opened.clear();
         m_openWorks = true;
-        Platform::desktopServices().openUrl = [this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened << url;
             return m_openWorks;
         };

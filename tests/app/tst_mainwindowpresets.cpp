@@ -296,6 +296,53 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo::exists(marker));
         QVERIFY(m_boxes.isEmpty());
     }
+
+    // A render without a window that fails says so in the status line and
+    // shows what csound wrote in an output window, rather than on the
+    // standard error of whatever started the program.
+    void hiddenRenderFailureIsShown_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::addRow("alone") << false;
+        QTest::addRow("before a second action") << true;
+    }
+    void hiddenRenderFailureIsShown()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/csound")))
+            QSKIP("csound is not installed");
+        QFETCH(bool, second);
+        QFile fixture(QStringLiteral(KANTREL_SOURCE_DIR) + QStringLiteral("/tests/fixtures/presets/sine.csd"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString document = folder() + QStringLiteral("/broken tone.csd");
+        QFile piece(document);
+        QVERIFY(piece.open(QIODevice::WriteOnly));
+        piece.write(fixture.readAll().replace("oscili", "oscilxx"));
+        piece.close();
+        const QString marker = folder() + QStringLiteral("/second.marker");
+        QFile::remove(marker);
+        QList<QPair<QString, QString>> keys{{"Command", "csound"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "0"}};
+        if (second) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+            keys << qMakePair(QStringLiteral("2ndArgs"), QLatin1Char('"') + marker + QLatin1Char('"'));
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Render"), keys);
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        QTRY_COMPARE_WITH_TIMEOUT(consoles().size(), 1, 20000);
+        const QString text = consoles().first()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("/usr/bin/csound -W -o \"%1/broken tone.wav\" \"%1/broken tone.csd\"\n")
+                                     .arg(folder())),
+                 qPrintable(text.left(200)));
+        QVERIFY2(text.contains(QStringLiteral("oscilxx")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("csound failed with exit code 1.\n")), qPrintable(text));
+        if (second) {
+            QTRY_VERIFY(QFileInfo::exists(marker));
+        } else {
+            QCOMPARE(w.statusLabel()->text(), QStringLiteral("csound failed with exit code 1."));
+        }
+        QVERIFY(m_boxes.isEmpty());
+    }
 };
 
 QTEST_MAIN(tst_mainwindowpresets)

@@ -321,14 +321,16 @@ private Q_SLOTS:
         PresetEditor editor;
         showEditor(editor);
         editor.pages()->setCurrentIndex(1);
+        QLineEdit *args = part<QLineEdit>(editor, "secondArgs");
+        args->setText("-W -o $NAME$.out.wav");
         auto *button = part<QToolButton>(editor, "pickSecondFlag");
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return editor.flagMenu()->isVisible(); }, 2000));
         QCOMPARE(editor.flagMenu()->actions().size(), 56);
         QVERIFY(chooseFromMenu(editor.flagMenu(), "-o fnam"));
-        QLineEdit *args = part<QLineEdit>(editor, "secondArgs");
-        QCOMPARE(args->text(), QString("-o fnam"));
+        // A word of its own, after the text that was there.
+        QCOMPARE(args->text(), QString("-W -o $NAME$.out.wav -o fnam"));
         QCOMPARE(args->selectedText(), QString("-o fnam"));
         QVERIFY(part<QLineEdit>(editor, "args")->text().isEmpty());
     }
@@ -355,7 +357,7 @@ private Q_SLOTS:
             QTest::mouseClick(picker->findChildren<QPushButton *>().first(), Qt::LeftButton);
         });
         QTest::mouseClick(part<QToolButton>(editor, "pickFlag"), Qt::LeftButton);
-        QCOMPARE(args->text(), QString("-d-oout.wav -W"));
+        QCOMPARE(args->text(), QString("-d -oout.wav -W"));
         QCOMPARE(args->selectedText(), QString("-oout.wav -W"));
     }
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
             m_boxes << Box{text, title, splashShown(), m_window && preferencesOf(*m_window)};
             return int(Platform::AnswerOk);
         });
-        Platform::desktopServices().openUrl = [this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened << url;
             return true;
         };

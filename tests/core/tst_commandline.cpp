@@ -1,5 +1,7 @@
 #include "core/system/commandline.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CommandLine::Mode)
@@ -60,6 +62,51 @@ private Q_SLOTS:
         const CommandLine cl = CommandLine::parse(args, "/home/ana");
         QCOMPARE(cl.mode, mode);
         QCOMPARE(cl.text, text);
+    }
+
+    // The shell has taken its quotes off: a name that is a file as it stands
+    // is that file, quotes and blanks included. Only a name that is no file
+    // loses the quotes around it, and after a switch its blanks.
+    void existingFileIsTakenAsGiven_data()
+    {
+        QTest::addColumn<QString>("file"); // made in the start folder ("" none)
+        QTest::addColumn<QStringList>("args"); // "%D" stands for the start folder
+        QTest::addColumn<CommandLine::Mode>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("quotes in the name") << "\"q\".csd" << QStringList{"\"q\".csd"} << CommandLine::Editor
+                                            << "%D/\"q\".csd";
+        QTest::addRow("quotes around the name")
+            << "\"q.csd\"" << QStringList{"\"q.csd\""} << CommandLine::Editor << "%D/\"q.csd\"";
+        QTest::addRow("absolute name in quotes")
+            << "\"q.csd\"" << QStringList{"%D/\"q.csd\""} << CommandLine::Editor << "%D/\"q.csd\"";
+        QTest::addRow("no such file: the quotes go") << "" << QStringList{"\"q.csd\""} << CommandLine::Editor
+                                                     << "%D/q.csd";
+        QTest::addRow("run only, blank in front") << " take.csd" << QStringList{"/r", " take.csd"}
+                                                  << CommandLine::RunOnly << "%D/ take.csd";
+        QTest::addRow("quick preset, blank behind") << "take.csd " << QStringList{"/p", "take.csd "}
+                                                    << CommandLine::QuickPreset << "%D/take.csd ";
+        QTest::addRow("run only, quotes in the name") << "\"take\".csd" << QStringList{"/r", "\"take\".csd"}
+                                                      << CommandLine::RunOnly << "%D/\"take\".csd";
+        QTest::addRow("run only, no such file: the blanks go") << "" << QStringList{"/r", " take.csd "}
+                                                                << CommandLine::RunOnly << "%D/take.csd";
+    }
+    void existingFileIsTakenAsGiven()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, args);
+        QFETCH(CommandLine::Mode, mode);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!file.isEmpty()) {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        for (QString &a : args)
+            a.replace("%D", dir.path());
+        const CommandLine cl = CommandLine::parse(args, dir.path());
+        QCOMPARE(cl.mode, mode);
+        QCOMPARE(cl.text, text.replace("%D", dir.path()));
     }
 };
 

@@ -1,7 +1,8 @@
-// The file association in a temporary XDG tree: what `xdg-mime query`
-// answers after it, the desktop entry's Exec lines for any program path,
-// running it twice, and undoing it, which leaves the tree exactly as it was
-// and gives the earlier default programs back.
+// The file association in a temporary XDG tree, its system-wide folders
+// included, so that what other programs are installed plays no part: what
+// `xdg-mime query` answers after it, the desktop entry's Exec lines for any
+// program path, running it twice, and undoing it, which leaves the tree
+// exactly as it was and gives the earlier default programs back.
 #include "core/system/fileassociation.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ class tst_fileassociation : public QObject
     QString m_xdgMime;
 
     QString data() const { return m_dir.filePath("home/.local/share"); }
+    // The system-wide data folder, where installed programs put their entries.
+    QString system() const { return m_dir.filePath("usr/share"); }
     QString config() const { return m_dir.filePath("home/.config"); }
 
     // What xdg-mime answers in the temporary tree.
@@ -75,7 +78,7 @@ private Q_SLOTS:
         qputenv("HOME", QFile::encodeName(m_dir.filePath("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config()));
-        qputenv("XDG_DATA_DIRS", "/usr/share");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(system()));
         qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.filePath("etc")));
         for (const char *session : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
                                     "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP"})
@@ -86,6 +89,8 @@ private Q_SLOTS:
     {
         QDir(m_dir.filePath("home")).removeRecursively();
         QVERIFY(QDir().mkpath(m_dir.filePath("home")));
+        QDir(system()).removeRecursively();
+        QVERIFY(QDir().mkpath(system()));
     }
 
     void entryStartsTheProgram_data()
@@ -178,6 +183,40 @@ private Q_SLOTS:
         QCOMPARE(queryDefault(Orchestra), QStringLiteral("other-editor.desktop"));
         QCOMPARE(queryDefault(Unified), QString());
         QCOMPARE(snapshot(m_dir.filePath("home")), before);
+    }
+
+    // Another Csound program installed system-wide is the default of the
+    // types, as its package's desktop database makes it: the program takes
+    // over for the user, and undoing it leaves the system's default in force
+    // again, the user's tree as it was.
+    void systemWideDefaultComesBack()
+    {
+        if (m_xdgMime.isEmpty())
+            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        write(system() + "/applications/other-csound.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other Csound\nExec=other-csound %f\n"
+              "MimeType=text/x-csound-orc;text/x-csound-sco;text/x-csound-csd;\n");
+        write(system() + "/applications/mimeinfo.cache",
+              "[MIME Cache]\ntext/x-csound-csd=other-csound.desktop;\ntext/x-csound-orc=other-csound.desktop;\n"
+              "text/x-csound-sco=other-csound.desktop;\n");
+        for (const QString &type : {Orchestra, Score, Unified})
+            QCOMPARE(queryDefault(type), QStringLiteral("other-csound.desktop"));
+        const auto before = snapshot(m_dir.filePath("home"));
+
+        // xdg-mime takes the user's default only when its program exists.
+        const QString program = m_dir.filePath("bin/kantrel");
+        write(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        FileAssociation association(program);
+        QString error;
+        QVERIFY2(association.associate({{"orc"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        for (const QString &type : {Orchestra, Score, Unified})
+            QCOMPARE(queryDefault(type), FileAssociation::desktopFileName());
+
+        QVERIFY2(association.remove(&error), qPrintable(error));
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+        for (const QString &type : {Orchestra, Score, Unified})
+            QCOMPARE(queryDefault(type), QStringLiteral("other-csound.desktop"));
     }
 
     // Nothing associated: undoing changes nothing.

@@ -35,6 +35,7 @@ class tst_macroexpander : public QObject
     QString m_wholeText;
     QString m_dialogAnswer;
     QHash<QString, QString> m_env;
+    std::function<void()> m_afterDialog; // what a dialog leaves changed when it closes
 
     QString folder() const { return m_dir.filePath("my dir"); }
 
@@ -96,10 +97,14 @@ private Q_SLOTS:
         m_host.environment = [this](const QString &name) { return m_env.value(name); };
         m_host.openDialog = [this](const QString &, const QString &, const QString &title, int, const QString &) {
             m_dialogTitles << title;
+            if (m_afterDialog)
+                m_afterDialog();
             return m_dialogAnswer;
         };
         m_host.saveDialog = [this](const QString &, const QString &, const QString &title) {
             m_dialogTitles << title;
+            if (m_afterDialog)
+                m_afterDialog();
             return m_dialogAnswer;
         };
     }
@@ -122,6 +127,7 @@ private Q_SLOTS:
         m_wholeText = "whole text";
         m_dialogAnswer.clear();
         m_env.clear();
+        m_afterDialog = nullptr;
     }
 
     void expand_data()
@@ -178,9 +184,8 @@ private Q_SLOTS:
         QTest::addRow("selection starting with a line break")
             << "orc" << "x $SEL$ $CSOUND$" << false << "\nrest" << false << true << e << "x $SEL$ $CSOUND$" << false
             << "SEL macro returned empty string." << e << 0;
-        QTest::addRow("selection when the main window is not active")
-            << "orc" << "$SEL$" << false << "text" << false << false << e << "$SEL$" << false << e
-            << "SEL macro returned empty string." << 0;
+        QTest::addRow("selection of the main window while another window is active")
+            << "orc" << "$SEL$" << false << "text" << false << false << e << "text" << true << e << e << 0;
         QTest::addRow("untitled document, main window active")
             << "untitled" << "$CSOUND$ $DOCUMENT$" << false << e << false << true << e << "/opt/cs1/csound $DOCUMENT$"
             << false << "DOCUMENT macro returned empty string." << e << 0;
@@ -190,7 +195,8 @@ private Q_SLOTS:
         QTest::addRow("unset environment folder")
             << "orc" << "$SFDIR$" << false << e << false << true << e << "$SFDIR$" << false << e
             << "SFDIR macro returned empty string.\r\n\r\nSFDIR environment variable is not set. You should add the "
-               "following line to the Autoexec.bat:\r\n\r\nSET SFDIR=Drive:\\Directory\r\n\r\nAnd reboot your system."
+               "following line to your shell's profile (~/.profile) or to the environment of your desktop "
+               "session:\r\n\r\nexport SFDIR=/path/to/folder\r\n\r\nAnd start Kantrel again."
             << 0;
         QTest::addRow("empty tool path offers Preferences")
             << "orc" << "$HELP$" << false << e << false << true << e << "$HELP$" << false << e
@@ -241,24 +247,70 @@ private Q_SLOTS:
             QVERIFY(title.endsWith(" - Confirm macro expansion"));
     }
 
+    // The main window's selection, or its whole text, whatever window is active.
+    void clipCopiesSelectionOrWholeText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addRow("selection") << "$CLIP$" << "sel" << true << "sel";
+        QTest::addRow("whole text without a selection") << "$clip$" << "" << true << "whole text";
+        QTest::addRow("selection while another window is active") << "$CLIP$" << "sel" << false << "sel";
+        QTest::addRow("whole text while another window is active") << "$CLIP$" << "" << false << "whole text";
+    }
     void clipCopiesSelectionOrWholeText()
     {
+        QFETCH(QString, line);
+        QFETCH(QString, selection);
+        QFETCH(bool, active);
+        QFETCH(QString, clipboard);
         setDocument("orc");
+        m_selection = selection;
+        m_active = active;
         MacroExpander expander(m_host);
-        QString line = "$CLIP$";
-        m_selection = "sel";
         QVERIFY(expander.expand(line, false));
-        QCOMPARE(m_clipboard, QString("sel"));
-        m_selection.clear();
-        line = "$clip$";
-        QVERIFY(expander.expand(line, false));
-        QCOMPARE(m_clipboard, QString("whole text"));
-        m_active = false;
-        m_clipboardSet = false;
-        line = "$CLIP$";
-        QVERIFY(expander.expand(line, false));
-        QVERIFY(!m_clipboardSet);
+        QCOMPARE(line, QString());
+        QVERIFY(m_clipboardSet);
+        QCOMPARE(m_clipboard, clipboard);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A confirmation dialog ahead of the selection: when it closes, the main
+    // window is not active yet and the editor may no longer show the
+    // selection; SEL and CLIP still give what was selected when the run began.
+    void selectionIsReadBeforeTheFirstDialog_data()
+    {
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("clipboard"); // "-" when nothing is copied
+        QTest::addRow("selection after a save dialog")
+            << "-o $WAVE$ $SEL$" << QStringList{"-o", "/tmp/out.wav", "instr 1"} << "-";
+        QTest::addRow("clipboard after a save dialog")
+            << "-o $WAVE$ $CLIP$" << QStringList{"-o", "/tmp/out.wav"} << "instr 1";
+        QTest::addRow("selection after an open dialog")
+            << "$ORCHESTRA$ --text=$SEL$" << QStringList{"/tmp/out.wav", "--text=instr 1"} << "-";
+    }
+    void selectionIsReadBeforeTheFirstDialog()
+    {
+        QFETCH(QString, parameters);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, clipboard);
+        setDocument("sco");
+        m_selection = "instr 1";
+        m_dialogAnswer = "/tmp/out.wav";
+        m_afterDialog = [this] {
+            m_active = false;
+            m_selection.clear();
+            m_wholeText = "changed";
+        };
+        MacroExpander expander(m_host);
+        QStringList got;
+        QString shown;
+        QVERIFY2(expander.expandArguments(parameters, true, got, shown), qPrintable(m_status + m_boxes.join('|')));
+        QCOMPARE(got, arguments);
+        QCOMPARE(m_clipboardSet ? m_clipboard : QString("-"), clipboard);
+        QCOMPARE(m_dialogTitles.size(), 1);
     }
 
     // What a macro gave is taken as it is, whatever it holds: the document's

@@ -6,6 +6,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
@@ -371,6 +372,49 @@ private Q_SLOTS:
         QCOMPARE(m_started.size(), 1);
         QVERIFY(m_started[0].firstMarkerExisted);
         QCOMPARE(m_minimized, 1);
+    }
+
+    // A hidden program that fails is reported with its exit code and its
+    // last lines, whether the preset starts it alone or waits for it before
+    // its second action (which still runs).
+    void hiddenFailureIsReported_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::addRow("alone") << false;
+        QTest::addRow("before a second action") << true;
+    }
+    void hiddenFailureIsReported()
+    {
+        QFETCH(bool, second);
+        const QString script = folder() + "/failing step.sh";
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\necho \"cannot read $1\" >&2\necho 'Parsing failed' >&2\nexit 4\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        QList<QPair<QString, QString>> keys{{"Command", script}, {"Args", "$DOCUMENT$"}, {"Window", "0"}};
+        const QString marker = folder() + "/second ran";
+        QFile::remove(marker);
+        if (second)
+            keys << qMakePair(QString("2ndCommand"), QString("/usr/bin/touch"))
+                 << qMakePair(QString("2ndArgs"), "\"" + marker + "\"") << qMakePair(QString("2ndWindow"), QString("0"));
+        writePreset("Render", keys);
+        QList<Shell::HiddenFailure> failures;
+        Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &f) { failures << f; });
+        PresetHost real = m_host;
+        real.shellExec = PresetHost::desktop().shellExec;
+        Presets::setHost(real);
+        Presets::runPreset("Render", false, false);
+        Presets::setHost(m_host);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
+        Shell::installHiddenFailurePresenter({});
+        QCOMPARE(failures[0].program, script);
+        QCOMPARE(failures[0].exitCode, 4);
+        QCOMPARE(failures[0].lastLines, "cannot read " + m_document.path() + "\nParsing failed");
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        if (second)
+            QVERIFY(appears(marker));
     }
 
     // A real render: csound writes the sound file beside the unified document

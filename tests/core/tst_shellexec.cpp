@@ -3,11 +3,13 @@
 #include "core/system/desktop.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -45,7 +47,7 @@ private Q_SLOTS:
         m_touch = QStandardPaths::findExecutable("touch");
         QVERIFY(!m_touch.isEmpty());
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Platform::desktopServices().openUrl = [this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened.append(url);
             return m_desktopWorks;
         };
@@ -354,6 +356,71 @@ private Q_SLOTS:
         QCOMPARE(shownAs, int(Shell::ShowMaximized));
         QVERIFY(output.contains("to out\n"));
         QVERIFY(output.contains("to err\n"));
+    }
+
+    // A program started without a window that fails is told, with its exit
+    // code and the last lines it wrote; what it writes never reaches our own
+    // standard error.
+    void hiddenFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("crashed");
+        QTest::addColumn<QString>("lastLines");
+        QTest::addRow("error output and exit code")
+            << "echo 'error: syntax error' >&2; echo 'Parsing failed due to invalid input!' >&2; exit 1" << 1
+            << false << "error: syntax error\nParsing failed due to invalid input!";
+        QTest::addRow("output and error output together")
+            << "echo first; echo second >&2; exit 7" << 7 << false << "first\nsecond";
+        QTest::addRow("only the last lines are kept")
+            << "i=1; while [ $i -le 100 ]; do echo line $i >&2; i=$((i+1)); done; exit 2" << 2 << false
+            << "line 81\nline 82\nline 83\nline 84\nline 85\nline 86\nline 87\nline 88\nline 89\nline 90\n"
+               "line 91\nline 92\nline 93\nline 94\nline 95\nline 96\nline 97\nline 98\nline 99\nline 100";
+        QTest::addRow("colour sequences left out")
+            << "printf '\\033[1;31mtoo bad\\033[0m\\n' >&2; exit 1" << 1 << false << "too bad";
+        QTest::addRow("ended by a signal") << "echo going >&2; kill -KILL $$" << -1 << true << "going";
+    }
+    void hiddenFailureIsReported()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, exitCode);
+        QFETCH(bool, crashed);
+        QFETCH(QString, lastLines);
+        const QString program = m_dir.filePath("failing step");
+        {
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        QList<Shell::HiddenFailure> failures;
+        Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &f) { failures << f; });
+        const int result = Shell::shellExec(nullptr, "open", program, QStringList{"an argument"}, QString(),
+                                            Shell::ShowHidden);
+        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
+        Shell::installHiddenFailurePresenter({});
+        QCOMPARE(failures[0].program, program);
+        QCOMPARE(failures[0].arguments, QStringList{"an argument"});
+        QCOMPARE(failures[0].crashed, crashed);
+        if (!crashed)
+            QCOMPARE(failures[0].exitCode, exitCode);
+        QCOMPARE(failures[0].lastLines, lastLines);
+        QCOMPARE(Shell::failureText("failing step", failures[0].exitCode, crashed),
+                 crashed ? QString("failing step was ended before it finished.")
+                         : QString("failing step failed with exit code %1.").arg(exitCode));
+    }
+
+    // A hidden program that ends well is not reported.
+    void hiddenSuccessSaysNothing()
+    {
+        int failures = 0;
+        Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &) { ++failures; });
+        QPointer<QProcess> process = Shell::startHidden("/bin/sh", {"-c", "echo fine >&2; exit 0"}, QString());
+        QVERIFY(process);
+        QTRY_VERIFY_WITH_TIMEOUT(!process, 20000);
+        Shell::installHiddenFailurePresenter({});
+        QCOMPARE(failures, 0);
     }
 
     void missingProgramFails()

@@ -98,7 +98,8 @@ void DocumentController::newFile(const QString &name, quint8 type)
 
 bool DocumentController::openFile(const QString &rawPath)
 {
-    const QString path = stripQuotes(rawPath);
+    // A file whose name has quotes of its own is opened by that name.
+    const QString path = QFileInfo::exists(rawPath) ? rawPath : stripQuotes(rawPath);
     if (path.isEmpty())
         return false;
 

@@ -65,10 +65,14 @@ void HelpCommands::csoundHelp()
 void HelpCommands::programHelp()
 {
     const QString page = AppInfo::dataFile(QStringLiteral("help/index.html"));
-    if (page.isEmpty() || !Platform::openUrl(urlOf(page))) {
+    const auto failed = [] {
         Platform::showMessage(QStringLiteral("Cannot start ") + AppInfo::title() + QStringLiteral(" Help."),
                               Platform::Warning | Platform::OkOnly);
-    }
+    };
+    if (page.isEmpty())
+        failed();
+    else
+        Platform::openUrl(urlOf(page), failed);
 }
 
 void HelpCommands::openCsoundPage(int index)

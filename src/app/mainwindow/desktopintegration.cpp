@@ -2,16 +2,20 @@
 
 #include "app/mainwindow/splashscreen.h"
 #include "app/presets/consolewindow.h"
+#include "core/presets/presethost.h"
 #include "core/system/desktop.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/messages.h"
 #include "core/system/shellexec.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 using namespace Platform;
 
@@ -88,8 +92,16 @@ void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
     DesktopServices &desktop = desktopServices();
-    if (!desktop.openUrl)
-        desktop.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (!desktop.openUrl) {
+        desktop.openUrl = [](const QUrl &url, const std::function<void()> &failed) {
+            // xdg-open is watched to its end, as it tells only then whether
+            // a browser or mail program took the address.
+            const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+            if (opener.isEmpty())
+                return QDesktopServices::openUrl(url);
+            return startUrlOpener(opener, url, failed);
+        };
+    }
     if (!desktop.setClipboardText) {
         desktop.setClipboardText = [](const QString &text) {
             if (QClipboard *cb = QGuiApplication::clipboard()) {
@@ -105,5 +117,14 @@ void installDesktopIntegration()
     }
     Shell::installConsolePresenter([](QProcess *process, int showCommand) {
         new ConsoleWindow(process, showCommand);
+    });
+    // A program that ran without a window and failed: said in the status
+    // line, with what it wrote in an output window.
+    Shell::installHiddenFailurePresenter([](const Shell::HiddenFailure &failure) {
+        const PresetHost &host = Presets::host();
+        if (host.setStatusText)
+            host.setStatusText(
+                Shell::failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed));
+        new ConsoleWindow(failure);
     });
 }

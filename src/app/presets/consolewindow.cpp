@@ -1,6 +1,7 @@
 #include "app/presets/consolewindow.h"
 
 #include "core/system/appinfo.h"
+#include "core/system/hiddenprogram.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -52,12 +53,11 @@ QString withoutControlSequences(QString text, QString &pending)
 
 } // namespace
 
-ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
+void ConsoleWindow::setUpOutput(const QString &program)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("consoleWindow"));
-    m_program = QFileInfo(process->program()).fileName();
+    m_program = QFileInfo(program).fileName();
     setWindowTitle(m_program + QStringLiteral(" - ") + AppInfo::title());
     m_output->setReadOnly(true);
     m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -66,6 +66,24 @@ ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_output);
     resize(640, 360);
+}
+
+ConsoleWindow::ConsoleWindow(const Shell::HiddenFailure &failure, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_output(new QPlainTextEdit(this))
+{
+    setUpOutput(failure.program);
+    append(shownCommandLine(failure.program, failure.arguments) + QLatin1Char('\n'));
+    if (!failure.lastLines.isEmpty())
+        append(failure.lastLines + QLatin1Char('\n'));
+    showEnd(failure.exitCode, failure.crashed);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+}
+
+ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
+{
+    setUpOutput(process->program());
 
     append(shownCommandLine(process->program(), process->arguments()) + QLatin1Char('\n'));
     connect(process, &QProcess::readyRead, this, &ConsoleWindow::readOutput);
@@ -113,10 +131,10 @@ void ConsoleWindow::showEnd(int exitCode, bool crashed)
 {
     QString end;
     if (crashed) {
-        end = m_program + QStringLiteral(" was ended before it finished.");
+        end = Shell::failureText(m_program, exitCode, crashed);
         setWindowTitle(m_program + QStringLiteral(" (ended) - ") + AppInfo::title());
     } else if (exitCode != 0) {
-        end = m_program + QStringLiteral(" failed with exit code %1.").arg(exitCode);
+        end = Shell::failureText(m_program, exitCode, crashed);
         setWindowTitle(m_program + QStringLiteral(" (failed) - ") + AppInfo::title());
     } else {
         end = m_program + QStringLiteral(" finished.");

@@ -7,9 +7,14 @@
 class QPlainTextEdit;
 class QProcess;
 
+namespace Shell {
+struct HiddenFailure;
+}
+
 // The console of a program started on ours (a visible program when no
 // terminal emulator is at hand): the command line, the program's merged
-// output as it comes, and how the program ended. Closing the window while
+// output as it comes, and how the program ended; also what a program
+// started without a window wrote before it failed. Closing the window while
 // the program runs ends the program, as closing its terminal would.
 class ConsoleWindow : public QWidget
 {
@@ -18,6 +23,10 @@ public:
     // Follows a started process; shown in the window state (0 to 3, as
     // Shell::shellExec takes it). Deletes itself when closed.
     explicit ConsoleWindow(QProcess *process, int showCommand, QWidget *parent = nullptr);
+    // The end of a program that ran without a window and failed: its
+    // command line, the last lines it wrote and how it ended. Shown without
+    // taking the focus.
+    explicit ConsoleWindow(const Shell::HiddenFailure &failure, QWidget *parent = nullptr);
 
     // Everything the window shows.
     QString text() const;
@@ -28,6 +37,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void setUpOutput(const QString &program);
     void readOutput();
     void showEnd(int exitCode, bool crashed);
     void append(const QString &text);

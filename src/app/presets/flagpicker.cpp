@@ -106,6 +106,23 @@ void FlagPicker::rowChanged(QTreeWidgetItem *row, int column)
     m_changing = false;
 }
 
+void FlagPicker::insertFlags(QLineEdit *box, const QString &flags, bool selectFlags)
+{
+    const QString text = box->text();
+    const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    const int end = box->hasSelectedText() ? start + int(box->selectedText().size()) : start;
+    // Csound reads flags as words of their own.
+    const bool blankBefore = start > 0 && !text.at(start - 1).isSpace();
+    const bool blankAfter = end < text.size() && !text.at(end).isSpace();
+    box->insert((blankBefore ? QStringLiteral(" ") : QString()) + flags
+                + (blankAfter ? QStringLiteral(" ") : QString()));
+    const int flagsStart = start + (blankBefore ? 1 : 0);
+    if (selectFlags)
+        box->setSelection(flagsStart, int(flags.size()));
+    else
+        box->setCursorPosition(flagsStart + int(flags.size()));
+}
+
 void FlagPicker::insertIntoTarget(const QString &text)
 {
     QWidget *target = m_target.data();
@@ -116,14 +133,11 @@ void FlagPicker::insertIntoTarget(const QString &text)
         combo = qobject_cast<QComboBox *>(target->parentWidget());
     if (combo && combo->isEditable() && combo->lineEdit()) {
         // In a combo box the caret ends after the flags, nothing selected.
-        combo->lineEdit()->insert(text);
+        insertFlags(combo->lineEdit(), text, false);
         return;
     }
-    if (auto *edit = qobject_cast<QLineEdit *>(target)) {
-        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-        edit->insert(text);
-        edit->setSelection(start, int(text.size()));
-    }
+    if (auto *edit = qobject_cast<QLineEdit *>(target))
+        insertFlags(edit, text, true);
 }
 
 void FlagPicker::accept()

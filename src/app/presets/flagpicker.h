@@ -32,6 +32,11 @@ public:
 
     void accept() override;
 
+    // Puts flags into the box in place of its selection, or at the caret,
+    // with one blank between them and a word before or after them; the
+    // flags are then selected, or the caret is put after them.
+    static void insertFlags(QLineEdit *box, const QString &flags, bool selectFlags);
+
 private:
     void rowChanged(QTreeWidgetItem *row, int column);
     void insertIntoTarget(const QString &text);

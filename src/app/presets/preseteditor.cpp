@@ -203,8 +203,10 @@ PresetEditor::PresetEditor(QWidget *parent) : QDialog(parent)
     m_macroMenu = new QMenu(this);
     m_flagMenu = new QMenu(this);
     connect(m_flagMenu, &QMenu::triggered, this, [this](QAction *a) {
-        if (m_flagTarget)
-            insertText(m_flagTarget, a->data().toString());
+        if (m_flagTarget) {
+            FlagPicker::insertFlags(m_flagTarget, a->data().toString(), true);
+            m_flagTarget->setFocus();
+        }
     });
 
     qApp->installEventFilter(this);

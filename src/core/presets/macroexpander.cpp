@@ -3,6 +3,7 @@
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
+#include "core/system/appinfo.h"
 #include "core/system/messages.h"
 #include "core/presets/presethost.h"
 #include "core/system/pathparts.h"
@@ -121,29 +122,32 @@ bool MacroExpander::mainWindowActive() const
     return m_host.mainWindowActive && m_host.mainWindowActive();
 }
 
+void MacroExpander::readEditorText()
+{
+    if (m_editorTextRead)
+        return;
+    m_editorTextRead = true;
+    m_selection = m_host.selectedText ? m_host.selectedText() : QString();
+    if (m_selection.isEmpty() && m_host.wholeText)
+        m_wholeText = m_host.wholeText();
+}
+
 QString MacroExpander::selectedText() const
 {
-    if (!mainWindowActive() || !m_host.selectedText)
-        return QString();
-    const QString sel = m_host.selectedText();
-    int end = sel.size();
-    for (int k = 0; k < sel.size(); ++k) {
-        if (sel.at(k) == QLatin1Char('\r') || sel.at(k) == QLatin1Char('\n')) {
+    int end = m_selection.size();
+    for (int k = 0; k < m_selection.size(); ++k) {
+        if (m_selection.at(k) == QLatin1Char('\r') || m_selection.at(k) == QLatin1Char('\n')) {
             end = k;
             break;
         }
     }
-    return sel.left(end);
+    return m_selection.left(end);
 }
 
 void MacroExpander::copyToClipboard()
 {
-    if (!mainWindowActive() || !m_host.setClipboardText)
-        return;
-    QString text = m_host.selectedText ? m_host.selectedText() : QString();
-    if (text.isEmpty() && m_host.wholeText)
-        text = m_host.wholeText();
-    m_host.setClipboardText(text);
+    if (m_host.setClipboardText)
+        m_host.setClipboardText(m_selection.isEmpty() ? m_wholeText : m_selection);
 }
 
 QString MacroExpander::value(const QString &name)
@@ -224,11 +228,12 @@ void MacroExpander::reportEmpty(const QString &name)
     if (kind == Environment) {
         const QString gap = QStringLiteral("\r\n\r\n");
         Platform::showMessage(emptyMessage(name) + gap + name
-                             + QStringLiteral(" environment variable is not set. You should add the following "
-                                              "line to the Autoexec.bat:")
-                             + gap + QStringLiteral("SET ") + name + QStringLiteral("=Drive:\\Directory") + gap
-                             + QStringLiteral("And reboot your system."),
-                         Platform::OkOnly | Platform::Warning);
+                                  + QStringLiteral(" environment variable is not set. You should add the following "
+                                                   "line to your shell's profile (~/.profile) or to the "
+                                                   "environment of your desktop session:")
+                                  + gap + QStringLiteral("export ") + name + QStringLiteral("=/path/to/folder") + gap
+                                  + QStringLiteral("And start ") + AppInfo::title() + QStringLiteral(" again."),
+                              Platform::OkOnly | Platform::Warning);
         return;
     }
     if (mainWindowActive() && m_host.setStatusText)
@@ -264,6 +269,10 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
             continue;
         }
         QString val;
+        // The editor's text as it was before the first macro, whose dialog
+        // may leave another window active or the main window not yet
+        // active again.
+        readEditorText();
         if (pass.replay) {
             const auto found = m_recorded.constFind(name);
             if (found == m_recorded.constEnd()) {

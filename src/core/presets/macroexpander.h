@@ -63,6 +63,10 @@ private:
     QString confirmMacro(const QString &name, const QString &value);
     void reportEmpty(const QString &name);
     void copyToClipboard();
+    // Reads the main window's selection, and its whole text when nothing
+    // is selected, once for the expander: whatever window is active, and
+    // before the first dialog that a macro shows.
+    void readEditorText();
     QString selectedText() const;
     bool mainWindowActive() const;
     QString documentPath() const;
@@ -71,6 +75,9 @@ private:
 
     const PresetHost &m_host;
     QHash<QString, QString> m_recorded;
+    bool m_editorTextRead = false;
+    QString m_selection;
+    QString m_wholeText;
 };
 
 namespace Presets {

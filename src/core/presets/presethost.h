@@ -20,7 +20,8 @@ struct PresetHost
     // Saves the document to its own path.
     std::function<void()> saveDocument;
     std::function<void(const QString &)> setStatusText;
-    // The editor's selected text and its whole text.
+    // The main window editor's selected text and its whole text, whatever
+    // window is active.
     std::function<QString()> selectedText;
     std::function<QString()> wholeText;
     std::function<void(const QString &)> setClipboardText;

@@ -6,6 +6,7 @@
 #include "core/presets/presethost.h"
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
 #include "core/system/terminalrun.h"
 
@@ -139,18 +140,14 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
-    if (window == Shell::ShowHidden) {
-        QProcess hidden;
-        hidden.setProgram(plan.program);
-        hidden.setArguments(plan.arguments);
-        hidden.setWorkingDirectory(plan.workingFolder);
-        hidden.setStandardInputFile(QProcess::nullDevice());
-        hidden.setStandardOutputFile(QProcess::nullDevice());
-        hidden.setStandardErrorFile(QProcess::nullDevice());
-        hidden.start();
-        if (!hidden.waitForStarted(-1))
+    if (plan.hidden) {
+        // A failure is reported as it ends; the second action runs all the same.
+        QPointer<QProcess> hidden = Shell::startHidden(plan.program, plan.arguments, plan.workingFolder);
+        if (!hidden)
             return false;
-        waitUntil([&hidden] { return hidden.state() == QProcess::NotRunning || hidden.waitForFinished(50); });
+        waitUntil([&hidden] {
+            return !hidden || hidden->state() == QProcess::NotRunning || hidden->waitForFinished(50);
+        });
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "core/system/commandline.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString CommandLine::join(const QStringList &arguments)
 {
@@ -21,13 +22,34 @@ QString CommandLine::absolutePath(const QString &path, const QString &folder)
     return QDir::cleanPath(folder + QLatin1Char('/') + bare);
 }
 
+namespace {
+
+// The file a name given on the command line stands for, made absolute; a
+// null text when no file of exactly that name exists.
+QString existingFile(const QString &name, const QString &folder)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : folder + QLatin1Char('/') + name;
+    return QFileInfo::exists(path) ? QDir::cleanPath(path) : QString();
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList &arguments, const QString &folder)
 {
     const QString here = folder.isNull() ? QDir::currentPath() : folder;
     CommandLine cl;
+    // The shell has taken its own quotes off already: a name that is a file
+    // as it stands is that file, whatever quotes or blanks it holds. Only a
+    // name that is no file loses the quotes around it (and, after a switch,
+    // the blanks).
     if (arguments.size() >= 2 && (arguments[0] == QLatin1String("/p") || arguments[0] == QLatin1String("/r"))) {
         cl.mode = arguments[0] == QLatin1String("/p") ? QuickPreset : RunOnly;
-        cl.text = absolutePath(join(arguments.mid(1)).trimmed(), here);
+        const QString name = join(arguments.mid(1));
+        cl.text = existingFile(name, here);
+        if (cl.text.isNull())
+            cl.text = absolutePath(name.trimmed(), here);
         return cl;
     }
     if (arguments.size() == 1 && arguments[0] == QLatin1String("/i")) {
@@ -36,6 +58,9 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &fold
         return cl;
     }
     cl.mode = Editor;
-    cl.text = absolutePath(join(arguments), here);
+    const QString name = join(arguments);
+    cl.text = existingFile(name, here);
+    if (cl.text.isNull())
+        cl.text = absolutePath(name, here);
     return cl;
 }

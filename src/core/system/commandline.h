@@ -10,7 +10,9 @@
 // path that happens to contain "/p " is still a path. A relative path is made
 // absolute against the folder the program was started in, so that it names
 // the same file in the title, the recent-files list and a hand-over to an
-// editor that runs elsewhere.
+// editor that runs elsewhere. A path that names an existing file is taken
+// exactly as given; only one that does not loses the double quotes around
+// it, and after "/p" or "/r" the blanks around it.
 struct CommandLine
 {
     enum Mode {
@@ -22,7 +24,7 @@ struct CommandLine
 
     Mode mode = Editor;
     // For Editor: the whole command line (it is the path). For QuickPreset and
-    // RunOnly: the path that remains, blanks trimmed. Either made absolute.
+    // RunOnly: the path that remains. Either made absolute.
     QString text;
 
     // folder: where the program was started; a null text means the current folder.

@@ -13,7 +13,9 @@
 namespace Platform {
 
 struct DesktopServices {
-    std::function<bool(const QUrl &)> openUrl;
+    // Opens the address; false when no handler could be started, and
+    // failed, when given, called once the handler has failed after all.
+    std::function<bool(const QUrl &, const std::function<void()> &failed)> openUrl;
     std::function<void(const QString &)> setClipboardText;
     // Starts a program in the folder without waiting for it.
     std::function<bool(const QString &program, const QStringList &arguments, const QString &folder)> startDetached;
@@ -25,6 +27,17 @@ DesktopServices &desktopServices();
 // Hands the address to the desktop's default handler; false when none could
 // be started.
 bool openUrl(const QUrl &url);
+// The same for a caller with something to do when the address cannot be
+// opened: failed runs at once when no handler could be started, or later,
+// from the event loop, when the handler ends without having opened it (no
+// browser, a browser that would not start, no mail program).
+void openUrl(const QUrl &url, const std::function<void()> &failed);
+
+// Starts opener (xdg-open) on the address and watches how it ends: false
+// when it could not be started; failed runs when it ends with an error.
+// The opener, and what it starts, go on when Kantrel ends.
+bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<void()> &failed);
+
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);
 // Starts the program without waiting for it; false when it could not be

@@ -62,26 +62,25 @@ void reportError(const QString &context, const QString &description, const QStri
 
 void sendMail(const QString &address, const QString &subject, const QString &body)
 {
-    if (!openUrl(QUrl(mailLink(address, subject, body), QUrl::StrictMode)))
-        mailFailed();
+    openUrl(QUrl(mailLink(address, subject, body), QUrl::StrictMode), mailFailed);
 }
 
 void mailAuthor()
 {
-    if (!openUrl(QUrl(mailLink(AppInfo::feedbackAddress(), versionText(), QString()), QUrl::StrictMode)))
-        mailFailed();
+    openUrl(QUrl(mailLink(AppInfo::feedbackAddress(), versionText(), QString()), QUrl::StrictMode), mailFailed);
 }
 
 void openWebPage()
 {
-    if (openUrl(QUrl(AppInfo::webPageAddress())))
-        return;
-    const QString crlf = QStringLiteral("\r\n");
-    showMessage(QStringLiteral("Cannot start Browser. The following URL will be copied to Clipboard:") + crlf + crlf
-               + AppInfo::webPageAddress() + crlf + crlf
-               + QStringLiteral("Please run your Internet Browser manually then paste text in the Address field."),
-           Warning | OkOnly);
-    setClipboardText(AppInfo::webPageAddress());
+    openUrl(QUrl(AppInfo::webPageAddress()), [] {
+        const QString crlf = QStringLiteral("\r\n");
+        showMessage(QStringLiteral("Cannot start Browser. The following URL will be copied to Clipboard:") + crlf
+                        + crlf + AppInfo::webPageAddress() + crlf + crlf
+                        + QStringLiteral("Please run your Internet Browser manually then paste text in the Address "
+                                         "field."),
+                    Warning | OkOnly);
+        setClipboardText(AppInfo::webPageAddress());
+    });
 }
 
 } // namespace ErrorReporter

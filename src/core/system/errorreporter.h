@@ -11,9 +11,12 @@ namespace ErrorReporter {
 // chooses OK, offers to mail it.
 void reportError(const QString &context, const QString &description, const QString &source = QString());
 // Starts the mail program on a new message; says so and puts the feedback
-// address on the clipboard when no mail program starts.
+// address on the clipboard when no mail program starts, or when the
+// desktop's opener fails later.
 void sendMail(const QString &address, const QString &subject, const QString &body);
 void mailAuthor();
+// Opens the web page; when no browser takes it, says so and puts the
+// address on the clipboard.
 void openWebPage();
 // "Kantrel v1.0.0".
 QString versionText();

@@ -2,6 +2,7 @@
 
 #include "core/system/desktop.h"
 #include "core/system/exetype.h"
+#include "core/system/hiddenprogram.h"
 #include "core/settings/settings.h"
 
 #include <QCoreApplication>
@@ -206,7 +207,8 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
     plan.workingFolder = folder;
     plan.program = target;
     plan.arguments = arguments;
-    if (showCommand != ShowHidden) {
+    plan.hidden = showCommand == ShowHidden;
+    if (!plan.hidden) {
         const QStringList terminal = terminalCommand();
         if (!terminal.isEmpty()) {
             plan.inTerminal = true;
@@ -230,8 +232,9 @@ int shellExec(QWidget *owner, const QString &verb, const QString &file, const QS
     case ShellExecPlan::Action::openUrl:
         return Platform::openUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
     case ShellExecPlan::Action::StartProgram:
-        if (plan.inConsole ? startOnConsole(plan, arguments, showCommand) != nullptr
-                           : startDetached(plan.program, plan.arguments, plan.workingFolder))
+        if (plan.hidden ? startHidden(plan.program, plan.arguments, plan.workingFolder) != nullptr
+            : plan.inConsole ? startOnConsole(plan, arguments, showCommand) != nullptr
+                             : startDetached(plan.program, plan.arguments, plan.workingFolder))
             return ShellExecStarted;
         // A terminal that would not start: the program on our console.
         if (plan.inTerminal && startOnConsole(plan, arguments, showCommand))

@@ -48,8 +48,9 @@ enum ShowCommand : int {
 // installed.
 // Any other verb gives ShellExecNoAssociation.
 //
-// showCommand: ShowHidden starts a program detached without a terminal and
-// without output; every other state starts it inside the terminal emulator
+// showCommand: ShowHidden starts a program without a terminal and without a
+// window (see startHidden: a failure is reported with the program's last
+// lines of output); every other state starts it inside the terminal emulator
 // of the setting "Terminal" in section "Options" (default
 // "x-terminal-emulator -e"), or, when that terminal cannot be found or
 // started or the setting is empty, on the program's own console: its output
@@ -78,6 +79,7 @@ struct ShellExecPlan
     QString workingFolder;              // ... in this folder (empty: inherited)
     bool inTerminal = false;            // program is the terminal emulator
     bool inConsole = false;             // visible, but no terminal: our console
+    bool hidden = false;                // no window: started with startHidden
     QString target;                     // the program or document resolved
     QUrl url;                           // openUrl
 };

@@ -1,0 +1,52 @@
+// A preset that confirms an output file and takes the selection: the user
+// selects text, Ctrl+clicks the preset's button, answers the save dialog
+// with Enter, and the program receives the selected text. When the dialog
+// closes the main window is not yet active again; the selection is still
+// the one that was made.
+#include "desktop/journeysupport.h"
+
+#include <QtTest>
+
+using namespace Desktop;
+
+class tst_presetselection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { reportFailureIfAny(); }
+
+    void selectionReachesTheProgramAfterTheSaveDialog()
+    {
+        const QString home = session().home();
+        const QString received = home + QStringLiteral("/received.txt");
+        const QString program = home + QStringLiteral("/take-arguments");
+        // Writes each argument on a line of its own.
+        writeFile(program, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                               .arg(received)
+                               .toUtf8());
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        const QString document = home + QStringLiteral("/piece.orc");
+        writeFile(document, "instr 1\nendin\n");
+        writeSettings(QStringLiteral("[Options]\nUsed=2\nSplash=0\nTerminal=\n\n"
+                                     "[Presets]\nTake=\n\n"
+                                     "[Take]\nName=Take\nCommand=%1\nArgs=$WAVE$ $SEL$\nWindow=0\n")
+                          .arg(program));
+
+        Program kantrel({document});
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*piece\\.orc")));
+        // The first line selected, as a user selects it.
+        session().key(QStringLiteral("ctrl+Home shift+End"));
+
+        QVERIFY(clickOn(QStringLiteral("push button"), QStringLiteral("Take"), QStringLiteral("ctrl")));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("WAVE - Confirm macro expansion")));
+        session().key(QStringLiteral("Return"));
+
+        QVERIFY2(waitFor([&] { return QFileInfo::exists(received); }, 30000), qPrintable(kantrel.log()));
+        QCOMPARE(QString::fromUtf8(fileBytes(received)),
+                 home + QStringLiteral("/piece.wav\ninstr 1\n"));
+    }
+};
+
+KANTREL_DESKTOP_MAIN(tst_presetselection)
+#include "tst_presetselection.moc"
