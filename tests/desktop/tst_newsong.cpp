@@ -4,7 +4,7 @@
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
-class tst_newpiece : public QObject
+class tst_newsong : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -89,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-KANTREL_DESKTOP_MAIN(tst_newpiece)
-#include "tst_newpiece.moc"
+KANTREL_DESKTOP_MAIN(tst_newsong)
+#include "tst_newsong.moc"
