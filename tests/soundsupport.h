@@ -56,8 +56,10 @@ public:
     ~Server() { stop(); }
 
     // Empty when the server runs; otherwise why it does not (the caller
-    // skips with that message).
-    QString start(const QString &folder)
+    // skips with that message). Without keepAwake the null sink is left as
+    // the server makes it, asleep while nothing plays, as a desktop's
+    // null sink is.
+    QString start(const QString &folder, bool keepAwake = true)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
             return QStringLiteral("pulseaudio is not installed (scripts/install-deps.sh installs it)");
@@ -82,6 +84,8 @@ public:
         if (pid.open(QIODevice::ReadOnly))
             m_pid = pid.readAll().trimmed().toLongLong();
         qputenv("PULSE_SERVER", serverAddress().toUtf8());
+        if (!keepAwake)
+            return QString();
         // A null sink that nothing plays to sleeps for up to two seconds at
         // a time, so the first moments of a new stream would stall. A
         // silent stream asking for a short latency keeps it ticking the way
@@ -226,6 +230,40 @@ inline ToneMeasure measureTone(const std::vector<float> &s, int rate, double thr
     for (size_t w = first + window; w + 2 * window <= last; w += window)
         m.quietestWindowRms = qMin(m.quietestWindowRms, windowRms(w));
     return m;
+}
+
+// The quiet 10 ms windows (RMS at most threshold) between the first and the
+// last window that sounds: the longest run of them and all of them, in
+// seconds; 0 when nothing sounds or nothing is quiet in between.
+struct QuietMeasure
+{
+    double longest = 0;
+    double total = 0;
+};
+
+inline QuietMeasure measureQuiet(const std::vector<float> &s, int rate, double threshold = 0.05)
+{
+    const size_t window = size_t(rate / 100);
+    size_t longest = 0;
+    size_t total = 0;
+    size_t run = 0;
+    bool sounded = false;
+    for (size_t w = 0; w + window <= s.size(); w += window) {
+        double sum = 0;
+        for (size_t i = w; i < w + window; ++i)
+            sum += double(s[i]) * s[i];
+        if (qSqrt(sum / window) > threshold) {
+            if (sounded) {
+                longest = qMax(longest, run);
+                total += run;
+            }
+            sounded = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return {double(longest * window) / rate, double(total * window) / rate};
 }
 
 } // namespace SoundSupport

@@ -124,16 +124,32 @@ bool SoundFileReader::seekFrame(qint64 frame)
     return true;
 }
 
+void SoundFileReader::setLooping(bool on)
+{
+    const bool resumes = on && !m_looping && m_file && m_frame >= m_format.frames && m_format.frames > 0;
+    m_looping = on;
+    // A consumer that found the end waits to be told there is more.
+    if (resumes)
+        emit readyRead();
+}
+
 qint64 SoundFileReader::bytesAvailable() const
 {
     if (!m_file)
         return 0;
-    return (m_format.frames - m_frame) * m_format.channels * qint64(sizeof(float)) + QIODevice::bytesAvailable();
+    const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
+    qint64 frames = m_format.frames - m_frame;
+    // A looping reader always has a whole file more to give.
+    if (m_looping)
+        frames += m_format.frames;
+    return frames * frameBytes + QIODevice::bytesAvailable();
 }
 
 bool SoundFileReader::atEnd() const
 {
-    return !m_file || m_frame >= m_format.frames;
+    if (!m_file || m_format.frames <= 0)
+        return true;
+    return !m_looping && m_frame >= m_format.frames;
 }
 
 qint64 SoundFileReader::readData(char *data, qint64 maxSize)
@@ -141,20 +157,27 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
     if (!m_file)
         return -1;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
-    const qint64 wanted = qMin(maxSize / frameBytes, m_format.frames - m_frame);
-    if (wanted <= 0)
-        return 0;
-    // The caller's buffer need not be aligned for floats.
-    m_buffer.resize(size_t(wanted * m_format.channels));
-    const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), wanted);
-    if (got <= 0) {
-        // A file shorter than its header said: it ends here.
-        m_format.frames = m_frame;
-        return 0;
+    qint64 done = 0;
+    while (maxSize - done >= frameBytes) {
+        if (m_frame >= m_format.frames) {
+            if (!m_looping || m_format.frames <= 0 || !seekFrame(0))
+                break;
+            ++m_wraps;
+        }
+        const qint64 wanted = qMin((maxSize - done) / frameBytes, m_format.frames - m_frame);
+        // The caller's buffer need not be aligned for floats.
+        m_buffer.resize(size_t(wanted * m_format.channels));
+        const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), wanted);
+        if (got <= 0) {
+            // A file shorter than its header said: it ends here.
+            m_format.frames = m_frame;
+            continue;
+        }
+        m_frame += got;
+        std::memcpy(data + done, m_buffer.data(), size_t(got * frameBytes));
+        done += got * frameBytes;
     }
-    m_frame += got;
-    std::memcpy(data, m_buffer.data(), size_t(got * frameBytes));
-    return got * frameBytes;
+    return done;
 }
 
 qint64 SoundFileReader::writeData(const char *, qint64)

@@ -11,7 +11,8 @@ struct sf_private_tag;
 
 // A sound file read through libsndfile and delivered as interleaved 32-bit
 // float samples, the form an audio sink is fed with. Reading starts at the
-// frame last sought and ends at the end of the file; reads never block.
+// frame last sought and ends at the end of the file, or, while the reader
+// loops, goes on from the file's start without a break; reads never block.
 class SoundFileReader : public QIODevice
 {
     Q_OBJECT
@@ -32,6 +33,14 @@ public:
     qint64 framePosition() const { return m_frame; }
     bool seekFrame(qint64 frame);
 
+    // While looping, a read that reaches the end of the file goes on from
+    // its start (a file of no frames still ends). wrapCount() counts those
+    // returns to the start since the last resetWrapCount().
+    void setLooping(bool on);
+    bool isLooping() const { return m_looping; }
+    qint64 wrapCount() const { return m_wraps; }
+    void resetWrapCount() { m_wraps = 0; }
+
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
     bool atEnd() const override;
@@ -48,5 +57,7 @@ private:
     QString m_path;
     SoundFormat m_format;
     qint64 m_frame = 0;
+    bool m_looping = false;
+    qint64 m_wraps = 0;
     std::vector<float> m_buffer;
 };

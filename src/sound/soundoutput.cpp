@@ -11,6 +11,9 @@ SoundOutput::SoundOutput(QObject *parent)
 {
     m_drainTimer.setInterval(100);
     connect(&m_drainTimer, &QTimer::timeout, this, &SoundOutput::checkDrained);
+    m_loopEndTimer.setSingleShot(true);
+    m_loopEndTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loopEndTimer, &QTimer::timeout, this, &SoundOutput::checkLoopEnd);
 }
 
 SoundOutput::~SoundOutput()
@@ -47,6 +50,8 @@ void SoundOutput::releaseSink()
     if (!m_sink)
         return;
     m_drainTimer.stop();
+    m_loopEndTimer.stop();
+    m_endPass = -1;
     QAudioSink *sink = m_sink;
     m_sink = nullptr;
     sink->disconnect(this);
@@ -93,7 +98,12 @@ bool SoundOutput::play(quint64 session, QString &error)
         return false;
     }
     m_reader.seekFrame(m_stoppedMs * format.sampleRate / 1000);
+    m_reader.setLooping(m_looping);
+    m_reader.resetWrapCount();
     m_sink = new QAudioSink(device, audio, this);
+    // Enough to ride out a busy moment of this thread, and far smaller than
+    // the server's default of seconds, so what was read ahead is soon heard.
+    m_sink->setBufferSize(qsizetype(format.sampleRate) * format.channels * qsizetype(sizeof(float)) * BufferMs / 1000);
     connect(m_sink, &QAudioSink::stateChanged, this, &SoundOutput::handleSinkState);
     m_startMs = m_stoppedMs;
     m_sink->start(&m_reader);
@@ -112,6 +122,7 @@ bool SoundOutput::pause()
     if (m_mode != Mode::Playing || !m_sink)
         return false;
     m_sink->suspend();
+    m_loopEndTimer.stop();
     m_mode = Mode::Paused;
     return true;
 }
@@ -122,6 +133,7 @@ bool SoundOutput::resume()
         return false;
     m_sink->resume();
     m_mode = Mode::Playing;
+    checkLoopEnd();
     return true;
 }
 
@@ -146,11 +158,71 @@ bool SoundOutput::seek(qint64 ms)
     return true;
 }
 
+void SoundOutput::setLooping(bool on)
+{
+    m_looping = on;
+    m_reader.setLooping(on);
+    if (on) {
+        m_loopEndTimer.stop();
+        m_endPass = -1;
+        return;
+    }
+    if (!m_sink || m_endPass >= 0)
+        return;
+    // The reader may have gone round already, with the start of the next
+    // pass in the sink: the play ends where the pass being heard ends.
+    const qint64 pass = passUs();
+    const qint64 heardPasses = pass > 0 ? heardUs() / pass : 0;
+    if (m_reader.wrapCount() > heardPasses) {
+        m_endPass = heardPasses;
+        checkLoopEnd();
+    }
+}
+
+qint64 SoundOutput::heardUs() const
+{
+    return m_sink ? m_startMs * 1000 + m_sink->processedUSecs() : m_stoppedMs * 1000;
+}
+
+qint64 SoundOutput::passUs() const
+{
+    const SoundFormat format = m_reader.format();
+    return format.sampleRate > 0 ? format.frames * 1000000 / format.sampleRate : 0;
+}
+
 qint64 SoundOutput::position() const
 {
     if (!m_sink)
         return m_stoppedMs;
-    return qMin(m_startMs + m_sink->processedUSecs() / 1000, length());
+    const qint64 heard = heardUs();
+    const qint64 pass = passUs();
+    qint64 passes = 0;
+    if (pass > 0) {
+        passes = qMin(m_reader.wrapCount(), heard / pass);
+        if (m_endPass >= 0)
+            passes = qMin(passes, m_endPass);
+    }
+    return qMin((heard - passes * pass) / 1000, length());
+}
+
+void SoundOutput::checkLoopEnd()
+{
+    if (m_endPass < 0 || !m_sink || m_mode != Mode::Playing)
+        return;
+    const qint64 left = (m_endPass + 1) * passUs() - heardUs();
+    if (left > 0) {
+        m_loopEndTimer.start(int(qMin<qint64>((left + 999) / 1000, 60000)));
+        return;
+    }
+    finishPlay();
+}
+
+void SoundOutput::finishPlay()
+{
+    releaseSink();
+    m_stoppedMs = length();
+    m_mode = Mode::Stopped;
+    reachedEnd(m_session);
 }
 
 void SoundOutput::handleSinkState()
@@ -174,14 +246,15 @@ void SoundOutput::checkDrained()
             m_drainTimer.stop();
         return;
     }
+    if (!m_reader.atEnd()) {
+        // Looping was switched on in time: the reader goes round.
+        m_drainTimer.stop();
+        return;
+    }
     const qint64 now = position();
     if (now < length() && now != m_lastDrainPosition) {
         m_lastDrainPosition = now;
         return;
     }
-    m_drainTimer.stop();
-    releaseSink();
-    m_stoppedMs = length();
-    m_mode = Mode::Stopped;
-    reachedEnd(m_session);
+    finishPlay();
 }

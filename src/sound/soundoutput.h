@@ -13,7 +13,9 @@ class QAudioSink;
 // The playing side of the media device. It lives in a thread of its own, so
 // a sound keeps playing while the window's thread is busy; the media device
 // calls it there and waits for each call. It keeps one sound file open,
-// feeds it to an audio sink and reports the end of a play.
+// feeds it to an audio sink and reports the end of a play. A looping play
+// is one long stream: the reader goes round to the file's start itself, so
+// the sink never runs dry between passes.
 class SoundOutput : public QObject, public SoundPlayback
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     bool resume() override;
     bool stop() override;
     bool seek(qint64 ms) override;
+    void setLooping(bool on) override;
 
     Mode mode() const override { return m_mode; }
     qint64 position() const override;
@@ -38,11 +41,20 @@ public:
     QString libraryVersion() const override { return SoundFileReader::libraryVersion(); }
     void setEndHandler(std::function<void(quint64 session)> handler) override { m_endHandler = std::move(handler); }
 
+    // How much sound the sink holds ahead of what is heard.
+    static constexpr int BufferMs = 500;
+
 private:
     void releaseSink();
     void reachedEnd(quint64 session);
     void handleSinkState();
     void checkDrained();
+    void checkLoopEnd();
+    void finishPlay();
+    // The sound heard since the play began, counted from the file's start
+    // (passes gone round included), and the length of one pass.
+    qint64 heardUs() const;
+    qint64 passUs() const;
 
     // Children, so that they move to the output's thread with it.
     SoundFileReader m_reader{this};
@@ -54,4 +66,10 @@ private:
     std::function<void(quint64)> m_endHandler;
     QTimer m_drainTimer{this};
     qint64 m_lastDrainPosition = -1;
+    bool m_looping = false;
+    // When looping was switched off after the reader had already gone round
+    // to the start: the pass being heard then, which ends the play; -1
+    // otherwise.
+    qint64 m_endPass = -1;
+    QTimer m_loopEndTimer{this};
 };

@@ -499,6 +499,45 @@ private Q_SLOTS:
         QTRY_VERIFY(slider(w)->value() != held);
     }
 
+    // A click on the slider's groove takes the sound to the place clicked,
+    // on a sound shorter than the slider's page as on a longer one, and it
+    // plays on from there.
+    void clickOnTheGrooveSeeksThere_data()
+    {
+        QTest::addColumn<bool>("longSound");
+        QTest::addColumn<double>("fraction");
+        QTest::addRow("short sound, a quarter in") << false << 0.25;
+        QTest::addRow("short sound, three quarters in") << false << 0.75;
+        QTest::addRow("long sound, three quarters in") << true << 0.75;
+    }
+    void clickOnTheGrooveSeeksThere()
+    {
+        requireServer();
+        QFETCH(bool, longSound);
+        QFETCH(double, fraction);
+        MainWindow w;
+        showActive(w);
+        QVERIFY(!openAndPlay(w, longSound ? m_long : m_tone).isEmpty());
+        const qint64 length = w.soundPlayer()->device()->length();
+        QVERIFY(length < slider(w)->pageStep() || longSound);
+        QVERIFY2(slider(w)->width() > 100, qPrintable(QString::number(slider(w)->width())));
+        const QPoint place(int(slider(w)->width() * fraction), slider(w)->height() / 2);
+        const qint64 wanted = qint64(length * fraction);
+        // The groove's ends and the thumb's half width stand between a place
+        // and its time; the sound plays on meanwhile.
+        const qint64 slack = length / 10;
+        QTest::mouseClick(slider(w), Qt::LeftButton, {}, place);
+        const QString got = QStringLiteral("clicked at %1 ms, slider %2, sound at %3")
+                                .arg(wanted)
+                                .arg(slider(w)->value())
+                                .arg(w.soundPlayer()->device()->position());
+        QCOMPARE(mode(w), MediaDevice::Mode::Playing);
+        QVERIFY2(qAbs(slider(w)->value() - wanted) < slack, qPrintable(got));
+        const qint64 position = w.soundPlayer()->device()->position();
+        QVERIFY2(position > wanted - slack && position < wanted + slack + 500, qPrintable(got));
+        QVERIFY(player(w)->isPositionTimerActive());
+    }
+
     // Pausing, resuming and seeking keep the end of the play in sight: at
     // the end the sound stops, or with loop mode plays again from the start.
     void endOfPlayAfterPauseResumeAndSeek_data()

@@ -254,6 +254,67 @@ private slots:
         QCOMPARE(finished.count(), notices);
     }
 
+    // While looping, the sound goes on from its start with no end notice and
+    // no break; switched off, the play ends where the pass being heard ends,
+    // also when the reader has already gone round to the start.
+    void loopingGoesRoundUntilSwitchedOff_data()
+    {
+        QTest::addColumn<int>("from");  // where in a pass looping is switched off, in ms
+        QTest::addColumn<int>("to");
+        QTest::addRow("early in a pass") << 50 << 300;
+        QTest::addRow("near the end of a pass") << 500 << 570;
+    }
+    void loopingGoesRoundUntilSwitchedOff()
+    {
+        requireServer();
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const QString recording = path(QStringLiteral("looping.wav"));
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+        MediaDevice device;
+        QSignalSpy finished(&device, &MediaDevice::playFinished);
+        device.setLooping(true);
+        QVERIFY(device.open(m_short));
+        QVERIFY2(device.play(true), qPrintable(device.errorString()));
+
+        int rounds = 0;
+        qint64 last = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                      const qint64 now = device.position();
+                                      if (now < last - 300)
+                                          ++rounds;
+                                      last = now;
+                                      return rounds >= 2 && now >= from && now <= to;
+                                  }()),
+                                 20000);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(device.mode(), MediaDevice::Mode::Playing);
+        device.setLooping(false);
+        // Had the pass ended meanwhile, the next one is the last.
+        const int passes = rounds + (device.position() < last ? 2 : 1);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+        QCOMPARE(device.position(), 600);
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        int rate = 0;
+        const std::vector<float> heard = SoundSupport::firstChannel(recording, &rate);
+        const SoundSupport::ToneMeasure m = SoundSupport::measureTone(heard, rate);
+        const SoundSupport::QuietMeasure quiet = SoundSupport::measureQuiet(heard, rate);
+        const QString got = QStringLiteral("%1 passes wanted, %2 s from first to last sound, silences of %3 s "
+                                           "(the longest %4 s)")
+                                .arg(passes)
+                                .arg(m.seconds)
+                                .arg(quiet.total)
+                                .arg(quiet.longest);
+        // A busy machine may starve the sound for a moment: what sounded is
+        // what counts.
+        QVERIFY2(qAbs(m.seconds - quiet.total - 0.6 * passes) < 0.1, qPrintable(got));
+        QVERIFY2(quiet.longest < 0.3, qPrintable(got));
+    }
+
     // Playing again from the start after the end (as loop mode does).
     void playsAgainFromTheStart()
     {

@@ -1,7 +1,8 @@
-// A second start that reaches the main window while it waits for an answer
-// to a question (the save question of File > Exit): the question stays the
-// only one, and the second start is taken once it is answered, or opens its
-// own window when it waits longer than it may.
+// A second start that reaches the main window while it shows a dialog (the
+// save question of File > Exit, Preferences) or while a preset waits for its
+// program: the second start is taken at once, however long the dialog stays
+// open, so it opens no window of its own; the window opens its file once the
+// dialog has closed, and no question is stacked on another.
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "core/document/document.h"
@@ -12,9 +13,11 @@
 #include "presetsupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QThread>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -90,14 +93,12 @@ private Q_SLOTS:
     void heldWhileAQuestionIsOpen_data()
     {
         QTest::addColumn<int>("openFor");
-        QTest::addColumn<bool>("taken");
-        QTest::addRow("question answered while the second start waits") << 1000 << true;
-        QTest::addRow("question open longer than the second start waits") << 4500 << false;
+        QTest::addRow("question answered within the time a second start waits") << 1000;
+        QTest::addRow("question open longer than a second start waits") << 4500;
     }
     void heldWhileAQuestionIsOpen()
     {
         QFETCH(int, openFor);
-        QFETCH(bool, taken);
         const QString path = m_dir.filePath(QStringLiteral("handed.csd"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -128,20 +129,118 @@ private Q_SLOTS:
         exit->trigger();
         QVERIFY(w.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(handed != -1, 10000);
-        QCOMPARE(handed == 1, taken);
+        QCOMPARE(handed.load(), 1);
 
-        if (taken) {
-            // Then, and only then, the hand-over asks its own question and opens the file.
-            m_openFor = 0;
-            QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
-            QCOMPARE(m_questions.size(), 2);
-        } else {
-            QTest::qWait(500);
-            QVERIFY(!w.windowTitle().contains(path));
-            QCOMPARE(m_questions.size(), 1);
-        }
+        // Then, and only then, the hand-over asks its own question and opens the file.
+        m_openFor = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
+        QCOMPARE(m_questions.size(), 2);
         QCOMPARE(m_deepest, 1);
         QVERIFY2(m_questions.first().contains(QStringLiteral("Untitled")), qPrintable(m_questions.first()));
+    }
+
+    // The window looks at a held hand-over again in the very turn of the
+    // question's event loop that closes the question: it still waits until
+    // the command that asked (File > Exit) has acted on its answer.
+    void heldUntilTheAskingCommandIsDone()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("after exit.csd"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        file.close();
+
+        MainWindow w;
+        w.show();
+        w.init();
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("i1 0 1"));
+
+        // Closed by the test below.
+        m_openFor = 60000;
+        m_onFirstQuestion = [&] {
+            // Once the question's event loop runs: the hand-over arrives, and
+            // the window looks at it (and holds it)...
+            QTimer::singleShot(0, &w, [&] {
+                w.receiveHandover(path);
+                // ... then the question is answered just before the window's
+                // next look, and both come in one turn of that loop.
+                QMetaObject::invokeMethod(
+                    &w,
+                    [&] {
+                        QTimer::singleShot(50, &w, [&] {
+                            m_openFor = 0;
+                            if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                                question->done(0);
+                        });
+                        QThread::msleep(300);
+                    },
+                    Qt::QueuedConnection);
+            });
+        };
+        m_answers = {Platform::AnswerCancel, Platform::AnswerNo};
+        QAction *exit = menuCommand(w, QStringLiteral("&File"), QStringLiteral("E&xit"));
+        QVERIFY(exit);
+        exit->trigger();
+        // Exit was cancelled by the first answer, then the hand-over asked its own.
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
+        QCOMPARE(m_questions.size(), 2);
+        QCOMPARE(m_deepest, 1);
+    }
+
+    // A second start while Preferences is open: taken at once, its file is
+    // opened when Preferences closes, not before.
+    void heldWhilePreferencesIsOpen()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("while preferences.csd"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        file.close();
+
+        MainWindow w;
+        w.show();
+        w.init();
+        QVERIFY(w.isListeningForSecondStarts());
+        QAction *preferences = menuCommand(w, QStringLiteral("&File"), QStringLiteral("&Preferences..."));
+        QVERIFY(preferences);
+
+        bool shown = false;
+        bool stillOpen = false;
+        int handedWhileOpen = -1;
+        bool openedWhileOpen = false;
+        std::atomic<int> handed{-1};
+        std::thread sender;
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
+        });
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = true;
+            sender = std::thread([&handed, path] { handed = SingleInstance::handOver(path, 3000) ? 1 : 0; });
+            // The dialog stays open past the time the second start waits.
+            QTest::qWait(4000);
+            stillOpen = dialog->isVisible();
+            handedWhileOpen = handed.load();
+            openedWhileOpen = w.windowTitle().contains(path);
+            dialog->reject();
+        });
+        poll.start();
+        preferences->trigger();
+        poll.stop();
+        QVERIFY(shown);
+        QVERIFY(stillOpen);
+        QCOMPARE(handedWhileOpen, 1);
+        QVERIFY(!openedWhileOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
+        QVERIFY(m_questions.isEmpty());
     }
 
     // A second start that arrives while a preset waits for its program is

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -369,6 +370,33 @@ private Q_SLOTS:
         QTest::qWait(6000);
         QCOMPARE(second->state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(editor->processId()), SIGCONT), 0);
+    }
+
+    // A real second start while the running editor shows a message that
+    // waits for its answer (the welcome of a first run): the editor takes it
+    // at once, so the second start ends and opens no window of its own.
+    void secondStartWhileTheEditorShowsAMessage()
+    {
+        const QString kept = m_settings;
+        const auto restore = qScopeGuard([this, kept] {
+            m_settings = kept;
+            SettingsStore::setInstancePath(kept);
+        });
+        // A settings file of its own, never used: the editor welcomes.
+        m_settings = m_dir.filePath(QStringLiteral("first run.ini"));
+        SettingsStore::setInstancePath(m_settings);
+        QProcess *editor = start({QStringLiteral("/i")});
+        QVERIFY(editor->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);
+        // The welcome comes up from the editor's event loop, after it listens.
+        QTest::qWait(1000);
+
+        QProcess *second = start({makeFile(QStringLiteral("while welcomed.csd"))});
+        QVERIFY(second->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(editor->state(), QProcess::Running);
     }
 
     // One client holding many idle connections costs the editor a bounded

@@ -441,12 +441,10 @@ void MainWindow::init()
     // Second starts and dropped files are acted on from here on.
     step(21);
     m_handover = new HandoverServer(this);
+    // A second start is taken at once, whatever this window is doing, so it
+    // ends and opens no window of its own; what it hands over is acted on
+    // later when needed (see processHandovers).
     connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
-    // A second start that arrives while a dialog waits for an answer is held
-    // until the dialog closes, so no question is stacked on another; so is
-    // one that arrives while a preset waits for its program, whose second
-    // action is for the document it started with.
-    m_handover->setReadyCheck(&MainWindow::readyForHandovers);
     if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
         // This window works on its own; second starts open windows of theirs.
         qWarning("Kantrel: second starts cannot be handed to this window: %s",
@@ -520,20 +518,45 @@ void MainWindow::receiveHandover(const QString &commandLine)
     m_pendingHandovers.enqueue(commandLine);
     // Each hand-over runs to its end (its questions included) before the next.
     if (!m_handlingHandover)
-        QTimer::singleShot(0, this, &MainWindow::processHandovers);
+        lookAtHandoversAgain(0);
 }
 
+// A hand-over that arrives while a dialog waits for an answer is held until
+// the dialog closes, so no question is stacked on another; so is one that
+// arrives while a preset waits for its program, whose second action is for
+// the document it started with.
 bool MainWindow::readyForHandovers()
 {
     return QApplication::activeModalWidget() == nullptr && !PresetRunner::isWaiting();
 }
 
+void MainWindow::lookAtHandoversAgain(int milliseconds)
+{
+    if (m_handoverLookPending)
+        return;
+    m_handoverLookPending = true;
+    if (milliseconds > 0)
+        QTimer::singleShot(milliseconds, this, &MainWindow::processHandovers);
+    else
+        QMetaObject::invokeMethod(this, &MainWindow::processHandovers, Qt::QueuedConnection);
+}
+
 void MainWindow::processHandovers()
 {
-    if (m_handlingHandover)
+    m_handoverLookPending = false;
+    if (m_handlingHandover || m_pendingHandovers.isEmpty())
         return;
     if (!readyForHandovers()) {
-        QTimer::singleShot(100, this, &MainWindow::processHandovers);
+        m_handoversHeld = true;
+        lookAtHandoversAgain(100);
+        return;
+    }
+    if (m_handoversHeld) {
+        // The dialog that held them may have closed in this very turn of its
+        // own event loop, and the command that opened it has yet to act on
+        // the answer: that comes first, the hand-overs at the next turn.
+        m_handoversHeld = false;
+        lookAtHandoversAgain(0);
         return;
     }
     m_handlingHandover = true;

@@ -234,6 +234,7 @@ private:
     void attachToolbar();
     void applyEditorSettings();
     void processHandovers();
+    void lookAtHandoversAgain(int milliseconds);
     // Whether a second start may be acted on now.
     static bool readyForHandovers();
     void bringToFront();
@@ -267,6 +268,10 @@ private:
     HandoverServer *m_handover = nullptr;
     QQueue<QString> m_pendingHandovers;
     bool m_handlingHandover = false;
+    // A look at the pending hand-overs is on its way.
+    bool m_handoverLookPending = false;
+    // The last look found a dialog (or a preset) holding them.
+    bool m_handoversHeld = false;
     int m_initStepsDone = 0;
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;

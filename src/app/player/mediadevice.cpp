@@ -66,6 +66,7 @@ bool MediaDevice::startOutput(QString &error)
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("sound output"));
     m_output = output;
+    m_output->setLooping(m_looping);
     m_output->object()->moveToThread(m_thread);
     // The end of a play is told in the playing thread; it is handled here.
     m_output->setEndHandler([this](quint64 session) {
@@ -169,6 +170,15 @@ bool MediaDevice::stop()
 bool MediaDevice::seek(qint64 ms)
 {
     return call<bool>([ms](SoundPlayback &o) { return o.seek(ms); });
+}
+
+void MediaDevice::setLooping(bool on)
+{
+    m_looping = on;
+    call<bool>([on](SoundPlayback &o) {
+        o.setLooping(on);
+        return true;
+    });
 }
 
 void MediaDevice::handleEnd(quint64 session)

@@ -61,6 +61,11 @@ public:
     // Seeking stops playing; the position is clamped to the length.
     bool seek(qint64 ms);
     bool seekToStart() { return seek(0); }
+    // While looping, a sound that plays to its end goes on from its start at
+    // once, with no break and no end notice; switching it off lets the pass
+    // being heard end the play. Off at first; it holds for every file.
+    void setLooping(bool on);
+    bool isLooping() const { return m_looping; }
 
     Mode mode() const;
     qint64 position() const;
@@ -89,6 +94,7 @@ private:
     SoundPlayback *m_output = nullptr;
     QString m_type;
     bool m_armed = false;
+    bool m_looping = false;
     quint64 m_session = 0;
     Error m_error = Error::None;
     QString m_errorString;

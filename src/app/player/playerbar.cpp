@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 namespace {
@@ -31,6 +33,42 @@ QIcon playableIcon()
     return icon;
 }
 
+// The position slider: a left click on the groove takes the thumb to the
+// place clicked (rather than a page further), and a drag goes on from there.
+class PositionSlider : public QSlider
+{
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && maximum() > minimum())
+            placeThumbAt(event->position().toPoint());
+        // The press now lands on the thumb, which the slider lets drag.
+        QSlider::mousePressEvent(event);
+    }
+
+private:
+    void placeThumbAt(const QPoint &point)
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        if (handle.contains(point))
+            return;
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int length = horizontal ? handle.width() : handle.height();
+        const int start = horizontal ? groove.x() : groove.y();
+        const int end = (horizontal ? groove.right() : groove.bottom()) - length + 1;
+        // The thumb's middle goes under the pointer.
+        const int at = (horizontal ? point.x() : point.y()) - length / 2;
+        setSliderPosition(QStyle::sliderValueFromPosition(minimum(), maximum(), at - start, end - start,
+                                                          option.upsideDown));
+    }
+};
+
 } // namespace
 
 PlayerBar::PlayerBar(QWidget *parent)
@@ -48,7 +86,7 @@ PlayerBar::PlayerBar(QWidget *parent)
     m_buttons.value(QStringLiteral("stop"))->setEnabled(false);
     m_buttons.value(QStringLiteral("loop"))->setCheckable(true);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new PositionSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("PositionSlider"));
     m_slider->setEnabled(false);
     m_slider->setRange(0, 0);

@@ -44,6 +44,16 @@ SoundPlayer::SoundPlayer(PlayerBar *bar, Host host, QObject *parent)
 
 SoundPlayer::~SoundPlayer() = default;
 
+void SoundPlayer::setLoopAction(QAction *loop)
+{
+    if (m_loop)
+        m_loop->disconnect(this);
+    m_loop = loop;
+    m_device->setLooping(loopMode());
+    if (loop)
+        connect(loop, &QAction::toggled, this, [this](bool on) { m_device->setLooping(on); });
+}
+
 bool SoundPlayer::loopMode() const
 {
     return m_loop && m_loop->isChecked();
@@ -157,7 +167,8 @@ void SoundPlayer::setControlsEnabled(bool enabled)
 void SoundPlayer::handlePlayFinished()
 {
     if (loopMode()) {
-        // Again from the start; the position timer runs on.
+        // Loop mode came on too late for the device to go round by itself:
+        // again from the start; the position timer runs on.
         if (m_device->seekToStart() && m_device->play(true))
             return;
     }

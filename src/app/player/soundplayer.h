@@ -44,8 +44,9 @@ public:
 
     MediaDevice *device() const { return m_device; }
     PlayerBar *bar() const { return m_bar; }
-    // The loop mode is this action's check mark (and the loop button's).
-    void setLoopAction(QAction *loop) { m_loop = loop; }
+    // The loop mode is this action's check mark (and the loop button's);
+    // the device follows it, so a looping sound goes round without a break.
+    void setLoopAction(QAction *loop);
     bool loopMode() const;
 
     // Closes what is open, opens path (through every device type when none

@@ -52,6 +52,10 @@ public:
     virtual bool stop() = 0;
     // Stops playing and moves to ms (clamped to the sound's length).
     virtual bool seek(qint64 ms) = 0;
+    // While looping, a play that reaches the end of the sound goes on from
+    // its start without a break, and no end is told. Switching it off lets
+    // the pass being heard end the play. It holds for every file opened.
+    virtual void setLooping(bool on) = 0;
 
     virtual Mode mode() const = 0;
     virtual qint64 position() const = 0;

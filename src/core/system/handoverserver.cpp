@@ -3,7 +3,6 @@
 #include "core/system/singleinstance.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -34,10 +33,8 @@ bool peerIsThisUser(int fd)
 
 } // namespace
 
-HandoverServer::HandoverServer(QObject *parent) : QObject(parent), m_retry(new QTimer(this))
+HandoverServer::HandoverServer(QObject *parent) : QObject(parent)
 {
-    m_retry->setInterval(100);
-    connect(m_retry, &QTimer::timeout, this, &HandoverServer::offerReceipts);
 }
 
 HandoverServer::~HandoverServer()
@@ -110,7 +107,6 @@ bool HandoverServer::listen()
 
 void HandoverServer::close()
 {
-    m_retry->stop();
     while (!m_connections.empty())
         drop(m_connections.front());
     if (m_notifier) {
@@ -202,13 +198,6 @@ bool HandoverServer::advance(Connection *connection)
     if (in.size() < whole)
         return true;
     if (!connection->receipted) {
-        // While the editor cannot take a message, the receipt waits; a sender
-        // that stops waiting opens its own window.
-        if (m_readyCheck && !m_readyCheck()) {
-            if (!m_retry->isActive())
-                m_retry->start();
-            return true;
-        }
         if (::send(connection->fd, &SingleInstance::Receipt, 1, MSG_NOSIGNAL) != 1) {
             drop(connection);
             return false;
@@ -224,25 +213,6 @@ bool HandoverServer::advance(Connection *connection)
     if (goAhead)
         Q_EMIT handedOver(commandLine);
     return false;
-}
-
-void HandoverServer::offerReceipts()
-{
-    bool waiting = false;
-    const QPointer<HandoverServer> alive(this);
-    const std::deque<Connection *> connections = m_connections;
-    for (Connection *connection : connections) {
-        if (!alive)
-            return;
-        if (std::find(m_connections.begin(), m_connections.end(), connection) == m_connections.end())
-            continue;
-        if (connection->receipted || connection->received.size() < 4)
-            continue;
-        if (advance(connection) && !connection->receipted)
-            waiting = true;
-    }
-    if (alive && !waiting)
-        m_retry->stop();
 }
 
 void HandoverServer::expire(Connection *connection)

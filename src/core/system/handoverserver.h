@@ -5,15 +5,17 @@
 #include <QString>
 
 #include <deque>
-#include <functional>
 
 class QSocketNotifier;
 class QTimer;
 
 // The running editor's end of the hand-over (see SingleInstance): listens on
 // the socket in the user's private runtime folder, takes each second start's
-// command line and announces it once the sender has confirmed the receipt.
-// Messages are taken one at a time in the order they arrive.
+// command line, answers it with the receipt at once and announces it once the
+// sender has confirmed the receipt. Messages are taken one at a time in the
+// order they arrive. Whether the editor can act on a message now (a dialog
+// may be open) is the listener's business: it keeps what it was handed until
+// it can, so a second start never waits for a dialog to close.
 //
 // Only one editor listens per settings file: it holds a lock on the lock file
 // beside the socket, which the system lets go when the editor ends. The
@@ -41,9 +43,6 @@ public:
     bool isHeldByAnotherEditor() const { return m_heldElsewhere; }
 
     void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
-    // Asked before a message is receipted: while it answers false (a modal
-    // dialog is open), messages wait and their senders may give up.
-    void setReadyCheck(std::function<bool()> ready) { m_readyCheck = std::move(ready); }
 
 Q_SIGNALS:
     // One second start's command line (may be empty: just come to the front).
@@ -63,7 +62,6 @@ private:
     // Each is false once the connection is gone (dropped, or its message taken).
     bool readFrom(Connection *connection);
     bool advance(Connection *connection);
-    void offerReceipts();
     void expire(Connection *connection);
     void drop(Connection *connection);
     bool fail(const QString &error);
@@ -72,8 +70,6 @@ private:
     int m_lock = -1;
     QByteArray m_socketPath;
     QSocketNotifier *m_notifier = nullptr;
-    QTimer *m_retry = nullptr;
-    std::function<bool()> m_readyCheck;
     std::deque<Connection *> m_connections; // oldest first
     int m_idleTimeoutMs = DefaultIdleTimeoutMs;
     QString m_error;

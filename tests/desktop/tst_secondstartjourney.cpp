@@ -1,0 +1,63 @@
+// A second start while the running editor shows Preferences, as a user
+// meets it on a desktop: the second start ends at once with no window of
+// its own, and the running editor opens the file once Preferences closes.
+#include "desktop/desktopsession.h"
+#include "desktop/journeysupport.h"
+
+using namespace Desktop;
+
+namespace {
+
+// The main windows of the program on the screen: their titles end with
+// the document's type in brackets.
+const QString kMainWindows = QStringLiteral("^Kantrel - .*\\)$");
+
+// Clicks a menu item the user sees on the screen now; false when none shows.
+bool clickShownMenuItem(const QString &name)
+{
+    const Element item = accessibility().find(
+        [&](const Element &e) { return e.role == QLatin1String("menu item") && e.name == name && e.showing; }, 10000);
+    if (!item.isValid() || item.extents.isEmpty())
+        return false;
+    session().click(item.center());
+    return true;
+}
+
+} // namespace
+
+class tst_secondstartjourney : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { reportFailureIfAny(); }
+
+    void secondStartWhilePreferencesIsOpen()
+    {
+        // A user who has started the program before: no first-run boxes.
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString file = session().home() + QStringLiteral("/songs/handed.csd");
+        writeFile(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+
+        Program editor;
+        QVERIFY(session().waitForActiveWindow(kMainWindows));
+        session().key(QStringLiteral("alt+f"));
+        QVERIFY(clickShownMenuItem(QStringLiteral("Preferences...")));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - Preferences$")));
+
+        // The second start is taken while Preferences stays open.
+        Program second({file});
+        QVERIFY2(second.waitForExit(30000), qPrintable(second.log()));
+        QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - Preferences$")));
+        QVERIFY(session().windowTitles(QStringLiteral("handed")).isEmpty());
+
+        // Preferences closes: the file opens in the one editor.
+        session().key(QStringLiteral("Escape"));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*handed\\.csd")));
+        QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
+        QVERIFY(editor.isRunning());
+    }
+};
+
+KANTREL_DESKTOP_MAIN(tst_secondstartjourney)
+#include "tst_secondstartjourney.moc"
