@@ -44,6 +44,13 @@ inline void resetState(const QString &folder, Boxes &boxes)
     Startup::setCommandLineText(QStringLiteral("/i"));
 }
 
+// Shows the window and waits until it is on the screen.
+[[nodiscard]] inline bool showWindow(QWidget &window)
+{
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // The captions of a menu's items in order; "-" for a separator, "" for an
 // item that is never shown. A submenu shows as its title followed by ">".
 inline QStringList captions(QMenu *menu)

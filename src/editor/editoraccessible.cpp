@@ -93,7 +93,7 @@ void EditorAccessible::selection(int selectionIndex, int *startOffset, int *endO
     int s = 0;
     int e = 0;
     if (selectionIndex == 0)
-        editor()->getSel(s, e);
+        editor()->selectionRange(s, e);
     if (s == e)
         s = e = 0;
     *startOffset = s;

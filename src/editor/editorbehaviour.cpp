@@ -78,23 +78,23 @@ void EditorBehaviour::indent(int index)
 
 // ---- Line queries ------------------------------------------------------------
 
-int EditorBehaviour::getLineStart(const EditorControl *editor, int pos)
+int EditorBehaviour::lineStart(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
     return editor->lineIndex(editor->lineFromChar(pos));
 }
 
-int EditorBehaviour::getLineEnd(const EditorControl *editor, int pos)
+int EditorBehaviour::lineEnd(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return getLineStart(editor, pos) + editor->lineLength(pos);
+    return lineStart(editor, pos) + editor->lineLength(pos);
 }
 
-int EditorBehaviour::getColumn(const EditorControl *editor, int pos)
+int EditorBehaviour::column(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
     // A leading byte-order mark takes no column.
-    const int lineStart = getLineStart(editor, pos);
+    const int lineStart = EditorBehaviour::lineStart(editor, pos);
     return pos - (lineStart == 0 ? std::min(pos, editor->firstPosition()) : lineStart) + 1;
 }
 
@@ -190,9 +190,9 @@ void indentLines(EditorControl *editor, bool unindent)
 {
     int selStart = 0;
     int selEnd = 0;
-    editor->getSel(selStart, selEnd);
-    const int start = EditorBehaviour::getLineStart(editor, selStart);
-    const int end = EditorBehaviour::getLineEnd(editor, selEnd);
+    editor->selectionRange(selStart, selEnd);
+    const int start = EditorBehaviour::lineStart(editor, selStart);
+    const int end = EditorBehaviour::lineEnd(editor, selEnd);
     editor->setSel(start, end);
     const QString unit = EditorLines::indentUnit();
     const QString text = editor->selText();
@@ -202,7 +202,7 @@ void indentLines(EditorControl *editor, bool unindent)
 
 void insertTabSpaces(EditorControl *editor)
 {
-    const int column0 = EditorBehaviour::getColumn(editor, editor->selStart()) - 1;
+    const int column0 = EditorBehaviour::column(editor, editor->selStart()) - 1;
     editor->setSelText(QString(EditorLines::tabBlankCount(column0, EditorLines::tabSpaces()), QLatin1Char(' ')));
 }
 

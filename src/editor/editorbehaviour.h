@@ -51,9 +51,9 @@ public:
 
     // Line queries on the editor's lines (not its wrapped display lines).
     // Positions outside the text are taken at its nearest end.
-    static int getLineStart(const EditorControl *editor, int pos);
-    static int getLineEnd(const EditorControl *editor, int pos);
-    static int getColumn(const EditorControl *editor, int pos);
+    static int lineStart(const EditorControl *editor, int pos);
+    static int lineEnd(const EditorControl *editor, int pos);
+    static int column(const EditorControl *editor, int pos);
     // tab stops from "TabSize" (dialog units); 0 keeps the editor's own.
     static void setTabWidth(EditorControl *editor);
 

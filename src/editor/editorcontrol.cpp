@@ -214,7 +214,7 @@ void EditorControl::flushEvents()
             if (anchor != caret) {
                 int s = 0;
                 int e = 0;
-                getSel(s, e);
+                selectionRange(s, e);
                 QAccessibleTextSelectionEvent sel(this, s, e);
                 EditorAccessible::send(&sel);
             }
@@ -525,7 +525,7 @@ void EditorControl::setSel(int start, int end)
     flushEvents();
 }
 
-void EditorControl::getSel(int &start, int &end) const
+void EditorControl::selectionRange(int &start, int &end) const
 {
     const long b0 = sci(SCI_GETSELECTIONSTART);
     const long b1 = sci(SCI_GETSELECTIONEND);

@@ -133,7 +133,7 @@ public:
     // of the text, so (0, -1) selects everything.
     void setSel(int start, int end);
     // The selection as start <= end.
-    void getSel(int &start, int &end) const;
+    void selectionRange(int &start, int &end) const;
     // SelEmpty, SelText, or SelText | SelMultiChar for more than one character.
     int selectionType() const;
 

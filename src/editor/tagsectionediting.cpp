@@ -19,7 +19,7 @@ bool replaceContent(EditorControl *editor, const QString &tag, const QString &co
     editor->lockRedraw();
     int selectionStart = 0;
     int selectionEnd = 0;
-    editor->getSel(selectionStart, selectionEnd);
+    editor->selectionRange(selectionStart, selectionEnd);
     editor->setSel(int(from), int(to));
     editor->setSelText(content);
     editor->setSel(selectionStart, selectionEnd);

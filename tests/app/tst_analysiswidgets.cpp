@@ -120,7 +120,7 @@ private slots:
         QVERIFY(e.canUndo());
         QVERIFY(!e.isRewriting());
         int s = 0, t = 0;
-        e.getSel(s, t);
+        e.selectionRange(s, t);
         QCOMPARE(s, 3);
         QCOMPARE(t, 5);
         // The formats of the defaults.
@@ -358,7 +358,7 @@ private slots:
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         QCOMPARE(e->text(), result);
         int s = 0, t = 0;
-        e->getSel(s, t);
+        e->selectionRange(s, t);
         QCOMPARE(s, selStart);
         QCOMPARE(t, newEnd);
     }

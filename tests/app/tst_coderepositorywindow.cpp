@@ -224,8 +224,7 @@ private Q_SLOTS:
     void addSelection()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         w.findChild<RepositoryCommands *>()->setFolders(m_folders);
         w.editor()->setText(QStringLiteral("x\r\nprintf \"%d\\n\", 1\r\ny"));
         w.editor()->setSel(3, 19);
@@ -344,8 +343,7 @@ private Q_SLOTS:
     void addWholeDocumentWithHostileName()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         w.findChild<RepositoryCommands *>()->setFolders(m_folders);
         w.editor()->setText(QStringLiteral("whole"));
         // A plain click opens the window; with Ctrl it also adds.

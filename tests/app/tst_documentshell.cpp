@@ -112,8 +112,7 @@ class tst_documentshell : public QObject
     // A shown window with the document open and edited: "x" typed at its start.
     void openEdited(MainWindow &w, const QString &file, bool edit)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(file));
         if (edit) {
             w.editor()->setFocus();

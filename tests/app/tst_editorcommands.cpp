@@ -5,7 +5,7 @@
 // menu key the Edit menu, or the Insert menu with Ctrl.
 #include "app/edit/numberslider.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -14,12 +14,9 @@
 #include <QWindow>
 #include <QtTest>
 
-class tst_editorcommands : public QObject
+class tst_editorcommands : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     struct Fixture {
         MainWindow window;
         EditorControl *editor() { return window.editor(); }
@@ -35,13 +32,9 @@ class tst_editorcommands : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void altKeysStepTheNumber_data()
     {

@@ -17,13 +17,20 @@ using namespace Platform;
 class tst_errorreporter : public QObject
 {
     Q_OBJECT
+    // The desktop the program installs, put back after each test.
+    DesktopServices m_desktop;
+
 private Q_SLOTS:
-    void initTestCase() { installDesktopIntegration(); }
+    void initTestCase()
+    {
+        installDesktopIntegration();
+        m_desktop = desktopServices();
+    }
 
     void cleanup()
     {
         setMessageHandler({});
-        setOpenUrlHandler({});
+        desktopServices() = m_desktop;
     }
 
     // Whatever the error text holds, the link's subject and body come back
@@ -98,10 +105,10 @@ private Q_SLOTS:
             return texts.size() == 1 ? answer : int(AnswerOk);
         });
         QList<QUrl> urls;
-        setOpenUrlHandler([&](const QUrl &url) {
+        desktopServices().openUrl = [&](const QUrl &url, const std::function<void()> &) {
             urls << url;
             return mailWorks;
-        });
+        };
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"));
@@ -126,7 +133,7 @@ private Q_SLOTS:
     {
         QString shown;
         setMessageHandler([&](const QString &text, int, const QString &) { shown = text; return int(AnswerOk); });
-        setOpenUrlHandler([](const QUrl &) { return false; });
+        desktopServices().openUrl = [](const QUrl &, const std::function<void()> &) { return false; };
         ErrorReporter::openWebPage();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
         QVERIFY(shown.contains(AppInfo::webPageAddress()));

@@ -61,7 +61,7 @@ class tst_helpmenu : public QObject
     QList<QUrl> m_opened;
     bool m_openWorks = true;
     QList<QStringList> m_started;
-    std::function<bool(const QString &, const QStringList &, const QString &)> m_realStart;
+    Platform::DesktopServices m_realDesktop;
 
     static bool choose(MainWindow &w, const QStringList &path) { return MainWindowSupport::triggerMenuItem(w, path); }
 
@@ -75,7 +75,7 @@ private Q_SLOTS:
         opcodes.write("oscil 0dbfs reverb\n");
         opcodes.close();
         OpcodeList::setFilePath(opcodes.fileName());
-        m_realStart = MainWindow::startDetached;
+        m_realDesktop = Platform::desktopServices();
     }
     void init()
     {
@@ -84,12 +84,12 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Help", Manual + "index.html");
         m_opened.clear();
         m_openWorks = true;
-        Platform::setOpenUrlHandler([this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened << url;
             return m_openWorks;
-        });
+        };
         m_started.clear();
-        MainWindow::startDetached = [this](const QString &program, const QStringList &args, const QString &) {
+        Platform::desktopServices().startDetached = [this](const QString &program, const QStringList &args, const QString &) {
             m_started << (QStringList{program} + args);
             return m_openWorks;
         };
@@ -97,8 +97,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Platform::setMessageHandler({});
-        Platform::setOpenUrlHandler({});
-        MainWindow::startDetached = m_realStart;
+        Platform::desktopServices() = m_realDesktop;
     }
 
     // The selected opcode opens its page; anything else the manual's index.

@@ -20,6 +20,33 @@
 #include <csignal>
 #include <sys/stat.h>
 
+// Calls back with each main window as it is first shown.
+class WindowShown : public QObject
+{
+public:
+    explicit WindowShown(std::function<void(MainWindow *)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<MainWindow *>(watched); window && !m_seen.contains(window)) {
+                m_seen << window;
+                m_shown(window);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(MainWindow *)> m_shown;
+    QList<MainWindow *> m_seen;
+};
+
 class tst_init : public QObject
 {
     Q_OBJECT
@@ -47,7 +74,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        MainWindow::initStepHook = {};
         CheckedFileDialog::setHandler({});
         Platform::setMessageHandler({});
         delete Startup::splash();
@@ -57,11 +83,11 @@ private Q_SLOTS:
     void stepsRunInOrder()
     {
         QList<int> steps;
-        MainWindow::initStepHook = [&](int n) { steps << n; };
         auto *splash = new SplashScreen;
         Startup::setSplash(splash);
         QPointer<SplashScreen> watch(splash);
         MainWindow w;
+        connect(&w, &MainWindow::initStepStarting, this, [&steps](int n) { steps << n; });
         w.show();
         w.init();
         QVERIFY(m_boxes.isEmpty());
@@ -201,12 +227,15 @@ private Q_SLOTS:
     // event loop, still ends the program, and normally.
     void endRequestDuringInitEndsTheProgram()
     {
-        MainWindow::initStepHook = [](int n) {
-            if (n == 17) {
-                std::raise(SIGTERM);
-                QCoreApplication::processEvents();
-            }
-        };
+        // The window the program makes is shown before its init runs.
+        WindowShown shown([](MainWindow *window) {
+            connect(window, &MainWindow::initStepStarting, window, [](int n) {
+                if (n == 17) {
+                    std::raise(SIGTERM);
+                    QCoreApplication::processEvents();
+                }
+            });
+        });
         bool timedOut = false;
         QTimer::singleShot(20000, qApp, [&timedOut] {
             timedOut = true;

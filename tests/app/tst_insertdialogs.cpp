@@ -11,7 +11,7 @@
 #include "app/mainwindow/checkedfiledialog.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,12 +69,9 @@ void clickArrow(SpinField *field, bool up)
 
 } // namespace
 
-class tst_insertdialogs : public QObject
+class tst_insertdialogs : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     // Opens the document (written with the bytes given) in the window.
     QString openDocument(MainWindow &w, const QString &name, const QByteArray &bytes)
     {
@@ -103,12 +100,8 @@ class tst_insertdialogs : public QObject
     static void clickInsert(InsertionDialog *dialog) { QTest::mouseClick(dialog->insertButton(), Qt::LeftButton); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
     void cleanup()
     {
         Platform::setMessageHandler({});
@@ -305,8 +298,7 @@ private Q_SLOTS:
         QFETCH(int, box);
         QFETCH(int, key);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(!openDocument(w, QStringLiteral("song.orc"), "").isEmpty());
         w.editor()->setFocus();
         bool seen = false;

@@ -5,7 +5,7 @@
 #include "app/mainwindow/commandregistry.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QMenuBar>
 #include <QShortcut>
@@ -14,12 +14,9 @@
 
 using WindowSupport::captions;
 
-class tst_mainmenus : public QObject
+class tst_mainmenus : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     // The item's key as the menu shows it ("" for none).
     static QString keyOf(QMenu *menu, const QString &caption)
     {
@@ -37,12 +34,8 @@ class tst_mainmenus : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
     void cleanup()
     {
         WindowSupport::closeMenus();
@@ -131,8 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, submenu);
         QFETCH(QStringList, items);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QMenu *menu = WindowSupport::openMenu(w, title);
         QVERIFY(menu);
         if (!submenu.isEmpty()) {
@@ -196,8 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, caption);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QMenu *menu = WindowSupport::openMenu(w, title);
         QVERIFY(menu);
         QTEST(keyOf(menu, caption), "key");
@@ -235,8 +226,7 @@ private Q_SLOTS:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle1"), QStringLiteral("=x"));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineStyle2"), QStringLiteral("&"));
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         const QString first(16, QLatin1Char('='));
         const QString second = QString(16, QLatin1Char('&')).replace(QLatin1Char('&'), QStringLiteral("&&"));
         QMenu *insert = WindowSupport::openMenu(w, QStringLiteral("&Insert"));
@@ -260,8 +250,7 @@ private Q_SLOTS:
     void stateIsCurrentWhenAKeyIsUsed()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral(";a\n;b"));
         ed->setSel(0, 0);
@@ -286,8 +275,7 @@ private Q_SLOTS:
     void deleteFollowsTheSelection()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("abcd"));
         ed->setSel(1, 3);
@@ -326,8 +314,7 @@ private Q_SLOTS:
         QFETCH(int, selStart);
         QFETCH(int, selEnd);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(text);
         ed->setSel(selStart, selEnd);
@@ -343,8 +330,7 @@ private Q_SLOTS:
     void viewItems()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setFocus();
         QVERIFY(!ed->wordWrap());

@@ -5,7 +5,7 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,34 +13,17 @@
 #include <QToolButton>
 #include <QtTest>
 
-class tst_maintoolbar : public QObject
+class tst_maintoolbar : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-
     static void click(MainWindow &w, const char *key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mouseClick(w.toolbar()->button(QLatin1String(key)), Qt::LeftButton, modifiers);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
     void cleanup()
     {
         Platform::setMessageHandler({});
@@ -49,8 +32,7 @@ private Q_SLOTS:
     void ctrlChoosesTheAlternative()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("a\nb"));
         ed->setSel(0, 3);
@@ -82,8 +64,7 @@ private Q_SLOTS:
     void panelButtonsFollowTheirViews()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QToolButton *browse = w.toolbar()->button(QStringLiteral("browse"));
         QVERIFY(browse->isChecked());
         QTest::mouseClick(browse, Qt::LeftButton);
@@ -115,8 +96,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         const QString path = writeFile(QStringLiteral("buttons.txt"), "abc\n");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         MainToolbar *tb = w.toolbar();
         const auto on = [tb](const char *key) { return tb->isButtonEnabled(QLatin1String(key)); };
         // Nothing to undo, nothing selected, an empty clipboard.

@@ -4,8 +4,9 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/sidepanel.h"
+#include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -16,30 +17,13 @@
 #include <QTimer>
 #include <QtTest>
 
-class tst_mainwindow : public QObject
+class tst_mainwindow : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void hidingEveryBandHidesItsBar()
     {
@@ -99,8 +83,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(int, preset);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QList<int> presets;
         w.runPresetAt = [&presets](int index) { presets << index; };
         w.editor()->setFocus();
@@ -114,8 +97,7 @@ private Q_SLOTS:
     void digitWithoutPresetIsSwallowed()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         w.editor()->setFocus();
         QTest::keyClick(w.editor(), Qt::Key_5, Qt::ControlModifier);
         QTest::keyClick(w.editor(), Qt::Key_5, Qt::AltModifier);
@@ -150,8 +132,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(int, steps);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         // One step, as the View menu's item takes it.
         const double before = ed->defaultFontSize();
@@ -204,8 +185,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(QString, text);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("ab\ncd"));
         ed->setSel(1, 1);
@@ -233,8 +213,7 @@ private Q_SLOTS:
     {
         const QString pc = writeFile(QStringLiteral("pc.txt"), "a\r\nb\r\n");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         using enum CommandId;
         const QList<CommandId> pathOnly = {MoveFile, CopyFile, RenameFile, DeleteFile, FileProperties, Backup};
         const QList<CommandId> exports = {ExportPc, ExportUnix, ExportMac};
@@ -268,19 +247,18 @@ private Q_SLOTS:
     {
         QString program;
         QStringList args;
-        const auto saved = MainWindow::startDetached;
-        MainWindow::startDetached = [&](const QString &p, const QStringList &a, const QString &) {
+        const auto saved = Platform::desktopServices().startDetached;
+        Platform::desktopServices().startDetached = [&](const QString &p, const QStringList &a, const QString &) {
             program = p;
             args = a;
             return true;
         };
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
         QVERIFY(file);
         QVERIFY(WindowSupport::choose(file, QStringLiteral("New &instance")));
-        MainWindow::startDetached = saved;
+        Platform::desktopServices().startDetached = saved;
         QCOMPARE(program, QCoreApplication::applicationFilePath());
         QCOMPARE(args, QStringList{QStringLiteral("/i")});
     }

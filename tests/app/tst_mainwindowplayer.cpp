@@ -10,6 +10,7 @@
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"
 #include "core/settings/settings.h"
+#include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         if (m_renderError.isEmpty())
             m_renderError = SoundSupport::renderTone(m_dir.path(), m_tone, 1.5, 440, 0.5);
         m_serverError = m_server.start(m_dir.path());
-        MainWindow::startDetached = [this](const QString &program, const QStringList &args, const QString &) {
+        Platform::desktopServices().startDetached = [this](const QString &program, const QStringList &args, const QString &) {
             m_started << (QStringList{program} + args).join(QLatin1Char(' '));
             return m_startSucceeds;
         };
@@ -190,8 +191,7 @@ private Q_SLOTS:
     void bandAndCommandsAtStart()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         PlayerBar *bar = w.soundPlayer()->bar();
         QVERIFY(w.playerBandHost()->isAncestorOf(bar));
         QVERIFY(bar->isVisible());

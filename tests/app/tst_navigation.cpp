@@ -4,37 +4,20 @@
 #include "app/mainwindow/navigation.h"
 #include "core/document/recentfiles.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
-class tst_navigation : public QObject
+class tst_navigation : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void navigationSteps()
     {
@@ -97,8 +80,7 @@ private Q_SLOTS:
         const QString c = writeFile(QStringLiteral("hist_c.txt"), "plain text file\n");
         const QString d = writeFile(QStringLiteral("hist_d.txt"), "another\n");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         MainToolbar *tb = w.toolbar();
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
         QVERIFY(w.openFile(a));

@@ -70,8 +70,7 @@ class tst_outlineactions : public QObject
     // Opens the document in a shown window.
     void open(MainWindow &w, const QString &file)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(file));
         QVERIFY(outlineOf(w)->findKey(QStringLiteral("ins2")));
     }
@@ -144,8 +143,7 @@ private Q_SLOTS:
     void popupOnTheKeylessNode()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(make(QStringLiteral("empty.orc"), "; nothing\n")));
         OutlineTree *tree = outlineOf(w);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("No elements found."));

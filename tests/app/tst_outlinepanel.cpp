@@ -380,7 +380,7 @@ private Q_SLOTS:
 
         QCOMPARE(editor->text(), QStringLiteral("0123456789") + inserted + QStringLiteral("abc"));
         int start = 0, end = 0;
-        editor->getSel(start, end);
+        editor->selectionRange(start, end);
         QCOMPARE(start, 10);
         QCOMPARE(end, 10 + int(inserted.size()));
         QTRY_VERIFY(editor->hasFocus());

@@ -16,7 +16,7 @@
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowsupport.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -109,12 +109,9 @@ QString changedValue(SettingKey key)
 
 } // namespace
 
-class tst_preferences : public QObject
+class tst_preferences : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     // Opens File > Preferences and runs act on the dialog while it is up.
     static bool withPreferences(MainWindow &w, const std::function<void(PreferencesDialog *)> &act)
     {
@@ -164,13 +161,9 @@ class tst_preferences : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     // File > Preferences shows the dialog modally on its first page, with
     // the four pages in order; every preference of the schema has its

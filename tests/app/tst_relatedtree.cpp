@@ -71,8 +71,7 @@ class tst_relatedtree : public QObject
     // Shows the window with View > Related Files switched on by its menu item.
     void showRelated(MainWindow &w)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         if (w.action(CommandId::RelatedFiles)->isChecked())
             QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));
         QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Related Files")}));

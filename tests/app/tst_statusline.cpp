@@ -6,7 +6,7 @@
 #include "app/document/documentcontroller.h"
 #include "app/mainwindow/statusline.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,12 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_statusline : public QObject
+class tst_statusline : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
@@ -36,19 +33,14 @@ class tst_statusline : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void statusBarMenus()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QStringList asked;
         EditCommands::setInputHandler([&asked](const QString &title, const QString &, const QString &) {
             asked << title;
@@ -121,8 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, sizeTyped);
         const QString path = write(QStringLiteral("wide.sco"), bytes);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(path));
         QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - ") + sizeOpened + QStringLiteral(" - UNIX")),
                  qPrintable(w.statusText()));

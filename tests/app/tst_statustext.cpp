@@ -2,36 +2,19 @@
 // document (also by a double-click on the status text) and for any file.
 #include "app/mainwindow/statusline.h"
 #include "app/mainwindow/statustext.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_statustext : public QObject
+class tst_statustext : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void sizeText_data()
     {

@@ -3,7 +3,7 @@
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/typeenable.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,22 +30,9 @@ const Item kItems[] = {
 };
 } // namespace
 
-class tst_typeenable : public QObject
+class tst_typeenable : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
-
     // The captions of the decided items that the menus show enabled.
     static QStringList enabledInMenus(MainWindow &w)
     {
@@ -71,13 +58,9 @@ class tst_typeenable : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void byType_data()
     {
@@ -104,8 +87,7 @@ private Q_SLOTS:
         QFETCH(QStringList, enabled);
         const QString path = writeFile(file, "x\n");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         giveHandlers(w);
         QVERIFY(w.openFile(path));
         QCOMPARE(enabledInMenus(w), enabled);
@@ -120,8 +102,7 @@ private Q_SLOTS:
     void designedStatesAndUnknownType()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         giveHandlers(w);
         // Before any document: the three tools on, the rest off.
         QCOMPARE(enabledInMenus(w), (QStringList{"I&nstrument Properties...", "&i statement gui...",
@@ -138,8 +119,7 @@ private Q_SLOTS:
     {
         const QString orc = writeFile(QStringLiteral("keep.orc"), "instr 1\nendin\n");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WindowSupport::showWindow(w));
         giveHandlers(w);
         QVERIFY(w.openFile(orc));
         QVERIFY(w.saveFile(m_dir.filePath(QStringLiteral("keep.sco"))));

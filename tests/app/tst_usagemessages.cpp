@@ -86,15 +86,15 @@ private Q_SLOTS:
             m_boxes << Box{text, title, splashShown(), m_window && preferencesOf(*m_window)};
             return int(Platform::AnswerOk);
         });
-        Platform::setOpenUrlHandler([this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened << url;
             return true;
-        });
+        };
     }
     void cleanup()
     {
         Platform::setMessageHandler({});
-        Platform::setOpenUrlHandler({});
+        Platform::desktopServices().openUrl = {};
         delete Startup::splash();
         Startup::setSplash(nullptr);
     }

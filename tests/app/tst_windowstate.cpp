@@ -8,7 +8,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/settings/settingsstorecounters.h"
 #include "editor/editorcontrol.h"
-#include "windowsupport.h"
+#include "mainwindowfixture.h"
 
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -20,20 +20,13 @@ const QString kOptions = QStringLiteral("Options");
 QString opt(const char *key) { return SettingsStore::instance().read(kOptions, QLatin1String(key)); }
 } // namespace
 
-class tst_windowstate : public QObject
+class tst_windowstate : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
-    void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(); }
+    void cleanup() { tearDownFixture(); }
 
     void defaultLayoutWithNoKeys()
     {
@@ -62,8 +55,7 @@ private Q_SLOTS:
             MainWindow w;
             w.move(100, 80);
             w.resize(700, 500);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(WindowSupport::showWindow(w));
             w.toggleToolbar(1);
             w.toggleStatusBar();
             w.toggleLabels(0);
@@ -116,8 +108,7 @@ private Q_SLOTS:
             QVERIFY(!w.coolBar()->bandNewRow(4));
             QVERIFY(w.coolBar()->bandNewRow(3));
             QCOMPARE(w.panelWidth(), 180);
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(WindowSupport::showWindow(w));
             QTRY_COMPARE(w.splitter()->sizes().value(0), 180);
             const quint64 writes = SettingsStoreCounters::fileWrites();
             QVERIFY(w.close());

@@ -102,7 +102,7 @@ private Q_SLOTS:
         m_dir = nullptr;
     }
 
-    void getFileType_data()
+    void fileType_data()
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("file");
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTest::addRow("empty list value") << QStringList{"OrchestraExtensions="} << "a.orc" << 0 << "";
         QTest::addRow("last dot decides") << QStringList() << "a.orc.bak" << 0 << "";
     }
-    void getFileType()
+    void fileType()
     {
         QFETCH(QStringList, settings);
         QFETCH(QString, file);
@@ -139,24 +139,24 @@ private Q_SLOTS:
         QFETCH(QString, imageKey);
         applySettings(settings);
         makeFiles({file});
-        QCOMPARE(int(DocTypes::getFileType(abs(file))), type);
+        QCOMPARE(int(DocTypes::fileType(abs(file))), type);
         QCOMPARE(fileTypeKey(abs(file)), imageKey);
     }
 
     // The extension is read from the disk: what does not exist, or is no
     // file, has none.
-    void getFileTypeNeedsAFile_data()
+    void fileTypeNeedsAFile_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addRow("missing file") << "gone.orc";
         QTest::addRow("folder named like an orchestra") << "dir.orc/";
     }
-    void getFileTypeNeedsAFile()
+    void fileTypeNeedsAFile()
     {
         QFETCH(QString, path);
         if (path.endsWith('/'))
             makeFiles({path});
-        QCOMPARE(int(DocTypes::getFileType(abs(path))), 0);
+        QCOMPARE(int(DocTypes::fileType(abs(path))), 0);
     }
 
     void documentTypeOf_data()
@@ -183,10 +183,10 @@ private Q_SLOTS:
             makeFiles({document});
         setDocument(document, 2);
         QCOMPARE(int(DocTypes::documentTypeOf(m_document->path())), type);
-        QCOMPARE(int(DocTypes::getFileType(m_document->path())), fileType);
+        QCOMPARE(int(DocTypes::fileType(m_document->path())), fileType);
     }
 
-    void getTypeName_data()
+    void typeName_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
@@ -200,23 +200,23 @@ private Q_SLOTS:
         QTest::addRow("255") << 255 << "";
         QTest::addRow("0 untitled") << 0 << "";
     }
-    void getTypeName()
+    void typeName()
     {
         QFETCH(int, type);
         QFETCH(QString, name);
-        QCOMPARE(DocTypes::getTypeName(quint8(type)), name);
+        QCOMPARE(DocTypes::typeName(quint8(type)), name);
     }
 
-    void getTypeNameOfTextDocument()
+    void typeNameOfTextDocument()
     {
         makeFiles({"notes.txt"});
         setDocument("notes.txt");
-        const QString name = DocTypes::getTypeName(0, m_document->path());
+        const QString name = DocTypes::typeName(0, m_document->path());
         QVERIFY(!name.isEmpty());
         QCOMPARE(name, Files::shellTypeName(abs("notes.txt")));
     }
 
-    void getFilterPattern_data()
+    void filterPattern_data()
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("document");
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QTest::addRow("two blanks give an empty entry") << QStringList{"UFFExtensions=csd  unf"} << "" << 3 << ""
                                                        << "*.csd;*.;*.unf";
     }
-    void getFilterPattern()
+    void filterPattern()
     {
         QFETCH(QStringList, settings);
         QFETCH(QString, document);
@@ -247,10 +247,10 @@ private Q_SLOTS:
         if (!document.isEmpty())
             makeFiles({document});
         setDocument(document);
-        QCOMPARE(DocTypes::getFilterPattern(quint8(type), prefix, m_document->path()), patterns);
+        QCOMPARE(DocTypes::filterPattern(quint8(type), prefix, m_document->path()), patterns);
     }
 
-    void getPrimaryExtension_data()
+    void primaryExtension_data()
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<int>("type");
@@ -264,22 +264,22 @@ private Q_SLOTS:
         QTest::addRow("sound has none") << QStringList() << 7 << "";
         QTest::addRow("text has none") << QStringList() << 0 << "";
     }
-    void getPrimaryExtension()
+    void primaryExtension()
     {
         QFETCH(QStringList, settings);
         QFETCH(int, type);
         QFETCH(QString, extension);
         applySettings(settings);
-        QCOMPARE(DocTypes::getPrimaryExtension(quint8(type)), extension);
+        QCOMPARE(DocTypes::primaryExtension(quint8(type)), extension);
     }
 
     // Lists are read at every call: a change applies at once.
     void listsNotCached()
     {
         makeFiles({"a.orch"});
-        QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 0);
+        QCOMPARE(int(DocTypes::fileType(abs("a.orch"))), 0);
         SettingsStore::instance().write("Options", "OrchestraExtensions", "orch");
-        QCOMPARE(int(DocTypes::getFileType(abs("a.orch"))), 1);
+        QCOMPARE(int(DocTypes::fileType(abs("a.orch"))), 1);
     }
 
     void findCompanionFile_data()
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.first().style, Platform::OkOnly | Platform::Critical);
     }
 
-    void getOutputFileName_data()
+    void outputFileName_data()
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QStringList>("files");
@@ -482,7 +482,7 @@ private Q_SLOTS:
         QTest::addRow("prompt unreadable reads as off")
             << "song.orc" << QStringList{"song.wav"} << "maybe" << no << "song.wav" << false << false;
     }
-    void getOutputFileName()
+    void outputFileName()
     {
         QFETCH(QString, document);
         QFETCH(QStringList, files);
@@ -498,7 +498,7 @@ private Q_SLOTS:
         setDocument(document, 1);
         m_yesNoAnswer = answer;
 
-        QCOMPARE(Companions::getOutputFileName(m_document->path(), "wav"), abs(expected));
+        QCOMPARE(Companions::outputFileName(m_document->path(), "wav"), abs(expected));
         bool sawQuestion = false, sawReport = false;
         for (const BoxCall &box : m_boxes) {
             if ((box.style & 7) == Platform::YesNo) {

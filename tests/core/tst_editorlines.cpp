@@ -55,11 +55,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, pos);
         QFETCH(int, start);
-        QCOMPARE(EditorLines::getLineStart(text, pos), start);
+        QCOMPARE(EditorLines::lineStart(text, pos), start);
         QFETCH(int, end);
-        QCOMPARE(EditorLines::getLineEnd(text, pos), end);
+        QCOMPARE(EditorLines::lineEnd(text, pos), end);
         QFETCH(int, column);
-        QCOMPARE(EditorLines::getColumn(text, pos), column);
+        QCOMPARE(EditorLines::column(text, pos), column);
     }
 
     void isLineBlock_data()

@@ -412,15 +412,15 @@ private Q_SLOTS:
         writeRaw(file, content);
         if (executable)
             makeExecutable(file);
-        QCOMPARE(Code::getExeType(file), kind);
+        QCOMPARE(Code::executableType(file), kind);
     }
 
     void exeTypeOfSystemFiles()
     {
-        QCOMPARE(Code::getExeType("/bin/true"), QString(sizeof(void *) == 8 ? "ELF 64-bit" : "ELF 32-bit"));
-        QCOMPARE(Code::getExeType(path("missing")), QString());
-        QCOMPARE(Code::getExeType(m_dir->path()), QString());
-        QCOMPARE(Code::getExeType(QString()), QString());
+        QCOMPARE(Code::executableType("/bin/true"), QString(sizeof(void *) == 8 ? "ELF 64-bit" : "ELF 32-bit"));
+        QCOMPARE(Code::executableType(path("missing")), QString());
+        QCOMPARE(Code::executableType(m_dir->path()), QString());
+        QCOMPARE(Code::executableType(QString()), QString());
     }
 };
 

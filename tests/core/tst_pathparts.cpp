@@ -38,7 +38,7 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(QString());
     }
 
-    void getFilePart_data()
+    void filePart_data()
     {
         // "@" in path and result stands for the fixture folder.
         QTest::addColumn<int>("mode");
@@ -92,7 +92,7 @@ private Q_SLOTS:
             QTest::addRow("empty path, no document, mode %d", mode) << mode << "" << "" << "";
     }
 
-    void getFilePart()
+    void filePart()
     {
         QFETCH(int, mode);
         QFETCH(QString, path);
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         const QString documentPath = QString(currentFile).replace("@", m_dir.path());
         const QString arg = QString(path).replace("@", m_dir.path());
-        QCOMPARE(PathParts::getFilePart(mode, arg, documentPath), QString(result).replace("@", m_dir.path()));
+        QCOMPARE(PathParts::filePart(mode, arg, documentPath), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }
 

@@ -47,10 +47,10 @@ private Q_SLOTS:
         m_touch = QStandardPaths::findExecutable("touch");
         QVERIFY(!m_touch.isEmpty());
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Platform::setOpenUrlHandler([this](const QUrl &url) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened.append(url);
             return m_desktopWorks;
-        });
+        };
         QFile text(m_dir.filePath("notes.txt"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         QFile fake(m_dir.filePath("fake-program"));
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        Platform::setOpenUrlHandler({});
+        Platform::desktopServices().openUrl = {};
         SettingsStore::setInstancePath(QString());
     }
 

@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTEST(ed.text(), "result");
         int start = 0;
         int end = 0;
-        ed.getSel(start, end);
+        ed.selectionRange(start, end);
         QTEST(start, "resultStart");
         QTEST(end, "resultEnd");
         // One tab is one undo step.
@@ -309,11 +309,11 @@ private Q_SLOTS:
         ed.setWordWrap(wrap);
         ed.setText(text);
         for (int pos = -2; pos <= text.size() + 2; ++pos) {
-            QCOMPARE(EditorBehaviour::getLineStart(&ed, pos), EditorLines::getLineStart(text, pos));
-            QCOMPARE(EditorBehaviour::getLineEnd(&ed, pos), EditorLines::getLineEnd(text, pos));
-            QCOMPARE(EditorBehaviour::getColumn(&ed, pos), EditorLines::getColumn(text, pos));
+            QCOMPARE(EditorBehaviour::lineStart(&ed, pos), EditorLines::lineStart(text, pos));
+            QCOMPARE(EditorBehaviour::lineEnd(&ed, pos), EditorLines::lineEnd(text, pos));
+            QCOMPARE(EditorBehaviour::column(&ed, pos), EditorLines::column(text, pos));
         }
-        QCOMPARE(EditorBehaviour::getLineEnd(&ed, text.size() - 1), int(text.size()));
+        QCOMPARE(EditorBehaviour::lineEnd(&ed, text.size() - 1), int(text.size()));
     }
 };
 

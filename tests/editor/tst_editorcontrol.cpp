@@ -254,7 +254,7 @@ void tst_editorcontrol::positions()
             QCOMPARE(ed.textRange(a, b), text.mid(sa, sb - sa));
             int gs = -1;
             int ge = -1;
-            ed.getSel(gs, ge);
+            ed.selectionRange(gs, ge);
             QCOMPARE(gs, sa);
             QCOMPARE(ge, sb);
         }

@@ -55,7 +55,7 @@ QString DocumentController::caption(const Document &document)
 {
     return AppInfo::title() + QStringLiteral(" - ") + document.displayPath()
         + (document.isModified() ? QStringLiteral("*") : QString()) + QStringLiteral(" (")
-        + DocTypes::getTypeName(document.type(), document.path()) + QLatin1Char(')');
+        + DocTypes::typeName(document.type(), document.path()) + QLatin1Char(')');
 }
 
 void DocumentController::documentEdited()
@@ -298,14 +298,14 @@ bool DocumentController::saveAs()
 QString DocumentController::openBox()
 {
     using namespace DocTypes;
-    const QString csound = QStringList{getFilterPattern(TypeOrchestra, QString()), getFilterPattern(TypeScore, QString()),
-                                       getFilterPattern(TypeUnified, QString())}.join(QLatin1Char(';'));
+    const QString csound = QStringList{filterPattern(TypeOrchestra, QString()), filterPattern(TypeScore, QString()),
+                                       filterPattern(TypeUnified, QString())}.join(QLatin1Char(';'));
     const QChar nul(QChar::Null);
     const QString filter = QStringList{
         QStringLiteral("All Csound types"), csound,
-        QStringLiteral("Orchestra files"), getFilterPattern(TypeOrchestra, QString()),
-        QStringLiteral("Score files"), getFilterPattern(TypeScore, QString()),
-        QStringLiteral("Unified Format files"), getFilterPattern(TypeUnified, QString()),
+        QStringLiteral("Orchestra files"), filterPattern(TypeOrchestra, QString()),
+        QStringLiteral("Score files"), filterPattern(TypeScore, QString()),
+        QStringLiteral("Unified Format files"), filterPattern(TypeUnified, QString()),
         QStringLiteral("Text files"), QStringLiteral("*.txt"),
         QStringLiteral("C/C++"), QStringLiteral("*.cpp;*.c;*.h"),
         QStringLiteral("All files"), QStringLiteral("*.*"),
@@ -343,9 +343,9 @@ QString DocumentController::saveBox(const QString &name)
     if (proposed.isEmpty() && !current.isEmpty() && QFileInfo(current).isFile())
         proposed = QFileInfo(current).fileName();
     const QChar nul(QChar::Null);
-    QString filter = QStringList{getTypeName(type, current), getFilterPattern(type, QString(), current),
+    QString filter = QStringList{typeName(type, current), filterPattern(type, QString(), current),
                                  QStringLiteral("All files"), QStringLiteral("*.*")}.join(nul);
-    const QString extension = current.isEmpty() ? getPrimaryExtension(type) : PathParts::getFilePart(4, current);
+    const QString extension = current.isEmpty() ? primaryExtension(type) : PathParts::filePart(4, current);
 
     CheckedFileDialog dialog(m_dialogParent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

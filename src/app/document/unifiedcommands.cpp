@@ -38,8 +38,8 @@ QString companionOf(const Document &document, quint8 type)
 bool savePart(const QString &documentPath, quint8 type, const QString &text, TextEncoding encoding,
               QString &written)
 {
-    const QString typeName = DocTypes::getTypeName(type);
-    const QString extension = DocTypes::getPrimaryExtension(type);
+    const QString typeName = DocTypes::typeName(type);
+    const QString extension = DocTypes::primaryExtension(type);
     const QString name = QFileInfo(documentPath).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? name : name.left(dot);

@@ -122,7 +122,7 @@ void EditCommands::changeCaseCommand(EditorControl *editor, int index)
         // only the changed stretch is written back.
         int start = 0;
         int end = 0;
-        editor->getSel(start, end);
+        editor->selectionRange(start, end);
         const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
         const QByteArray after = EditText::changeCaseAscii(before, index);
         editor->lockRedraw();
@@ -157,7 +157,7 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
 
 void EditCommands::insertFilename(EditorControl *editor, const QString &currentFile)
 {
-    const QString folder = PathParts::getFilePart(1, currentFile);
+    const QString folder = PathParts::filePart(1, currentFile);
     QString filter;
     const QString chosen = FileDialogs::openFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
                                                    QString());
@@ -251,7 +251,7 @@ void EditCommands::selectLine(EditorControl *editor, int pos)
     editor->setSel(pos, editor->lineIndex(line + 1));
 }
 
-QString EditCommands::getLineHalf(EditorControl *editor, int pos)
+QString EditCommands::lineTextThrough(EditorControl *editor, int pos)
 {
     const int start = editor->lineIndex(editor->lineFromChar(pos));
     return editor->textRange(start, pos + 1);

@@ -59,7 +59,7 @@ public:
     // end lies on pos's line.
     static void selectLine(EditorControl *editor, int pos);
     // pos's line from its first character through the character at pos.
-    static QString getLineHalf(EditorControl *editor, int pos);
+    static QString lineTextThrough(EditorControl *editor, int pos);
     // Prints with the print dialog; errors end it quietly.
     static void print(EditorControl *editor, QWidget *owner);
 };

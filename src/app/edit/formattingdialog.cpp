@@ -65,7 +65,7 @@ bool FormattingDialog::Run(EditorControl *editor, int mode, int tabSpaces, const
     int start = editor->firstPosition();
     int end = -1;
     if (editor->selLength() > 0)
-        editor->getSel(start, end);
+        editor->selectionRange(start, end);
     const long b0 = editor->toBytePos(start);
     const long b1 = end < 0 ? long(editor->rawTextView().size()) : editor->toBytePos(end);
     const QByteArray before = editor->rawTextView().sliced(b0, b1 - b0).toByteArray();

@@ -114,7 +114,7 @@ void FieldsMappingDialog::accept()
     if (PFieldMapping::findBlock(text, lineEnd, &start, &end)) {
         int selectionStart = 0;
         int selectionEnd = 0;
-        m_editor->getSel(selectionStart, selectionEnd);
+        m_editor->selectionRange(selectionStart, selectionEnd);
         m_editor->setSel(int(start), int(end));
         m_editor->setSelText(EditorLines::withLineBreaks(content, lineBreak));
         m_editor->setSel(selectionStart, selectionEnd);

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QProcess>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -90,22 +91,30 @@ int showMessageBox(const QString &text, int style, const QString &caption)
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
-    installDesktop({
-        [](const QUrl &url, const std::function<void()> &failed) {
+    DesktopServices &desktop = desktopServices();
+    if (!desktop.openUrl) {
+        desktop.openUrl = [](const QUrl &url, const std::function<void()> &failed) {
             // xdg-open is watched to its end, as it tells only then whether
             // a browser or mail program took the address.
             const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
             if (opener.isEmpty())
                 return QDesktopServices::openUrl(url);
             return startUrlOpener(opener, url, failed);
-        },
-        [](const QString &text) {
+        };
+    }
+    if (!desktop.setClipboardText) {
+        desktop.setClipboardText = [](const QString &text) {
             if (QClipboard *cb = QGuiApplication::clipboard()) {
                 cb->clear();
                 cb->setText(text);
             }
-        },
-    });
+        };
+    }
+    if (!desktop.startDetached) {
+        desktop.startDetached = [](const QString &program, const QStringList &arguments, const QString &folder) {
+            return QProcess::startDetached(program, arguments, folder);
+        };
+    }
     Shell::installConsolePresenter([](QProcess *process, int showCommand) {
         new ConsoleWindow(process, showCommand);
     });

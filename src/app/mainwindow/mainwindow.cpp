@@ -5,6 +5,7 @@
 
 #include "app/document/documentcontroller.h"
 #include "core/document/document.h"
+#include "core/system/desktop.h"
 #include "core/system/handoverserver.h"
 #include "core/system/appinfo.h"
 #include "core/text/randomsequence.h"
@@ -43,7 +44,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QProcess>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,11 +57,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-std::function<void(int)> MainWindow::initStepHook;
-std::function<bool(const QString &, const QStringList &, const QString &)> MainWindow::startDetached =
-    [](const QString &program, const QStringList &args, const QString &folder) {
-        return QProcess::startDetached(program, args, folder);
-    };
 
 
 MainWindow::MainWindow(QWidget *parent)
@@ -361,10 +356,7 @@ void MainWindow::applyEditorSettings()
 {
     // Steps 5 to 11: the editor's look from the preferences. A value that
     // cannot be read as its type falls back to its default.
-    auto step = [this](int n) {
-        if (initStepHook)
-            initStepHook(n);
-    };
+    auto step = [this](int n) { Q_EMIT initStepStarting(n); };
     step(5);
     const bool systemColors = Settings::readBool(SettingKey::SystemColors);
     if (systemColors) {
@@ -404,10 +396,7 @@ void MainWindow::applyEditorSettings()
 
 void MainWindow::init()
 {
-    auto step = [this](int n) {
-        if (initStepHook)
-            initStepHook(n);
-    };
+    auto step = [this](int n) { Q_EMIT initStepStarting(n); };
     step(2);
     m_editor->setRewriting(true);
     m_initStepsDone = 2;
@@ -668,8 +657,7 @@ void MainWindow::typeEnable()
 void MainWindow::startNewInstance()
 {
     const QString folder = QCoreApplication::applicationDirPath();
-    if (startDetached)
-        startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("/i")}, folder);
+    Platform::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("/i")}, folder);
 }
 
 // ---- view toggles -----------------------------------------------------------

@@ -158,11 +158,6 @@ public:
     // The history is opening one of its entries.
     bool historyLocked() const;
 
-    // Called before each numbered step of init (tests use it to follow the
-    // order and to raise an error at a chosen step).
-    static std::function<void(int step)> initStepHook;
-    // Starts a program without waiting (tests replace it).
-    static std::function<bool(const QString &program, const QStringList &args, const QString &folder)> startDetached;
     // The last step of init that ran to its end (0 before init).
     int initStepsDone() const { return m_initStepsDone; }
     bool isListeningForSecondStarts() const;
@@ -186,6 +181,8 @@ Q_SIGNALS:
     // An accepted close: before the window state is stored, and after.
     void closing();
     void closed();
+    // Init is about to run its numbered step.
+    void initStepStarting(int step);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -195,7 +192,7 @@ protected:
 
 private:
     // Creates the other subsystems' parts of the window and connects them
-    // (frmeditorsubsystems.cpp).
+    // (mainwindowsubsystems.cpp).
     void attachSubsystems();
     // The Insert menu's dialogs (mainwindowinsert.cpp).
     void attachInsertCommands();

@@ -11,6 +11,7 @@
 #include "app/player/soundfilecommands.h"
 #include "app/player/soundplayer.h"
 #include "core/document/document.h"
+#include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 
 #include <QLayout>
@@ -27,7 +28,7 @@ void MainWindow::attachPlayer()
     host.focusEditor = [this] { m_editor->setFocus(); };
     host.documentPath = [this] { return m_document->path(); };
     host.startDetached = [](const QString &program, const QStringList &arguments) {
-        return startDetached && startDetached(program, arguments, QString());
+        return Platform::startDetached(program, arguments);
     };
     m_player = new SoundPlayer(bar, host, this);
     m_player->setLoopAction(action(CommandId::LoopMode));

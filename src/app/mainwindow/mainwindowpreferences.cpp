@@ -15,6 +15,7 @@
 #include "core/presets/presethost.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
+#include "core/system/desktop.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
@@ -40,7 +41,7 @@ void MainWindow::attachPreferences()
         c->setHandler(pages[i], [this, i] { m_help->openCsoundPage(i); });
     c->setHandler(About, [this] {
         AboutBox box([](const QString &program, const QStringList &arguments) {
-            return startDetached && startDetached(program, arguments, QString());
+            return Platform::startDetached(program, arguments);
         }, this);
         box.exec();
     });

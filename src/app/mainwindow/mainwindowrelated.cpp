@@ -77,7 +77,7 @@ void MainWindow::attachRelatedFiles()
         playSoundFile = [this](const QString &path) { m_player->openSound(path); };
     connect(m_related, &RelatedFilesTree::nodeClicked, this, &MainWindow::statusInfo);
     connect(m_related, &RelatedFilesTree::openRequested, this, [this](const QString &path) {
-        if (DocTypes::getFileType(path) == DocTypes::TypeSound) {
+        if (DocTypes::fileType(path) == DocTypes::TypeSound) {
             if (playSoundFile)
                 playSoundFile(path);
             else

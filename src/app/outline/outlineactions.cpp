@@ -32,7 +32,7 @@ QString findIncludedFile(const QString &name, const QString &documentPath)
     const auto isFile = [](const QString &path) { return QFileInfo(path).isFile(); };
     if (isFile(name))
         return QFileInfo(name).absoluteFilePath();
-    const QString folders[] = {PathParts::getFilePart(1, documentPath),
+    const QString folders[] = {PathParts::filePart(1, documentPath),
                                QProcessEnvironment::systemEnvironment().value(QStringLiteral("INCDIR"))};
     for (const QString &folder : folders) {
         if (folder.isEmpty())
@@ -144,8 +144,8 @@ void OutlineActions::instrumentCommand(int index)
 void OutlineActions::exportInstrument(const QString &nodeText, int start, int end)
 {
     const QString number = QString::number(NumberText::leadingNumber(nodeText), 'g', 15);
-    const QString extension = DocTypes::getPrimaryExtension(DocTypes::TypeOrchestra);
-    QString filter = DocTypes::getTypeName(DocTypes::TypeOrchestra) + QStringLiteral(" Files") + QChar(QChar::Null)
+    const QString extension = DocTypes::primaryExtension(DocTypes::TypeOrchestra);
+    QString filter = DocTypes::typeName(DocTypes::TypeOrchestra) + QStringLiteral(" Files") + QChar(QChar::Null)
                      + QStringLiteral("*.") + extension;
     qint32 flags = 0;
     const QString path = FileDialogs::saveFileDialog(m_document->path(),
@@ -177,8 +177,8 @@ void OutlineActions::includeCommand(int index)
             m_host.openKeepingRelated(path);
     } else if (index == 1) {
         // The include line's text, not its line break, gives way to the file's.
-        m_editor->setSel(EditorBehaviour::getLineStart(m_editor, position),
-                         EditorBehaviour::getLineEnd(m_editor, position));
+        m_editor->setSel(EditorBehaviour::lineStart(m_editor, position),
+                         EditorBehaviour::lineEnd(m_editor, position));
         if (m_host.insertFile)
             m_host.insertFile(path);
     }

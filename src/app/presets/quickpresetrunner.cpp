@@ -125,7 +125,7 @@ QString QuickPresetRunner::fileLineFor(const QString &path)
 {
     const QFileInfo info(path);
     const QString name = info.exists() ? info.fileName() : QString();
-    return name + QStringLiteral(" (") + DocTypes::getTypeName(DocTypes::documentTypeOf(path), path)
+    return name + QStringLiteral(" (") + DocTypes::typeName(DocTypes::documentTypeOf(path), path)
            + QLatin1Char(')');
 }
 

@@ -176,7 +176,7 @@ bool RunCsoundDialog::eventFilter(QObject *watched, QEvent *event)
 
 void RunCsoundDialog::browse(QLineEdit *field, quint8 type, const QString &description)
 {
-    QString filter = description + QChar(0) + DocTypes::getFilterPattern(type, QString());
+    QString filter = description + QChar(0) + DocTypes::filterPattern(type, QString());
     const QString chosen = FileDialogs::openFileDialog(field->text(), filter, QString(), 0, QString());
     if (!chosen.isEmpty())
         field->setText(chosen);

@@ -50,7 +50,7 @@ QString nodeText(const QDomNode &node)
 
 QString sideFilePath(const QString &documentPath)
 {
-    return PathParts::getFilePart(0, documentPath) + QStringLiteral(".xml");
+    return PathParts::filePart(0, documentPath) + QStringLiteral(".xml");
 }
 
 QString readBlock(quint8 type, const QString &documentPath, QStringView editorText)

@@ -394,7 +394,7 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
 }
 
 SCANNERS_TEMPLATE
-int SCANNERS::getLineEnd(int pos) const
+int SCANNERS::lineEnd(int pos) const
 {
     const qsizetype n = m_n;
     for (qsizetype i = std::max(pos, 0); i < n; ++i) {
@@ -449,7 +449,7 @@ void SCANNERS::searchInstr(int start, int end)
             endin = find(u"endin", endin + 1, end, WholeWord);
         if (endin < 0)
             break;
-        names.append(normalizeBlanks(text().mid(hit + 5, getLineEnd(hit + 5) - (hit + 5))));
+        names.append(normalizeBlanks(text().mid(hit + 5, lineEnd(hit + 5) - (hit + 5))));
         result.InstrStart.append(hit);
         result.InstrEnd.append(endin + 5);
         p = endin + 1;
@@ -595,7 +595,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
         QString caption = name;
         const qsizetype after = hit + 1 + len;
         if (after < n && at(after) == u'(') {
-            const int lineEnd = getLineEnd(int(after + 1));
+            const int lineEnd = this->lineEnd(int(after + 1));
             const qsizetype close = indexOfUnit(u')', after + 1, lineEnd);
             if (close >= 0)
                 caption = str(hit + 1, close + 1 - (hit + 1));
@@ -620,7 +620,7 @@ void SCANNERS::searchNamedSection(int start, int end)
         p = hit + 1;
         if (isSkipped(hit))
             continue;
-        list.append({normalizeBlanks(text().mid(hit + 1, getLineEnd(hit) - (hit + 1))), hit});
+        list.append({normalizeBlanks(text().mid(hit + 1, lineEnd(hit) - (hit + 1))), hit});
     }
     if (list.isEmpty())
         return;
@@ -726,7 +726,7 @@ void SCANNERS::searchInclude()
             continue;
         const int from = hit + 8;
         const QString rest =
-            normalizeBlanks(codePart(text().mid(from, std::max(getLineEnd(from) - from, 0))));
+            normalizeBlanks(codePart(text().mid(from, std::max(lineEnd(from) - from, 0))));
         if (rest.size() > 2)
             list.append({rest.mid(1, rest.size() - 2), hit});
     }

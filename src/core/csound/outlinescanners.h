@@ -111,7 +111,7 @@ public:
     int find(QStringView token, int from, int to, int options) const;
     // Just after the last character of the line holding pos (the first CR or
     // LF at or after pos, or the end of the text).
-    int getLineEnd(int pos) const;
+    int lineEnd(int pos) const;
 
     // TAB, CR and LF become blanks, leading and trailing blanks go, runs of
     // blanks become one.

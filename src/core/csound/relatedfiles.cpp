@@ -91,10 +91,10 @@ quint8 RelatedFilesSearch::fileType(const QString &fileName) const
 RelatedFiles RelatedFilesSearch::search(const QString &documentPath)
 {
     RelatedFiles result;
-    const QString base = PathParts::getFilePart(2, documentPath);
+    const QString base = PathParts::filePart(2, documentPath);
     if (base.isEmpty())
         return result;
-    m_documentFolder = PathParts::getFilePart(1, documentPath);
+    m_documentFolder = PathParts::filePart(1, documentPath);
     for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_sadir, m_incdir}) {
         if (!folder.isEmpty())
             listFolder(folder, base, result);

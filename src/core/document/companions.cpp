@@ -120,7 +120,7 @@ QString findCompanion(const Document &document, quint8 type, bool acceptSimilar,
                       const CompanionDialog &dialog)
 {
     const QString path = document.path();
-    const QString base = PathParts::getFilePart(2, path);
+    const QString base = PathParts::filePart(2, path);
     if (base.isEmpty())
         return QString();
 
@@ -132,7 +132,7 @@ QString findCompanion(const Document &document, quint8 type, bool acceptSimilar,
     if (type == DocTypes::TypeScore && current == DocTypes::TypeUnified)
         return QStringLiteral(" ");
 
-    const QString documentFolder = PathParts::getFilePart(1, path);
+    const QString documentFolder = PathParts::filePart(1, path);
     const QStringList extensions = DocTypes::extensionList(type);
     const QStringList folders = searchFolders(type, documentFolder);
     FolderCache cache;
@@ -181,11 +181,11 @@ QString findCompanion(const Document &document, quint8 type, bool acceptSimilar,
         }
     }
 
-    const QString typeName = DocTypes::getTypeName(type, path);
+    const QString typeName = DocTypes::typeName(type, path);
     const QChar nul(0);
-    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::getFilterPattern(type, QString(), path) + nul
+    const QString filter = typeName + QStringLiteral(" Files") + nul + DocTypes::filterPattern(type, QString(), path) + nul
                          + typeName + QStringLiteral(" Files (similar names)") + nul
-                         + DocTypes::getFilterPattern(type, similarPattern, path);
+                         + DocTypes::filterPattern(type, similarPattern, path);
     const QString title = QStringLiteral("Select ") + typeName + QStringLiteral(" file");
     if (!dialog)
         return QString();
@@ -201,17 +201,17 @@ QString findCompanionFile(const Document &document, quint8 type, bool acceptSimi
         return findCompanion(document, type, acceptSimilar, silent, dialog);
     } catch (const std::exception &) {
         Platform::showMessage(QStringLiteral("An error has occurred while searching for ")
-                                  + DocTypes::getTypeName(type, document.path()) + QStringLiteral(" file."),
+                                  + DocTypes::typeName(type, document.path()) + QStringLiteral(" file."),
                               Platform::OkOnly | Platform::Critical);
         return QString();
     }
 }
 
-QString getOutputFileName(const QString &documentPath, const QString &extension)
+QString outputFileName(const QString &documentPath, const QString &extension)
 {
     if (documentPath.isEmpty())
         return QString();
-    const QString name = PathParts::getFilePart(0, documentPath) + QLatin1Char('.') + extension;
+    const QString name = PathParts::filePart(0, documentPath) + QLatin1Char('.') + extension;
     if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
         const int answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
                                                  Platform::YesNo | Platform::Warning);

@@ -48,6 +48,6 @@ QString findCompanionFile(const Document &document, quint8 type, bool acceptSimi
 // given one (the path and ".", extension when it has none); the empty text
 // for an untitled document. When the setting "OverwritePrompt" is on and such a file exists,
 // the user is asked whether to overwrite it; No gives the empty text.
-QString getOutputFileName(const QString &documentPath, const QString &extension);
+QString outputFileName(const QString &documentPath, const QString &extension);
 
 } // namespace Companions

@@ -49,7 +49,7 @@ bool extensionInList(const QStringList &list, const QString &extension)
 
 quint8 documentTypeOf(const QString &path)
 {
-    const QString ext = PathParts::getFilePart(4, path);
+    const QString ext = PathParts::filePart(4, path);
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
@@ -57,9 +57,9 @@ quint8 documentTypeOf(const QString &path)
     return TypeText;
 }
 
-quint8 getFileType(const QString &path)
+quint8 fileType(const QString &path)
 {
-    const QString ext = PathParts::getFilePart(4, path);
+    const QString ext = PathParts::filePart(4, path);
     for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
@@ -69,7 +69,7 @@ quint8 getFileType(const QString &path)
     return TypeText;
 }
 
-QString getTypeName(quint8 type, const QString &documentPath)
+QString typeName(quint8 type, const QString &documentPath)
 {
     switch (type) {
     case TypeText:
@@ -85,14 +85,14 @@ QString getTypeName(quint8 type, const QString &documentPath)
     }
 }
 
-QString getFilterPattern(quint8 type, const QString &prefix, const QString &documentPath)
+QString filterPattern(quint8 type, const QString &prefix, const QString &documentPath)
 {
     const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
     QStringList entries;
     if (type == TypeText) {
         if (documentPath.isEmpty())
             return QString();
-        entries = splitExtensionList(PathParts::getFilePart(4, documentPath));
+        entries = splitExtensionList(PathParts::filePart(4, documentPath));
     } else {
         entries = extensionList(type);
     }
@@ -103,7 +103,7 @@ QString getFilterPattern(quint8 type, const QString &prefix, const QString &docu
     return patterns.join(QLatin1Char(';'));
 }
 
-QString getPrimaryExtension(quint8 type)
+QString primaryExtension(quint8 type)
 {
     if (type != TypeOrchestra && type != TypeScore && type != TypeUnified)
         return QString();
@@ -113,7 +113,7 @@ QString getPrimaryExtension(quint8 type)
 
 QString fileTypeKey(const QString &path)
 {
-    switch (getFileType(path)) {
+    switch (fileType(path)) {
     case TypeOrchestra: return QStringLiteral("orchestra");
     case TypeScore: return QStringLiteral("score");
     case TypeUnified: return QStringLiteral("csd");

@@ -43,20 +43,20 @@ quint8 documentTypeOf(const QString &path);
 // The type of any file: 1, 2, 3 by the
 // orchestra, score and unified lists, then 7 by the sound list read with the
 // default "wav"; else 0. The MIDI list is not consulted.
-quint8 getFileType(const QString &path);
+quint8 fileType(const QString &path);
 // "Orchestra", "Score", "Unified Format", "MIDI", "Sound"; for 0 the
 // desktop's type name of the document's file at documentPath (empty for an
 // untitled document); empty for any other code.
-QString getTypeName(quint8 type, const QString &documentPath = QString());
+QString typeName(quint8 type, const QString &documentPath = QString());
 // The type's file patterns: prefix ("*" when empty), "." and each entry of
 // its list, joined by ";". For 0 the entries come from the extension of the
 // document's file at documentPath (empty for an untitled document or one
 // without extension).
-QString getFilterPattern(quint8 type, const QString &prefix, const QString &documentPath = QString());
+QString filterPattern(quint8 type, const QString &prefix, const QString &documentPath = QString());
 // The first entry of the orchestra, score or unified list; empty for any
 // other type or an empty list.
-QString getPrimaryExtension(quint8 type);
-// The image key of a file by getFileType: "orchestra", "score", "csd",
+QString primaryExtension(quint8 type);
+// The image key of a file by fileType: "orchestra", "score", "csd",
 // "sound"; empty for any other type.
 QString fileTypeKey(const QString &path);
 

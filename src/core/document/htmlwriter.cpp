@@ -37,17 +37,6 @@ void putHex(ByteSink &out, quint32 color)
         out.put(digits[(color >> shift) & 15]);
 }
 
-void putCharacter(ByteSink &out, char32_t code)
-{
-    if (code <= 0xFF) {
-        out.put(char(code));
-    } else {
-        out.put("&#");
-        out.putNumber(code);
-        out.put(';');
-    }
-}
-
 } // namespace
 
 HtmlWriter::HtmlWriter(const StyledText &look, TextEncoding encoding)
@@ -55,6 +44,7 @@ HtmlWriter::HtmlWriter(const StyledText &look, TextEncoding encoding)
     , m_fontFamily(look.fontFamily)
     , m_pointSize(look.pointSize)
     , m_latin1(encoding == TextEncoding::Latin1)
+    , m_walk(m_latin1)
 {
 }
 
@@ -89,78 +79,66 @@ QByteArray HtmlWriter::tail()
     return QByteArrayLiteral("\r\n</font>\r\n</body>\r\n</html>");
 }
 
-void HtmlWriter::write(QByteArrayView cells, QByteArray &target)
+void HtmlWriter::write(QByteArrayView cells, QByteArray &out)
 {
-    const qsizetype n = cells.size() / 2;
-    ByteSink out(target, n + n / 2);
-    const uchar *c = reinterpret_cast<const uchar *>(cells.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        // Room for a change of look and the longest character written.
-        out.reserve(64);
-        const uchar b = c[2 * i];
-        if (m_skipLf) {
-            m_skipLf = false;
-            if (b == '\n')
-                continue;
-        }
-        const bool continuation = (b & 0xC0) == 0x80;
-        if (m_more > 0) {
-            if (continuation) {
-                m_code = (m_code << 6) | (b & 0x3F);
-                if (--m_more == 0)
-                    putCharacter(out, m_code);
-                continue;
-            }
-            m_more = 0; // a sequence cut short is dropped
-        }
-        // A character takes its first byte's style.
-        const int style = c[2 * i + 1];
-        if (style != m_lastStyle && !continuation) {
-            m_lastStyle = style;
-            const StyledText::Format &format = m_formats[style];
-            if (format.bold != m_bold) {
-                if (format.bold)
-                    out.put("<b>");
-                else
-                    out.put("</b>");
-                m_bold = format.bold;
-            }
-            const quint32 rgb = format.color & 0xFFFFFF;
-            if (!m_hasColor || rgb != m_color) {
-                if (m_hasColor)
-                    out.put("</font>");
-                out.put("<font color=#");
-                putHex(out, rgb);
-                out.put('>');
-                m_color = rgb;
-                m_hasColor = true;
-            }
-        }
-        switch (b) {
-        case '\r':
-            m_skipLf = true;
-            Q_FALLTHROUGH();
-        case '\n':
-            out.put("<br>\r\n");
-            break;
-        case '<':
-            out.put("&lt;");
-            break;
-        case '>':
-            out.put("&gt;");
-            break;
-        case '&':
-            out.put("&amp;");
-            break;
-        default:
-            if (b < 0x80 || !m_latin1) {
-                out.put(char(b));
-            } else if (b >= 0xC0) {
-                // A Latin-1 page: the UTF-8 sequence this byte starts.
-                m_more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-                m_code = b & (0x3F >> m_more);
-            }
-        }
+    m_walk.walk(cells, out, *this);
+}
+
+void HtmlWriter::styleChanged(ByteSink &out, int style)
+{
+    const StyledText::Format &format = m_formats[style];
+    if (format.bold != m_bold) {
+        if (format.bold)
+            out.put("<b>");
+        else
+            out.put("</b>");
+        m_bold = format.bold;
+    }
+    const quint32 rgb = format.color & 0xFFFFFF;
+    if (!m_hasColor || rgb != m_color) {
+        if (m_hasColor)
+            out.put("</font>");
+        out.put("<font color=#");
+        putHex(out, rgb);
+        out.put('>');
+        m_color = rgb;
+        m_hasColor = true;
+    }
+}
+
+void HtmlWriter::lineBreak(ByteSink &out)
+{
+    out.put("<br>\r\n");
+}
+
+void HtmlWriter::character(ByteSink &out, char32_t code)
+{
+    if (code <= 0xFF) {
+        out.put(char(code));
+    } else {
+        out.put("&#");
+        out.putNumber(code);
+        out.put(';');
+    }
+}
+
+void HtmlWriter::byte(ByteSink &out, uchar b)
+{
+    switch (b) {
+    case '<':
+        out.put("&lt;");
+        break;
+    case '>':
+        out.put("&gt;");
+        break;
+    case '&':
+        out.put("&amp;");
+        break;
+    default:
+        // On a Latin-1 page a byte of UTF-8 that starts no character is
+        // dropped.
+        if (b < 0x80 || !m_latin1)
+            out.put(char(b));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/styledtext.h"
+#include "core/document/stylerunwalk.h"
 #include "core/document/textencoding.h"
 
 #include <QByteArray>
@@ -62,6 +63,12 @@ public:
     static int fontSizeNumber(double pointSize);
 
 private:
+    friend class StyleRunWalk;
+    void styleChanged(ByteSink &out, int style);
+    void lineBreak(ByteSink &out);
+    void character(ByteSink &out, char32_t code);
+    void byte(ByteSink &out, uchar b);
+
     std::array<StyledText::Format, 256> m_formats;
     QString m_fontFamily;
     double m_pointSize = 10.0;
@@ -69,10 +76,7 @@ private:
     bool m_bold = false;
     bool m_hasColor = false;
     quint32 m_color = 0;
-    int m_lastStyle = -1;
-    // A CR was written as a break; an LF right after it belongs to it.
-    bool m_skipLf = false;
-    // A character of several bytes being read (Latin-1 page only).
-    int m_more = 0;
-    char32_t m_code = 0;
+    // A Latin-1 page gathers each character of several bytes to write it
+    // as a reference.
+    StyleRunWalk m_walk;
 };

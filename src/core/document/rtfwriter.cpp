@@ -88,79 +88,60 @@ QByteArray RtfWriter::tail()
     return QByteArrayLiteral("}");
 }
 
-void RtfWriter::write(QByteArrayView cells, QByteArray &target)
+void RtfWriter::write(QByteArrayView cells, QByteArray &out)
 {
-    const qsizetype n = cells.size() / 2;
-    ByteSink out(target, n + n / 2);
-    const uchar *c = reinterpret_cast<const uchar *>(cells.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        // Room for a change of look and the longest character written.
-        out.reserve(64);
-        const uchar b = c[2 * i];
-        if (m_skipLf) {
-            m_skipLf = false;
-            if (b == '\n')
-                continue;
-        }
-        const bool continuation = (b & 0xC0) == 0x80;
-        if (m_more > 0) {
-            if (continuation) {
-                m_code = (m_code << 6) | (b & 0x3F);
-                if (--m_more == 0)
-                    putCharacter(out, m_code);
-                continue;
-            }
-            m_more = 0; // a sequence cut short is dropped
-        }
-        // A character takes its first byte's style.
-        const int style = c[2 * i + 1];
-        if (style != m_lastStyle && !continuation) {
-            m_lastStyle = style;
-            const bool bold = m_formats[style].bold;
-            if (bold != m_bold) {
-                if (bold)
-                    out.put("\\b ");
-                else
-                    out.put("\\b0 ");
-                m_bold = bold;
-            }
-            const int index = m_colorOfStyle[style];
-            if (index != m_colorIndex) {
-                out.put("\\cf");
-                out.putNumber(index + 1);
-                out.put(' ');
-                m_colorIndex = index;
-            }
-        }
-        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}') {
-            out.put(char(b));
-            continue;
-        }
-        switch (b) {
-        case '\r':
-            m_skipLf = true;
-            Q_FALLTHROUGH();
-        case '\n':
-            out.put("\\par\r\n");
-            break;
-        case '\t':
-            out.put("\\tab ");
-            break;
-        case '\\':
-        case '{':
-        case '}':
-            out.put('\\');
-            out.put(char(b));
-            break;
-        default:
-            if (b < 0x80) {
-                putUnicode(out, b);
-            } else if (b >= 0xC0) {
-                // The UTF-8 sequence this byte starts.
-                m_more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-                m_code = b & (0x3F >> m_more);
-            }
-        }
+    m_walk.walk(cells, out, *this);
+}
+
+void RtfWriter::styleChanged(ByteSink &out, int style)
+{
+    const bool bold = m_formats[style].bold;
+    if (bold != m_bold) {
+        if (bold)
+            out.put("\\b ");
+        else
+            out.put("\\b0 ");
+        m_bold = bold;
+    }
+    const int index = m_colorOfStyle[style];
+    if (index != m_colorIndex) {
+        out.put("\\cf");
+        out.putNumber(index + 1);
+        out.put(' ');
+        m_colorIndex = index;
+    }
+}
+
+void RtfWriter::lineBreak(ByteSink &out)
+{
+    out.put("\\par\r\n");
+}
+
+void RtfWriter::character(ByteSink &out, char32_t code)
+{
+    putCharacter(out, code);
+}
+
+void RtfWriter::byte(ByteSink &out, uchar b)
+{
+    if (b >= 0x20 && b < 0x7F && b != '\\' && b != '{' && b != '}') {
+        out.put(char(b));
+        return;
+    }
+    switch (b) {
+    case '\t':
+        out.put("\\tab ");
+        break;
+    case '\\':
+    case '{':
+    case '}':
+        out.put('\\');
+        out.put(char(b));
+        break;
+    default:
+        // A byte of UTF-8 that starts no character is dropped.
+        if (b < 0x80)
+            putUnicode(out, b);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/styledtext.h"
+#include "core/document/stylerunwalk.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,6 +41,12 @@ public:
     static QByteArray document(const StyledText &text);
 
 private:
+    friend class StyleRunWalk;
+    void styleChanged(ByteSink &out, int style);
+    void lineBreak(ByteSink &out);
+    void character(ByteSink &out, char32_t code);
+    void byte(ByteSink &out, uchar b);
+
     std::array<StyledText::Format, 256> m_formats;
     std::array<int, 256> m_colorOfStyle;
     QList<quint32> m_colors;
@@ -48,8 +55,5 @@ private:
     bool m_italic = false;
     bool m_bold = false;
     int m_colorIndex = -1;
-    int m_lastStyle = -1;
-    bool m_skipLf = false;
-    int m_more = 0;
-    char32_t m_code = 0;
+    StyleRunWalk m_walk{true};
 };

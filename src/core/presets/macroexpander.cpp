@@ -168,17 +168,17 @@ QString MacroExpander::value(const QString &name)
         return findCompanion(type);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
-        return Companions::getOutputFileName(doc, extension);
+        return Companions::outputFileName(doc, extension);
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
-        return doc.isEmpty() ? QString() : PathParts::getFilePart(0, doc);
+        return doc.isEmpty() ? QString() : PathParts::filePart(0, doc);
     if (name == QLatin1String("BASENAME"))
-        return doc.isEmpty() ? QString() : PathParts::getFilePart(2, doc);
+        return doc.isEmpty() ? QString() : PathParts::filePart(2, doc);
     if (name == QLatin1String("DIR"))
-        return doc.isEmpty() ? QString() : PathParts::getFilePart(1, doc);
+        return doc.isEmpty() ? QString() : PathParts::filePart(1, doc);
     if (name == QLatin1String("EXT"))
-        return doc.isEmpty() ? QString() : PathParts::getFilePart(4, doc);
+        return doc.isEmpty() ? QString() : PathParts::filePart(4, doc);
     if (kindOf(name) == Environment)
         return environmentValue(m_host, name);
     if (name == QLatin1String("SEL"))
@@ -198,7 +198,7 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
     if (!outputExtension(name).isEmpty()) {
         if (!m_host.saveDialog)
             return QString();
-        return m_host.saveDialog(PathParts::getFilePart(1, value), value, title);
+        return m_host.saveDialog(PathParts::filePart(1, value), value, title);
     }
     const quint8 type = companionType(name);
     if (type == 0)
@@ -207,8 +207,8 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
         return value;
     if (!m_host.openDialog)
         return QString();
-    const QString filter = DocTypes::getTypeName(type, documentPath()) + QStringLiteral(" Files") + QChar(0)
-                           + DocTypes::getFilterPattern(type, QString(), documentPath());
+    const QString filter = DocTypes::typeName(type, documentPath()) + QStringLiteral(" Files") + QChar(0)
+                           + DocTypes::filterPattern(type, QString(), documentPath());
     const QFileInfo info(value);
     const QString proposed = info.exists() ? info.fileName() : QString();
     return m_host.openDialog(value, filter, title, 1, proposed);

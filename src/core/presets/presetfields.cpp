@@ -69,5 +69,5 @@ QString PresetFields::resolveProgram(const QString &command)
 bool PresetFields::namesProgram(const QString &command)
 {
     const QString path = resolveProgram(command);
-    return Files::isExecutable(path) && !Code::getExeType(path).isEmpty();
+    return Files::isExecutable(path) && !Code::executableType(path).isEmpty();
 }

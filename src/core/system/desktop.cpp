@@ -6,44 +6,22 @@
 
 namespace Platform {
 
-namespace {
-std::function<bool(const QUrl &)> &urlHandler()
+DesktopServices &desktopServices()
 {
-    static std::function<bool(const QUrl &)> h;
-    return h;
-}
-
-DesktopBackend &backend()
-{
-    static DesktopBackend b;
-    return b;
-}
-}
-
-void setOpenUrlHandler(std::function<bool(const QUrl &)> handler)
-{
-    urlHandler() = std::move(handler);
-}
-
-void installDesktop(DesktopBackend b)
-{
-    backend() = std::move(b);
+    static DesktopServices services;
+    return services;
 }
 
 bool openUrl(const QUrl &url)
 {
-    if (urlHandler())
-        return urlHandler()(url);
-    return backend().openUrl && backend().openUrl(url, {});
+    const DesktopServices &services = desktopServices();
+    return services.openUrl && services.openUrl(url, {});
 }
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
 {
-    bool started = false;
-    if (urlHandler())
-        started = urlHandler()(url);
-    else
-        started = backend().openUrl && backend().openUrl(url, failed);
+    const DesktopServices &services = desktopServices();
+    const bool started = services.openUrl && services.openUrl(url, failed);
     if (!started && failed)
         failed();
 }
@@ -71,8 +49,15 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<
 
 void setClipboardText(const QString &text)
 {
-    if (backend().setClipboardText)
-        backend().setClipboardText(text);
+    const DesktopServices &services = desktopServices();
+    if (services.setClipboardText)
+        services.setClipboardText(text);
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    const DesktopServices &services = desktopServices();
+    return services.startDetached && services.startDetached(program, arguments, folder);
 }
 
 } // namespace Platform

@@ -1,13 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
-// The desktop's handlers for web pages, mail links and documents, and the
-// clipboard. The app layer installs the real ones (installDesktop); without
-// them, nothing opens and the clipboard is left alone.
+// The desktop's services: its handlers for web pages, mail links and
+// documents, the clipboard, and starting other programs. The program fills
+// them in at start (installDesktopIntegration); tests put their own in. A
+// missing one is a service that is not there: nothing opens, the clipboard is
+// left alone, nothing starts.
 namespace Platform {
+
+struct DesktopServices {
+    // Opens the address; false when no handler could be started, and
+    // failed, when given, called once the handler has failed after all.
+    std::function<bool(const QUrl &, const std::function<void()> &failed)> openUrl;
+    std::function<void(const QString &)> setClipboardText;
+    // Starts a program in the folder without waiting for it.
+    std::function<bool(const QString &program, const QStringList &arguments, const QString &folder)> startDetached;
+};
+
+// The services every caller uses.
+DesktopServices &desktopServices();
 
 // Hands the address to the desktop's default handler; false when none could
 // be started.
@@ -17,8 +32,6 @@ bool openUrl(const QUrl &url);
 // from the event loop, when the handler ends without having opened it (no
 // browser, a browser that would not start, no mail program).
 void openUrl(const QUrl &url, const std::function<void()> &failed);
-// Replaces the desktop (tests). An empty function restores it.
-void setOpenUrlHandler(std::function<bool(const QUrl &)> handler);
 
 // Starts opener (xdg-open) on the address and watches how it ends: false
 // when it could not be started; failed runs when it ends with an error.
@@ -27,14 +40,8 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<
 
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);
-
-// The real desktop, installed by the program at start.
-struct DesktopBackend {
-    // Opens the address; false when no handler could be started, and
-    // failed, when given, called once the handler has failed after all.
-    std::function<bool(const QUrl &, const std::function<void()> &failed)> openUrl;
-    std::function<void(const QString &)> setClipboardText;
-};
-void installDesktop(DesktopBackend backend);
+// Starts the program without waiting for it; false when it could not be
+// started.
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder = QString());
 
 } // namespace Platform

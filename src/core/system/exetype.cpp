@@ -51,7 +51,7 @@ QString windowsKind(QFile &file, const QByteArray &head)
 
 } // namespace
 
-QString getExeType(const QString &path)
+QString executableType(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())

@@ -11,6 +11,6 @@ namespace Code {
 // "Win32, v4.00", when the program names one -- or "<unknown executable>"
 // for any other file with execute permission. The empty text for a file that
 // is no program, a folder, or a missing file.
-QString getExeType(const QString &path);
+QString executableType(const QString &path);
 
 } // namespace Code

@@ -324,7 +324,7 @@ QString shellFileDescription(const QString &path)
     if (name.isEmpty())
         return QString();
     QString text = name + QStringLiteral(": ") + shellTypeName(path);
-    const QString kind = Code::getExeType(path);
+    const QString kind = Code::executableType(path);
     if (!kind.isEmpty())
         text += QLatin1Char(' ') + kind;
     return text;

@@ -76,7 +76,7 @@ QString shellDisplayName(const QString &path);
 // the file does not exist.
 QString shellTypeName(const QString &path);
 // Display name, ": ", type name and, for a program, a blank and its kind
-// (Code::getExeType); empty when the file does not exist.
+// (Code::executableType); empty when the file does not exist.
 QString shellFileDescription(const QString &path);
 // True for an existing regular file that has execute permission.
 bool isExecutable(const QString &path);

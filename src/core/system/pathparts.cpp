@@ -36,7 +36,7 @@ QString foundFileName(const QString &path)
 
 } // namespace
 
-QString getFilePart(int mode, const QString &path, const QString &documentPath)
+QString filePart(int mode, const QString &path, const QString &documentPath)
 {
     const QString p = path.isEmpty() ? documentPath : path;
     if (p.isEmpty())

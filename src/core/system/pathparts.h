@@ -29,7 +29,7 @@ namespace PathParts {
 // Modes 2 and 4 look the file up: an existing file is taken as named; when
 // it does not exist and its name holds "*" or "?", the first matching file
 // of its folder in name order is taken. Any other mode gives the empty text.
-QString getFilePart(int mode, const QString &path, const QString &documentPath = QString());
+QString filePart(int mode, const QString &path, const QString &documentPath = QString());
 
 // Reads the five tool paths from the settings into PathParts::CsoundPath and
 // the others. Errors of the settings store reach the caller.

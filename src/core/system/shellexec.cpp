@@ -29,7 +29,7 @@ bool isProgram(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    const QString kind = Code::getExeType(path);
+    const QString kind = Code::executableType(path);
     return kind.startsWith(QLatin1String("ELF")) || kind == QLatin1String("Script");
 }
 

@@ -27,7 +27,7 @@ bool endsLine(const QString &text, qsizetype i)
 
 } // namespace
 
-int getLineStart(const QString &text, int pos)
+int lineStart(const QString &text, int pos)
 {
     pos = clamped(text, pos);
     for (int i = pos - 1; i >= 0; --i) {
@@ -42,18 +42,18 @@ int getLineStart(const QString &text, int pos)
     return 0;
 }
 
-int getLineEnd(const QString &text, int pos)
+int lineEnd(const QString &text, int pos)
 {
-    int i = getLineStart(text, pos);
+    int i = lineStart(text, pos);
     while (i < text.size() && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
         ++i;
     return i;
 }
 
-int getColumn(const QString &text, int pos)
+int column(const QString &text, int pos)
 {
     pos = clamped(text, pos);
-    return pos - getLineStart(text, pos) + 1;
+    return pos - lineStart(text, pos) + 1;
 }
 
 bool isLineBlock(const QString &selText)

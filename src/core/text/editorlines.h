@@ -9,11 +9,11 @@
 namespace EditorLines {
 
 // First position of the line holding pos.
-int getLineStart(const QString &text, int pos);
+int lineStart(const QString &text, int pos);
 // Position just after the last character of pos's line, before its break.
-int getLineEnd(const QString &text, int pos);
+int lineEnd(const QString &text, int pos);
 // 1-based column of pos on its line.
-int getColumn(const QString &text, int pos);
+int column(const QString &text, int pos);
 
 // Whether a selected text is a block of lines for the tab key: it holds a
 // line break that is not at its very end.

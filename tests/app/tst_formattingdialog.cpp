@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
-class tst_frmtabspace : public QObject
+class tst_formattingdialog : public QObject
 {
     Q_OBJECT
 private:
@@ -133,5 +133,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_frmtabspace)
-#include "tst_frmtabspace.moc"
+QTEST_MAIN(tst_formattingdialog)
+#include "tst_formattingdialog.moc"

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_frmfind : public QObject
+class tst_finddialog : public QObject
 {
     Q_OBJECT
 private:
@@ -239,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_frmfind)
-#include "tst_frmfind.moc"
+QTEST_MAIN(tst_finddialog)
+#include "tst_finddialog.moc"
