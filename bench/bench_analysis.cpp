@@ -174,7 +174,7 @@ void measure(const char *label, const QString &text, const QString &path)
 {
     QsciScintilla plain;
     EditorControl editor;
-    const int type = 3;
+    const DocTypes::DocumentType type = DocTypes::TypeUnified;
     const double setText = bestMs([&] { plain.setText(text); });
     editor.setText(text);
     const double getText = bestMs([&] { editor.text(); });

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
 
     EditorControl editor;
     editor.setText(text);
-    SyntaxHighlight::performSyntaxHighlight(&editor, 3);
+    SyntaxHighlight::performSyntaxHighlight(&editor, DocTypes::TypeUnified);
 
     // The page built whole in memory, from the text read whole.
     StyledText styled;

@@ -76,7 +76,7 @@ void statementBench()
     editor.setRawText(text);
     Document document;
     document.setPath(score);
-    document.setType(2);
+    document.setType(DocTypes::TypeScore);
     DocumentDataStore store(&document, &editor);
     const int at = int(text.indexOf(statement.toUtf8()));
 

@@ -40,8 +40,8 @@ int main(int argc, char **argv)
     int from = 0, to = 0;
 
     OutlineResult result;
-    const double wide = bestMs([&] { result = OutlineScanners::build(text, 3, false); });
-    const double narrow = bestMs([&] { result = ByteOutlineScanners::build(bytes, 3, false); });
+    const double wide = bestMs([&] { result = OutlineScanners::build(text, DocTypes::TypeUnified, false); });
+    const double narrow = bestMs([&] { result = ByteOutlineScanners::build(bytes, DocTypes::TypeUnified, false); });
     const double comments = bestMs([&] { ByteOutlineScanners s(bytes, false); });
     ByteOutlineScanners s(bytes, false);
     const double tags = bestMs([&] { s.result.nodes.clear(); s.listTags(0, length, QStringLiteral("rootags")); }, 1);
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     const double fill = bestMs([&] { tree.fill(result.nodes); });
     const double build = bestMs([&] {
         OutlineTree view;
-        view.buildOutline(&editor, 3);
+        view.buildOutline(&editor, DocTypes::TypeUnified);
     });
 
     std::printf("generated unified file: %.2f MB, %lld outline nodes\n", bytes.size() / 1e6,

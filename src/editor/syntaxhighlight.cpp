@@ -157,10 +157,11 @@ Colorizer::StyleBytes styleBytes()
 
 } // namespace
 
-SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, const QString &text, int type)
+SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, const QString &text,
+                                                     DocTypes::DocumentType type)
 {
     Ahead ahead;
-    if (type < 1 || type > 3 || !Settings::readBool(SettingKey::SyntaxHighlight))
+    if (!DocTypes::isCsoundType(type) || !Settings::readBool(SettingKey::SyntaxHighlight))
         return ahead;
     ahead.m_bytes = utf8;
     ahead.m_type = type;
@@ -186,23 +187,23 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
     return ahead;
 }
 
-void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type)
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type)
 {
     performSyntaxHighlight(editor, type, Ahead());
 }
 
-void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, int type, Ahead ahead)
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead)
 {
     if (!Settings::readBool(SettingKey::SyntaxHighlight))
         return;
     if (state().status)
         state().status(QStringLiteral("Syntax highlight..."));
-    if (type == 0) {
+    if (type == DocTypes::TypeText) {
         definePlainAndStyles(editor);
         editor->setStyleRun(0, editor->textLength(), styleNumber(Colorizer::Plain));
         return;
     }
-    if (type < 1 || type > 3)
+    if (!DocTypes::isCsoundType(type))
         return;
     using B = QsciScintillaBase;
     // The passes of the type (for a unified file: tags, orchestra section,

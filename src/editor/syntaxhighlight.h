@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/csound/colorizer.h"
+#include "core/document/doctypes.h"
 
 #include <QColor>
 #include <QByteArray>
@@ -35,15 +36,15 @@ public:
     // The editor style number a format is drawn with.
     static int styleNumber(Colorizer::Style style);
 
-    // Colours the whole document by its type (0 other text, 1 orchestra, 2
-    // score, 3 unified) when "SyntaxHighlight" is on. Styles are no edits:
+    // Colours the whole document by its type (other text, orchestra, score
+    // or unified) when "SyntaxHighlight" is on. Styles are no edits:
     // the undo history stays as it was. The styles of a long text are
     // written where it is seen first, the rest in idle moments (see
     // EditorControl::setStylesAsSeen).
-    static void performSyntaxHighlight(EditorControl *editor, int type);
+    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type);
 
     // The styles of a text worked out ahead, in a thread of their own, while
-    // the text goes into the editor (a text of type 1 to 3 when
+    // the text goes into the editor (an orchestra, score or unified text when
     // "SyntaxHighlight" is on; otherwise nothing is computed).
     class Ahead
     {
@@ -54,15 +55,15 @@ public:
     private:
         friend class SyntaxHighlight;
         QByteArray m_bytes;
-        int m_type = 0;
+        DocTypes::DocumentType m_type = DocTypes::TypeText;
         std::shared_future<QByteArray> m_styles; // empty where they could not be mapped to bytes
     };
     // text is the same characters decoded as the editor counts them
     // (EditorControl::decode), or null to have them decoded when needed.
-    static Ahead computeAhead(const QByteArray &utf8, const QString &text, int type);
+    static Ahead computeAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type);
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
-    static void performSyntaxHighlight(EditorControl *editor, int type, Ahead ahead);
+    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead);
     // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
     // end of 0 becomes the text's length, written back to end.
     static void colorize(EditorControl *editor, int &start, int &end, quint8 mode);

@@ -107,7 +107,7 @@ private slots:
         e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
         e.setSel(3, 5);
         QVERIFY(e.canUndo());
-        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeOrchestra);
         QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
         QCOMPARE(styleAt(e, 2), SyntaxHighlight::styleNumber(Colorizer::Opcode));
         QCOMPARE(styleAt(e, 6), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -138,7 +138,7 @@ private slots:
         OpcodeList::setNames({QStringLiteral("oscil")});
         EditorControl e;
         e.setText(QString::fromUtf8("\xF0\x9F\x98\x80 oscil \xC3\xA9 ;c\n"));
-        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeOrchestra);
         QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
         QCOMPARE(styleAt(e, 3), SyntaxHighlight::styleNumber(Colorizer::Opcode));
         QCOMPARE(styleAt(e, 7), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -151,19 +151,19 @@ private slots:
     void asciiAndWideDocumentsColourAlike_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocTypes::DocumentType>("type");
         const QString csd = QStringLiteral(
             "<CsoundSynthesizer>\n<CsInstruments>\n#define X #1#\ninstr 1 ; one\n  a1 oscil $X, 440\n"
             "  /* block\n  */ prints \"a;b\"\nendin\n</CsInstruments>\n<CsScore>\ni1 0 1 ; note\n"
             "i1 1 1 $X \"s\"\ne\n</CsScore>\n</CsoundSynthesizer>\n");
-        QTest::addRow("unified") << csd << 3;
-        QTest::addRow("orchestra") << QStringLiteral("instr 1\n a1 oscil 1, 2 ; c\nendin\n") << 1;
-        QTest::addRow("score") << QStringLiteral("f1 0 1024 10 1\ni1 0 1 $M ; c\n") << 2;
+        QTest::addRow("unified") << csd << DocTypes::TypeUnified;
+        QTest::addRow("orchestra") << QStringLiteral("instr 1\n a1 oscil 1, 2 ; c\nendin\n") << DocTypes::TypeOrchestra;
+        QTest::addRow("score") << QStringLiteral("f1 0 1024 10 1\ni1 0 1 $M ; c\n") << DocTypes::TypeScore;
     }
     void asciiAndWideDocumentsColourAlike()
     {
         QFETCH(QString, text);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         OpcodeList::setNames({QStringLiteral("oscil"), QStringLiteral("prints")});
         SyntaxHighlight::syntaxHighlightSettings();
         EditorControl ascii;
@@ -208,7 +208,7 @@ private slots:
         e.setText(QStringLiteral("oscil ; c\n"));
         e.setSelText(QStringLiteral("x"));
         QVERIFY(e.canUndo());
-        SyntaxHighlight::performSyntaxHighlight(&e, 1);
+        SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeOrchestra);
         QVERIFY(e.canUndo());
         QCOMPARE(styleAt(e, 8), 0);
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"));
@@ -236,7 +236,7 @@ private slots:
     void outlineTree()
     {
         OutlineTree tree;
-        tree.buildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), 1);
+        tree.buildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), DocTypes::TypeOrchestra);
         QVERIFY(tree.OutlineValid);
         QCOMPARE(tree.topLevelItemCount(), 2);
         QTreeWidgetItem *ins = tree.findKey(QStringLiteral("ins1"));
@@ -248,13 +248,13 @@ private slots:
         QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
 
         // A score keeps the instrument spans of the former build.
-        tree.buildOutline(QStringLiteral("i1 0 1\n"), 2);
+        tree.buildOutline(QStringLiteral("i1 0 1\n"), DocTypes::TypeScore);
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("No elements found."));
         QVERIFY(OutlineTree::keyOf(tree.topLevelItem(0)).isEmpty());
         QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
 
-        tree.buildOutline(QStringLiteral("instr 1\nendin"), 0);
+        tree.buildOutline(QStringLiteral("instr 1\nendin"), DocTypes::TypeText);
         QCOMPARE(tree.topLevelItemCount(), 0);
     }
 
@@ -265,7 +265,7 @@ private slots:
         QString text;
         for (int n = 1; n <= 1500; ++n)
             text += QStringLiteral("instr %1\nl%1:\nendin\n").arg(n);
-        const QList<OutlineNode> nodes = OutlineScanners::build(text, 1, false).nodes;
+        const QList<OutlineNode> nodes = OutlineScanners::build(text, DocTypes::TypeOrchestra, false).nodes;
         QVERIFY(nodes.size() > OutlineTree::kWholeTreeNodes);
         OutlineTree tree;
         tree.fill(nodes);
@@ -296,7 +296,7 @@ private slots:
     {
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         OutlineTree tree;
-        tree.buildOutline(QStringLiteral("instr 1\nl:\nendin\n"), 1);
+        tree.buildOutline(QStringLiteral("instr 1\nl:\nendin\n"), DocTypes::TypeOrchestra);
         QVERIFY(tree.ExpandOutline);
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());

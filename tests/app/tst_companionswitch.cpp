@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         show(w);
-        w.newFile(QString(), 3);
+        w.newFile(QString(), DocTypes::TypeUnified);
         const QString text = w.editor()->text();
         w.editor()->setSel(3, 3);
         QTest::keyClick(w.editor(), Qt::Key_F8);

@@ -117,7 +117,7 @@ private Q_SLOTS:
         if (titled)
             QVERIFY(w.openFile(path));
         else
-            w.newFile(QString(), 1);
+            w.newFile(QString(), DocTypes::TypeOrchestra);
         if (modified)
             typeInto(w, QStringLiteral("; edit"));
         QCOMPARE(w.document()->isModified(), modified);
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         QVERIFY(!w.openFile(bad));
         QCOMPARE(w.document()->path(), good);
-        QCOMPARE(w.document()->type(), quint8(2));
+        QCOMPARE(w.document()->type(), DocTypes::TypeScore);
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.editor()->text(), text);
         QVERIFY(w.document()->isModified());
@@ -237,14 +237,14 @@ private Q_SLOTS:
         QFETCH(QString, saved);
         MainWindow w;
         w.show();
-        w.newFile(QString(), 1);
+        w.newFile(QString(), DocTypes::TypeOrchestra);
         typeInto(w, QStringLiteral("instr 1"));
         QTemporaryDir dir;
         const QString target = dir.filePath(saved);
         m_saveAsChoice = dir.filePath(typed);
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
         QCOMPARE(w.document()->path(), target);
-        QCOMPARE(w.document()->type(), quint8(1));
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
         QCOMPARE(read(target), QByteArray("instr 1"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         const QString path = write(QStringLiteral("undo.orc"), "instr 1\nendin\n");
         if (start == QLatin1String("new")) {
-            w.newFile(QString(), 1);
+            w.newFile(QString(), DocTypes::TypeOrchestra);
         } else {
             QVERIFY(w.openFile(path));
         }
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(!w.saveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
         QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
         QCOMPARE(w.document()->path(), path);
-        QCOMPARE(w.document()->type(), quint8(1));
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
         QCOMPARE(w.windowTitle(), title);
         QVERIFY(w.document()->isModified());
     }
@@ -377,9 +377,9 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled ()"));
-        w.newFile(QString(), 3);
+        w.newFile(QString(), DocTypes::TypeUnified);
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled (Unified Format)"));
         // Broken with LF, the convention of a new document.
         QVERIFY(w.editor()->text().startsWith(QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n")));
@@ -389,11 +389,11 @@ private Q_SLOTS:
         typeInto(w, QStringLiteral("x"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - Untitled* (Unified Format)"));
         // Cancel in the New DocumentController dialog changes nothing.
-        w.documentController()->setTypeChooser([] { return quint8(255); });
+        w.documentController()->setTypeChooser([] { return DocTypes::TypeAsk; });
         const QString text = w.editor()->text();
-        w.documentController()->newFile(QString(), 255);
+        w.documentController()->newFile(QString(), DocTypes::TypeAsk);
         QCOMPARE(w.editor()->text(), text);
-        QCOMPARE(w.document()->type(), quint8(3));
+        QCOMPARE(w.document()->type(), DocTypes::TypeUnified);
     }
 
     // A new unified document breaks its lines as Enter does, by the
@@ -414,9 +414,9 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(write(QStringLiteral("before.sco"), before)));
-        w.documentController()->setTypeChooser([] { return quint8(3); });
+        w.documentController()->setTypeChooser([] { return DocTypes::TypeUnified; });
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
-        QCOMPARE(w.document()->type(), quint8(3));
+        QCOMPARE(w.document()->type(), DocTypes::TypeUnified);
         // Enter at the end of the first line.
         w.editor()->setSel(19, 19);
         w.editor()->setFocus();

@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         for (const char *item : {"Move to...", "Copy to...", "Rename...", "Delete...", "Properties"})
             QVERIFY2(!triggerMenuItem(w, shellItem(QLatin1String(item))), item);
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Open with..."))));
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
         if (deleted) {
             QVERIFY(w.document()->isUntitled());
-            QCOMPARE(w.document()->type(), quint8(0));
+            QCOMPARE(w.document()->type(), DocTypes::TypeText);
             QVERIFY(!w.document()->isModified());
             QCOMPARE(w.editor()->text(), QString());
         } else {

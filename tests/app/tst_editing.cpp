@@ -325,18 +325,18 @@ private Q_SLOTS:
     // file and Enter alike.
     void newDocumentBreaksLinesWithLf_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::addRow("orchestra") << 1;
-        QTest::addRow("unified file") << 3;
+        QTest::addColumn<DocTypes::DocumentType>("type");
+        QTest::addRow("orchestra") << DocTypes::TypeOrchestra;
+        QTest::addRow("unified file") << DocTypes::TypeUnified;
     }
     void newDocumentBreaksLinesWithLf()
     {
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.init();
-        w.documentController()->setTypeChooser([type] { return quint8(type); });
+        w.documentController()->setTypeChooser([type] { return type; });
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         EditorControl *ed = w.editor();
         ed->setFocus();
@@ -466,7 +466,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.document()->setType(1);
+        w.document()->setType(DocTypes::TypeOrchestra);
         w.editor()->setText(QStringLiteral("instr 1\n\n"));
         w.editor()->emptyUndoBuffer();
         w.editor()->setSel(8, 8);

@@ -246,7 +246,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.newFile(QString(), 1);
+        w.newFile(QString(), DocTypes::TypeOrchestra);
         QVERIFY(!triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QVERIFY(m_answers.boxes.isEmpty());
     }

@@ -184,32 +184,33 @@ private Q_SLOTS:
     void storePlaces_data()
     {
         QTest::addColumn<QString>("document");  // fixture, written as song.<ext>; "" untitled
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocTypes::DocumentType>("type");
         QTest::addColumn<int>("answer");        // to the first question
         QTest::addColumn<QString>("question");  // the start of the first question; "" none
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("text");      // the editor's text afterwards; "" unchanged
         QTest::addColumn<bool>("sideFile");
         QTest::addRow("orchestra, No to the new side file")
-            << "song.orc" << 1 << int(Platform::AnswerNo) << "Kantrel will store" << false << "" << false;
-        QTest::addRow("untitled orchestra") << "" << 1 << 0 << "" << false << "" << false;
+            << "song.orc" << DocTypes::TypeOrchestra << int(Platform::AnswerNo) << "Kantrel will store" << false << ""
+            << false;
+        QTest::addRow("untitled orchestra") << "" << DocTypes::TypeOrchestra << 0 << "" << false << "" << false;
         QTest::addRow("unified with its section: the section, no file")
-            << "song.csd" << 3 << 0 << "" << true << "song-stored.csd" << false;
+            << "song.csd" << DocTypes::TypeUnified << 0 << "" << true << "song-stored.csd" << false;
         QTest::addRow("unified without either, Yes: a new section in the document's line breaks")
-            << "lf.csd" << 3 << int(Platform::AnswerYes) << "Choose where to store this information." << true
-            << "lf-stored.csd" << false;
+            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerYes)
+            << "Choose where to store this information." << true << "lf-stored.csd" << false;
         QTest::addRow("unified without either, No: a side file without a second question")
-            << "lf.csd" << 3 << int(Platform::AnswerNo) << "Choose where to store this information." << true << ""
-            << true;
+            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerNo) << "Choose where to store this information."
+            << true << "" << true;
         QTest::addRow("unified without either, Cancel")
-            << "lf.csd" << 3 << int(Platform::AnswerCancel) << "Choose where to store this information." << false
-            << "" << false;
-        QTest::addRow("other text") << "song.orc" << 0 << 0 << "" << false << "" << false;
+            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerCancel)
+            << "Choose where to store this information." << false << "" << false;
+        QTest::addRow("other text") << "song.orc" << DocTypes::TypeText << 0 << "" << false << "" << false;
     }
     void storePlaces()
     {
         QFETCH(QString, document);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         QFETCH(int, answer);
         QFETCH(QString, question);
         QFETCH(bool, stored);
@@ -219,13 +220,13 @@ private Q_SLOTS:
         w.show();
         QByteArray before;
         if (document.isEmpty()) {
-            w.newFile(QString(), quint8(type));
+            w.newFile(QString(), type);
         } else {
             before = document.endsWith(QLatin1String(".orc")) ? QByteArray("instr 5\nendin\n") : fixture(document);
             const QString path = writeDocument(QStringLiteral("song.") + document.section(QLatin1Char('.'), 1),
                                                before);
             QVERIFY(w.openFile(path));
-            w.document()->setType(quint8(type));
+            w.document()->setType(type);
         }
         m_answers.answers << answer;
         bool closed = false;

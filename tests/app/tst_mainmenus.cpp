@@ -344,7 +344,7 @@ private Q_SLOTS:
 
         // F12 colours the text again.
         w.init();
-        w.newFile(QString(), 1);
+        w.newFile(QString(), DocTypes::TypeOrchestra);
         ed->setText(QStringLiteral("; a comment\n"));
         ed->setStyleRun(0, ed->textLength(), 0);
         QTest::keyClick(ed, Qt::Key_F12);

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(enabled(ExportUnix));
         QVERIFY(enabled(ExportMac));
         // A new document keeps the convention, and has no file.
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         QVERIFY(!enabled(ExportPc));
         QVERIFY(!enabled(Backup));
     }
@@ -283,10 +283,10 @@ private Q_SLOTS:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
         QCOMPARE(w.document()->path(), first);
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         w.dropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
         QCOMPARE(w.document()->path(), first);
-        QCOMPARE(w.document()->type(), quint8(2));
+        QCOMPARE(w.document()->type(), DocTypes::TypeScore);
 
         // A modified document asks first; Cancel ignores the drop.
         w.document()->setModified(true);
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.document()->path(), file, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(w.document()->type(), quint8(1));
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
     }
 };
 

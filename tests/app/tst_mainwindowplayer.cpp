@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(m_answers.dialogs.isEmpty());
         QCOMPARE(mode(w), MediaDevice::Mode::Closed);
 
-        w.newFile(QString(), 1);
+        w.newFile(QString(), DocTypes::TypeOrchestra);
         QCOMPARE(button(w, "play")->toolTip(), tip);
     }
 

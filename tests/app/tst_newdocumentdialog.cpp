@@ -37,7 +37,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.document()->setType(2);
+        w.document()->setType(DocTypes::TypeScore);
         QAction *newItem = nullptr;
         for (QAction *a : w.fileMenu()->actions())
             if (a->text() == QLatin1String("&New..."))
@@ -70,28 +70,28 @@ private Q_SLOTS:
             for (int j = 0; j < i; ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(texts[i] + " looks like " + texts[j]));
         }
-        QCOMPARE(int(w.document()->type()), 2); // cancelled: the type stays
+        QCOMPARE(w.document()->type(), DocTypes::TypeScore); // cancelled: the type stays
     }
 
     void choose_data()
     {
         QTest::addColumn<int>("row"); // selected before the action; -1 leaves the first
         QTest::addColumn<int>("action");
-        QTest::addColumn<int>("type");
-        QTest::addRow("Enter without touching the list: orchestra") << -1 << int(Enter) << 1;
-        QTest::addRow("Score with OK") << 1 << int(ClickOK) << 2;
-        QTest::addRow("Unified Format with Enter") << 2 << int(Enter) << 3;
-        QTest::addRow("double-click on Text") << 3 << int(DoubleClick) << 0;
-        QTest::addRow("double-click on Score") << 1 << int(DoubleClick) << 2;
-        QTest::addRow("Cancel") << 2 << int(ClickCancel) << 255;
-        QTest::addRow("Esc") << -1 << int(Escape) << 255;
-        QTest::addRow("the window's close button counts as Cancel") << 3 << int(CloseWindow) << 255;
+        QTest::addColumn<DocTypes::DocumentType>("type");
+        QTest::addRow("Enter without touching the list: orchestra") << -1 << int(Enter) << DocTypes::TypeOrchestra;
+        QTest::addRow("Score with OK") << 1 << int(ClickOK) << DocTypes::TypeScore;
+        QTest::addRow("Unified Format with Enter") << 2 << int(Enter) << DocTypes::TypeUnified;
+        QTest::addRow("double-click on Text") << 3 << int(DoubleClick) << DocTypes::TypeText;
+        QTest::addRow("double-click on Score") << 1 << int(DoubleClick) << DocTypes::TypeScore;
+        QTest::addRow("Cancel") << 2 << int(ClickCancel) << DocTypes::TypeAsk;
+        QTest::addRow("Esc") << -1 << int(Escape) << DocTypes::TypeAsk;
+        QTest::addRow("the window's close button counts as Cancel") << 3 << int(CloseWindow) << DocTypes::TypeAsk;
     }
     void choose()
     {
         QFETCH(int, row);
         QFETCH(int, action);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         NewDocumentDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -123,8 +123,8 @@ private Q_SLOTS:
         }
         }
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(int(dialog.chosenType()), type);
-        QCOMPARE(dialog.result(), type == 255 ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(dialog.chosenType(), type);
+        QCOMPARE(dialog.result(), type == DocTypes::TypeAsk ? int(QDialog::Rejected) : int(QDialog::Accepted));
     }
 
     // OK without a selected entry has no type to take: it is disabled and
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.okButton()->isEnabled());
         dialog.acceptType();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(int(dialog.chosenType()), 255);
+        QCOMPARE(dialog.chosenType(), DocTypes::TypeAsk);
         dialog.typeList()->setCurrentRow(3);
         QVERIFY(dialog.okButton()->isEnabled());
     }
@@ -148,14 +148,14 @@ private Q_SLOTS:
     void ask_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<int>("type");
-        QTest::addRow("Enter") << int(Qt::Key_Return) << 1;
-        QTest::addRow("Esc") << int(Qt::Key_Escape) << 255;
+        QTest::addColumn<DocTypes::DocumentType>("type");
+        QTest::addRow("Enter") << int(Qt::Key_Return) << DocTypes::TypeOrchestra;
+        QTest::addRow("Esc") << int(Qt::Key_Escape) << DocTypes::TypeAsk;
     }
     void ask()
     {
         QFETCH(int, key);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         bool seen = false;
         QTimer::singleShot(0, [&seen, key] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -164,7 +164,7 @@ private Q_SLOTS:
                 QTest::keyClick(dialog->typeList(), Qt::Key(key));
             }
         });
-        QCOMPARE(int(NewDocumentDialog::ask(nullptr)), type);
+        QCOMPARE(NewDocumentDialog::ask(nullptr), type);
         QVERIFY(seen);
     }
 };

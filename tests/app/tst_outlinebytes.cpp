@@ -18,7 +18,7 @@ static bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-static OutlineResult fromBytes(const QByteArray &bytes, int type, bool expand)
+static OutlineResult fromBytes(const QByteArray &bytes, DocTypes::DocumentType type, bool expand)
 {
     return ByteOutlineScanners::build(QLatin1StringView(bytes.constData(), bytes.size()), type, expand);
 }
@@ -79,9 +79,11 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(isAscii(text));
         const QByteArray bytes = text.toLatin1();
-        for (int type : {0, 1, 2, 3, 5}) {
+        for (DocTypes::DocumentType type : {DocTypes::TypeText, DocTypes::TypeOrchestra, DocTypes::TypeScore,
+                                            DocTypes::TypeUnified, DocTypes::TypeMidi}) {
             const QString diff = difference(OutlineScanners::build(text, type, true), fromBytes(bytes, type, true));
-            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("type %1: %2").arg(type).arg(diff)));
+            QVERIFY2(diff.isEmpty(),
+                     qPrintable(QStringLiteral("type %1: %2").arg(QVariant::fromValue(type).toString(), diff)));
         }
     }
 
@@ -98,7 +100,9 @@ private slots:
             const QString text = readText(dir.filePath(name));
             if (text.isEmpty() || !isAscii(text))
                 continue;
-            const int type = name.endsWith(QLatin1String(".orc")) ? 1 : name.endsWith(QLatin1String(".sco")) ? 2 : 3;
+            const DocTypes::DocumentType type = name.endsWith(QLatin1String(".orc"))   ? DocTypes::TypeOrchestra
+                                                : name.endsWith(QLatin1String(".sco")) ? DocTypes::TypeScore
+                                                                                       : DocTypes::TypeUnified;
             const QString diff = difference(OutlineScanners::build(text, type, false),
                                             fromBytes(text.toLatin1(), type, false));
             QVERIFY2(diff.isEmpty(), qPrintable(name + QStringLiteral(": ") + diff));
@@ -155,9 +159,9 @@ private slots:
         editor.setText(text);
         QCOMPARE(editor.isPlainAscii(), isAscii(text));
         OutlineTree fromEditor;
-        fromEditor.buildOutline(&editor, 1);
+        fromEditor.buildOutline(&editor, DocTypes::TypeOrchestra);
         OutlineTree fromText;
-        fromText.buildOutline(text, 1);
+        fromText.buildOutline(text, DocTypes::TypeOrchestra);
         QCOMPARE(difference(fromText.lastResult(), fromEditor.lastResult()), QString());
         QCOMPARE(fromEditor.topLevelItemCount(), 2);
         QTreeWidgetItem *instrument = fromEditor.findKey(QStringLiteral("ins1"));
@@ -172,7 +176,7 @@ private slots:
     void treeItems()
     {
         OutlineTree tree;
-        tree.fill(OutlineScanners::build(u"instr 1\nendin\n", 1, false).nodes);
+        tree.fill(OutlineScanners::build(u"instr 1\nendin\n", DocTypes::TypeOrchestra, false).nodes);
         QTreeWidgetItem *root = tree.topLevelItem(0);
         QVERIFY(root);
         QVERIFY(root->font(0).bold());
@@ -186,7 +190,7 @@ private slots:
         QCOMPARE(OutlineTree::keyOf(instrument), QStringLiteral("ins1"));
         QCOMPARE(OutlineTree::valueOf(instrument), 1);
 
-        tree.fill(OutlineScanners::build(u"x", 1, false).nodes);
+        tree.fill(OutlineScanners::build(u"x", DocTypes::TypeOrchestra, false).nodes);
         QTreeWidgetItem *none = tree.topLevelItem(0);
         QCOMPARE(none->text(0), QStringLiteral("No elements found."));
         QCOMPARE(none->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));

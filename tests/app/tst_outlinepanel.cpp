@@ -277,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(tree);
         // The text as the editor holds it: a byte-order mark is a character.
         const QString text = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(bytes);
-        const OutlineResult expected = OutlineScanners::build(text, 3, false);
+        const OutlineResult expected = OutlineScanners::build(text, DocTypes::TypeUnified, false);
         QCOMPARE(tree->lastResult().nodes, expected.nodes);
         QCOMPARE(tree->lastResult().InstrStart, expected.InstrStart);
         QCOMPARE(tree->lastResult().InstrEnd, expected.InstrEnd);

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(w.statusText().startsWith(path(QStringLiteral("song/song.sco"))));
 
         // A new document empties the tree.
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         QCOMPARE(tree->topLevelItemCount(), 0);
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
 
             PoolHold again;
             QVERIFY(w.openFile(orc));
-            w.newFile(QString(), 0);
+            w.newFile(QString(), DocTypes::TypeText);
             QVERIFY(!tree->isSearching());
             again.end();
             QTest::qWait(50);

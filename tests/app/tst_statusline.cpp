@@ -68,7 +68,7 @@ private Q_SLOTS:
         QVERIFY(w.openFile(write(QStringLiteral("three.orc"), "a\nb\nc\n")));
         w.editor()->setSel(4, 4);
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 3 Col 1"));
-        w.documentController()->setTypeChooser([] { return quint8(1); });
+        w.documentController()->setTypeChooser([] { return DocTypes::TypeOrchestra; });
         QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
         QVERIFY(file);
         QVERIFY(WindowSupport::choose(file, QStringLiteral("&New...")));
@@ -147,18 +147,18 @@ private Q_SLOTS:
         QVERIFY(w.openFile(orchestra));
         QVERIFY2(showsFileInfo(w, orchestra), qPrintable(w.statusText()));
 
-        w.documentController()->setTypeChooser([] { return quint8(2); });
+        w.documentController()->setTypeChooser([] { return DocTypes::TypeScore; });
         QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
         QVERIFY(file);
         QVERIFY(WindowSupport::choose(file, QStringLiteral("&New...")));
         QCoreApplication::processEvents();
-        QCOMPARE(w.document()->type(), quint8(2));
+        QCOMPARE(w.document()->type(), DocTypes::TypeScore);
         QCOMPARE(w.statusText(), QString());
 
         // The unified document is a new one, not yet saved.
         QVERIFY(w.openFile(orchestra));
         w.action(CommandId::ConvertToUnified)->trigger();
-        QCOMPARE(w.document()->type(), quint8(3));
+        QCOMPARE(w.document()->type(), DocTypes::TypeUnified);
         QCOMPARE(w.statusText(), QString());
     }
 

@@ -42,7 +42,7 @@ QByteArray unifiedFile(qsizetype bytes, const QByteArray &extra)
 QByteArray expectedStyles(const QByteArray &utf8)
 {
     const QString text = QString::fromUtf8(utf8);
-    const QByteArray styles = Colorizer::documentStyles(text, 3, OpcodeList::set());
+    const QByteArray styles = Colorizer::documentStyles(text, DocTypes::TypeUnified, OpcodeList::set());
     std::array<int, 6> styleOf{};
     for (int s = 0; s < 6; ++s)
         styleOf[s] = SyntaxHighlight::styleNumber(Colorizer::Style(s));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(emptyPixel(), back);
         QCOMPARE(textCellPixel(), back);
 
-        w.documentController()->setTypeChooser([] { return quint8(1); });
+        w.documentController()->setTypeChooser([] { return DocTypes::TypeOrchestra; });
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         QCOMPARE(emptyPixel(), back);
     }

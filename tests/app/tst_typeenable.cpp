@@ -107,8 +107,8 @@ private Q_SLOTS:
         // Before any document: the three tools on, the rest off.
         QCOMPARE(enabledInMenus(w), (QStringList{"I&nstrument Properties...", "&i statement gui...",
                                                  "p-Fields mapping..."}));
-        // A code no document has decides only the macro and include items.
-        w.document()->setType(9);
+        // A type no document has decides only the macro and include items.
+        w.document()->setType(DocTypes::TypeSound);
         w.typeEnable();
         QCOMPARE(enabledInMenus(w), (QStringList{"&Macro definition...", "#incl&ude statement...",
                                                  "I&nstrument Properties...", "&i statement gui...",
@@ -123,10 +123,10 @@ private Q_SLOTS:
         giveHandlers(w);
         QVERIFY(w.openFile(orc));
         QVERIFY(w.saveFile(m_dir.filePath(QStringLiteral("keep.sco"))));
-        QCOMPARE(w.document()->type(), quint8(2));
+        QCOMPARE(w.document()->type(), DocTypes::TypeScore);
         QVERIFY(enabledInMenus(w).contains(QStringLiteral("Orchestra &header...")));
         // A new document decides again.
-        w.newFile(QString(), 0);
+        w.newFile(QString(), DocTypes::TypeText);
         QCOMPARE(enabledInMenus(w), QStringList());
     }
 };

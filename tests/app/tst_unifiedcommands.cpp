@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, kToUnified));
         QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
         QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.csd")));
-        QCOMPARE(w.document()->type(), quint8(3));
+        QCOMPARE(w.document()->type(), DocTypes::TypeUnified);
         QVERIFY(w.document()->isModified());
         QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("song.csd")));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("song.csd"))));
@@ -184,7 +184,7 @@ private Q_SLOTS:
             QVERIFY2(m_answers.boxes[0].text.startsWith(message), qPrintable(m_answers.boxes[0].text));
         }
         QCOMPARE(w.document()->path(), orchestra);
-        QCOMPARE(w.document()->type(), quint8(1));
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
         QVERIFY(!w.document()->isModified());
         QCOMPARE(w.editor()->text(), text);
         QVERIFY(w.editor()->isVisible());
@@ -262,16 +262,16 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.newFile(QString(), 3);
+        w.newFile(QString(), DocTypes::TypeUnified);
         QVERIFY(triggerMenuItem(w, kToPair));
         QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("You should save the current document first.")));
         QVERIFY(m_answers.dialogs.isEmpty());
 
         m_answers.boxes.clear();
-        w.newFile(QString(), 1);
+        w.newFile(QString(), DocTypes::TypeOrchestra);
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("You should save the current document first.")));
-        QCOMPARE(w.document()->type(), quint8(1));
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
     }
 };
 

@@ -100,24 +100,24 @@ private slots:
     void documentStyles_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocTypes::DocumentType>("type");
         QTest::addColumn<QString>("runs");
         const QString csd = QStringLiteral(
             "<CsInstruments>out ;c\n</CsInstruments><CsScore>out $M</CsScore>");
         QTest::addRow("unified: tags, orchestra and score sections")
-            << csd << 3 << "0+15:T 15+3:O 19+3:C 22+25:T 51+2:M 53+10:T";
+            << csd << DocTypes::TypeUnified << "0+15:T 15+3:O 19+3:C 22+25:T 51+2:M 53+10:T";
         QTest::addRow("unified: missing closing score tag")
-            << "<CsInstruments>out</CsInstruments><CsScore>$M" << 3 << "0+15:T 15+3:O 18+16:T";
+            << "<CsInstruments>out</CsInstruments><CsScore>$M" << DocTypes::TypeUnified << "0+15:T 15+3:O 18+16:T";
         QTest::addRow("unified: orchestra section in plain comment tags")
-            << "<CsOptions>-odac out</CsOptions>" << 3 << "0+11:T 20+12:T";
-        QTest::addRow("plain text") << "out ; x\n" << 0 << "";
-        QTest::addRow("orchestra") << "out ; x\n" << 1 << "0+3:O 4+4:C";
-        QTest::addRow("score") << "out ; x\n" << 2 << "4+4:C";
+            << "<CsOptions>-odac out</CsOptions>" << DocTypes::TypeUnified << "0+11:T 20+12:T";
+        QTest::addRow("plain text") << "out ; x\n" << DocTypes::TypeText << "";
+        QTest::addRow("orchestra") << "out ; x\n" << DocTypes::TypeOrchestra << "0+3:O 4+4:C";
+        QTest::addRow("score") << "out ; x\n" << DocTypes::TypeScore << "4+4:C";
     }
     void documentStyles()
     {
         QFETCH(QString, text);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         QFETCH(QString, runs);
         const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
@@ -155,7 +155,7 @@ private slots:
     void documentStylesOnBytes()
     {
         QFETCH(QString, text);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         QFETCH(QString, runs);
         const QByteArray bytes = text.toLatin1();
         QCOMPARE(describe(Colorizer::documentStyles(QLatin1StringView(bytes), type, OpcodeList::set())), runs);

@@ -67,10 +67,10 @@ private:
         }
     }
 
-    void setDocument(const QString &rel, int type = 0)
+    void setDocument(const QString &rel, DocumentType type = TypeText)
     {
         m_document->setPath(abs(rel));
-        m_document->setType(quint8(type));
+        m_document->setType(type);
     }
 
 private Q_SLOTS:
@@ -106,40 +106,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocumentType>("type");
         QTest::addColumn<QString>("imageKey");
-        QTest::addRow("orchestra") << QStringList() << "a.orc" << 1 << "orchestra";
-        QTest::addRow("letter case of the extension ignored") << QStringList() << "a.ORC" << 1 << "orchestra";
-        QTest::addRow("score") << QStringList() << "a.sco" << 2 << "score";
-        QTest::addRow("unified") << QStringList() << "a.csd" << 3 << "csd";
-        QTest::addRow("wav is sound") << QStringList() << "a.wav" << 7 << "sound";
-        QTest::addRow("aif while the sound list was never saved") << QStringList() << "a.aif" << 7 << "sound";
-        QTest::addRow("aif once the sound list names it") << QStringList{"SoundExtensions=wav aif"} << "a.aif" << 7
-                                                          << "sound";
-        QTest::addRow("MIDI list not consulted") << QStringList() << "a.mid" << 0 << "";
-        QTest::addRow("text file") << QStringList() << "a.txt" << 0 << "";
-        QTest::addRow("further orchestra extension") << QStringList{"OrchestraExtensions=orc instr"} << "a.instr" << 1
-                                                     << "orchestra";
+        QTest::addRow("orchestra") << QStringList() << "a.orc" << TypeOrchestra << "orchestra";
+        QTest::addRow("letter case of the extension ignored")
+            << QStringList() << "a.ORC" << TypeOrchestra << "orchestra";
+        QTest::addRow("score") << QStringList() << "a.sco" << TypeScore << "score";
+        QTest::addRow("unified") << QStringList() << "a.csd" << TypeUnified << "csd";
+        QTest::addRow("wav is sound") << QStringList() << "a.wav" << TypeSound << "sound";
+        QTest::addRow("aif while the sound list was never saved") << QStringList() << "a.aif" << TypeSound << "sound";
+        QTest::addRow("aif once the sound list names it")
+            << QStringList{"SoundExtensions=wav aif"} << "a.aif" << TypeSound << "sound";
+        QTest::addRow("MIDI list not consulted") << QStringList() << "a.mid" << TypeText << "";
+        QTest::addRow("text file") << QStringList() << "a.txt" << TypeText << "";
+        QTest::addRow("further orchestra extension")
+            << QStringList{"OrchestraExtensions=orc instr"} << "a.instr" << TypeOrchestra << "orchestra";
         QTest::addRow("extension in orchestra and score lists") << QStringList{"ScoreExtensions=sco orc"} << "a.orc"
-                                                               << 1 << "orchestra";
+                                                               << TypeOrchestra << "orchestra";
         QTest::addRow("extension in unified and sound lists") << QStringList{"SoundExtensions=csd wav"} << "a.csd"
-                                                             << 3 << "csd";
+                                                             << TypeUnified << "csd";
         QTest::addRow("two blanks: empty entry matches no extension")
-            << QStringList{"OrchestraExtensions=orc  sco"} << "noext" << 1 << "orchestra";
-        QTest::addRow("leading dot in a list matches nothing") << QStringList{"SoundExtensions=.wav"} << "a.wav" << 0
-                                                              << "";
-        QTest::addRow("empty list value") << QStringList{"OrchestraExtensions="} << "a.orc" << 0 << "";
-        QTest::addRow("last dot decides") << QStringList() << "a.orc.bak" << 0 << "";
+            << QStringList{"OrchestraExtensions=orc  sco"} << "noext" << TypeOrchestra << "orchestra";
+        QTest::addRow("leading dot in a list matches nothing")
+            << QStringList{"SoundExtensions=.wav"} << "a.wav" << TypeText << "";
+        QTest::addRow("empty list value") << QStringList{"OrchestraExtensions="} << "a.orc" << TypeText << "";
+        QTest::addRow("last dot decides") << QStringList() << "a.orc.bak" << TypeText << "";
     }
     void fileType()
     {
         QFETCH(QStringList, settings);
         QFETCH(QString, file);
-        QFETCH(int, type);
+        QFETCH(DocumentType, type);
         QFETCH(QString, imageKey);
         applySettings(settings);
         makeFiles({file});
-        QCOMPARE(int(DocTypes::fileType(abs(file))), type);
+        QCOMPARE(DocTypes::fileType(abs(file)), type);
         QCOMPARE(fileTypeKey(abs(file)), imageKey);
     }
 
@@ -156,62 +157,63 @@ private Q_SLOTS:
         QFETCH(QString, path);
         if (path.endsWith('/'))
             makeFiles({path});
-        QCOMPARE(int(DocTypes::fileType(abs(path))), 0);
+        QCOMPARE(DocTypes::fileType(abs(path)), TypeText);
     }
 
     void documentTypeOf_data()
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("exists");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("fileType");
-        QTest::addRow("orchestra") << "a.orc" << true << 1 << 1;
-        QTest::addRow("score") << "a.sco" << true << 2 << 2;
-        QTest::addRow("unified") << "a.CSD" << true << 3 << 3;
-        QTest::addRow("sound file opened as a document") << "a.wav" << true << 0 << 7;
-        QTest::addRow("text") << "a.txt" << true << 0 << 0;
-        QTest::addRow("file not on disk") << "a.orc" << false << 0 << 0;
-        QTest::addRow("untitled") << "" << false << 0 << 0;
+        QTest::addColumn<DocumentType>("type");
+        QTest::addColumn<DocumentType>("fileType");
+        QTest::addRow("orchestra") << "a.orc" << true << TypeOrchestra << TypeOrchestra;
+        QTest::addRow("score") << "a.sco" << true << TypeScore << TypeScore;
+        QTest::addRow("unified") << "a.CSD" << true << TypeUnified << TypeUnified;
+        QTest::addRow("sound file opened as a document") << "a.wav" << true << TypeText << TypeSound;
+        QTest::addRow("text") << "a.txt" << true << TypeText << TypeText;
+        QTest::addRow("file not on disk") << "a.orc" << false << TypeText << TypeText;
+        QTest::addRow("untitled") << "" << false << TypeText << TypeText;
     }
     void documentTypeOf()
     {
         QFETCH(QString, document);
         QFETCH(bool, exists);
-        QFETCH(int, type);
-        QFETCH(int, fileType);
+        QFETCH(DocumentType, type);
+        QFETCH(DocumentType, fileType);
         if (exists)
             makeFiles({document});
-        setDocument(document, 2);
-        QCOMPARE(int(DocTypes::documentTypeOf(m_document->path())), type);
-        QCOMPARE(int(DocTypes::fileType(m_document->path())), fileType);
+        setDocument(document, TypeScore);
+        QCOMPARE(DocTypes::documentTypeOf(m_document->path()), type);
+        QCOMPARE(DocTypes::fileType(m_document->path()), fileType);
     }
 
     void typeName_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocumentType>("type");
         QTest::addColumn<QString>("name");
-        QTest::addRow("1") << 1 << "Orchestra";
-        QTest::addRow("2") << 2 << "Score";
-        QTest::addRow("3") << 3 << "Unified Format";
-        QTest::addRow("6") << 6 << "MIDI";
-        QTest::addRow("7") << 7 << "Sound";
-        QTest::addRow("4") << 4 << "";
-        QTest::addRow("5") << 5 << "";
-        QTest::addRow("255") << 255 << "";
-        QTest::addRow("0 untitled") << 0 << "";
+        QTest::addRow("orchestra") << TypeOrchestra << "Orchestra";
+        QTest::addRow("score") << TypeScore << "Score";
+        QTest::addRow("unified") << TypeUnified << "Unified Format";
+        QTest::addRow("MIDI") << TypeMidi << "MIDI";
+        QTest::addRow("sound") << TypeSound << "Sound";
+        // Values between the named ones have no name.
+        QTest::addRow("unnamed 4") << DocumentType(4) << "";
+        QTest::addRow("unnamed 5") << DocumentType(5) << "";
+        QTest::addRow("ask") << TypeAsk << "";
+        QTest::addRow("untitled text") << TypeText << "";
     }
     void typeName()
     {
-        QFETCH(int, type);
+        QFETCH(DocumentType, type);
         QFETCH(QString, name);
-        QCOMPARE(DocTypes::typeName(quint8(type)), name);
+        QCOMPARE(DocTypes::typeName(type), name);
     }
 
     void typeNameOfTextDocument()
     {
         makeFiles({"notes.txt"});
         setDocument("notes.txt");
-        const QString name = DocTypes::typeName(0, m_document->path());
+        const QString name = DocTypes::typeName(TypeText, m_document->path());
         QVERIFY(!name.isEmpty());
         QCOMPARE(name, Files::shellTypeName(abs("notes.txt")));
     }
@@ -220,74 +222,97 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QString>("document");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocumentType>("type");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("patterns");
-        QTest::addRow("MIDI") << QStringList() << "" << 6 << "" << "*.mid;*.midi";
-        QTest::addRow("sound with a prefix") << QStringList() << "" << 7 << "take*"
+        QTest::addRow("MIDI") << QStringList() << "" << TypeMidi << "" << "*.mid;*.midi";
+        QTest::addRow("sound with a prefix") << QStringList() << "" << TypeSound << "take*"
                                             << "take*.wav;take*.aif;take*.aiff";
-        QTest::addRow("orchestra list") << QStringList{"OrchestraExtensions=orc ORC instr"} << "" << 1 << ""
+        QTest::addRow("orchestra list") << QStringList{"OrchestraExtensions=orc ORC instr"} << "" << TypeOrchestra << ""
                                        << "*.orc;*.ORC;*.instr";
-        QTest::addRow("text document") << QStringList() << "notes.txt" << 0 << "" << "*.txt";
-        QTest::addRow("untitled text document") << QStringList() << "" << 0 << "" << "";
-        QTest::addRow("document without extension") << QStringList() << "README" << 0 << "" << "";
-        QTest::addRow("leading dot kept") << QStringList{"SoundExtensions=.wav"} << "" << 7 << "" << "*..wav";
-        QTest::addRow("empty list") << QStringList{"ScoreExtensions="} << "" << 2 << "" << "";
-        QTest::addRow("two blanks give an empty entry") << QStringList{"UFFExtensions=csd  unf"} << "" << 3 << ""
-                                                       << "*.csd;*.;*.unf";
+        QTest::addRow("text document") << QStringList() << "notes.txt" << TypeText << "" << "*.txt";
+        QTest::addRow("untitled text document") << QStringList() << "" << TypeText << "" << "";
+        QTest::addRow("document without extension") << QStringList() << "README" << TypeText << "" << "";
+        QTest::addRow("leading dot kept") << QStringList{"SoundExtensions=.wav"} << "" << TypeSound << "" << "*..wav";
+        QTest::addRow("empty list") << QStringList{"ScoreExtensions="} << "" << TypeScore << "" << "";
+        QTest::addRow("two blanks give an empty entry")
+            << QStringList{"UFFExtensions=csd  unf"} << "" << TypeUnified << "" << "*.csd;*.;*.unf";
     }
     void filterPattern()
     {
         QFETCH(QStringList, settings);
         QFETCH(QString, document);
-        QFETCH(int, type);
+        QFETCH(DocumentType, type);
         QFETCH(QString, prefix);
         QFETCH(QString, patterns);
         applySettings(settings);
         if (!document.isEmpty())
             makeFiles({document});
         setDocument(document);
-        QCOMPARE(DocTypes::filterPattern(quint8(type), prefix, m_document->path()), patterns);
+        QCOMPARE(DocTypes::filterPattern(type, prefix, m_document->path()), patterns);
     }
 
     void primaryExtension_data()
     {
         QTest::addColumn<QStringList>("settings");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocumentType>("type");
         QTest::addColumn<QString>("extension");
-        QTest::addRow("orchestra") << QStringList() << 1 << "orc";
-        QTest::addRow("score") << QStringList() << 2 << "sco";
-        QTest::addRow("unified") << QStringList() << 3 << "csd";
-        QTest::addRow("first entry as typed") << QStringList{"OrchestraExtensions=ORC orc"} << 1 << "ORC";
-        QTest::addRow("empty list") << QStringList{"OrchestraExtensions="} << 1 << "";
-        QTest::addRow("leading blank gives an empty first entry") << QStringList{"ScoreExtensions= sco"} << 2 << "";
-        QTest::addRow("sound has none") << QStringList() << 7 << "";
-        QTest::addRow("text has none") << QStringList() << 0 << "";
+        QTest::addRow("orchestra") << QStringList() << TypeOrchestra << "orc";
+        QTest::addRow("score") << QStringList() << TypeScore << "sco";
+        QTest::addRow("unified") << QStringList() << TypeUnified << "csd";
+        QTest::addRow("first entry as typed") << QStringList{"OrchestraExtensions=ORC orc"} << TypeOrchestra << "ORC";
+        QTest::addRow("empty list") << QStringList{"OrchestraExtensions="} << TypeOrchestra << "";
+        QTest::addRow("leading blank gives an empty first entry")
+            << QStringList{"ScoreExtensions= sco"} << TypeScore << "";
+        QTest::addRow("sound has none") << QStringList() << TypeSound << "";
+        QTest::addRow("text has none") << QStringList() << TypeText << "";
     }
     void primaryExtension()
     {
         QFETCH(QStringList, settings);
-        QFETCH(int, type);
+        QFETCH(DocumentType, type);
         QFETCH(QString, extension);
         applySettings(settings);
-        QCOMPARE(DocTypes::primaryExtension(quint8(type)), extension);
+        QCOMPARE(DocTypes::primaryExtension(type), extension);
+    }
+
+    // A document's type reaches its listeners as the type itself, whether
+    // the signal is delivered at once or queued, and keeps its number when
+    // held in a variant.
+    void typeTravelsThroughSignalsAndVariants()
+    {
+        QList<DocumentType> direct;
+        QList<DocumentType> queued;
+        connect(m_document, &Document::typeChanged, this, [&](DocumentType type) { direct << type; });
+        connect(m_document, &Document::typeChanged, this, [&](DocumentType type) { queued << type; },
+                Qt::QueuedConnection);
+        QSignalSpy spy(m_document, &Document::typeChanged);
+        m_document->setType(TypeUnified);
+        m_document->setType(TypeUnified);
+        m_document->setType(TypeScore);
+        QCOMPARE(direct, (QList<DocumentType>{TypeUnified, TypeScore}));
+        QTRY_COMPARE_WITH_TIMEOUT(queued, (QList<DocumentType>{TypeUnified, TypeScore}), 5000);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0).at(0).value<DocumentType>(), TypeUnified);
+        QCOMPARE(spy.at(0).at(0).toInt(), 3);
+        QCOMPARE(QVariant::fromValue(TypeAsk).toInt(), 255);
     }
 
     // Lists are read at every call: a change applies at once.
     void listsNotCached()
     {
         makeFiles({"a.orch"});
-        QCOMPARE(int(DocTypes::fileType(abs("a.orch"))), 0);
+        QCOMPARE(DocTypes::fileType(abs("a.orch")), TypeText);
         SettingsStore::instance().write("Options", "OrchestraExtensions", "orch");
-        QCOMPARE(int(DocTypes::fileType(abs("a.orch"))), 1);
+        QCOMPARE(DocTypes::fileType(abs("a.orch")), TypeOrchestra);
     }
 
     void findCompanionFile_data()
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("document");
-        QTest::addColumn<int>("docType");
-        QTest::addColumn<int>("wanted");
+        QTest::addColumn<DocumentType>("docType");
+        QTest::addColumn<DocumentType>("wanted");
         QTest::addColumn<bool>("similar");
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("env");
@@ -296,79 +321,99 @@ private Q_SLOTS:
         QTest::addColumn<int>("dialogIndex"); // 0: no dialog
 
         const QStringList none;
-        QTest::addRow("untitled: nothing, no dialog") << none << "" << 0 << 2 << false << false << none << "x"
-                                                     << "" << 0;
-        QTest::addRow("document deleted: nothing, no dialog") << QStringList{"song.sco"} << "song.orc" << 1 << 2
-                                                             << false << false << none << "x" << "" << 0;
-        QTest::addRow("unified is its own orchestra") << QStringList{"song.csd", "song.orc"} << "song.csd" << 3 << 1
-                                                     << false << false << none << "" << "song.csd" << 0;
-        QTest::addRow("unified holds its score") << QStringList{"song.csd", "song.sco"} << "song.csd" << 3 << 2
-                                                << false << false << none << "" << " " << 0;
-        QTest::addRow("unified finds itself by name") << QStringList{"song.csd"} << "song.csd" << 3 << 3 << false
-                                                     << true << none << "" << "song.csd" << 0;
-        QTest::addRow("orchestra is its own orchestra") << QStringList{"song.orc"} << "song.orc" << 1 << 1 << false
-                                                       << true << none << "" << "song.orc" << 0;
-        QTest::addRow("score is its own score") << QStringList{"song.sco"} << "song.sco" << 2 << 2 << false << true
-                                               << none << "" << "song.sco" << 0;
-        QTest::addRow("score beside an orchestra") << QStringList{"song.orc", "song.sco"} << "song.orc" << 1 << 2
-                                                  << false << false << none << "" << "song.sco" << 0;
-        QTest::addRow("orchestra beside a score") << QStringList{"song.orc", "song.sco"} << "song.sco" << 2 << 1
-                                                 << false << false << none << "" << "song.orc" << 0;
-        QTest::addRow("other letter case found") << QStringList{"song.orc", "Song.SCO"} << "song.orc" << 1 << 2
-                                                << false << true << none << "" << "Song.SCO" << 0;
-        QTest::addRow("exact name before other letter case")
-            << QStringList{"song.orc", "Song.sco", "song.sco"} << "song.orc" << 1 << 2 << false << true << none << ""
+        QTest::addRow("untitled: nothing, no dialog")
+            << none << "" << TypeText << TypeScore << false << false << none << "x" << "" << 0;
+        QTest::addRow("document deleted: nothing, no dialog")
+            << QStringList{"song.sco"} << "song.orc" << TypeOrchestra << TypeScore << false << false << none << "x"
+            << "" << 0;
+        QTest::addRow("unified is its own orchestra")
+            << QStringList{"song.csd", "song.orc"} << "song.csd" << TypeUnified << TypeOrchestra << false << false
+            << none << "" << "song.csd" << 0;
+        QTest::addRow("unified holds its score")
+            << QStringList{"song.csd", "song.sco"} << "song.csd" << TypeUnified << TypeScore << false << false << none
+            << "" << " " << 0;
+        QTest::addRow("unified finds itself by name")
+            << QStringList{"song.csd"} << "song.csd" << TypeUnified << TypeUnified << false << true << none << ""
+            << "song.csd" << 0;
+        QTest::addRow("orchestra is its own orchestra")
+            << QStringList{"song.orc"} << "song.orc" << TypeOrchestra << TypeOrchestra << false << true << none << ""
+            << "song.orc" << 0;
+        QTest::addRow("score is its own score")
+            << QStringList{"song.sco"} << "song.sco" << TypeScore << TypeScore << false << true << none << ""
             << "song.sco" << 0;
-        QTest::addRow("hidden file not found") << QStringList{".x.orc", ".x.sco"} << ".x.orc" << 1 << 2 << false
-                                              << true << none << "" << "" << 0;
-        QTest::addRow("folder not found") << QStringList{"song.orc", "song.sco/"} << "song.orc" << 1 << 2 << false
-                                         << true << none << "" << "" << 0;
-        QTest::addRow("MIDI by its second extension") << QStringList{"song.orc", "song.midi"} << "song.orc" << 1 << 6
-                                                     << false << true << none << "" << "song.midi" << 0;
+        QTest::addRow("score beside an orchestra")
+            << QStringList{"song.orc", "song.sco"} << "song.orc" << TypeOrchestra << TypeScore << false << false << none
+            << "" << "song.sco" << 0;
+        QTest::addRow("orchestra beside a score")
+            << QStringList{"song.orc", "song.sco"} << "song.sco" << TypeScore << TypeOrchestra << false << false << none
+            << "" << "song.orc" << 0;
+        QTest::addRow("other letter case found")
+            << QStringList{"song.orc", "Song.SCO"} << "song.orc" << TypeOrchestra << TypeScore << false << true << none
+            << "" << "Song.SCO" << 0;
+        QTest::addRow("exact name before other letter case")
+            << QStringList{"song.orc", "Song.sco", "song.sco"} << "song.orc" << TypeOrchestra << TypeScore << false
+            << true << none << "" << "song.sco" << 0;
+        QTest::addRow("hidden file not found")
+            << QStringList{".x.orc", ".x.sco"} << ".x.orc" << TypeOrchestra << TypeScore << false << true << none << ""
+            << "" << 0;
+        QTest::addRow("folder not found")
+            << QStringList{"song.orc", "song.sco/"} << "song.orc" << TypeOrchestra << TypeScore << false << true << none
+            << "" << "" << 0;
+        QTest::addRow("MIDI by its second extension")
+            << QStringList{"song.orc", "song.midi"} << "song.orc" << TypeOrchestra << TypeMidi << false << true << none
+            << "" << "song.midi" << 0;
         QTest::addRow("sound: each extension in every folder before the next")
-            << QStringList{"doc/song.orc", "doc/song.aiff", "sf/song.aif"} << "doc/song.orc" << 1 << 7 << false
-            << true << QStringList{"SFDIR=sf"} << "" << "sf/song.aif" << 0;
+            << QStringList{"doc/song.orc", "doc/song.aiff", "sf/song.aif"} << "doc/song.orc" << TypeOrchestra
+            << TypeSound << false << true << QStringList{"SFDIR=sf"} << "" << "sf/song.aif" << 0;
         QTest::addRow("sound: SSDIR before SFDIR")
-            << QStringList{"doc/song.orc", "ss/song.wav", "sf/song.wav"} << "doc/song.orc" << 1 << 7 << false << true
-            << QStringList{"SSDIR=ss", "SFDIR=sf"} << "" << "ss/song.wav" << 0;
+            << QStringList{"doc/song.orc", "ss/song.wav", "sf/song.wav"} << "doc/song.orc" << TypeOrchestra << TypeSound
+            << false << true << QStringList{"SSDIR=ss", "SFDIR=sf"} << "" << "ss/song.wav" << 0;
         QTest::addRow("sound: document folder first")
-            << QStringList{"doc/song.orc", "doc/song.wav", "ss/song.wav"} << "doc/song.orc" << 1 << 7 << false << true
-            << QStringList{"SSDIR=ss"} << "" << "doc/song.wav" << 0;
+            << QStringList{"doc/song.orc", "doc/song.wav", "ss/song.wav"} << "doc/song.orc" << TypeOrchestra
+            << TypeSound << false << true << QStringList{"SSDIR=ss"} << "" << "doc/song.wav" << 0;
         QTest::addRow("orchestra not searched in sound folders")
-            << QStringList{"doc/song.sco", "sf/song.orc"} << "doc/song.sco" << 2 << 1 << false << true
-            << QStringList{"SFDIR=sf"} << "" << "" << 0;
-        QTest::addRow("similar: one longer name") << QStringList{"song.orc", "song_v2.sco"} << "song.orc" << 1 << 2
-                                                 << true << false << none << "" << "song_v2.sco" << 0;
-        QTest::addRow("similar: shorter stem") << QStringList{"song.orc", "so-b.sco"} << "song.orc" << 1 << 2 << true
-                                              << false << none << "" << "so-b.sco" << 0;
-        QTest::addRow("similar: other letter case") << QStringList{"song.orc", "SONG2.SCO"} << "song.orc" << 1 << 2
-                                                   << true << false << none << "" << "SONG2.SCO" << 0;
+            << QStringList{"doc/song.sco", "sf/song.orc"} << "doc/song.sco" << TypeScore << TypeOrchestra << false
+            << true << QStringList{"SFDIR=sf"} << "" << "" << 0;
+        QTest::addRow("similar: one longer name")
+            << QStringList{"song.orc", "song_v2.sco"} << "song.orc" << TypeOrchestra << TypeScore << true << false
+            << none << "" << "song_v2.sco" << 0;
+        QTest::addRow("similar: shorter stem")
+            << QStringList{"song.orc", "so-b.sco"} << "song.orc" << TypeOrchestra << TypeScore << true << false << none
+            << "" << "so-b.sco" << 0;
+        QTest::addRow("similar: other letter case")
+            << QStringList{"song.orc", "SONG2.SCO"} << "song.orc" << TypeOrchestra << TypeScore << true << false << none
+            << "" << "SONG2.SCO" << 0;
         QTest::addRow("similar: more than three characters off is too far")
-            << QStringList{"drums.orc", "d.sco"} << "drums.orc" << 1 << 2 << true << true << none << "" << "" << 0;
+            << QStringList{"drums.orc", "d.sco"} << "drums.orc" << TypeOrchestra << TypeScore << true << true << none
+            << "" << "" << 0;
         QTest::addRow("similar, silent: first of two by name")
-            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << 1 << 2 << true << true << none << ""
-            << "song1.sco" << 0;
+            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << TypeOrchestra << TypeScore << true
+            << true << none << "" << "song1.sco" << 0;
         QTest::addRow("similar, not silent: two names open the dialog on similar names")
-            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << 1 << 2 << true << false << none
-            << "song2.sco" << "song2.sco" << 2;
+            << QStringList{"song.orc", "song2.sco", "song1.sco"} << "song.orc" << TypeOrchestra << TypeScore << true
+            << false << none << "song2.sco" << "song2.sco" << 2;
         QTest::addRow("similar: hidden names do not count")
-            << QStringList{".x.orc", ".x2.sco"} << ".x.orc" << 1 << 2 << true << true << none << "" << "" << 0;
+            << QStringList{".x.orc", ".x2.sco"} << ".x.orc" << TypeOrchestra << TypeScore << true << true << none << ""
+            << "" << 0;
         QTest::addRow("one-character name: stem is the name only")
-            << QStringList{"a.orc", "ab.sco"} << "a.orc" << 1 << 2 << true << true << none << "" << "ab.sco" << 0;
+            << QStringList{"a.orc", "ab.sco"} << "a.orc" << TypeOrchestra << TypeScore << true << true << none << ""
+            << "ab.sco" << 0;
         QTest::addRow("not accepting similar: similar name marked in the dialog")
-            << QStringList{"song.orc", "songA.sco"} << "song.orc" << 1 << 2 << false << false << none << "" << "" << 2;
+            << QStringList{"song.orc", "songA.sco"} << "song.orc" << TypeOrchestra << TypeScore << false << false
+            << none << "" << "" << 2;
         QTest::addRow("nothing found: dialog on the type's files")
-            << QStringList{"song.orc"} << "song.orc" << 1 << 2 << false << false << none << "picked.sco"
-            << "picked.sco" << 1;
-        QTest::addRow("nothing found, silent: empty") << QStringList{"song.orc"} << "song.orc" << 1 << 2 << true
-                                                     << true << none << "x" << "" << 0;
+            << QStringList{"song.orc"} << "song.orc" << TypeOrchestra << TypeScore << false << false << none
+            << "picked.sco" << "picked.sco" << 1;
+        QTest::addRow("nothing found, silent: empty")
+            << QStringList{"song.orc"} << "song.orc" << TypeOrchestra << TypeScore << true << true << none << "x" << ""
+            << 0;
     }
     void findCompanionFile()
     {
         QFETCH(QStringList, files);
         QFETCH(QString, document);
-        QFETCH(int, docType);
-        QFETCH(int, wanted);
+        QFETCH(DocumentType, docType);
+        QFETCH(DocumentType, wanted);
         QFETCH(bool, similar);
         QFETCH(bool, silent);
         QFETCH(QStringList, env);
@@ -390,7 +435,7 @@ private Q_SLOTS:
             return abs(answer);
         };
 
-        QCOMPARE(Companions::findCompanionFile(*m_document, quint8(wanted), similar, silent, dialog), abs(expected));
+        QCOMPARE(Companions::findCompanionFile(*m_document, wanted, similar, silent, dialog), abs(expected));
         QCOMPARE(shownIndex, dialogIndex);
         if (dialogIndex)
             QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
@@ -401,33 +446,33 @@ private Q_SLOTS:
     void companionDialogOffers_data()
     {
         QTest::addColumn<QString>("document");
-        QTest::addColumn<int>("wanted");
+        QTest::addColumn<DocumentType>("wanted");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("filter");
         const QChar nul(0);
         QTest::addRow("score for song")
-            << "song.orc" << 2 << "Select Score file"
+            << "song.orc" << TypeScore << "Select Score file"
             << QString("Score Files") + nul + "*.sco" + nul + "Score Files (similar names)" + nul + "s*.sco";
         QTest::addRow("sound for drums")
-            << "drums.orc" << 7 << "Select Sound file"
+            << "drums.orc" << TypeSound << "Select Sound file"
             << QString("Sound Files") + nul + "*.wav;*.aif;*.aiff" + nul + "Sound Files (similar names)" + nul
                    + "dr*.wav;dr*.aif;dr*.aiff";
     }
     void companionDialogOffers()
     {
         QFETCH(QString, document);
-        QFETCH(int, wanted);
+        QFETCH(DocumentType, wanted);
         QFETCH(QString, title);
         QFETCH(QString, filter);
         makeFiles({document});
-        setDocument(document, 1);
+        setDocument(document, TypeOrchestra);
         QString shownTitle, shownFilter;
         const auto dialog = [&](const QString &, const QString &f, const QString &t, int) {
             shownTitle = t;
             shownFilter = f;
             return QString();
         };
-        QCOMPARE(Companions::findCompanionFile(*m_document, quint8(wanted), false, false, dialog), QString());
+        QCOMPARE(Companions::findCompanionFile(*m_document, wanted, false, false, dialog), QString());
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownFilter, filter);
     }
@@ -436,11 +481,11 @@ private Q_SLOTS:
     void companionSearchFailure()
     {
         makeFiles({"song.orc"});
-        setDocument("song.orc", 1);
+        setDocument("song.orc", TypeOrchestra);
         const auto dialog = [](const QString &, const QString &, const QString &, int) -> QString {
             throw std::runtime_error("Path not found");
         };
-        QCOMPARE(Companions::findCompanionFile(*m_document, 2, false, false, dialog), QString());
+        QCOMPARE(Companions::findCompanionFile(*m_document, TypeScore, false, false, dialog), QString());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
         QCOMPARE(m_boxes.first().style, Platform::OkOnly | Platform::Critical);
@@ -495,7 +540,7 @@ private Q_SLOTS:
         makeFiles(files);
         if (prompt != "<missing>")
             SettingsStore::instance().write("Options", "OverwritePrompt", prompt);
-        setDocument(document, 1);
+        setDocument(document, TypeOrchestra);
         m_yesNoAnswer = answer;
 
         QCOMPARE(Companions::outputFileName(m_document->path(), "wav"), abs(expected));

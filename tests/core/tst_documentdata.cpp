@@ -28,30 +28,32 @@ private Q_SLOTS:
 
     void readBlock_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocTypes::DocumentType>("type");
         QTest::addColumn<QString>("file");  // the document's name in the folder; "" untitled
         QTest::addColumn<QString>("text");  // the editor text
         QTest::addColumn<QString>("block");
         const QString section = QStringLiteral("<CsoundSynthesizer>\r\n<Kantrel>\r\n<instruments/>\r\n</Kantrel>");
-        QTest::addRow("orchestra: its side file") << 1 << "piece.orc" << "" << "<side/>";
-        QTest::addRow("score shares the side file") << 2 << "piece.sco" << section << "<side/>";
-        QTest::addRow("orchestra without a side file") << 1 << "other.orc" << "" << "";
-        QTest::addRow("untitled orchestra") << 1 << "" << "" << "";
-        QTest::addRow("unified: its section first") << 3 << "piece.csd" << section << "\r\n<instruments/>\r\n";
+        QTest::addRow("orchestra: its side file") << DocTypes::TypeOrchestra << "piece.orc" << "" << "<side/>";
+        QTest::addRow("score shares the side file") << DocTypes::TypeScore << "piece.sco" << section << "<side/>";
+        QTest::addRow("orchestra without a side file") << DocTypes::TypeOrchestra << "other.orc" << "" << "";
+        QTest::addRow("untitled orchestra") << DocTypes::TypeOrchestra << "" << "" << "";
+        QTest::addRow("unified: its section first")
+            << DocTypes::TypeUnified << "piece.csd" << section << "\r\n<instruments/>\r\n";
         QTest::addRow("unified with an empty section: the side file")
-            << 3 << "piece.csd" << "<Kantrel></Kantrel>" << "<side/>";
-        QTest::addRow("unified without a section: the side file") << 3 << "piece.csd" << "" << "<side/>";
-        QTest::addRow("other text: nothing") << 0 << "piece.txt" << section << "";
+            << DocTypes::TypeUnified << "piece.csd" << "<Kantrel></Kantrel>" << "<side/>";
+        QTest::addRow("unified without a section: the side file")
+            << DocTypes::TypeUnified << "piece.csd" << "" << "<side/>";
+        QTest::addRow("other text: nothing") << DocTypes::TypeText << "piece.txt" << section << "";
     }
     void readBlock()
     {
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         QFETCH(QString, file);
         QFETCH(QString, text);
         QFETCH(QString, block);
         write(QStringLiteral("piece.xml"), "<side/>");
         const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
-        QCOMPARE(DocumentData::readBlock(quint8(type), path, text), block);
+        QCOMPARE(DocumentData::readBlock(type, path, text), block);
     }
 
     // The layout of each kind of node.

@@ -52,16 +52,16 @@ class tst_macroexpander : public QObject
     {
         if (kind == QLatin1String("untitled")) {
             m_document.setPath(QString());
-            m_document.setType(0);
+            m_document.setType(DocTypes::TypeText);
         } else if (kind == QLatin1String("orc")) {
             m_document.setPath(folder() + "/piece.orc");
-            m_document.setType(1);
+            m_document.setType(DocTypes::TypeOrchestra);
         } else if (kind == QLatin1String("sco")) {
             m_document.setPath(folder() + "/piece.sco");
-            m_document.setType(2);
+            m_document.setType(DocTypes::TypeScore);
         } else {
             m_document.setPath(folder() + "/song.csd");
-            m_document.setType(3);
+            m_document.setType(DocTypes::TypeUnified);
         }
     }
 
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         m_document.setPath(folder() + "/" + document);
-        m_document.setType(document.endsWith(".csd") ? 3 : 1);
+        m_document.setType(document.endsWith(".csd") ? DocTypes::TypeUnified : DocTypes::TypeOrchestra);
         m_selection = selection;
         if (!sfdir.isEmpty())
             m_env.insert("SFDIR", sfdir);

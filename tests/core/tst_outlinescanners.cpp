@@ -25,118 +25,122 @@ private slots:
     void build_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");
+        QTest::addColumn<DocTypes::DocumentType>("type");
         QTest::addColumn<QString>("nodes");
 
         // Instruments and labels.
         QTest::addRow("instrument with comment in its name and a label")
-            << "instr 1 ; osc\nloop:\n a1 oscil 1\nendin\n" << 1
+            << "instr 1 ; osc\nloop:\n a1 oscil 1\nendin\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1 ; osc|1\nlbl1ins1<ins1|loop:|18";
         QTest::addRow("instr and endin in any case, whole words only")
-            << "INSTR 2\nEndIn\ninstrument\ninstr 3\nendin" << 1
+            << "INSTR 2\nEndIn\ninstrument\ninstr 3\nendin" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|2|1\nins2<rootins|3|2";
         QTest::addRow("first instrument without endin: none listed")
-            << "instr 1\ninstr 2\n" << 1 << "|No elements found.~|-";
+            << "instr 1\ninstr 2\n" << DocTypes::TypeOrchestra << "|No elements found.~|-";
         QTest::addRow("later instrument without endin: earlier ones listed")
-            << "instr 1\nendin\ninstr 2\n" << 1 << "rootins|Instruments|-\nins1<rootins|1|1";
+            << "instr 1\nendin\ninstr 2\n" << DocTypes::TypeOrchestra << "rootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("instr in a comment skipped, endin in a comment counts")
-            << "; instr 9\ninstr 1\n; endin\ninstr 2\nendin" << 1
+            << "; instr 9\ninstr 1\n; endin\ninstr 2\nendin" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|2|2";
         QTest::addRow("instr inside an instrument is no instrument")
-            << "instr 1\ninstr 2\nendin\nendin" << 1 << "rootins|Instruments|-\nins1<rootins|1|1";
+            << "instr 1\ninstr 2\nendin\nendin" << DocTypes::TypeOrchestra << "rootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("labels: indented, after a word, with paren or blank")
-            << "instr 1\n \tl1:\nx l2:\nf(a):\n  ; c:\nl3 :\nendin\nl4:\n" << 1
+            << "instr 1\n \tl1:\nx l2:\nf(a):\n  ; c:\nl3 :\nendin\nl4:\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|l1:|12";
         QTest::addRow("labels in a block comment skipped")
-            << "instr 1\n/*\nl1:\n*/\nl2:\nendin" << 1
+            << "instr 1\n/*\nl1:\n*/\nl2:\nendin" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|l2:|20";
 
         QTest::addRow("instruments in strings are no code")
             << "instr 1\nires compilestr {{\ninstr 2\nendin\n}}\nendin\ninstr 3\nprints \"endin instr 4\"\nendin\n"
-            << 1 << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|3|2";
+            << DocTypes::TypeOrchestra << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|3|2";
         QTest::addRow("labels and macros in strings are no code")
-            << "instr 1\nS1 = \"\nno:\"\nS2 = {{\n#define A #1#\nl1:\n}}\nyes:\nendin\n$A\n" << 1
+            << "instr 1\nS1 = \"\nno:\"\nS2 = {{\n#define A #1#\nl1:\n}}\nyes:\nendin\n$A\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|yes:|52";
         QTest::addRow("a string without its end runs to the end")
-            << "instr 1\nendin\ninstr 2\nprints \"oops\nendin\n" << 1
+            << "instr 1\nendin\ninstr 2\nprints \"oops\nendin\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("a quote in a comment starts no string")
-            << "instr 1 ; \"one\nendin\ninstr 2\nendin\n\"" << 1
+            << "instr 1 ; \"one\nendin\ninstr 2\nendin\n\"" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1 ; \"one|1\nins2<rootins|2|2";
 
         // Macros and their uses.
         QTest::addRow("macro with arguments and its uses")
-            << "$M(1)\n#define M(a) #$a#\n$M(2) $M.x $MM $m $M(3\n" << 1
+            << "$M(1)\n#define M(a) #$a#\n$M(2) $M.x $MM $m $M(3\n" << DocTypes::TypeOrchestra
             << "rootmac|Macros|-\nmac1<rootmac|M(a)|6\ncal1mac1<mac1|M(2)|24\n"
                "cal2mac1<mac1|M|30\ncal3mac1<mac1|M|42";
         QTest::addRow("macro without body takes the rest as head")
-            << "#define  X\n y" << 1 << "rootmac|Macros|-\nmac1<rootmac|X y|0";
+            << "#define  X\n y" << DocTypes::TypeOrchestra << "rootmac|Macros|-\nmac1<rootmac|X y|0";
         QTest::addRow("macro in a comment, use in a comment")
-            << "; #define A #1#\n#define B #2#\n;$B\n$B" << 1
+            << "; #define A #1#\n#define B #2#\n;$B\n$B" << DocTypes::TypeOrchestra
             << "rootmac|Macros|-\nmac1<rootmac|B|16\ncal1mac1<mac1|B|34";
 
         // Includes.
         QTest::addRow("includes: delimiters cut, comment dropped, short names skipped")
-            << "#include \"a.orc\" ; x\n#include <b.sco>\n#include \"\"\n#include \tz" << 1
+            << "#include \"a.orc\" ; x\n#include <b.sco>\n#include \"\"\n#include \tz" << DocTypes::TypeOrchestra
             << "rootinc|Include|-\ninc1<rootinc|a.orc|0\ninc2<rootinc|b.sco|21";
-        QTest::addRow("nothing found") << "a1 oscil 1, 2\n" << 1 << "|No elements found.~|-";
-        QTest::addRow("other text: nothing at all") << "instr 1\nendin\n#define A #1#" << 0 << "";
+        QTest::addRow("nothing found") << "a1 oscil 1, 2\n" << DocTypes::TypeOrchestra << "|No elements found.~|-";
+        QTest::addRow("other text: nothing at all") << "instr 1\nendin\n#define A #1#" << DocTypes::TypeText << "";
 
         // Score.
         QTest::addRow("sections")
-            << "i1 0 1\ns\ni1 0 1\ns\ne" << 2
+            << "i1 0 1\ns\ni1 0 1\ns\ne" << DocTypes::TypeScore
             << "rootsec|Sections|-\nsec0<rootsec|Section 1|0\nsec1<rootsec|Section 2|7\n"
                "sec2<rootsec|Section 3|16";
-        QTest::addRow("no s, no sections; S is no section") << "i1 0 1\nS\ne" << 2 << "|No elements found.~|-";
+        QTest::addRow("no s, no sections; S is no section")
+            << "i1 0 1\nS\ne" << DocTypes::TypeScore << "|No elements found.~|-";
         QTest::addRow("named sections")
-            << "m  intro  part ; c\ni1 0 1\nM x\n;m hidden\n" << 2
+            << "m  intro  part ; c\ni1 0 1\nM x\n;m hidden\n" << DocTypes::TypeScore
             << "rootnse|Named Sections|-\nnse1<rootnse|intro part ; c|0";
         QTest::addRow("function tables; a statement continues on the next line")
-            << "f1 0 4096 10 1\nf 2 0 1024 7;c\nf0 10\nf3 0\n16 9\nif4 0 8 2\n;f5 0 8 2\nf6 0 8\nf7 0 /x 2 /* c */" << 2
+            << "f1 0 4096 10 1\nf 2 0 1024 7;c\nf0 10\nf3 0\n16 9\nif4 0 8 2\n;f5 0 8 2\nf6 0 8\nf7 0 /x 2 /* c */"
+            << DocTypes::TypeScore
             << "rootftb|Function Tables|-\nftb1<rootftb|1 GEN10 4096|0\nftb2<rootftb|2 GEN7 1024|15\n"
                "ftb3<rootftb|3 GEN9 16|36\nftb4<rootftb|6 GENf7 8|66\nftb5<rootftb|7 GEN2 /x|73";
         QTest::addRow("table numbered 0 skipped, at end of text read whole")
-            << "f0 0 8 10\nf 9 0 8 10" << 2
+            << "f0 0 8 10\nf 9 0 8 10" << DocTypes::TypeScore
             << "rootftb|Function Tables|-\nftb1<rootftb|9 GEN10 8|10";
         QTest::addRow("a semicolon in a string starts no comment")
-            << "i1 0 1 \"a;b\" s\ns" << 2
+            << "i1 0 1 \"a;b\" s\ns" << DocTypes::TypeScore
             << "rootsec|Sections|-\nsec0<rootsec|Section 1|0\nsec1<rootsec|Section 2|13\n"
                "sec2<rootsec|Section 3|15";
         QTest::addRow("an f in a sound file's name is no table")
-            << "f 1 0 0 1 \"my file.wav\" 0 0 0\n" << 2
+            << "f 1 0 0 1 \"my file.wav\" 0 0 0\n" << DocTypes::TypeScore
             << "rootftb|Function Tables|-\nftb1<rootftb|1 GEN1 0|0";
 
         // Unified files.
         QTest::addRow("unified: tags and sections")
             << "<CsoundSynthesizer>\n<CsOptions>\n</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n"
-               "</CsInstruments>\n<CsScore>\nf1 0 8 10\ns\n</CsScore>\n</CsoundSynthesizer>\n" << 3
+               "</CsInstruments>\n<CsScore>\nf1 0 8 10\ns\n</CsScore>\n</CsoundSynthesizer>\n" << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|CsoundSynthesizer|0\ntag2<tag1|CsOptions|20\n"
                "tag3<tag1|CsInstruments|45\ntag4<tag1|CsScore|92\n"
                "rootins|Instruments|-\nins1<rootins|1|1\n"
                "rootsec|Sections|-\nsec0<rootsec|Section 1|92\nsec1<rootsec|Section 2|112\n"
                "rootftb|Function Tables|-\nftb1<rootftb|1 GEN10 8|102";
         QTest::addRow("unified: empty tags root, never No elements")
-            << "just text" << 3 << "rootags|Tags|-";
+            << "just text" << DocTypes::TypeUnified << "rootags|Tags|-";
         QTest::addRow("unified: comparison ends the level, commented tag grey")
-            << "<a>\nif k<3 then\n<b></b>\n</a>\n;<c></c>\n" << 3
+            << "<a>\nif k<3 then\n<b></b>\n</a>\n;<c></c>\n" << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|a|0\ntag2<rootags|c~|30";
         QTest::addRow("unified: no closing CsInstruments, macros still listed")
-            << "<CsOptions>#define A #1#</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n" << 3
+            << "<CsOptions>#define A #1#</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n" << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|CsOptions|0\nrootmac|Macros|-\nmac1<rootmac|A|11";
         QTest::addRow("unified: strings in the instruments are no code")
-            << "<CsInstruments>\ninstr 1\nS = {{\nendin\ninstr 3\nendin }}\nendin\n</CsInstruments>\n" << 3
+            << "<CsInstruments>\ninstr 1\nS = {{\nendin\ninstr 3\nendin }}\nendin\n</CsInstruments>\n"
+            << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|CsInstruments|0\nrootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("unified: quotes outside the sections are no strings")
-            << "<CsOptions>-o \"x</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n</CsInstruments>\n" << 3
+            << "<CsOptions>-o \"x</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n</CsInstruments>\n"
+            << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|CsOptions|0\ntag2<rootags|CsInstruments|29\n"
                "rootins|Instruments|-\nins1<rootins|1|1";
         QTest::addRow("unified: same-name nesting ends at the first closing tag")
-            << "<a><a></a></a>" << 3 << "rootags|Tags|-\ntag1<rootags|a|0";
+            << "<a><a></a></a>" << DocTypes::TypeUnified << "rootags|Tags|-\ntag1<rootags|a|0";
     }
     void build()
     {
         QFETCH(QString, text);
-        QFETCH(int, type);
+        QFETCH(DocTypes::DocumentType, type);
         QFETCH(QString, nodes);
         const OutlineResult r = OutlineScanners::build(text, type, false);
         QCOMPARE(describe(r.nodes), nodes);
@@ -145,7 +149,7 @@ private slots:
     void instrumentSpans()
     {
         const QString text = QStringLiteral("instr 1\nendin\ninstr 2\n endin");
-        const OutlineResult r = OutlineScanners::build(text, 1, false);
+        const OutlineResult r = OutlineScanners::build(text, DocTypes::TypeOrchestra, false);
         QCOMPARE(r.InstrStart, (QList<int>{0, 14}));
         QCOMPARE(r.InstrEnd, (QList<int>{13, 28}));
     }
@@ -153,7 +157,7 @@ private slots:
     void expandedRoots()
     {
         const OutlineResult r = OutlineScanners::build(
-            QStringLiteral("<a></a>instr 1\nendin\n#define X #1#"), 3, true);
+            QStringLiteral("<a></a>instr 1\nendin\n#define X #1#"), DocTypes::TypeUnified, true);
         QStringList expanded;
         for (const OutlineNode &n : r.nodes) {
             if (n.expanded)
@@ -169,8 +173,9 @@ private slots:
     {
         const QString text = QStringLiteral("instr 1\nires compilestr {{\ninstr 9\nendin\n}}\nendin\n"
                                             "instr 2\nprints \"endin\"\nendin");
-        for (const OutlineResult &r : {OutlineScanners::build(text, 1, false),
-                                       ByteOutlineScanners::build(QLatin1StringView(text.toLatin1()), 1, false)}) {
+        for (const OutlineResult &r : {OutlineScanners::build(text, DocTypes::TypeOrchestra, false),
+                                       ByteOutlineScanners::build(QLatin1StringView(text.toLatin1()),
+                                                                  DocTypes::TypeOrchestra, false)}) {
             QCOMPARE(r.InstrStart, (QList<int>{0, 50}));
             QCOMPARE(r.InstrEnd, (QList<int>{49, int(text.size())}));
             QCOMPARE(text.mid(r.InstrEnd[0] - 8, 8), QStringLiteral("}}\nendin"));

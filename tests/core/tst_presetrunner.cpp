@@ -121,7 +121,7 @@ private Q_SLOTS:
         PathParts::CsoundPath = "/usr/bin/csound";
         PathParts::Csound2Path.clear();
         m_document.setPath(folder() + "/piece one.csd");
-        m_document.setType(3);
+        m_document.setType(DocTypes::TypeUnified);
         m_document.setModified(false);
         QFile f(m_document.path());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -315,7 +315,7 @@ private Q_SLOTS:
             f.setPermissions(f.permissions() | QFile::ExeOwner);
         }
         m_document.setPath(script);
-        m_document.setType(0);
+        m_document.setType(DocTypes::TypeText);
         m_marker = folder() + "/first done";
         writePreset("Chain", {{"Command", "$DOCUMENT$"},
                               {"Args", "\"$DIR$/first done\""},
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QFile::remove(csd);
         QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR) + "/tests/fixtures/presets/sine.csd", csd));
         m_document.setPath(csd);
-        m_document.setType(3);
+        m_document.setType(DocTypes::TypeUnified);
         const QString wav = folder() + "/sine tone.wav";
         const QString marker = folder() + "/rendered.marker";
         QFile::remove(wav);

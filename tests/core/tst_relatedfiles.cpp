@@ -208,11 +208,12 @@ private slots:
                    "doc/s.mid"});
         const RelatedFiles result = RelatedFilesSearch(QProcessEnvironment()).search(m_root + "/doc/q.orc");
         QCOMPARE(result.relatedFiles.size(), size_t(1));
-        QList<int> types;
+        QList<DocTypes::DocumentType> types;
         for (const RelatedFile &f : result.relatedFiles.front().includedFiles)
             types << f.type;
-        QCOMPARE(types, (QList<int>{2, 3, 7, 0}));
-        QCOMPARE(result.relatedFiles.front().type, 1);
+        QCOMPARE(types, (QList<DocTypes::DocumentType>{DocTypes::TypeScore, DocTypes::TypeUnified, DocTypes::TypeSound,
+                                                       DocTypes::TypeText}));
+        QCOMPARE(result.relatedFiles.front().type, DocTypes::TypeOrchestra);
     }
 
     void parseIncludes_data()

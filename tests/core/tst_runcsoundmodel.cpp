@@ -174,10 +174,10 @@ private Q_SLOTS:
             make(o);
         const QString path = document.isEmpty() ? QString() : make(document);
         m_document.setPath(path);
-        m_document.setType(document.endsWith(".orc")   ? 1
-                           : document.endsWith(".sco") ? 2
-                           : document.endsWith(".csd") ? 3
-                                                       : 0);
+        m_document.setType(document.endsWith(".orc")   ? DocTypes::TypeOrchestra
+                           : document.endsWith(".sco") ? DocTypes::TypeScore
+                           : document.endsWith(".csd") ? DocTypes::TypeUnified
+                                                       : DocTypes::TypeText);
         Settings::pushToList(SettingList::RecentCommandLines, "-W");
         RunCsoundModel model(m_host);
         model.open();

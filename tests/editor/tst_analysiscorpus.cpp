@@ -68,8 +68,9 @@ private slots:
         QFETCH(QString, base);
         const QString text = readText(base + QStringLiteral(".csd"));
         QVERIFY(!text.isEmpty());
-        const QString styles = describeStyles(Colorizer::documentStyles(text, 3, OpcodeList::set()));
-        const QString nodes = describeNodes(OutlineScanners::build(text, 3, false).nodes);
+        const QString styles =
+            describeStyles(Colorizer::documentStyles(text, DocTypes::TypeUnified, OpcodeList::set()));
+        const QString nodes = describeNodes(OutlineScanners::build(text, DocTypes::TypeUnified, false).nodes);
         if (qEnvironmentVariableIsSet("KANTREL_WRITE_FIXTURES")) {
             QFile s(base + QStringLiteral(".styles"));
             QVERIFY(s.open(QIODevice::WriteOnly));
@@ -91,10 +92,10 @@ private slots:
         for (const QString &name : files) {
             const QString text = readText(dir.filePath(name));
             const int n = int(text.size());
-            for (int type = 1; type <= 3; ++type) {
+            for (DocTypes::DocumentType type : {DocTypes::TypeOrchestra, DocTypes::TypeScore, DocTypes::TypeUnified}) {
                 const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());
                 QVERIFY2(styles.size() == n, qPrintable(name));
-                QVERIFY2(!styles.contains(Colorizer::Untouched) || type == 3, qPrintable(name));
+                QVERIFY2(!styles.contains(Colorizer::Untouched) || type == DocTypes::TypeUnified, qPrintable(name));
                 for (const char s : styles)
                     QVERIFY2((s >= Colorizer::Plain && s <= Colorizer::Tag) || s == Colorizer::Untouched,
                              qPrintable(name));
@@ -115,8 +116,8 @@ private slots:
                 ++m_nonAscii;
                 EditorControl editor;
                 editor.setText(text);
-                SyntaxHighlight::performSyntaxHighlight(&editor, 3);
-                const QByteArray styles = Colorizer::documentStyles(text, 3, OpcodeList::set());
+                SyntaxHighlight::performSyntaxHighlight(&editor, DocTypes::TypeUnified);
+                const QByteArray styles = Colorizer::documentStyles(text, DocTypes::TypeUnified, OpcodeList::set());
                 for (const Colorizer::Run &run : Colorizer::runs(styles)) {
                     const long at = editor.toBytePos(run.start);
                     const int style = int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)at));
@@ -125,7 +126,7 @@ private slots:
                 }
             }
             // Every unified example has its tags.
-            const OutlineResult r = OutlineScanners::build(text, 3, false);
+            const OutlineResult r = OutlineScanners::build(text, DocTypes::TypeUnified, false);
             QVERIFY2(r.nodes.size() > 1, qPrintable(name));
         }
         qInfo("%lld examples, %d beyond ASCII", static_cast<long long>(files.size()), m_nonAscii);

@@ -39,7 +39,8 @@ void CompanionSwitch::bringToTop(int position)
     m_editor->unlockRedraw();
 }
 
-void CompanionSwitch::switchTo(const QString &tag, quint8 type, Remembered &store, const Remembered &restore)
+void CompanionSwitch::switchTo(const QString &tag, DocTypes::DocumentType type, Remembered &store,
+                              const Remembered &restore)
 {
     if (m_document->isUntitled())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,7 +49,7 @@ private:
         QString path;
         int caret = 0;
     };
-    void switchTo(const QString &tag, quint8 type, Remembered &store, const Remembered &restore);
+    void switchTo(const QString &tag, DocTypes::DocumentType type, Remembered &store, const Remembered &restore);
     // The caret at position, its line at the top of the view.
     void bringToTop(int position);
 

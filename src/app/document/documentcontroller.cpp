@@ -66,10 +66,10 @@ void DocumentController::documentEdited()
     m_document->setModified(!m_editor->isAtSavePoint());
 }
 
-void DocumentController::newFile(const QString &name, quint8 type)
+void DocumentController::newFile(const QString &name, DocTypes::DocumentType type)
 {
     if (type == DocTypes::TypeAsk) {
-        type = m_typeChooser ? m_typeChooser() : quint8(DocTypes::TypeAsk);
+        type = m_typeChooser ? m_typeChooser() : DocTypes::TypeAsk;
         if (type == DocTypes::TypeAsk)
             return;
     }
@@ -131,7 +131,7 @@ bool DocumentController::openFile(const QString &rawPath)
 
     // The colours and what else is computed from the text are worked out
     // while the editor takes the text.
-    const int type = DocTypes::documentTypeOf(path);
+    const DocTypes::DocumentType type = DocTypes::documentTypeOf(path);
     SyntaxHighlight::Ahead colours;
     if (!file.utf8.isEmpty()) {
         colours = SyntaxHighlight::computeAhead(file.utf8, file.text, type);
@@ -338,7 +338,7 @@ QString DocumentController::saveBox(const QString &name)
 {
     using namespace DocTypes;
     const QString current = m_document->path();
-    const quint8 type = m_document->type();
+    const DocumentType type = m_document->type();
     QString proposed = name;
     if (proposed.isEmpty() && !current.isEmpty() && QFileInfo(current).isFile())
         proposed = QFileInfo(current).fileName();

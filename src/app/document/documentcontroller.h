@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/doctypes.h"
 #include "core/document/filesaving.h"
 #include "core/document/textencoding.h"
 
@@ -21,21 +22,21 @@ class DocumentController : public QObject
 {
     Q_OBJECT
 public:
-    // Asks the user for the type of a new document: 0 to 3, or 255 when
-    // the user cancelled.
-    using TypeChooser = std::function<quint8()>;
+    // Asks the user for the type of a new document: other text, orchestra,
+    // score or unified, or TypeAsk when the user cancelled.
+    using TypeChooser = std::function<DocTypes::DocumentType()>;
 
     // dialogParent owns the Open and Save As dialogs.
     DocumentController(Document *document, EditorControl *editor, QWidget *dialogParent, QObject *parent = nullptr);
 
     Document *document() const { return m_document; }
-    // The chooser newFile asks for type 255; without one the new document
+    // The chooser newFile asks for TypeAsk; without one the new document
     // is cancelled.
     void setTypeChooser(TypeChooser chooser) { m_typeChooser = std::move(chooser); }
 
-    // Replaces the document by a new one (type 255 lets the user choose);
+    // Replaces the document by a new one (TypeAsk lets the user choose);
     // asks nothing about unsaved changes: callers do.
-    void newFile(const QString &name, quint8 type);
+    void newFile(const QString &name, DocTypes::DocumentType type);
     // Opens the file, or reloads the open document when path is its own.
     // Asks about unsaved changes itself. A file that cannot be opened
     // leaves the document as it was. True when the file was opened.
@@ -82,7 +83,7 @@ Q_SIGNALS:
     // gives them, where the open decoded them; else a null text), with the
     // document type it will have: what is computed from the text can start
     // meanwhile.
-    void textRead(const QString &path, const QByteArray &utf8, const QString &text, int type);
+    void textRead(const QString &path, const QByteArray &utf8, const QString &text, DocTypes::DocumentType type);
     // The file's text is in the editor, coloured, and the document's state
     // is set; the program is still rewriting the editor (its events are
     // ignored), so what depends on the text is built now.

@@ -89,7 +89,7 @@ void DocumentShellCommands::remove()
         return;
     // The save question comes once the user has confirmed the delete.
     if (ShellOperations::remove(m_document->path(), [this] { return m_controller->querySave(); }))
-        m_controller->newFile(QString(), 0);
+        m_controller->newFile(QString(), DocTypes::TypeText);
 }
 
 void DocumentShellCommands::showProperties()

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr quint8 kCancelled = 255;
 constexpr int kTypeRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
 
@@ -18,14 +17,14 @@ struct entry {
     const char *key;
     const char *text;
     const char *image;
-    quint8 type;
+    DocTypes::DocumentType type;
 };
 
 constexpr entry kEntries[] = {
-    {"orchestra", "Orchestra", "orchestra", 1},
-    {"score", "Score", "score", 2},
-    {"csd", "Unified Format", "csd", 3},
-    {"unknown", "Text", "new", 0},
+    {"orchestra", "Orchestra", "orchestra", DocTypes::TypeOrchestra},
+    {"score", "Score", "score", DocTypes::TypeScore},
+    {"csd", "Unified Format", "csd", DocTypes::TypeUnified},
+    {"unknown", "Text", "new", DocTypes::TypeText},
 };
 
 } // namespace
@@ -47,7 +46,7 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     for (const entry &e : kEntries) {
         const QString imageKey = QString::fromLatin1(e.image);
         auto *item = new QListWidgetItem(Icons::icon(imageKey), QString::fromLatin1(e.text), m_typeList);
-        item->setData(kTypeRole, int(e.type));
+        item->setData(kTypeRole, QVariant::fromValue(e.type));
         item->setData(kKeyRole, QString::fromLatin1(e.key));
     }
     m_typeList->setCurrentRow(0);
@@ -77,7 +76,7 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     resize(280, 200);
 }
 
-quint8 NewDocumentDialog::ask(QWidget *owner)
+DocTypes::DocumentType NewDocumentDialog::ask(QWidget *owner)
 {
     NewDocumentDialog dialog(owner);
     dialog.exec();
@@ -89,13 +88,13 @@ void NewDocumentDialog::acceptType()
     const QList<QListWidgetItem *> selected = m_typeList->selectedItems();
     if (selected.isEmpty())
         return;
-    m_chosen = quint8(selected.first()->data(kTypeRole).toInt());
+    m_chosen = selected.first()->data(kTypeRole).value<DocTypes::DocumentType>();
     QDialog::done(Accepted);
 }
 
 void NewDocumentDialog::cancelType()
 {
-    m_chosen = kCancelled;
+    m_chosen = DocTypes::TypeAsk;
     QDialog::done(Rejected);
 }
 

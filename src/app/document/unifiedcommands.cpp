@@ -22,7 +22,7 @@ namespace {
 
 // The file of a type that goes with the document, or the user's choice of
 // one when none lies beside it.
-QString companionOf(const Document &document, quint8 type)
+QString companionOf(const Document &document, DocTypes::DocumentType type)
 {
     const Companions::CompanionDialog dialog = [](const QString &folder, const QString &filter, const QString &title,
                                                   int index) {
@@ -35,7 +35,7 @@ QString companionOf(const Document &document, quint8 type)
 // Asks for the file of one half of the pair and writes its text there.
 // False when the user cancelled or the file could not be written (which
 // is told).
-bool savePart(const QString &documentPath, quint8 type, const QString &text, TextEncoding encoding,
+bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QString &text, TextEncoding encoding,
               QString &written)
 {
     const QString typeName = DocTypes::typeName(type);

@@ -38,9 +38,9 @@ void IncludeDialog::browse()
 {
     const qsizetype slash = m_documentPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : m_documentPath.left(slash);
-    const QString orchestra = DocTypes::filterPattern(1, QString());
-    const QString score = DocTypes::filterPattern(2, QString());
-    const QString unified = DocTypes::filterPattern(3, QString());
+    const QString orchestra = DocTypes::filterPattern(DocTypes::TypeOrchestra, QString());
+    const QString score = DocTypes::filterPattern(DocTypes::TypeScore, QString());
+    const QString unified = DocTypes::filterPattern(DocTypes::TypeUnified, QString());
     const QChar nul(u'\0');
     QString filter = QStringLiteral("All Csound files") + nul + orchestra + u';' + score + u';' + unified + nul
         + QStringLiteral("Orchestra files") + nul + orchestra + nul + QStringLiteral("Score files") + nul + score

@@ -23,9 +23,9 @@ DocumentDataStore::DocumentDataStore(const Document *document, EditorControl *ed
 
 QString DocumentDataStore::block() const
 {
-    const quint8 type = m_document->type();
+    const DocTypes::DocumentType type = m_document->type();
     // Only a unified document needs its text.
-    const QString text = type == 3 ? m_editor->text() : QString();
+    const QString text = type == DocTypes::TypeUnified ? m_editor->text() : QString();
     return DocumentData::readBlock(type, m_document->path(), text);
 }
 
@@ -42,14 +42,14 @@ bool DocumentDataStore::save(const QString &block)
     const QString path = m_document->path();
     const QString side = path.isEmpty() ? QString() : DocumentData::sideFilePath(path);
     switch (m_document->type()) {
-    case 1:
-    case 2:
+    case DocTypes::TypeOrchestra:
+    case DocTypes::TypeScore:
         if (path.isEmpty())
             return false;
         if (!QFileInfo::exists(side) && !confirmNewFile(side))
             return false;
         return writeSideFile(side, block);
-    case 3:
+    case DocTypes::TypeUnified:
         if (TagSectionEditing::contentStart(m_editor, kSection) >= 0)
             return writeSection(block);
         if (path.isEmpty())

@@ -205,7 +205,10 @@ QMenu *MainWindow::helpMenu() const { return m_menus->helpMenu(); }
 QMenu *MainWindow::workspaceMenu() const { return m_menus->workspaceMenu(); }
 QAction *MainWindow::action(CommandId id) const { return m_commands->action(id); }
 
-void MainWindow::newFile(const QString &name, quint8 type) { m_documentController->newFile(name, type); }
+void MainWindow::newFile(const QString &name, DocTypes::DocumentType type)
+{
+    m_documentController->newFile(name, type);
+}
 bool MainWindow::openFile(const QString &path) { return m_documentController->openFile(path); }
 bool MainWindow::saveFile(const QString &path) { return m_documentController->saveFile(path); }
 bool MainWindow::querySave() { return m_documentController->querySave(); }
@@ -497,7 +500,7 @@ void MainWindow::openStartupDocument()
     m_documentController->offerInterruptedSaves();
     const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
-        newFile(QString(), 0);
+        newFile(QString(), DocTypes::TypeText);
         const qint64 startup = Settings::readInt(SettingKey::Startup);
         if (startup == 0)
             openFile(RecentFiles::entry(0));
@@ -505,7 +508,7 @@ void MainWindow::openStartupDocument()
             open();
     } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
         // A document that cannot be opened leaves a new untitled one.
-        newFile(QString(), 0);
+        newFile(QString(), DocTypes::TypeText);
     }
     // The editing buttons as the editor has them, however the start went.
     m_commands->updateEnabled();
@@ -644,7 +647,7 @@ void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 
 void MainWindow::typeEnable()
 {
-    const int type = m_document->type();
+    const DocTypes::DocumentType type = m_document->type();
     for (CommandId id : typeEnable::commands()) {
         bool decided = false;
         const bool on = typeEnable::enabled(id, type, &decided);

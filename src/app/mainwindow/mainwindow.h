@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/commandid.h"
 #include "app/mainwindow/navigation.h"
+#include "core/document/doctypes.h"
 
 class EditorControl;
 class QAction;
@@ -63,7 +64,7 @@ public:
     void openStartupDocument();
 
     // The document's life (see app/document/documentcontroller.h).
-    void newFile(const QString &name, quint8 type);
+    void newFile(const QString &name, DocTypes::DocumentType type);
     bool openFile(const QString &path);
     bool saveFile(const QString &path);
     bool querySave();

@@ -82,7 +82,7 @@ void MainWindow::attachSubsystems()
     connect(m_outline, &QTreeWidget::itemClicked, this, &MainWindow::openOutlineNode);
     // An opened file's outline is scanned while the editor takes its text.
     connect(m_documentController, &DocumentController::textRead, this,
-            [this](const QString &, const QByteArray &utf8, const QString &text, int type) {
+            [this](const QString &, const QByteArray &utf8, const QString &text, DocTypes::DocumentType type) {
         if (action(CommandId::CodeOutline)->isChecked())
             m_outline->scanAhead(utf8, text, type);
     });

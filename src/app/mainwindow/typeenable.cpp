@@ -1,6 +1,7 @@
 #include "app/mainwindow/typeenable.h"
 
 #include <array>
+#include <optional>
 
 namespace typeEnable {
 
@@ -8,7 +9,7 @@ namespace {
 struct Row
 {
     CommandId command;
-    std::array<bool, 4> on; // types 0 to 3
+    std::array<bool, 4> on; // other text, orchestra, score, unified
 };
 constexpr Row kRules[] = {
     {CommandId::OrchestraHeader, {false, true, false, true}},
@@ -23,6 +24,18 @@ constexpr Row kRules[] = {
     {CommandId::ConvertToUnified, {false, true, true, false}},
     {CommandId::ConvertToPair, {false, false, false, true}},
 };
+
+// The column of the rows for the type; none for a type they do not decide.
+std::optional<size_t> columnOf(DocTypes::DocumentType type)
+{
+    switch (type) {
+    case DocTypes::TypeText: return 0;
+    case DocTypes::TypeOrchestra: return 1;
+    case DocTypes::TypeScore: return 2;
+    case DocTypes::TypeUnified: return 3;
+    default: return std::nullopt;
+    }
+}
 } // namespace
 
 QList<CommandId> commands()
@@ -33,15 +46,15 @@ QList<CommandId> commands()
     return ids;
 }
 
-bool enabled(CommandId command, int type, bool *decided)
+bool enabled(CommandId command, DocTypes::DocumentType type, bool *decided)
 {
     for (const Row &row : kRules) {
         if (command != row.command)
             continue;
-        if (type >= 0 && type <= 3) {
+        if (const std::optional<size_t> column = columnOf(type)) {
             if (decided)
                 *decided = true;
-            return row.on[size_t(type)];
+            return row.on[*column];
         }
         const bool always = command == CommandId::MacroDefinition || command == CommandId::IncludeStatement;
         if (decided)

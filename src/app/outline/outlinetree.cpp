@@ -416,7 +416,7 @@ void OutlineTree::expandAll()
     QTreeWidget::expandAll();
 }
 
-void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, int type)
+void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type)
 {
     m_ahead = Ahead();
     m_ahead.bytes = utf8;
@@ -430,7 +430,7 @@ void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, int typ
     });
 }
 
-void OutlineTree::buildOutline(EditorControl *editor, int type)
+void OutlineTree::buildOutline(EditorControl *editor, DocTypes::DocumentType type)
 {
     Ahead ahead = std::move(m_ahead);
     m_ahead = Ahead();
@@ -460,7 +460,7 @@ void OutlineTree::buildOutline(EditorControl *editor, int type)
     }
 }
 
-void OutlineTree::buildOutline(const QString &text, int type)
+void OutlineTree::buildOutline(const QString &text, DocTypes::DocumentType type)
 {
     build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/csound/outlinescanners.h"
+#include "core/document/doctypes.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -47,14 +48,14 @@ public:
     // Rebuilds the outline from the editor's whole text for a document type
     // (Document::type): reads "ExpandBrowse", scans, fills the tree,
     // selects the first root and marks the outline valid.
-    void buildOutline(EditorControl *editor, int type);
+    void buildOutline(EditorControl *editor, DocTypes::DocumentType type);
     // The same from a text.
-    void buildOutline(const QString &text, int type);
+    void buildOutline(const QString &text, DocTypes::DocumentType type);
     // Scans a document's text (UTF-8, as the editor is about to hold it) in
     // a thread of its own, for the next buildOutline of an editor that holds
     // exactly that text.
     // text is the same characters decoded (EditorControl::decode), or null.
-    void scanAhead(const QByteArray &utf8, const QString &text, int type);
+    void scanAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type);
     // Replaces the tree's content by the nodes, in one batch.
     void fill(const QList<OutlineNode> &nodes);
     // Outlines up to this many nodes are made whole by fill().
@@ -119,7 +120,7 @@ private:
     // was scanned with.
     struct Ahead {
         QByteArray bytes;
-        int type = 0;
+        DocTypes::DocumentType type = DocTypes::TypeText;
         bool expand = false;
         std::future<OutlineResult> result;
     };

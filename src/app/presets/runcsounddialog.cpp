@@ -174,7 +174,7 @@ bool RunCsoundDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void RunCsoundDialog::browse(QLineEdit *field, quint8 type, const QString &description)
+void RunCsoundDialog::browse(QLineEdit *field, DocTypes::DocumentType type, const QString &description)
 {
     QString filter = description + QChar(0) + DocTypes::filterPattern(type, QString());
     const QString chosen = FileDialogs::openFileDialog(field->text(), filter, QString(), 0, QString());

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "core/csound/csoundflags.h"
+#include "core/document/doctypes.h"
 #include "core/presets/runcsoundmodel.h"
 
 class QCheckBox;
@@ -52,7 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void browse(QLineEdit *field, quint8 type, const QString &description);
+    void browse(QLineEdit *field, DocTypes::DocumentType type, const QString &description);
     void pickFlag();
 
     const PresetHost &m_host;

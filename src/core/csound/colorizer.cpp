@@ -456,18 +456,21 @@ bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int
 }
 
 template <typename Ch>
-QByteArray stylesOfChars(const Chars<Ch> &text, int type, const QSet<QStringView> &opcodes, const char *num)
+QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, const QSet<QStringView> &opcodes,
+                         const char *num)
 {
     QByteArray styles(text.size(), Colorizer::Untouched);
     switch (type) {
-    case 0:
+    case DocTypes::TypeText:
         paint(styles, 0, styles.size(), num[Colorizer::Plain]);
         break;
-    case 1:
-    case 2:
-        colorizeChars(text, 0, 0, type, styles, opcodes, num);
+    case DocTypes::TypeOrchestra:
+        colorizeChars(text, 0, 0, Colorizer::Orchestra, styles, opcodes, num);
         break;
-    case 3: {
+    case DocTypes::TypeScore:
+        colorizeChars(text, 0, 0, Colorizer::Score, styles, opcodes, num);
+        break;
+    case DocTypes::TypeUnified: {
         colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes, num);
         int s = 0, e = 0;
         // An end of 0 would mean the end of the text; a section cannot end at 0.
@@ -522,14 +525,14 @@ bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int
     return true;
 }
 
-QByteArray Colorizer::documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes,
-                                     const StyleBytes &bytes)
+QByteArray Colorizer::documentStyles(QStringView text, DocTypes::DocumentType type,
+                                     const QSet<QStringView> &opcodes, const StyleBytes &bytes)
 {
     return stylesOfChars(chars(text), type, opcodes, bytes.data());
 }
 
-QByteArray Colorizer::documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes,
-                                     const StyleBytes &bytes)
+QByteArray Colorizer::documentStyles(QLatin1StringView text, DocTypes::DocumentType type,
+                                     const QSet<QStringView> &opcodes, const StyleBytes &bytes)
 {
     return stylesOfChars(chars(text), type, opcodes, bytes.data());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <array>
 
 #include <QByteArray>
@@ -47,17 +49,17 @@ public:
     static void colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
 
-    // The styles of a whole document of the given type (0 other text, 1
-    // orchestra, 2 score, 3 unified): plain for type 0, one pass for 1 and
-    // 2; for 3 the tags over the whole text, then the orchestra rules
+    // The styles of a whole document of the given type: plain for other
+    // text, one pass for an orchestra or a score; for a unified document
+    // the tags over the whole text, then the orchestra rules
     // between the first "<CsInstruments>" and the first "</CsInstruments>"
     // after it, and the score rules likewise between the "CsScore" tags.
     // Other types leave every byte Untouched. Each style is written as its
     // byte in bytes (such as the editor's own style numbers).
-    static QByteArray documentStyles(QStringView text, int type, const QSet<QStringView> &opcodes,
-                                     const StyleBytes &bytes = OwnBytes);
-    static QByteArray documentStyles(QLatin1StringView text, int type, const QSet<QStringView> &opcodes,
-                                     const StyleBytes &bytes = OwnBytes);
+    static QByteArray documentStyles(QStringView text, DocTypes::DocumentType type,
+                                     const QSet<QStringView> &opcodes, const StyleBytes &bytes = OwnBytes);
+    static QByteArray documentStyles(QLatin1StringView text, DocTypes::DocumentType type,
+                                     const QSet<QStringView> &opcodes, const StyleBytes &bytes = OwnBytes);
 
     // The maximal runs of equal, written styles of a buffer (Untouched bytes
     // are left out); with skipPlain the Plain runs are left out too.

@@ -53,13 +53,13 @@ QString sideFilePath(const QString &documentPath)
     return PathParts::filePart(0, documentPath) + QStringLiteral(".xml");
 }
 
-QString readBlock(quint8 type, const QString &documentPath, QStringView editorText)
+QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText)
 {
-    if (type == 3) {
+    if (type == DocTypes::TypeUnified) {
         const QString content = TagSections::content(sectionName, editorText);
         if (!content.isEmpty())
             return content;
-    } else if (type != 1 && type != 2) {
+    } else if (type != DocTypes::TypeOrchestra && type != DocTypes::TypeScore) {
         return QString();
     }
     if (documentPath.isEmpty())

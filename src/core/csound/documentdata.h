@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -20,12 +22,12 @@ inline constexpr QStringView sectionName = u"Kantrel";
 // a score with the same path apart from the extension share it.
 QString sideFilePath(const QString &documentPath);
 
-// The stored block of a document of the type (1 orchestra, 2 score,
-// 3 unified; any other gives the empty text): the content of the section
+// The stored block of a document of the type (orchestra, score or unified;
+// any other gives the empty text): the content of the section
 // "Kantrel" of editorText for a unified document when that content is not
 // empty, else the side file's text when the document has a path and the
 // side file exists.
-QString readBlock(quint8 type, const QString &documentPath, QStringView editorText);
+QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText);
 
 // The block's layout of a node: one element per line, never indented,
 // every line ending with CR LF; an element without children as an

@@ -802,16 +802,16 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
 // ---- The whole outline -------------------------------------------------------
 
 SCANNERS_TEMPLATE
-OutlineResult SCANNERS::build(view text, int type, bool expand)
+OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expand)
 {
     const int length = int(text.size());
     // Strings are read where the colouring reads code: the whole of an
     // orchestra or a score, the instruments and score sections of a unified
     // file (from the first opening tag to the first closing one after it).
     QList<OutlineCodeRange> code;
-    if (type == 1 || type == 2) {
+    if (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore) {
         code.append({0, INT_MAX});
-    } else if (type == 3) {
+    } else if (type == DocTypes::TypeUnified) {
         for (QLatin1StringView name : {QLatin1StringView("CsInstruments"), QLatin1StringView("CsScore")}) {
             const QString open = QLatin1Char('<') + name + QLatin1Char('>');
             const QString close = QLatin1String("</") + name + QLatin1Char('>');
@@ -832,15 +832,15 @@ OutlineResult SCANNERS::build(view text, int type, bool expand)
         return from >= 0 && to >= 0;
     };
     switch (type) {
-    case 1:
+    case DocTypes::TypeOrchestra:
         s.searchInstr(0, length);
         break;
-    case 2:
+    case DocTypes::TypeScore:
         s.searchEndOFSection(0, length);
         s.searchNamedSection(0, length);
         s.searchFTables(0, length);
         break;
-    case 3: {
+    case DocTypes::TypeUnified: {
         s.addNode({QStringLiteral("rootags"), QString(), QStringLiteral("Tags"),
                    QStringLiteral("csd"), 0, false, true, false, expand});
         s.listTags(0, length, QStringLiteral("rootags"));
@@ -857,7 +857,7 @@ OutlineResult SCANNERS::build(view text, int type, bool expand)
     default:
         break;
     }
-    if (type != 0) {
+    if (type != DocTypes::TypeText) {
         s.searchMacro();
         s.searchInclude();
         if (s.result.nodes.isEmpty()) {

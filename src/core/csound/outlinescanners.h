@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
@@ -78,9 +80,9 @@ public:
     // The same with the whole text as code.
     BasicOutlineScanners(view text, bool expand);
 
-    // The outline of a text for a document type (0 other text, 1 orchestra,
-    // 2 score, 3 unified, anything else: macros and includes only).
-    static OutlineResult build(view text, int type, bool expand);
+    // The outline of a text for a document type (none for other text; for
+    // MIDI, sound or TypeAsk only macros and includes).
+    static OutlineResult build(view text, DocTypes::DocumentType type, bool expand);
 
     void searchInstr(int start, int end);
     void searchLabel(int start, int end, const QString &parentKey);

@@ -72,7 +72,7 @@ RelatedFilesSearch::RelatedFilesSearch(const QProcessEnvironment &environment)
 {
 }
 
-quint8 RelatedFilesSearch::fileType(const QString &fileName) const
+DocTypes::DocumentType RelatedFilesSearch::fileType(const QString &fileName) const
 {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -126,7 +126,7 @@ void RelatedFilesSearch::listFolder(const QString &folder, const QString &base, 
 
 void RelatedFilesSearch::scanIncludes(RelatedFile &file, QSet<QString> &listedBelowEntry)
 {
-    if (!file.exists || file.type < DocTypes::TypeOrchestra || file.type > DocTypes::TypeUnified)
+    if (!file.exists || !DocTypes::isCsoundType(file.type))
         return;
     listedBelowEntry.insert(file.fileName);
     // A copy: the cache may grow (and move its lists) while the children are scanned.

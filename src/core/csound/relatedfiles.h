@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -21,9 +23,9 @@ struct RelatedFile {
     // the referring text for a file that was not found.
     QString displayName;
     bool exists = false;
-    // DocTypes type of a found file by the extension lists (1 orchestra,
-    // 2 score, 3 unified, 7 sound, else 0).
-    quint8 type = 0;
+    // The type of a found file by the extension lists: orchestra, score,
+    // unified, sound, else other text.
+    DocTypes::DocumentType type = DocTypes::TypeText;
     // The files this one refers to, in the order of their references. A file
     // has them listed once below each top-level entry: where it stands again
     // below the same entry (an include cycle, or two files including a third)
@@ -95,7 +97,7 @@ private:
     // The references of the file (read and parsed once per search).
     const QStringList &referencesOf(const QString &path);
     void scanIncludes(RelatedFile &file, QSet<QString> &listedBelowEntry);
-    quint8 fileType(const QString &fileName) const;
+    DocTypes::DocumentType fileType(const QString &fileName) const;
     void listFolder(const QString &folder, const QString &base, RelatedFiles &result);
     // Whether name, in folder (empty: the current folder), is a file, as
     // QFileInfo::isFile() says. A plain name is looked up in a listing of

@@ -103,7 +103,7 @@ private:
     QHash<QString, QStringList> m_files;
 };
 
-QStringList searchFolders(quint8 type, const QString &documentFolder)
+QStringList searchFolders(DocTypes::DocumentType type, const QString &documentFolder)
 {
     QStringList folders{documentFolder};
     if (type == DocTypes::TypeMidi || type == DocTypes::TypeSound) {
@@ -116,7 +116,7 @@ QStringList searchFolders(quint8 type, const QString &documentFolder)
     return folders;
 }
 
-QString findCompanion(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+QString findCompanion(const Document &document, DocTypes::DocumentType type, bool acceptSimilar, bool silent,
                       const CompanionDialog &dialog)
 {
     const QString path = document.path();
@@ -124,7 +124,7 @@ QString findCompanion(const Document &document, quint8 type, bool acceptSimilar,
     if (base.isEmpty())
         return QString();
 
-    const quint8 current = document.type();
+    const DocTypes::DocumentType current = document.type();
     if (type == DocTypes::TypeOrchestra && (current == DocTypes::TypeOrchestra || current == DocTypes::TypeUnified))
         return path;
     if (type == DocTypes::TypeScore && current == DocTypes::TypeScore)
@@ -194,7 +194,7 @@ QString findCompanion(const Document &document, quint8 type, bool acceptSimilar,
 
 } // namespace
 
-QString findCompanionFile(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+QString findCompanionFile(const Document &document, DocTypes::DocumentType type, bool acceptSimilar, bool silent,
                           const CompanionDialog &dialog)
 {
     try {

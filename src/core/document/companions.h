@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/doctypes.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,8 +19,8 @@ namespace Companions {
 using CompanionDialog = std::function<QString(const QString &initialFolder, const QString &filter,
                                               const QString &title, int filterIndex)>;
 
-// The file of the wanted type (1 orchestra, 2 score, 3 unified, 6 MIDI,
-// 7 sound) that belongs to the document; " " for the score of a unified
+// The file of the wanted type (orchestra, score, unified, MIDI or sound)
+// that belongs to the document; " " for the score of a unified
 // document; the empty text when nothing was found or the user cancelled.
 //
 // The document answers for itself: an orchestra or unified document is its
@@ -41,7 +43,7 @@ using CompanionDialog = std::function<QString(const QString &initialFolder, cons
 //
 // A failure during the search or the dialog shows "An error has occurred
 // while searching for <type name> file." and gives the empty text.
-QString findCompanionFile(const Document &document, quint8 type, bool acceptSimilar, bool silent,
+QString findCompanionFile(const Document &document, DocTypes::DocumentType type, bool acceptSimilar, bool silent,
                           const CompanionDialog &dialog = CompanionDialog());
 
 // The document's path (documentPath) with its extension replaced by the

@@ -11,7 +11,7 @@ namespace DocTypes {
 namespace {
 
 // The setting that holds a type's extension list.
-std::optional<SettingKey> extensionListKey(quint8 type)
+std::optional<SettingKey> extensionListKey(DocumentType type)
 {
     switch (type) {
     case TypeOrchestra: return SettingKey::OrchestraExtensions;
@@ -25,7 +25,7 @@ std::optional<SettingKey> extensionListKey(quint8 type)
 
 } // namespace
 
-QStringList extensionList(quint8 type)
+QStringList extensionList(DocumentType type)
 {
     const std::optional<SettingKey> key = extensionListKey(type);
     return key ? splitExtensionList(Settings::readText(*key)) : QStringList();
@@ -47,20 +47,20 @@ bool extensionInList(const QStringList &list, const QString &extension)
     return false;
 }
 
-quint8 documentTypeOf(const QString &path)
+DocumentType documentTypeOf(const QString &path)
 {
     const QString ext = PathParts::filePart(4, path);
-    for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
+    for (DocumentType t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
     }
     return TypeText;
 }
 
-quint8 fileType(const QString &path)
+DocumentType fileType(const QString &path)
 {
     const QString ext = PathParts::filePart(4, path);
-    for (quint8 t : {TypeOrchestra, TypeScore, TypeUnified}) {
+    for (DocumentType t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
     }
@@ -69,7 +69,7 @@ quint8 fileType(const QString &path)
     return TypeText;
 }
 
-QString typeName(quint8 type, const QString &documentPath)
+QString typeName(DocumentType type, const QString &documentPath)
 {
     switch (type) {
     case TypeText:
@@ -85,7 +85,7 @@ QString typeName(quint8 type, const QString &documentPath)
     }
 }
 
-QString filterPattern(quint8 type, const QString &prefix, const QString &documentPath)
+QString filterPattern(DocumentType type, const QString &prefix, const QString &documentPath)
 {
     const QString lead = prefix.isEmpty() ? QStringLiteral("*") : prefix;
     QStringList entries;
@@ -103,9 +103,9 @@ QString filterPattern(quint8 type, const QString &prefix, const QString &documen
     return patterns.join(QLatin1Char(';'));
 }
 
-QString primaryExtension(quint8 type)
+QString primaryExtension(DocumentType type)
 {
-    if (type != TypeOrchestra && type != TypeScore && type != TypeUnified)
+    if (!isCsoundType(type))
         return QString();
     const QStringList list = extensionList(type);
     return list.isEmpty() ? QString() : list.first();

@@ -15,7 +15,7 @@ void Document::setPath(const QString &path)
     Q_EMIT pathChanged(m_path);
 }
 
-void Document::setType(quint8 type)
+void Document::setType(DocTypes::DocumentType type)
 {
     if (type == m_type)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/doctypes.h"
 #include "core/document/lineendings.h"
 #include "core/document/textencoding.h"
 
@@ -23,9 +24,9 @@ public:
     // The path, or "Untitled" for a document without one.
     QString displayPath() const;
 
-    // DocTypes::DocumentType: 0 other text, 1 orchestra, 2 score, 3 unified.
-    quint8 type() const { return m_type; }
-    void setType(quint8 type);
+    // Other text, orchestra, score or unified.
+    DocTypes::DocumentType type() const { return m_type; }
+    void setType(DocTypes::DocumentType type);
 
     // LineEndings convention (0 PC, 1 UNIX, 2 MAC), as detected when the
     // document was opened; a new or saved document keeps the one before it
@@ -42,14 +43,14 @@ public:
 
 Q_SIGNALS:
     void pathChanged(const QString &path);
-    void typeChanged(quint8 type);
+    void typeChanged(DocTypes::DocumentType type);
     void lineEndingsChanged(int convention);
     void encodingChanged(TextEncoding encoding);
     void modifiedChanged(bool modified);
 
 private:
     QString m_path;
-    quint8 m_type = 0;
+    DocTypes::DocumentType m_type = DocTypes::TypeText;
     int m_lineEndings = LineEndings::defaultPlatform();
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_modified = false;

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kConfirmTitle = QStringLiteral(" - Confirm macro expansion");
@@ -23,7 +25,8 @@ QString environmentValue(const PresetHost &host, const QString &name)
     return qEnvironmentVariable(name.toLocal8Bit().constData());
 }
 
-quint8 companionType(const QString &name)
+// The type of file a companion macro names; none for any other macro.
+std::optional<DocTypes::DocumentType> companionType(const QString &name)
 {
     if (name == QLatin1String("ORCHESTRA"))
         return DocTypes::TypeOrchestra;
@@ -33,7 +36,7 @@ quint8 companionType(const QString &name)
         return DocTypes::TypeSound;
     if (name == QLatin1String("MIDI"))
         return DocTypes::TypeMidi;
-    return 0;
+    return std::nullopt;
 }
 
 QString outputExtension(const QString &name)
@@ -57,12 +60,12 @@ QString MacroExpander::documentPath() const
     return m_host.document ? m_host.document->path() : QString();
 }
 
-quint8 MacroExpander::documentType() const
+DocTypes::DocumentType MacroExpander::documentType() const
 {
-    return m_host.document ? m_host.document->type() : quint8(DocTypes::TypeText);
+    return m_host.document ? m_host.document->type() : DocTypes::TypeText;
 }
 
-QString MacroExpander::findCompanion(quint8 type) const
+QString MacroExpander::findCompanion(DocTypes::DocumentType type) const
 {
     // The companion search asks in the host's Open dialog when it finds nothing.
     Companions::CompanionDialog dialog;
@@ -164,8 +167,8 @@ QString MacroExpander::value(const QString &name)
     if (name == QLatin1String("PLAYER"))
         return PathParts::PlayerPath;
     const QString doc = documentPath();
-    if (const quint8 type = companionType(name))
-        return findCompanion(type);
+    if (const std::optional<DocTypes::DocumentType> type = companionType(name))
+        return findCompanion(*type);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
         return Companions::outputFileName(doc, extension);
@@ -200,9 +203,10 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
             return QString();
         return m_host.saveDialog(PathParts::filePart(1, value), value, title);
     }
-    const quint8 type = companionType(name);
-    if (type == 0)
+    const std::optional<DocTypes::DocumentType> companion = companionType(name);
+    if (!companion)
         return value;
+    const DocTypes::DocumentType type = *companion;
     if (documentType() == DocTypes::TypeUnified && (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore))
         return value;
     if (!m_host.openDialog)

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "core/document/doctypes.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -70,8 +73,8 @@ private:
     QString selectedText() const;
     bool mainWindowActive() const;
     QString documentPath() const;
-    quint8 documentType() const;
-    QString findCompanion(quint8 type) const;
+    DocTypes::DocumentType documentType() const;
+    QString findCompanion(DocTypes::DocumentType type) const;
 
     const PresetHost &m_host;
     QHash<QString, QString> m_recorded;
