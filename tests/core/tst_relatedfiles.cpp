@@ -1,6 +1,7 @@
 #include "core/csound/relatedfiles.h"
 #include "core/settings/settingsstore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -269,6 +270,18 @@ private slots:
             for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
                 got << (name.startsWith(m_root) ? QFileInfo(name).fileName() : name);
             QCOMPARE(got, names);
+            // Read from a file in pieces of any size, a reference cut
+            // anywhere.
+            for (const qsizetype pieceSize : {1, 2, 3, 5, 8, 13, 4096}) {
+                QByteArray copy = bytes;
+                QBuffer device(&copy);
+                QVERIFY(device.open(QIODevice::ReadOnly));
+                got.clear();
+                for (const QString &name : search.parseIncludes(device, pieceSize))
+                    got << (name.startsWith(m_root) ? QFileInfo(name).fileName() : name);
+                QVERIFY2(got == names, qPrintable(QStringLiteral("pieces of %1: ").arg(pieceSize)
+                                                  + got.join(QLatin1Char('|'))));
+            }
         }
     }
 
@@ -295,6 +308,17 @@ private slots:
         for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
             got << QFileInfo(name).fileName();
         QCOMPARE(got, QStringList{"x.wav"});
+        // The same read in pieces: the long text is passed over without
+        // being kept, and what follows it is found.
+        for (const qsizetype pieceSize : {7, 4096, 1 << 20}) {
+            QByteArray copy = bytes;
+            QBuffer device(&copy);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            got.clear();
+            for (const QString &name : search.parseIncludes(device, pieceSize))
+                got << QFileInfo(name).fileName();
+            QCOMPARE(got, QStringList{"x.wav"});
+        }
     }
 
     void deepDiamondReadsEachFileOnce()

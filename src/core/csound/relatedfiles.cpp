@@ -1,5 +1,7 @@
 #include "core/csound/relatedfiles.h"
 
+#include "core/csound/referencescanner.h"
+
 #include "core/document/doctypes.h"
 #include "core/system/pathparts.h"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 
 RelatedFile &RelatedFile::addIncludedFile(const QString &path, const QString &name)
 {
@@ -163,21 +164,13 @@ const QStringList &RelatedFilesSearch::referencesOf(const QString &path)
     if (!m_documentPath.isEmpty() && path == m_documentPath)
         return *m_references.insert(path, parseIncludes(QByteArrayView(m_documentBytes)));
     ++m_filesRead;
-    // The file is mapped rather than copied: a large one costs no memory of
-    // its own. An unreadable file has no references.
+    // Read in pieces: a large file costs no memory of its own, and one that
+    // shrinks or changes while it is read gives fewer references, never a
+    // fault. An unreadable file has no references.
     QFile file(path);
     QStringList references;
-    if (file.open(QIODevice::ReadOnly)) {
-        const qint64 size = file.size();
-        if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-            references = parseIncludes(QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
-            file.unmap(mapped);
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError)
-                references = parseIncludes(QByteArrayView(bytes));
-        }
-    }
+    if (file.open(QIODevice::ReadOnly))
+        references = parseIncludes(file);
     return *m_references.insert(path, references);
 }
 
@@ -225,98 +218,133 @@ QStringList RelatedFilesSearch::parseIncludes(QStringView text)
     return names;
 }
 
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The names of a text's references in order, collected as they are scanned:
+// one in ASCII is resolved at once; one beyond ASCII waits for the end of
+// the text, as it decodes as the whole text decodes.
+class NameCollector
+{
+public:
+    explicit NameCollector(RelatedFilesSearch &search) : m_search(search) { }
+
+    void take(ReferenceScanner::Kind kind, QByteArrayView bytes)
+    {
+        if (isAscii(bytes)) {
+            const QString name = nameOf(kind, bytes, false);
+            if (!name.isEmpty())
+                m_names << name;
+            return;
+        }
+        m_deferred.push_back({m_names.size(), kind, bytes.toByteArray()});
+        m_names << QString();
+    }
+
+    // isUtf8 answers for the whole text; it is asked only when needed.
+    QStringList finish(const std::function<bool()> &isUtf8)
+    {
+        if (m_deferred.empty())
+            return m_names;
+        const bool utf8 = isUtf8();
+        for (const Deferred &d : m_deferred)
+            m_names[d.index] = nameOf(d.kind, d.bytes, utf8);
+        m_names.removeAll(QString());
+        return m_names;
+    }
+
+private:
+    struct Deferred {
+        qsizetype index;
+        ReferenceScanner::Kind kind;
+        QByteArray bytes;
+    };
+
+    QString nameOf(ReferenceScanner::Kind kind, QByteArrayView bytes, bool utf8)
+    {
+        const auto decode = [utf8](QByteArrayView part) {
+            return utf8 && !isAscii(part) ? QString::fromUtf8(part) : QString::fromLatin1(part);
+        };
+        switch (kind) {
+        case ReferenceScanner::Kind::Include: {
+            // The name stands between the line's first and last characters
+            // (its quotes or angle brackets).
+            const QString rest = normalizeBlanks(decode(bytes));
+            return rest.size() > 2 ? rest.mid(1, rest.size() - 2) : QString();
+        }
+        case ReferenceScanner::Kind::Unclosed: {
+            // Up to the last character, which may take several bytes.
+            qsizetype end = bytes.size() - 1;
+            while (utf8 && end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80)
+                --end;
+            bytes = bytes.first(qMax<qsizetype>(0, end));
+            if (bytes.isEmpty() || bytes.size() > ReferenceScanner::LongestPath)
+                return QString();
+            break;
+        }
+        case ReferenceScanner::Kind::Quoted:
+            break;
+        }
+        return m_search.resolveFileName(decode(bytes));
+    }
+
+    RelatedFilesSearch &m_search;
+    QStringList m_names;
+    std::vector<Deferred> m_deferred;
+};
+
+} // namespace
+
 QStringList RelatedFilesSearch::parseIncludes(QByteArrayView bytes)
 {
-    QStringList names;
-    const char *const p = bytes.data();
-    const qsizetype n = bytes.size();
-    // No reference starts at the last byte (nor at the last character: a
-    // reference starts at an ASCII byte).
-    const qsizetype last = n - 1;
-    if (last < 1)
-        return names;
-    // Whether the text is UTF-8, asked only of a name that needs it.
-    int utf8 = -1;
-    const auto decode = [&](qsizetype from, qsizetype to) {
-        const QByteArrayView part(p + from, to - from);
-        bool ascii = true;
-        for (char c : part)
-            ascii = ascii && uchar(c) < 0x80;
-        if (ascii)
-            return QString::fromLatin1(part);
-        if (utf8 < 0)
-            utf8 = bytes.isValidUtf8() ? 1 : 0;
-        return utf8 ? QString::fromUtf8(part) : QString::fromLatin1(part);
-    };
-    const auto find = [p](char c, qsizetype from, qsizetype to) -> qsizetype {
-        if (from >= to)
-            return -1;
-        const void *at = std::memchr(p + from, c, size_t(to - from));
-        return at ? static_cast<const char *>(at) - p : -1;
-    };
-    // A quoted name longer than this names no file.
-    constexpr qsizetype LongestPath = 4096;
-    static constexpr char include[] = "#include";
-    constexpr qsizetype includeSize = sizeof(include) - 1;
-    qsizetype nextHash = find('#', 0, last);
-    qsizetype nextQuote = find('"', 0, last);
-    qsizetype i = 0;
-    qsizetype scanned = 0;
-    while (i < last) {
-        if (nextHash >= 0 && nextHash < i)
-            nextHash = find('#', i, last);
-        if (nextQuote >= 0 && nextQuote < i)
-            nextQuote = find('"', i, last);
-        if (nextHash < 0 && nextQuote < 0)
-            break;
-        const bool hash = nextQuote < 0 || (nextHash >= 0 && nextHash < nextQuote);
-        i = hash ? nextHash : nextQuote;
-        if (i - scanned > (qsizetype(1) << 22)) {
-            scanned = i;
-            if (m_cancelled && m_cancelled())
-                break;
-        }
-        if (hash) {
-            if (n - i < includeSize || std::memcmp(p + i, include, size_t(includeSize)) != 0) {
-                ++i;
-                continue;
-            }
-            const qsizetype from = i + includeSize;
-            qsizetype end = from;
-            while (end < n && p[end] != '\r' && p[end] != '\n')
-                ++end;
-            // The name stands between the line's first and last characters
-            // (its quotes or angle brackets); a comment after it is no part
-            // of it.
-            const qsizetype semicolon = find(';', from, end);
-            const QString rest = normalizeBlanks(decode(from, semicolon >= 0 ? semicolon : end));
-            if (rest.size() > 2)
-                names << rest.mid(1, rest.size() - 2);
-            i = end + 1;
-        } else {
-            // Up to the next quote; without one, up to the last character.
-            qsizetype close = find('"', i + 1, last);
-            qsizetype nameEnd = close;
-            if (close < 0) {
-                close = last;
-                nameEnd = last;
-                // The last character may take several bytes.
-                while (nameEnd > i + 1 && (uchar(p[nameEnd]) & 0xC0) == 0x80 && utf8 != 0) {
-                    if (utf8 < 0)
-                        utf8 = bytes.isValidUtf8() ? 1 : 0;
-                    if (utf8)
-                        --nameEnd;
-                }
-            }
-            if (nameEnd > i + 1 && nameEnd - i - 1 <= LongestPath) {
-                const QString path = resolveFileName(decode(i + 1, nameEnd));
-                if (!path.isEmpty())
-                    names << path;
-            }
-            i = close + 2;
-        }
+    NameCollector names(*this);
+    ReferenceScanner scanner([&names](ReferenceScanner::Kind kind, QByteArrayView found) { names.take(kind, found); });
+    // In slices, so that a cancelled search ends soon.
+    constexpr qsizetype Slice = qsizetype(1) << 22;
+    for (qsizetype at = 0; at < bytes.size(); at += Slice) {
+        if (at > 0 && m_cancelled && m_cancelled())
+            return QStringList();
+        scanner.feed(bytes.sliced(at, qMin(Slice, bytes.size() - at)));
     }
-    return names;
+    scanner.finish();
+    return names.finish([bytes] { return bytes.isValidUtf8(); });
+}
+
+QStringList RelatedFilesSearch::parseIncludes(QIODevice &device, qsizetype pieceSize)
+{
+    NameCollector names(*this);
+    ReferenceScanner scanner([&names](ReferenceScanner::Kind kind, QByteArrayView found) { names.take(kind, found); });
+    QByteArray piece(qMax<qsizetype>(1, pieceSize), Qt::Uninitialized);
+    const auto readPieces = [&](const std::function<void(QByteArrayView)> &take) {
+        for (;;) {
+            if (m_cancelled && m_cancelled())
+                return false;
+            const qint64 got = device.read(piece.data(), piece.size());
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            take(QByteArrayView(piece.constData(), qsizetype(got)));
+        }
+    };
+    if (!readPieces([&scanner](QByteArrayView bytes) { scanner.feed(bytes); }))
+        return QStringList();
+    scanner.finish();
+    return names.finish([&] {
+        // A second pass, only for a text whose references go beyond ASCII.
+        Utf8Check check;
+        if (!device.seek(0) || !readPieces([&check](QByteArrayView bytes) { check.feed(bytes); }))
+            return false;
+        return check.finish();
+    });
 }
 
 namespace {

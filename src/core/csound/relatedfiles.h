@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
+
 // One file of a related-files search: a file that goes with the document, or
 // a file that such a file refers to.
 struct RelatedFile {
@@ -82,6 +84,9 @@ public:
     // the whole text decodes). A quoted name longer than any path can be is
     // passed over unresolved.
     QStringList parseIncludes(QByteArrayView bytes);
+    // The same for a text read from a device, a piece of pieceSize bytes at a
+    // time; empty when the device fails.
+    QStringList parseIncludes(QIODevice &device, qsizetype pieceSize = qsizetype(1) << 20);
 
     // The path of the file a referred name stands for: the name itself
     // (relative to the current folder), else in the document's folder, then
