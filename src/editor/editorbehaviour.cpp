@@ -125,7 +125,7 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-int EditorBehaviour::lineEndings() const
+LineEndings::LineEnding EditorBehaviour::lineEndings() const
 {
     return m_document ? m_document->lineEndings() : LineEndings::defaultPlatform();
 }

@@ -64,7 +64,7 @@ private:
     bool keyPress(QKeyEvent *event);
     void selectBreakConvention();
 
-    int lineEndings() const;
+    LineEndings::LineEnding lineEndings() const;
 
     EditorControl *m_editor;
     QPointer<const Document> m_document;

@@ -1,6 +1,7 @@
 // The document's life in the main window: the save question, opening,
 // reloading and saving, with injected answers.
 #include "app/document/documentcontroller.h"
+#include "core/document/lineendings.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+using LineEndings::LineEnding;
 
 using namespace Platform;
 
@@ -98,9 +101,12 @@ private Q_SLOTS:
         QTest::addRow("no discards") << true << true << int(AnswerNo) << QString() << true << false;
         QTest::addRow("cancel keeps") << true << true << int(AnswerCancel) << QString() << false << false;
         QTest::addRow("yes saves the file") << true << true << int(AnswerYes) << QString() << true << true;
-        QTest::addRow("yes on untitled, save as chosen") << true << false << int(AnswerYes) << "new.orc" << true << true;
-        QTest::addRow("yes on untitled, save as cancelled") << true << false << int(AnswerYes) << QString() << false << false;
-        QTest::addRow("yes on untitled, save fails") << true << false << int(AnswerYes) << "no/such/folder/x.orc" << false << false;
+        QTest::addRow("yes on untitled, save as chosen")
+            << true << false << int(AnswerYes) << "new.orc" << true << true;
+        QTest::addRow("yes on untitled, save as cancelled")
+            << true << false << int(AnswerYes) << QString() << false << false;
+        QTest::addRow("yes on untitled, save fails")
+            << true << false << int(AnswerYes) << "no/such/folder/x.orc" << false << false;
     }
     void saveQuestion()
     {
@@ -183,18 +189,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("saved");
-        QTest::addColumn<int>("platform");
-        QTest::addRow("PC UTF-8") << QByteArray("; caf\xc3\xa9\r\ninstr 1\r\nendin") << QByteArray() << 0;
-        QTest::addRow("UNIX UTF-8") << QByteArray("; caf\xc3\xa9\ninstr 1\nendin\n") << QByteArray() << 1;
-        QTest::addRow("PC Latin-1") << QByteArray("; caf\xe9\r\ninstr 1\r\n") << QByteArray() << 0;
-        QTest::addRow("UNIX Latin-1") << QByteArray("; \xfc\xe9\ninstr 1\n") << QByteArray() << 1;
-        QTest::addRow("MAC") << QByteArray("a\rb\rc") << QByteArray("a\nb\nc") << 2;
+        QTest::addColumn<LineEnding>("platform");
+        QTest::addRow("PC UTF-8") << QByteArray("; caf\xc3\xa9\r\ninstr 1\r\nendin") << QByteArray() << LineEnding::PC;
+        QTest::addRow("UNIX UTF-8")
+            << QByteArray("; caf\xc3\xa9\ninstr 1\nendin\n") << QByteArray() << LineEnding::Unix;
+        QTest::addRow("PC Latin-1") << QByteArray("; caf\xe9\r\ninstr 1\r\n") << QByteArray() << LineEnding::PC;
+        QTest::addRow("UNIX Latin-1") << QByteArray("; \xfc\xe9\ninstr 1\n") << QByteArray() << LineEnding::Unix;
+        QTest::addRow("MAC") << QByteArray("a\rb\rc") << QByteArray("a\nb\nc") << LineEnding::Mac;
     }
     void roundTrip()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, saved);
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("rt.orc"), bytes);

@@ -1,4 +1,5 @@
 #include "app/document/documentcontroller.h"
+#include "core/document/lineendings.h"
 #include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "core/text/edittext.h"
@@ -9,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using LineEndings::LineEnding;
 
 class tst_editcommands : public QObject
 {
@@ -267,18 +270,18 @@ private Q_SLOTS:
 
     void separatorUsesTheDocumentsLineBreak_data()
     {
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("PC") << 0 << "a\r\nb" << "a\r\n;---\r\nb";
-        QTest::addRow("UNIX") << 1 << "a\nb" << "a\n;---\nb";
+        QTest::addRow("PC") << LineEnding::PC << "a\r\nb" << "a\r\n;---\r\nb";
+        QTest::addRow("UNIX") << LineEnding::Unix << "a\nb" << "a\n;---\nb";
         // A MAC text is held with LF breaks (its CRs are turned into LF on load).
-        QTest::addRow("MAC") << 2 << "a\nb" << "a\n;---\nb";
-        QTest::addRow("last line without break") << 1 << "a" << "a;---\n";
+        QTest::addRow("MAC") << LineEnding::Mac << "a\nb" << "a\n;---\nb";
+        QTest::addRow("last line without break") << LineEnding::Unix << "a" << "a;---\n";
     }
     void separatorUsesTheDocumentsLineBreak()
     {
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QFETCH(QString, text);
         QFETCH(QString, expected);
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));

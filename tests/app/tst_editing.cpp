@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTest::keyClick(ed, Qt::Key_Return);
         const QByteArray text = ed->rawText();
         QVERIFY2(text.startsWith('\n') && !text.contains('\r'), text.constData());
-        QCOMPARE(w.document()->lineEndings(), 1);
+        QCOMPARE(w.document()->lineEndings(), LineEndings::LineEnding::Unix);
         w.document()->setModified(false);
     }
 

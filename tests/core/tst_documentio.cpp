@@ -62,57 +62,70 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<TextEncoding>("encoding");
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("text");
-        QTest::addRow("PC, UTF-8") << QByteArray("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n") << TextEncoding::Utf8 << 0
-                                  << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
-        QTest::addRow("UNIX, UTF-8") << QByteArray("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n") << TextEncoding::Utf8 << 1
-                                    << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
-        QTest::addRow("PC, Latin-1") << QByteArray("i1 0 1 ; caf\xE9\r\ni2 1 1\r\n") << TextEncoding::Latin1 << 0
-                                    << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
-        QTest::addRow("UNIX, Latin-1") << QByteArray("i1 0 1 ; caf\xE9\ni2 1 1\n") << TextEncoding::Latin1 << 1
-                                      << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
-        QTest::addRow("ASCII is UTF-8") << QByteArray("f1 0 8192 10 1\ne\n") << TextEncoding::Utf8 << 1
+        QTest::addRow("PC, UTF-8")
+            << QByteArray("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n") << TextEncoding::Utf8 << LineEnding::PC
+            << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
+        QTest::addRow("UNIX, UTF-8")
+            << QByteArray("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n") << TextEncoding::Utf8 << LineEnding::Unix
+            << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
+        QTest::addRow("PC, Latin-1")
+            << QByteArray("i1 0 1 ; caf\xE9\r\ni2 1 1\r\n") << TextEncoding::Latin1 << LineEnding::PC
+            << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\r\ni2 1 1\r\n");
+        QTest::addRow("UNIX, Latin-1")
+            << QByteArray("i1 0 1 ; caf\xE9\ni2 1 1\n") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromUtf8("i1 0 1 ; caf\xC3\xA9\ni2 1 1\n");
+        QTest::addRow("ASCII is UTF-8") << QByteArray("f1 0 8192 10 1\ne\n") << TextEncoding::Utf8 << LineEnding::Unix
                                        << QString("f1 0 8192 10 1\ne\n");
-        QTest::addRow("empty file") << QByteArray() << TextEncoding::Utf8 << 1 << QString();
-        QTest::addRow("no final line break") << QByteArray("a\r\nb") << TextEncoding::Utf8 << 0 << QString("a\r\nb");
-        QTest::addRow("mixed breaks kept as loaded") << QByteArray("a\r\nb\nc\r\n") << TextEncoding::Utf8 << 0
-                                                    << QString("a\r\nb\nc\r\n");
-        QTest::addRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBFi1\ne") << TextEncoding::Utf8 << 1
-                                             << (QChar(0xFEFF) + QString("i1\ne"));
-        QTest::addRow("character beyond the BMP") << QByteArray("; \xF0\x9D\x84\x9E\ne") << TextEncoding::Utf8 << 1
-                                                 << QString::fromUtf8("; \xF0\x9D\x84\x9E\ne");
-        QTest::addRow("Latin-1 control range 80-9F") << QByteArray("\x80\x85\x9F\xFF\n") << TextEncoding::Latin1 << 1
-                                                    << QString::fromLatin1("\x80\x85\x9F\xFF\n");
-        QTest::addRow("UTF-8 cut in the middle is Latin-1") << QByteArray("ab\xE2\x82") << TextEncoding::Latin1 << 1
-                                                          << QString::fromLatin1("ab\xE2\x82");
-        QTest::addRow("encoded surrogate is Latin-1") << QByteArray("\xED\xA0\x80\n") << TextEncoding::Latin1 << 1
-                                                     << QString::fromLatin1("\xED\xA0\x80\n");
+        QTest::addRow("empty file") << QByteArray() << TextEncoding::Utf8 << LineEnding::Unix << QString();
+        QTest::addRow("no final line break")
+            << QByteArray("a\r\nb") << TextEncoding::Utf8 << LineEnding::PC << QString("a\r\nb");
+        QTest::addRow("mixed breaks kept as loaded")
+            << QByteArray("a\r\nb\nc\r\n") << TextEncoding::Utf8 << LineEnding::PC << QString("a\r\nb\nc\r\n");
+        QTest::addRow("byte-order mark kept")
+            << QByteArray("\xEF\xBB\xBFi1\ne") << TextEncoding::Utf8 << LineEnding::Unix
+            << (QChar(0xFEFF) + QString("i1\ne"));
+        QTest::addRow("character beyond the BMP")
+            << QByteArray("; \xF0\x9D\x84\x9E\ne") << TextEncoding::Utf8 << LineEnding::Unix
+            << QString::fromUtf8("; \xF0\x9D\x84\x9E\ne");
+        QTest::addRow("Latin-1 control range 80-9F")
+            << QByteArray("\x80\x85\x9F\xFF\n") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("\x80\x85\x9F\xFF\n");
+        QTest::addRow("UTF-8 cut in the middle is Latin-1")
+            << QByteArray("ab\xE2\x82") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("ab\xE2\x82");
+        QTest::addRow("encoded surrogate is Latin-1")
+            << QByteArray("\xED\xA0\x80\n") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("\xED\xA0\x80\n");
         // Larger files are decoded in chunks of 1 MiB.
         const QByteArray wide = QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\n").repeated(120000);
-        QTest::addRow("multi-byte characters across chunk boundaries") << wide << TextEncoding::Utf8 << 1
+        QTest::addRow("multi-byte characters across chunk boundaries") << wide << TextEncoding::Utf8 << LineEnding::Unix
                                                                       << QString::fromUtf8(wide);
         const QByteArray lateLatin1 = QByteArray("i1 0 1\n").repeated(200000) + "; caf\xE9\n";
-        QTest::addRow("Latin-1 byte only after the first MiB") << lateLatin1 << TextEncoding::Latin1 << 1
+        QTest::addRow("Latin-1 byte only after the first MiB") << lateLatin1 << TextEncoding::Latin1 << LineEnding::Unix
                                                               << QString::fromLatin1(lateLatin1);
-        QTest::addRow("overlong form is Latin-1") << QByteArray("\xC0\xAF\n") << TextEncoding::Latin1 << 1
-                                                 << QString::fromLatin1("\xC0\xAF\n");
+        QTest::addRow("overlong form is Latin-1")
+            << QByteArray("\xC0\xAF\n") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("\xC0\xAF\n");
         QTest::addRow("overlong three-byte form is Latin-1") << QByteArray("abcdefgh\xE0\x80\xAF\n")
-                                                            << TextEncoding::Latin1 << 1
+                                                            << TextEncoding::Latin1 << LineEnding::Unix
                                                             << QString::fromLatin1("abcdefgh\xE0\x80\xAF\n");
-        QTest::addRow("above U+10FFFF is Latin-1") << QByteArray("\xF4\x90\x80\x80\n") << TextEncoding::Latin1 << 1
-                                                  << QString::fromLatin1("\xF4\x90\x80\x80\n");
-        QTest::addRow("lone continuation byte is Latin-1") << QByteArray("i1 0 1\n\x80") << TextEncoding::Latin1 << 1
-                                                          << QString::fromLatin1("i1 0 1\n\x80");
+        QTest::addRow("above U+10FFFF is Latin-1")
+            << QByteArray("\xF4\x90\x80\x80\n") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("\xF4\x90\x80\x80\n");
+        QTest::addRow("lone continuation byte is Latin-1")
+            << QByteArray("i1 0 1\n\x80") << TextEncoding::Latin1 << LineEnding::Unix
+            << QString::fromLatin1("i1 0 1\n\x80");
         QTest::addRow("the last code point after a run of ASCII")
-            << QByteArray("0123456789abcdef\xF4\x8F\xBF\xBF\r\n") << TextEncoding::Utf8 << 0
+            << QByteArray("0123456789abcdef\xF4\x8F\xBF\xBF\r\n") << TextEncoding::Utf8 << LineEnding::PC
             << QString::fromUtf8("0123456789abcdef\xF4\x8F\xBF\xBF\r\n");
     }
     void roundTrip()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(TextEncoding, encoding);
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QFETCH(QString, text);
 
         const QString file = path("score.sco");
@@ -170,11 +183,11 @@ private Q_SLOTS:
         LoadedText loaded;
         QString error;
         QVERIFY2(loadDocumentFile(file, loaded, error), qPrintable(error));
-        QCOMPARE(loaded.platform, 2);
+        QCOMPARE(loaded.platform, LineEnding::Mac);
         QCOMPARE(loaded.text, text);
         LoadedText bytesLoaded;
         QVERIFY2(loadDocumentBytes(file, bytesLoaded, error), qPrintable(error));
-        QCOMPARE(bytesLoaded.platform, 2);
+        QCOMPARE(bytesLoaded.platform, LineEnding::Mac);
         QCOMPARE(bytesLoaded.characters, text.size());
         QCOMPARE(bytesLoaded.text.isNull() ? QString::fromUtf8(bytesLoaded.utf8) : bytesLoaded.text, text);
         QVERIFY(saveDocumentFile(file, loaded.text, loaded.encoding, error));
@@ -224,7 +237,7 @@ private Q_SLOTS:
         LoadedText loaded;
         loaded.text = "previous text";
         loaded.encoding = TextEncoding::Latin1;
-        loaded.platform = 2;
+        loaded.platform = LineEnding::Mac;
         QString message;
         QVERIFY(!loadDocumentFile(file, loaded, message));
         QVERIFY2(message.startsWith(error), qPrintable(message));
@@ -233,7 +246,7 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(error), qPrintable(message));
         QCOMPARE(loaded.text, QString("previous text"));
         QCOMPARE(loaded.encoding, TextEncoding::Latin1);
-        QCOMPARE(loaded.platform, 2);
+        QCOMPARE(loaded.platform, LineEnding::Mac);
     }
 
     // A save that fails says why and leaves the file on disk as it was.
@@ -305,9 +318,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addRow("Latin-1 holds U+00FF") << QString::fromUtf8("a\xC3\xBF") << TextEncoding::Latin1 << -1;
         QTest::addRow("Latin-1 cannot hold U+0100") << QString::fromUtf8("ab\xC4\x80") << TextEncoding::Latin1 << 2;
-        QTest::addRow("Latin-1 cannot hold a pair") << QString::fromUtf8("\xF0\x9D\x84\x9E") << TextEncoding::Latin1 << 0;
+        QTest::addRow("Latin-1 cannot hold a pair")
+            << QString::fromUtf8("\xF0\x9D\x84\x9E") << TextEncoding::Latin1 << 0;
         QTest::addRow("UTF-8 holds a pair") << QString::fromUtf8("x\xF0\x9D\x84\x9E") << TextEncoding::Utf8 << -1;
-        QTest::addRow("UTF-8 cannot hold a lone high half") << (QString("ab") + QChar(0xD834)) << TextEncoding::Utf8 << 2;
+        QTest::addRow("UTF-8 cannot hold a lone high half")
+            << (QString("ab") + QChar(0xD834)) << TextEncoding::Utf8 << 2;
         QTest::addRow("UTF-8 cannot hold a lone low half") << (QString("a") + QChar(0xDD1E) + "b") << TextEncoding::Utf8
                                                           << 1;
         const QString pad(63, QLatin1Char('a'));

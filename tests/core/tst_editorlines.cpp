@@ -1,10 +1,13 @@
 // Line arithmetic, block indenting and the tab settings, on plain text.
 #include "core/text/editorlines.h"
+#include "core/document/lineendings.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using LineEndings::LineEnding;
 
 class tst_editorlines : public QObject
 {
@@ -218,18 +221,18 @@ private Q_SLOTS:
 
     void lineBreaks_data()
     {
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("converted");
         const QString mixed = QStringLiteral("a\r\nb\nc\rd\n");
-        QTest::addRow("PC") << 0 << mixed << QStringLiteral("a\r\nb\r\nc\r\nd\r\n");
-        QTest::addRow("UNIX") << 1 << mixed << QStringLiteral("a\nb\nc\nd\n");
-        QTest::addRow("MAC, held with LF once loaded") << 2 << mixed << QStringLiteral("a\nb\nc\nd\n");
-        QTest::addRow("no breaks") << 1 << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::addRow("PC") << LineEnding::PC << mixed << QStringLiteral("a\r\nb\r\nc\r\nd\r\n");
+        QTest::addRow("UNIX") << LineEnding::Unix << mixed << QStringLiteral("a\nb\nc\nd\n");
+        QTest::addRow("MAC, held with LF once loaded") << LineEnding::Mac << mixed << QStringLiteral("a\nb\nc\nd\n");
+        QTest::addRow("no breaks") << LineEnding::Unix << QStringLiteral("abc") << QStringLiteral("abc");
     }
     void lineBreaks()
     {
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QFETCH(QString, text);
         QFETCH(QString, converted);
         QCOMPARE(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(platform)), converted);

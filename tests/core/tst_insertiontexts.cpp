@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
+using LineEndings::LineEnding;
+
 using namespace InsertionTexts;
 
 namespace {
@@ -29,23 +31,23 @@ private Q_SLOTS:
     void goldenTexts_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("convention");
+        QTest::addColumn<LineEnding>("convention");
         QTest::addColumn<QString>("file");
-        QTest::addRow("header, PC document") << "header" << int(LineEndings::PlatformPC) << "header-pc.txt";
-        QTest::addRow("header, UNIX document") << "header48" << int(LineEndings::PlatformUnix) << "header-unix.txt";
-        QTest::addRow("header, MAC document (held with LF)") << "header48" << int(LineEndings::PlatformMac)
+        QTest::addRow("header, PC document") << "header" << LineEnding::PC << "header-pc.txt";
+        QTest::addRow("header, UNIX document") << "header48" << LineEnding::Unix << "header-unix.txt";
+        QTest::addRow("header, MAC document (held with LF)") << "header48" << LineEnding::Mac
                                                              << "header-unix.txt";
-        QTest::addRow("instrument, PC document") << "instrument" << int(LineEndings::PlatformPC) << "instrument-pc.txt";
-        QTest::addRow("instrument, UNIX document") << "instrument12" << int(LineEndings::PlatformUnix)
+        QTest::addRow("instrument, PC document") << "instrument" << LineEnding::PC << "instrument-pc.txt";
+        QTest::addRow("instrument, UNIX document") << "instrument12" << LineEnding::Unix
                                                    << "instrument-unix.txt";
-        QTest::addRow("macro over two lines, PC document") << "macro" << int(LineEndings::PlatformPC) << "macro-pc.txt";
-        QTest::addRow("macro over two lines, UNIX document") << "macro" << int(LineEndings::PlatformUnix)
+        QTest::addRow("macro over two lines, PC document") << "macro" << LineEnding::PC << "macro-pc.txt";
+        QTest::addRow("macro over two lines, UNIX document") << "macro" << LineEnding::Unix
                                                              << "macro-unix.txt";
     }
     void goldenTexts()
     {
         QFETCH(QString, kind);
-        QFETCH(int, convention);
+        QFETCH(LineEnding, convention);
         QFETCH(QString, file);
         const QString brk = EditorLines::editorLineBreak(convention);
         QString text;

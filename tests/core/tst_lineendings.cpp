@@ -1,6 +1,9 @@
+#include "core/document/document.h"
 #include "core/document/lineendings.h"
 
 #include <QtTest>
+
+using LineEndings::LineEnding;
 
 using namespace LineEndings;
 
@@ -10,51 +13,52 @@ class tst_lineendings : public QObject
 private Q_SLOTS:
     void platformName_data()
     {
-        QTest::addColumn<int>("code");
+        QTest::addColumn<LineEnding>("convention");
         QTest::addColumn<QString>("name");
-        QTest::addRow("PC") << 0 << "PC";
-        QTest::addRow("UNIX") << 1 << "UNIX";
-        QTest::addRow("MAC") << 2 << "MAC";
-        QTest::addRow("3 has no name") << 3 << "";
-        QTest::addRow("4 has no name") << 4 << "";
-        QTest::addRow("5 has no name") << 5 << "";
-        QTest::addRow("negative has no name") << -1 << "";
+        QTest::addRow("PC") << LineEnding::PC << "PC";
+        QTest::addRow("UNIX") << LineEnding::Unix << "UNIX";
+        QTest::addRow("MAC") << LineEnding::Mac << "MAC";
+        // Values outside the three conventions have no name.
+        QTest::addRow("3 has no name") << LineEnding(3) << "";
+        QTest::addRow("4 has no name") << LineEnding(4) << "";
+        QTest::addRow("5 has no name") << LineEnding(5) << "";
+        QTest::addRow("255 has no name") << LineEnding(255) << "";
     }
     void platformName()
     {
-        QFETCH(int, code);
+        QFETCH(LineEnding, convention);
         QFETCH(QString, name);
-        QCOMPARE(LineEndings::platformName(code), name);
+        QCOMPARE(LineEndings::platformName(convention), name);
     }
 
     void detectPlatform_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         // The first line break decides, the last character too; a text
         // without one takes UNIX, the system's own convention.
-        QTest::addRow("empty text") << "" << 1;
-        QTest::addRow("no line break") << "i1 0 1" << 1;
-        QTest::addRow("one character LF") << "\n" << 1;
-        QTest::addRow("one character CR") << "\r" << 2;
-        QTest::addRow("only break is the last LF") << "instr 1\n" << 1;
-        QTest::addRow("only break is the last CR") << "abc\r" << 2;
-        QTest::addRow("last LF with one more character") << "abc\nx" << 1;
-        QTest::addRow("last CR with one more character") << "abc\rx" << 2;
-        QTest::addRow("CR LF at the end") << "abc\r\n" << 0;
-        QTest::addRow("UNIX") << "a\nb\nc" << 1;
-        QTest::addRow("first CR LF then LF") << "a\r\nb\nc\n" << 0;
-        QTest::addRow("first lone CR then CR LF") << "a\rb\r\nc" << 2;
-        QTest::addRow("first LF then CR") << "a\nb\rc" << 1;
-        QTest::addRow("LF CR pair is UNIX") << "\n\r" << 1;
-        QTest::addRow("CR CR LF is MAC") << "\r\r\n" << 2;
-        QTest::addRow("characters beyond ASCII before the break") << "\u00e9\u20ac\r\n" << 0;
+        QTest::addRow("empty text") << "" << LineEnding::Unix;
+        QTest::addRow("no line break") << "i1 0 1" << LineEnding::Unix;
+        QTest::addRow("one character LF") << "\n" << LineEnding::Unix;
+        QTest::addRow("one character CR") << "\r" << LineEnding::Mac;
+        QTest::addRow("only break is the last LF") << "instr 1\n" << LineEnding::Unix;
+        QTest::addRow("only break is the last CR") << "abc\r" << LineEnding::Mac;
+        QTest::addRow("last LF with one more character") << "abc\nx" << LineEnding::Unix;
+        QTest::addRow("last CR with one more character") << "abc\rx" << LineEnding::Mac;
+        QTest::addRow("CR LF at the end") << "abc\r\n" << LineEnding::PC;
+        QTest::addRow("UNIX") << "a\nb\nc" << LineEnding::Unix;
+        QTest::addRow("first CR LF then LF") << "a\r\nb\nc\n" << LineEnding::PC;
+        QTest::addRow("first lone CR then CR LF") << "a\rb\r\nc" << LineEnding::Mac;
+        QTest::addRow("first LF then CR") << "a\nb\rc" << LineEnding::Unix;
+        QTest::addRow("LF CR pair is UNIX") << "\n\r" << LineEnding::Unix;
+        QTest::addRow("CR CR LF is MAC") << "\r\r\n" << LineEnding::Mac;
+        QTest::addRow("characters beyond ASCII before the break") << "\u00e9\u20ac\r\n" << LineEnding::PC;
     }
     // The text and its UTF-8 bytes give the same convention.
     void detectPlatform()
     {
         QFETCH(QString, text);
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QCOMPARE(LineEndings::detectPlatform(text), platform);
         QCOMPARE(LineEndings::detectPlatform(QByteArrayView(text.toUtf8())), platform);
     }
@@ -111,18 +115,39 @@ private Q_SLOTS:
         QCOMPARE(result.size(), text.size());
     }
 
+    // A document's convention reaches its listeners as the convention
+    // itself, whether the signal is delivered at once or queued.
+    void conventionTravelsThroughSignals()
+    {
+        Document document;
+        QCOMPARE(document.lineEndings(), LineEnding::Unix);
+        QList<LineEnding> direct;
+        QList<LineEnding> queued;
+        connect(&document, &Document::lineEndingsChanged, this, [&](LineEnding convention) { direct << convention; });
+        connect(&document, &Document::lineEndingsChanged, this,
+                [&](LineEnding convention) { queued << convention; }, Qt::QueuedConnection);
+        QSignalSpy spy(&document, &Document::lineEndingsChanged);
+        document.setLineEndings(LineEnding::Mac);
+        document.setLineEndings(LineEnding::Mac);
+        document.setLineEndings(LineEnding::PC);
+        QCOMPARE(direct, (QList<LineEnding>{LineEnding::Mac, LineEnding::PC}));
+        QTRY_COMPARE_WITH_TIMEOUT(queued, (QList<LineEnding>{LineEnding::Mac, LineEnding::PC}), 5000);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).value<LineEnding>(), LineEnding::PC);
+    }
+
     void lineBreak_data()
     {
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("lineBreak");
-        QTest::addRow("PC") << 0 << "\r\n";
-        QTest::addRow("UNIX") << 1 << "\n";
-        QTest::addRow("MAC") << 2 << "\r";
-        QTest::addRow("unknown code gives PC") << 7 << "\r\n";
+        QTest::addRow("PC") << LineEnding::PC << "\r\n";
+        QTest::addRow("UNIX") << LineEnding::Unix << "\n";
+        QTest::addRow("MAC") << LineEnding::Mac << "\r";
+        QTest::addRow("a value outside the conventions gives PC") << LineEnding(7) << "\r\n";
     }
     void lineBreak()
     {
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QFETCH(QString, lineBreak);
         QCOMPARE(LineEndings::lineBreak(platform), lineBreak);
     }

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using LineEndings::LineEnding;
+
 using namespace UnifiedConversion;
 
 namespace {
@@ -56,14 +58,14 @@ private Q_SLOTS:
     void toUnifiedGolden_data()
     {
         QTest::addColumn<QString>("stem");
-        QTest::addColumn<int>("lineEndings");
-        QTest::addRow("PC files") << "song" << int(LineEndings::PlatformPC);
-        QTest::addRow("UNIX files") << "linux" << int(LineEndings::PlatformUnix);
+        QTest::addColumn<LineEnding>("lineEndings");
+        QTest::addRow("PC files") << "song" << LineEnding::PC;
+        QTest::addRow("UNIX files") << "linux" << LineEnding::Unix;
     }
     void toUnifiedGolden()
     {
         QFETCH(QString, stem);
-        QFETCH(int, lineEndings);
+        QFETCH(LineEnding, lineEndings);
         QTemporaryDir dir;
         const QString orc = dir.filePath(stem + QStringLiteral(".orc"));
         const QString sco = dir.filePath(stem + QStringLiteral(".sco"));

@@ -2,6 +2,7 @@
 // plain-text clipboard, line breaks of the document's convention, tab stops
 // and the line queries on the editor.
 #include "core/document/document.h"
+#include "core/document/lineendings.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
 #include "core/system/messages.h"
@@ -14,6 +15,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using LineEndings::LineEnding;
 
 namespace {
 
@@ -97,15 +100,15 @@ private Q_SLOTS:
 
     void enterBreak_data()
     {
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("typed");
-        QTest::addRow("PC") << 0 << "a\r\nb";
-        QTest::addRow("UNIX stays LF-only") << 1 << "a\nb";
-        QTest::addRow("MAC, held with LF") << 2 << "a\nb";
+        QTest::addRow("PC") << LineEnding::PC << "a\r\nb";
+        QTest::addRow("UNIX stays LF-only") << LineEnding::Unix << "a\nb";
+        QTest::addRow("MAC, held with LF") << LineEnding::Mac << "a\nb";
     }
     void enterBreak()
     {
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
         Document document;
@@ -238,20 +241,21 @@ private Q_SLOTS:
 
     void paste_data()
     {
-        QTest::addColumn<int>("platform");
+        QTest::addColumn<LineEnding>("platform");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selEnd");
         QTest::addColumn<QString>("text");
-        QTest::addRow("replaces the selection") << 0 << "XY" << 1 << 3 << "aXYd";
-        QTest::addRow("inserts at the caret") << 0 << "XY" << 2 << 2 << "abXYcd";
-        QTest::addRow("breaks become the UNIX document's") << 1 << "1\r\n2\r3" << 0 << 0 << "1\n2\n3abcd";
-        QTest::addRow("breaks become the PC document's") << 0 << "1\n2" << 0 << 0 << "1\r\n2abcd";
-        QTest::addRow("no text on the clipboard changes nothing") << 0 << "" << 1 << 3 << "abcd";
+        QTest::addRow("replaces the selection") << LineEnding::PC << "XY" << 1 << 3 << "aXYd";
+        QTest::addRow("inserts at the caret") << LineEnding::PC << "XY" << 2 << 2 << "abXYcd";
+        QTest::addRow("breaks become the UNIX document's")
+            << LineEnding::Unix << "1\r\n2\r3" << 0 << 0 << "1\n2\n3abcd";
+        QTest::addRow("breaks become the PC document's") << LineEnding::PC << "1\n2" << 0 << 0 << "1\r\n2abcd";
+        QTest::addRow("no text on the clipboard changes nothing") << LineEnding::PC << "" << 1 << 3 << "abcd";
     }
     void paste()
     {
-        QFETCH(int, platform);
+        QFETCH(LineEnding, platform);
         QFETCH(QString, clipboard);
         QFETCH(int, selStart);
         QFETCH(int, selEnd);

@@ -179,7 +179,8 @@ QString EditCommands::separatorCaption(int index)
     return QString(16, styleChar(index));
 }
 
-void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLabel, int platform)
+void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLabel,
+                                   LineEndings::LineEnding convention)
 {
     const QString text = editor->text();
     // The start of the next line, or the end of the text.
@@ -198,7 +199,7 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
     const QString style(styleChar(index));
     editor->setSel(pos, pos);
     editor->setSelText(QLatin1Char(';') + EditText::separatorText(style, width, label)
-                       + EditorLines::editorLineBreak(platform));
+                       + EditorLines::editorLineBreak(convention));
 }
 
 void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)

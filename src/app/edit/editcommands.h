@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/lineendings.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
@@ -47,7 +49,8 @@ public:
     // The separator line below the caret's line; index 0 "LineStyle1",
     // 1 "LineStyle2"; withLabel asks for a label. The line break is the
     // document's own.
-    static void insertSeparator(EditorControl *editor, int index, bool withLabel, int platform);
+    static void insertSeparator(EditorControl *editor, int index, bool withLabel,
+                                LineEndings::LineEnding convention);
     // The 16 style characters that caption a separator item.
     static QString separatorCaption(int index);
     // Asks for a line and goes there.

@@ -171,9 +171,9 @@ void MainWindow::buildMenus()
     const auto hasPath = [this] { return !m_document->isUntitled(); };
     for (CommandId id : {MoveFile, CopyFile, RenameFile, DeleteFile, FileProperties, Backup})
         c->setRule(id, hasPath);
-    c->setRule(ExportPc, [this] { return m_document->lineEndings() != 0; });
-    c->setRule(ExportUnix, [this] { return m_document->lineEndings() != 1; });
-    c->setRule(ExportMac, [this] { return m_document->lineEndings() != 2; });
+    c->setRule(ExportPc, [this] { return m_document->lineEndings() != LineEndings::LineEnding::PC; });
+    c->setRule(ExportUnix, [this] { return m_document->lineEndings() != LineEndings::LineEnding::Unix; });
+    c->setRule(ExportMac, [this] { return m_document->lineEndings() != LineEndings::LineEnding::Mac; });
 
     c->setHandler(CodeOutline, [this] { toggleOutline(); });
     c->setHandler(RelatedFiles, [this] { toggleRelatedFiles(); });

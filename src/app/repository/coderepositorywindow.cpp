@@ -745,7 +745,8 @@ void CodeRepositoryWindow::insertFragment()
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || isGroup(item))
         return;
-    const QString brk = EditorLines::editorLineBreak(m_document ? m_document->lineEndings() : 0);
+    const QString brk =
+        EditorLines::editorLineBreak(m_document ? m_document->lineEndings() : LineEndings::LineEnding::PC);
     const QString text = EditorLines::withLineBreaks(m_code->toPlainText(), brk);
     const int start = m_editor->selStart();
     m_editor->setSelText(text);

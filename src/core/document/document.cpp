@@ -23,7 +23,7 @@ void Document::setType(DocTypes::DocumentType type)
     Q_EMIT typeChanged(m_type);
 }
 
-void Document::setLineEndings(int convention)
+void Document::setLineEndings(LineEndings::LineEnding convention)
 {
     if (convention == m_lineEndings)
         return;

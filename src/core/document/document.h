@@ -28,11 +28,11 @@ public:
     DocTypes::DocumentType type() const { return m_type; }
     void setType(DocTypes::DocumentType type);
 
-    // LineEndings convention (0 PC, 1 UNIX, 2 MAC), as detected when the
+    // The line-ending convention (PC, UNIX or MAC), as detected when the
     // document was opened; a new or saved document keeps the one before it
     // (UNIX before any was opened).
-    int lineEndings() const { return m_lineEndings; }
-    void setLineEndings(int convention);
+    LineEndings::LineEnding lineEndings() const { return m_lineEndings; }
+    void setLineEndings(LineEndings::LineEnding convention);
 
     // The encoding the document is saved in: the one it was read in.
     TextEncoding encoding() const { return m_encoding; }
@@ -44,14 +44,14 @@ public:
 Q_SIGNALS:
     void pathChanged(const QString &path);
     void typeChanged(DocTypes::DocumentType type);
-    void lineEndingsChanged(int convention);
+    void lineEndingsChanged(LineEndings::LineEnding convention);
     void encodingChanged(TextEncoding encoding);
     void modifiedChanged(bool modified);
 
 private:
     QString m_path;
     DocTypes::DocumentType m_type = DocTypes::TypeText;
-    int m_lineEndings = LineEndings::defaultPlatform();
+    LineEndings::LineEnding m_lineEndings = LineEndings::defaultPlatform();
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_modified = false;
 };

@@ -15,9 +15,11 @@ QString formatName(Format format)
 {
     switch (format) {
     case Pc:
+        return LineEndings::platformName(LineEndings::LineEnding::PC);
     case Unix:
+        return LineEndings::platformName(LineEndings::LineEnding::Unix);
     case Mac:
-        return LineEndings::platformName(int(format));
+        return LineEndings::platformName(LineEndings::LineEnding::Mac);
     case Rtf:
         return QStringLiteral("RTF");
     case Html:

@@ -249,15 +249,15 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         encoding = TextEncoding::Latin1;
     }
 
-    const int platform = LineEndings::detectPlatform(QByteArrayView(bytes));
-    if (platform == LineEndings::PlatformMac)
+    const LineEndings::LineEnding platform = LineEndings::detectPlatform(QByteArrayView(bytes));
+    if (platform == LineEndings::LineEnding::Mac)
         text = LineEndings::macToUnix(std::move(text));
 
     out.characters = text.size();
     out.text = std::move(text);
     out.encoding = encoding;
     out.platform = platform;
-    out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::PlatformMac ? bytes : QByteArray();
+    out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::LineEnding::Mac ? bytes : QByteArray();
     out.identity = identity;
     error.clear();
     return true;
@@ -274,8 +274,8 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         error = notTextMessage();
         return false;
     }
-    const int platform = LineEndings::detectPlatform(QByteArrayView(bytes));
-    if (platform == LineEndings::PlatformMac) {
+    const LineEndings::LineEnding platform = LineEndings::detectPlatform(QByteArrayView(bytes));
+    if (platform == LineEndings::LineEnding::Mac) {
         // Every CR becomes LF, byte for byte: the text keeps its length.
         bytes.replace('\r', '\n');
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/filesaving.h"
+#include "core/document/lineendings.h"
 #include "core/document/textencoding.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ struct LoadedText
     // The number of UTF-16 units of the text.
     qsizetype characters = 0;
     TextEncoding encoding = TextEncoding::Utf8;
-    int platform = 0;
+    LineEndings::LineEnding platform = LineEndings::LineEnding::PC;
     // The text in UTF-8 when the file is UTF-8 (its bytes, a MAC text's CRs
     // turned into LF), so the editor can take them as they are; empty
     // otherwise. loadDocumentFile leaves it empty for a MAC text.

@@ -11,18 +11,17 @@ constexpr char16_t CR = u'\r';
 constexpr char16_t LF = u'\n';
 }
 
-QString platformName(int code)
+QString platformName(LineEnding convention)
 {
-    switch (code) {
-    case PlatformPC:
+    switch (convention) {
+    case LineEnding::PC:
         return QStringLiteral("PC");
-    case PlatformUnix:
+    case LineEnding::Unix:
         return QStringLiteral("UNIX");
-    case PlatformMac:
+    case LineEnding::Mac:
         return QStringLiteral("MAC");
-    default:
-        return QString();
     }
+    return QString();
 }
 
 namespace {
@@ -30,25 +29,25 @@ namespace {
 // The convention of the first break among n characters; a text without any
 // takes this system's own convention.
 template<typename Char>
-int firstBreakPlatform(const Char *p, qsizetype n)
+LineEnding firstBreakPlatform(const Char *p, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == Char(LF))
-            return PlatformUnix;
+            return LineEnding::Unix;
         if (p[i] == Char(CR))
-            return i + 1 < n && p[i + 1] == Char(LF) ? PlatformPC : PlatformMac;
+            return i + 1 < n && p[i + 1] == Char(LF) ? LineEnding::PC : LineEnding::Mac;
     }
     return defaultPlatform();
 }
 
 } // namespace
 
-int detectPlatform(const QString &text)
+LineEnding detectPlatform(const QString &text)
 {
     return firstBreakPlatform(reinterpret_cast<const char16_t *>(text.constData()), text.size());
 }
 
-int detectPlatform(QByteArrayView bytes)
+LineEnding detectPlatform(QByteArrayView bytes)
 {
     // In UTF-8 and in Latin-1 alike CR and LF are single bytes that stand
     // for nothing else.
@@ -61,9 +60,9 @@ int detectPlatform(QByteArrayView bytes)
     const qsizetype lfAt = lf ? static_cast<const char *>(lf) - p : n;
     const void *cr = std::memchr(p, '\r', size_t(lfAt));
     if (!cr)
-        return lf ? PlatformUnix : defaultPlatform();
+        return lf ? LineEnding::Unix : defaultPlatform();
     const qsizetype i = static_cast<const char *>(cr) - p;
-    return i + 1 < n && p[i + 1] == '\n' ? PlatformPC : PlatformMac;
+    return i + 1 < n && p[i + 1] == '\n' ? LineEnding::PC : LineEnding::Mac;
 }
 
 namespace {
@@ -162,16 +161,17 @@ QString macToUnix(QString text)
     return text;
 }
 
-QString lineBreak(int platform)
+QString lineBreak(LineEnding convention)
 {
-    switch (platform) {
-    case PlatformUnix:
+    switch (convention) {
+    case LineEnding::Unix:
         return QStringLiteral("\n");
-    case PlatformMac:
+    case LineEnding::Mac:
         return QStringLiteral("\r");
-    default:
-        return QStringLiteral("\r\n");
+    case LineEnding::PC:
+        break;
     }
+    return QStringLiteral("\r\n");
 }
 
 } // namespace LineEndings

@@ -1,31 +1,35 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
 
-// Line-ending conventions of a text: 0 PC (CR LF), 1 UNIX (LF), 2 MAC (CR).
+// Line-ending conventions of a text: PC (CR LF), UNIX (LF), MAC (CR).
 // Every conversion here is one linear pass over the text.
 namespace LineEndings {
+Q_NAMESPACE
 
-enum LineEndingPlatform : int {
-    PlatformPC = 0,
-    PlatformUnix = 1,
-    PlatformMac = 2,
+enum class LineEnding : quint8 {
+    PC,
+    Unix,
+    Mac,
 };
+Q_ENUM_NS(LineEnding)
 
-// "PC", "UNIX" or "MAC"; the empty text for any other code.
-QString platformName(int code);
+// "PC", "UNIX" or "MAC".
+QString platformName(LineEnding convention);
 
 // The convention a document has when nothing decides it (a new document, a
 // text without line breaks): UNIX, this system's own.
-constexpr int defaultPlatform() { return PlatformUnix; }
+constexpr LineEnding defaultPlatform() { return LineEnding::Unix; }
 
-// The convention of the first line break of the text: 1 at a first LF, 0 at a
-// first CR followed by LF, 2 at a first lone CR (a CR that is the text's last
-// character among them). A text without any break has the default convention.
-int detectPlatform(const QString &text);
+// The convention of the first line break of the text: UNIX at a first LF,
+// PC at a first CR followed by LF, MAC at a first lone CR (a CR that is the
+// text's last character among them). A text without any break has the
+// default convention.
+LineEnding detectPlatform(const QString &text);
 // The same for the bytes of a text in UTF-8 or Latin-1.
-int detectPlatform(QByteArrayView bytes);
+LineEnding detectPlatform(QByteArrayView bytes);
 
 // The text with every break in the PC convention: an LF not preceded by CR
 // gets a CR in front of it. A lone CR stays a lone CR.
@@ -39,7 +43,7 @@ QString toMac(const QString &text);
 QString macToUnix(QString text);
 
 // The line break of a convention: "\r\n" for PC, "\n" for UNIX, "\r" for
-// MAC; any other code gives the PC break.
-QString lineBreak(int platform);
+// MAC.
+QString lineBreak(LineEnding convention);
 
 } // namespace LineEndings

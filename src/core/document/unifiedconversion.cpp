@@ -84,7 +84,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
     // A MAC file is loaded with its CRs turned into LF, so its text breaks
     // with LF; the tag lines follow the text.
     result.lineEndings = orchestra.platform;
-    const QString lineBreak = orchestra.platform == LineEndings::PlatformPC ? QStringLiteral("\r\n")
+    const QString lineBreak = orchestra.platform == LineEndings::LineEnding::PC ? QStringLiteral("\r\n")
                                                                              : QStringLiteral("\n");
     result.text = unifiedText(orchestra.text, score.text, lineBreak);
     result.encoding = orchestra.encoding == TextEncoding::Latin1 && score.encoding == TextEncoding::Latin1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/lineendings.h"
 #include "core/document/textencoding.h"
 
 #include <QString>
@@ -41,9 +42,9 @@ struct UnifiedDocument
     QString path;
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
-    // The line-ending convention (LineEndings) of the orchestra file, whose
-    // breaks the tag lines use too.
-    int lineEndings = 0;
+    // The line-ending convention of the orchestra file, whose breaks the tag
+    // lines use too.
+    LineEndings::LineEnding lineEndings = LineEndings::LineEnding::PC;
 };
 
 // The answer to "the unified file already exists": keep its name (a later

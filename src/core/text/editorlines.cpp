@@ -132,9 +132,9 @@ int tabStopChars(int dialogUnits)
     return std::max(1, int(std::lround(dialogUnits / 4.0)));
 }
 
-QString editorLineBreak(int platform)
+QString editorLineBreak(LineEndings::LineEnding convention)
 {
-    if (platform == LineEndings::PlatformUnix || platform == LineEndings::PlatformMac)
+    if (convention == LineEndings::LineEnding::Unix || convention == LineEndings::LineEnding::Mac)
         return QStringLiteral("\n");
     return QStringLiteral("\r\n");
 }

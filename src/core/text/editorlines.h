@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/lineendings.h"
+
 #include <QString>
 
 // Line arithmetic, block indenting and tab settings of the document editor,
@@ -41,10 +43,10 @@ int tabBlankCount(int column0, int n);
 // distance of 0 or less.
 int tabStopChars(int dialogUnits);
 
-// The break the editor inserts for a document of the convention (0 PC,
-// 1 UNIX, 2 MAC). A MAC document is held with LF breaks once loaded, so it
-// gets LF; any other code gives CR LF.
-QString editorLineBreak(int platform);
+// The break the editor inserts for a document of the convention: a MAC
+// document is held with LF breaks once loaded, so it gets LF, as UNIX does;
+// PC gives CR LF.
+QString editorLineBreak(LineEndings::LineEnding convention);
 // The text with every CR LF, LF and lone CR replaced by brk.
 QString withLineBreaks(const QString &text, const QString &brk);
 
