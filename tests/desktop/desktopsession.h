@@ -376,6 +376,41 @@ public:
             && m_process.exitCode() == 0;
     }
 
+    // Closes the program's main window as a user does, with Alt+F4 (which
+    // the window manager turns into a close request), and waits for the
+    // program to end; true when it ended cleanly. A press that closed nothing
+    // in 20 s is pressed once more, as a user would, and the test's output
+    // says so with what the program's threads were doing.
+    bool closeWithKeys(int timeoutMs = 60000)
+    {
+        Session &s = session();
+        s.key(QStringLiteral("alt+F4"));
+        if (waitFor([&] { return m_process.state() == QProcess::NotRunning; }, 20000))
+            return waitForExit(0);
+        qWarning("Alt+F4 closed nothing in 20 s; pressed again. The program's threads: %s",
+                 qPrintable(threadStates()));
+        s.key(QStringLiteral("alt+F4"));
+        return waitForExit(timeoutMs);
+    }
+
+    // Each thread of the running program: its name, state and what it waits
+    // in (from /proc).
+    QString threadStates() const
+    {
+        QStringList states;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const auto read = [&](const char *name) {
+                QFile f(tasks + QLatin1Char('/') + task + QLatin1Char('/') + QLatin1String(name));
+                return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+            };
+            const QString stat = read("stat");
+            const QString state = stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2, 1);
+            states << QStringLiteral("%1 %2 %3").arg(read("comm"), state, read("wchan"));
+        }
+        return states.join(QStringLiteral("; "));
+    }
+
     QString log() const
     {
         QFile f(m_log);

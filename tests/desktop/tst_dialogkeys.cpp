@@ -63,8 +63,7 @@ private Q_SLOTS:
         QVERIFY(labelShown(QStringLiteral("'a' found at character 3")));
         s.key(QStringLiteral("Escape"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*find\\.orc")));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 
     // One Enter inserts the default header, with the focus in the sample
@@ -90,8 +89,7 @@ private Q_SLOTS:
         // An empty file has no line break of its own: it takes LF.
         const QByteArray header = "sr = 44100\nkr = 4410\nksmps = 10\nnchnls = 1\n";
         QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(song) == header + header; }, 20000));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 
     // The Menu key shows the Edit pop-up, with Ctrl the Insert pop-up; the
@@ -111,8 +109,7 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+Menu"));
         QVERIFY(menuItemShown(QStringLiteral("Orchestra header...")));
         s.key(QStringLiteral("Escape"));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

@@ -47,8 +47,7 @@ private Q_SLOTS:
         QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(song) != text; }));
         QCOMPARE(Desktop::fileBytes(song), QByteArray(text).replace('a', 'e'));
 
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

@@ -25,8 +25,7 @@ private Q_SLOTS:
         QVERIFY2(!csound.isEmpty(), "csound is not installed");
         QCOMPARE(Desktop::settingValue(QStringLiteral("Options"), QStringLiteral("Csound")), csound);
 
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
         // The second start is not a first one any more.
         QCOMPARE(Desktop::settingValue(QStringLiteral("Options"), QStringLiteral("Used")), QStringLiteral("2"));
     }

@@ -84,8 +84,7 @@ private Q_SLOTS:
         QVERIFY(again.contains("instr 1"));
         QVERIFY(again.contains("i 1 0 1"));
 
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

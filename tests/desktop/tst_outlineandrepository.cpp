@@ -51,8 +51,7 @@ private Q_SLOTS:
         QVERIFY2(macro.isValid(), "Macros did not open");
         s.click(macro.center());
         QVERIFY(Desktop::waitFor([] { return caretStatus().startsWith(QLatin1String("Line 8 ")); }, 20000));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 
     void fragmentAddedNamedAndSaved()
@@ -81,8 +80,7 @@ private Q_SLOTS:
         }, 20000));
         QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

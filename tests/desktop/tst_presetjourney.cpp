@@ -54,8 +54,7 @@ private Q_SLOTS:
         QVERIFY(Desktop::waitFor([&] { return QFileInfo(wav).size() > 44100; }, 120000));
 
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

@@ -108,8 +108,7 @@ private Q_SLOTS:
         const double gap = longestGap(loop, rate);
         QVERIFY2(gap < 0.3, qPrintable(QStringLiteral("a silence of %1 s between repetitions").arg(gap)));
 
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

@@ -34,8 +34,7 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(score).contains("100"); }));
         QCOMPARE(Desktop::fileBytes(score), QByteArray("f1 0 8 10 1\ni1 0 100 .5 440 3 1\ni 1 2 100 .5 440 3 1\n"));
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

@@ -29,8 +29,7 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(saved));
 
         // Nothing to save: closing asks nothing and the file is as it was.
-        s.key(QStringLiteral("alt+F4"));
-        QVERIFY(kantrel.waitForExit());
+        QVERIFY(kantrel.closeWithKeys());
         QCOMPARE(Desktop::fileBytes(song), text);
     }
 };
