@@ -1,6 +1,8 @@
 // The main window's initialisation: the order of its steps, preferences that
 // hold text where another type is read, and a settings store that cannot be
 // used or written while documents are opened, edited and saved.
+#include "mainwindowfixture.h"
+
 #include "core/document/document.h"
 #include "core/system/appinfo.h"
 #include "core/system/messages.h"
@@ -47,35 +49,22 @@ private:
     QList<MainWindow *> m_seen;
 };
 
-class tst_init : public QObject
+class tst_init : public QObject, public MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    QStringList m_boxes;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(setUpFixture()); }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
         // Not the first run: no welcome message.
-        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
-        m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerCancel);
-        });
-        Startup::setCommandLineText(QStringLiteral("/i"));
+        resetFixture(true);
+        m_boxes.answer = Platform::AnswerCancel;
     }
     void cleanup()
     {
         CheckedFileDialog::setHandler({});
-        Platform::setMessageHandler({});
+        tearDownFixture();
         delete Startup::splash();
         Startup::setSplash(nullptr);
     }
@@ -90,7 +79,7 @@ private Q_SLOTS:
         connect(&w, &MainWindow::initStepStarting, this, [&steps](int n) { steps << n; });
         w.show();
         w.init();
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts.isEmpty());
         QVERIFY(!steps.isEmpty());
         QList<int> sorted = steps;
         std::sort(sorted.begin(), sorted.end());
@@ -175,9 +164,9 @@ private Q_SLOTS:
         QVERIFY(w->close());
         delete w;
 
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(said), qPrintable(m_boxes.first()));
-        QVERIFY(!m_boxes.first().contains(QStringLiteral("report this bug")));
+        QCOMPARE(m_boxes.texts.size(), 1);
+        QVERIFY2(m_boxes.texts.first().contains(said), qPrintable(m_boxes.texts.first()));
+        QVERIFY(!m_boxes.texts.first().contains(QStringLiteral("report this bug")));
         if (kind == QLatin1String("unparseable")) {
             QFile file(settings);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -217,7 +206,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.init();
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
         QCOMPARE(w.initStepsDone(), 27);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);

@@ -1,6 +1,8 @@
 // The code outline and the opcode box as the main window shows them: the
 // image of each kind of node, hot tracking from the preferences, and the
 // ways Enter inserts an opcode from the box.
+#include "mainwindowfixture.h"
+
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "app/outline/opcodebox.h"
@@ -67,41 +69,22 @@ QTreeWidgetItem *rootNamed(QTreeWidget *tree, const QString &caption)
 
 } // namespace
 
-class tst_outlinepanel : public QObject
+class tst_outlinepanel : public QObject, public MainWindowFixture
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    QStringList m_boxes;
-
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
+        QVERIFY(setUpFixture());
         OpcodeList::setFilePath(writeFile(QStringLiteral("opcodes.txt"), "oscil out reverb\n"));
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
-        m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerCancel);
-        });
-        Startup::setCommandLineText(QStringLiteral("/i"));
+        resetFixture();
+        m_boxes.answer = Platform::AnswerCancel;
     }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void cleanup() { tearDownFixture(); }
     void cleanupTestCase() { OpcodeList::setFilePath(QString()); }
 
     // Every kind of node carries the image of its kind, and no two kinds
@@ -141,7 +124,7 @@ private Q_SLOTS:
             for (int j = 0; j < i; ++j)
                 QVERIFY2(imageOfKind.value(distinct[i]) != imageOfKind.value(distinct[j]),
                          qPrintable(distinct[i] + " looks like " + distinct[j]));
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_boxes.texts.isEmpty());
     }
 
     // A large outline: a group opened (by selecting it in single selection,
