@@ -3,6 +3,7 @@
 #include "core/csound/referencescanner.h"
 
 #include "core/document/doctypes.h"
+#include "core/text/editorpositions.h"
 #include "core/system/pathparts.h"
 
 #include <QDir>
@@ -222,11 +223,7 @@ namespace {
 
 bool isAscii(QByteArrayView bytes)
 {
-    for (char c : bytes) {
-        if (uchar(c) >= 0x80)
-            return false;
-    }
-    return true;
+    return EditorPositions::isAscii(bytes.data(), bytes.size());
 }
 
 // The names of a text's references in order, collected as they are scanned:
