@@ -367,6 +367,12 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+    // Ended by a signal (killed), not by itself.
+    bool wasKilled() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit;
+    }
 
     // Waits for the program to end by itself; true when it ended cleanly.
     bool waitForExit(int timeoutMs = 60000)
