@@ -363,6 +363,39 @@ private Q_SLOTS:
         QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A save cut off between its last byte and the removal of the kept
+    // copy lost nothing: the next look finds the file holding all of its
+    // new text and offers nothing, which would put the old text back over
+    // a finished save. A file that holds the new text only in part is
+    // still offered.
+    void finishedSaveNotOffered_data()
+    {
+        QTest::addColumn<QByteArray>("inFile");
+        QTest::addColumn<bool>("offered");
+        const QByteArray text = QByteArray("; the new text\n").repeated(300);
+        QTest::addRow("all of the new text") << text << false;
+        QTest::addRow("the new text but its last byte") << text.chopped(1) << true;
+        QTest::addRow("the new text with a byte changed") << QByteArray(text).replace(0, 1, ":") << true;
+    }
+    void finishedSaveNotOffered()
+    {
+        QFETCH(QByteArray, inFile);
+        QFETCH(bool, offered);
+        const QString file = path("finished.orc");
+        QVERIFY(writeBytes(file, "; the old text\n"));
+        {
+            KeptCopy copy;
+            QString error;
+            QVERIFY2(copy.keep(native(file), statOf(file), "; the old text\n",
+                               QByteArray("; the new text\n").repeated(300), error),
+                     qPrintable(error));
+            QVERIFY(writeBytes(file, inFile));
+            // Cut off here: the copy is never dropped.
+        }
+        QCOMPARE(InterruptedSaves::find(file).size(), offered ? 1 : 0);
+        QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden).size(), offered ? 1 : 0);
+    }
+
     // The temporary file of a save that is still running is not taken for
     // a leftover by another save in the folder; a file of the user's that
     // only looks like one is left alone too.

@@ -188,7 +188,7 @@ bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArra
     // The old contents are on the disk, with the name of their file, before
     // the file is touched.
     KeptCopy copy;
-    if (!copy.keep(target, st, old, error)) {
+    if (!copy.keep(target, st, old, bytes, error)) {
         ::close(fd);
         return false;
     }

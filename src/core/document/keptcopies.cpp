@@ -3,6 +3,7 @@
 #include "core/document/filesaving.h"
 #include "core/system/replacementfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,6 +23,7 @@ const QByteArray kMagic = QByteArrayLiteral("KANTREL KEPT COPY\n");
 const QByteArray kPart = QByteArrayLiteral(".part");
 const QByteArray kKept = QByteArrayLiteral(".kept");
 constexpr qsizetype kRecordLimit = 16384;
+constexpr auto kDigest = QCryptographicHash::Blake2b_256;
 
 QString systemReason(int err)
 {
@@ -71,13 +73,18 @@ struct Record
     mode_t mode = 0600;
     qint64 size = 0;
     qint64 offset = 0; // where the earlier contents start
+    // The text the save was writing: its length and digest (none in copies
+    // that do not tell it).
+    qint64 newSize = -1;
+    QByteArray newDigest;
 };
 
-QByteArray recordText(const QByteArray &target, const struct stat &st, qint64 size)
+QByteArray recordText(const QByteArray &target, const struct stat &st, qint64 size, QByteArrayView newContents)
 {
     return kMagic + "file " + target.toPercentEncoding("/") + "\ninode " + QByteArray::number(quint64(st.st_dev))
          + ' ' + QByteArray::number(quint64(st.st_ino)) + "\nmode " + QByteArray::number(st.st_mode & 07777, 8)
-         + "\nsize " + QByteArray::number(size) + "\n\n";
+         + "\nsize " + QByteArray::number(size) + "\nnew " + QByteArray::number(newContents.size()) + ' '
+         + QCryptographicHash::hash(newContents, kDigest).toHex() + "\n\n";
 }
 
 // The record of an open copy; false when it is not one (or not whole).
@@ -106,6 +113,14 @@ bool readRecord(int fd, Record &record)
             record.mode = mode_t(line.mid(5).toUInt(nullptr, 8));
         } else if (line.startsWith("size ")) {
             record.size = line.mid(5).toLongLong(&sizeKnown);
+        } else if (line.startsWith("new ")) {
+            const QList<QByteArray> parts = line.mid(4).split(' ');
+            bool known = false;
+            const qint64 size = parts.size() == 2 ? parts[0].toLongLong(&known) : -1;
+            if (known && size >= 0 && !parts[1].isEmpty()) {
+                record.newSize = size;
+                record.newDigest = QByteArray::fromHex(parts[1]);
+            }
         }
     }
     record.offset = end + 2;
@@ -137,6 +152,29 @@ bool fileHolds(const QByteArray &path, int copy, const Record &record)
     return same;
 }
 
+// Whether the file at path holds exactly the text its save was writing:
+// the save was over when it was cut off.
+bool fileHoldsNew(const QByteArray &path, const Record &record)
+{
+    if (record.newSize < 0)
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == record.newSize;
+    QCryptographicHash digest(kDigest);
+    constexpr qsizetype Chunk = 1 << 20;
+    QByteArray a(Chunk, Qt::Uninitialized);
+    for (qint64 at = 0; same && at < record.newSize; at += Chunk) {
+        const qsizetype n = qsizetype(qMin<qint64>(Chunk, record.newSize - at));
+        same = readAt(fd, a.data(), n, off_t(at));
+        digest.addData(QByteArrayView(a.constData(), n));
+    }
+    ::close(fd);
+    return same && digest.result() == record.newDigest;
+}
+
 // Opens a copy and takes its lock; -1 when it cannot be opened or a running
 // save (or another window) holds it.
 int openLocked(const QByteArray &path)
@@ -166,7 +204,8 @@ KeptCopy::~KeptCopy()
         ::close(m_fd);
 }
 
-bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayView contents, QString &error)
+bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayView contents,
+                    QByteArrayView newContents, QString &error)
 {
     const QString folder = FileSaving::keptCopiesFolder();
     if (!QDir().mkpath(folder)) {
@@ -176,7 +215,7 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
     }
     const QByteArray nativeFolder = QFile::encodeName(folder);
     ::chmod(nativeFolder.constData(), 0700);
-    const QByteArray record = recordText(target, st, contents.size());
+    const QByteArray record = recordText(target, st, contents.size(), newContents);
     const QByteArray name = ReplacementFile::namePart(target.mid(target.lastIndexOf('/') + 1));
     int err = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -273,7 +312,9 @@ QList<Save> find(const QString &file)
                 continue;
             }
         }
-        if (fileHolds(record.file, fd, record)) {
+        // Nothing lost: the file holds its earlier contents still, or the
+        // save had written all of its text.
+        if (fileHolds(record.file, fd, record) || fileHoldsNew(record.file, record)) {
             ::unlink(native.constData());
             ::close(fd);
             continue;

@@ -28,9 +28,11 @@ public:
     KeptCopy &operator=(const KeptCopy &) = delete;
 
     // Keeps contents as the earlier contents of target (an absolute native
-    // path; st is its file's status). False with a sentence in error when
-    // no copy could be kept: the file must then not be touched.
-    bool keep(const QByteArray &target, const struct stat &st, QByteArrayView contents, QString &error);
+    // path; st is its file's status), while the save writes newContents
+    // into it. False with a sentence in error when no copy could be kept:
+    // the file must then not be touched.
+    bool keep(const QByteArray &target, const struct stat &st, QByteArrayView contents, QByteArrayView newContents,
+              QString &error);
     // The save is over and the file whole: the copy goes.
     void drop();
     QString path() const { return QFile::decodeName(m_path); }
@@ -54,8 +56,9 @@ struct Save
 // The interrupted saves of file (another name of the same file counts), or
 // of every file when file is empty, oldest first. Copies that a running save
 // holds are left out. Copies that show nothing was lost (the file holds the
-// earlier contents still) and copies that were never finished (their file
-// was not touched yet) are removed on the way.
+// earlier contents still, or all the text its save was writing) and copies
+// that were never finished (their file was not touched yet) are removed on
+// the way.
 QList<Save> find(const QString &file = QString());
 
 // Writes the earlier contents back into the file (into the same file, so
