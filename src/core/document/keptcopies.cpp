@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -133,23 +134,34 @@ bool readContents(int fd, const Record &record, QByteArray &contents)
     return readAt(fd, contents.data(), contents.size(), off_t(record.offset));
 }
 
-// Whether the file at path holds exactly the earlier contents.
-bool fileHolds(const QByteArray &path, int copy, const Record &record)
+// Reads the regular file at path piece by piece when it is size bytes long,
+// never through a link; false when it is not, cannot be read, or look
+// (given each piece and where it starts) says to stop.
+bool readPieces(const QByteArray &path, qint64 size, const std::function<bool(QByteArrayView, qint64)> &look)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == record.size;
-    constexpr qsizetype Chunk = 1 << 20;
-    QByteArray a(Chunk, Qt::Uninitialized), b(Chunk, Qt::Uninitialized);
-    for (qint64 at = 0; same && at < record.size; at += Chunk) {
-        const qsizetype n = qsizetype(qMin<qint64>(Chunk, record.size - at));
-        same = readAt(fd, a.data(), n, off_t(at)) && readAt(copy, b.data(), n, off_t(record.offset + at))
-            && std::memcmp(a.constData(), b.constData(), size_t(n)) == 0;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    for (qint64 at = 0; ok && at < size; at += Piece) {
+        const qsizetype n = qsizetype(qMin<qint64>(Piece, size - at));
+        ok = readAt(fd, piece.data(), n, off_t(at)) && look(QByteArrayView(piece.constData(), n), at);
     }
     ::close(fd);
-    return same;
+    return ok;
+}
+
+// Whether the file at path holds exactly the earlier contents.
+bool fileHolds(const QByteArray &path, int copy, const Record &record)
+{
+    QByteArray kept(1 << 20, Qt::Uninitialized);
+    return readPieces(path, record.size, [&](QByteArrayView piece, qint64 at) {
+        return readAt(copy, kept.data(), piece.size(), off_t(record.offset + at))
+            && std::memcmp(piece.data(), kept.constData(), size_t(piece.size())) == 0;
+    });
 }
 
 // Whether the file at path holds exactly the text its save was writing:
@@ -158,21 +170,11 @@ bool fileHoldsNew(const QByteArray &path, const Record &record)
 {
     if (record.newSize < 0)
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == record.newSize;
     QCryptographicHash digest(kDigest);
-    constexpr qsizetype Chunk = 1 << 20;
-    QByteArray a(Chunk, Qt::Uninitialized);
-    for (qint64 at = 0; same && at < record.newSize; at += Chunk) {
-        const qsizetype n = qsizetype(qMin<qint64>(Chunk, record.newSize - at));
-        same = readAt(fd, a.data(), n, off_t(at));
-        digest.addData(QByteArrayView(a.constData(), n));
-    }
-    ::close(fd);
-    return same && digest.result() == record.newDigest;
+    return readPieces(path, record.newSize, [&](QByteArrayView piece, qint64) {
+        digest.addData(piece);
+        return true;
+    }) && digest.result() == record.newDigest;
 }
 
 // Opens a copy and takes its lock; -1 when it cannot be opened or a running
