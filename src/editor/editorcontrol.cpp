@@ -510,7 +510,9 @@ void EditorControl::setSelText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     sci(SCI_BEGINUNDOACTION);
-    sci(SCI_TARGETFROMSELECTION);
+    // The range selText() reads, also for a column selection, whose main
+    // range is only one of its lines.
+    sci(SCI_SETTARGETRANGE, sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND));
     SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     sci(SCI_ENDUNDOACTION);
     sci(SCI_GOTOPOS, sci(SCI_GETTARGETEND));

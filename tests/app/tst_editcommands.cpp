@@ -268,6 +268,42 @@ private Q_SLOTS:
         QCOMPARE(editor.text(), text);
     }
 
+    // A column of a score selected with Ctrl and the mouse: the commands
+    // read the text from its first corner to its last and write back over
+    // that same text, so no line of the score is doubled or lost.
+    void commandsOnColumnSelection_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("uncomment") << 0 << "i1 0 1 440 \u00e9\ni2 0 1 550 b\ni3 0 1 660 ;c\n";
+        QTest::addRow("comment") << 1 << "i1 0 1 ;440 ;\u00e9\n;i2 0 1 550 ;b\n;i3 0 1 660 ;c\n";
+        QTest::addRow("remove comments") << 2 << "i1 0 1 440 \ni2 0 1 550 \ni3 0 1 660 ;c\n";
+        QTest::addRow("upper case") << 3 << "i1 0 1 440 ;\u00c9\nI2 0 1 550 ;B\nI3 0 1 660 ;c\n";
+    }
+    void commandsOnColumnSelection()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, expected);
+        const QString score = QStringLiteral("i1 0 1 440 ;\u00e9\ni2 0 1 550 ;b\ni3 0 1 660 ;c\n");
+        EditorControl editor;
+        editor.setText(score);
+        // From column 7 of the first line to column 10 of the third.
+        editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR,
+                             editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 0, 7));
+        editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
+                             editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 2, 10));
+        QCOMPARE(editor.selText(), QStringLiteral("440 ;\u00e9\ni2 0 1 550 ;b\ni3 0 1 660"));
+        switch (command) {
+        case 0: EditCommands::uncomment(&editor); break;
+        case 1: EditCommands::comment(&editor); break;
+        case 2: EditCommands::removeComments(&editor, {}); break;
+        default: EditCommands::changeCaseCommand(&editor, 0); break;
+        }
+        QCOMPARE(editor.text(), expected);
+        editor.undo();
+        QCOMPARE(editor.text(), score);
+    }
+
     void separatorUsesTheDocumentsLineBreak_data()
     {
         QTest::addColumn<LineEnding>("platform");

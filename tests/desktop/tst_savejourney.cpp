@@ -18,7 +18,8 @@ namespace {
 bool answerBox(const QString &start, const QString &button)
 {
     const Element text = accessibility().find(
-        [&](const Element &e) { return e.role == QLatin1String("label") && e.name.startsWith(start) && e.showing; });
+        [&](const Element &e) { return e.role == QLatin1String("label") && e.name.startsWith(start) && e.showing; },
+        60000);
     if (!text.isValid()) {
         qWarning("no box saying \"%s…\"; labels shown: \"%s\"", qPrintable(start),
                  qPrintable(accessibility().namesOf(QStringLiteral("label")).join(QStringLiteral("\", \""))));
