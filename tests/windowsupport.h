@@ -123,6 +123,26 @@ inline QMenu *openSubmenu(QMenu *menu, const QString &title)
 }
 
 // Closes every open menu.
+// A double click on the widget as the windowing system sends it: a press
+// and a release, then a second press, the double click and a release, all
+// within the double-click time.
+inline void doubleClick(QWidget *widget, const QPoint &at)
+{
+    static quint64 time = 1000000;
+    time += 100000;
+    const QPoint global = widget->mapToGlobal(at);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        event.setTimestamp(time += 20);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
 inline void closeMenus()
 {
     while (QWidget *popup = QApplication::activePopupWidget())

@@ -628,10 +628,13 @@ void EditorControl::changeEvent(QEvent *e)
 {
     QsciScintilla::changeEvent(e);
     // Enabled again, QsciScintilla gives the default style (which paints
-    // wherever no character is) colours of its own: the editor's come back.
+    // wherever no character is) and the plain style 0 colours of its own:
+    // the editor's come back.
     if (e->type() == QEvent::EnabledChange && isEnabled()) {
-        SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_textColor);
-        SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_backColor);
+        for (const int style : {0, int(STYLE_DEFAULT)}) {
+            SendScintilla(SCI_STYLESETFORE, style, m_textColor);
+            SendScintilla(SCI_STYLESETBACK, style, m_backColor);
+        }
     }
 }
 

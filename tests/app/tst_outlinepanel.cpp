@@ -186,16 +186,20 @@ private Q_SLOTS:
     // In single selection a click on a node below an open one closes that
     // one, moving the clicked row up while the button is down; the click
     // still goes to the node it was made on, also when the pointer
-    // trembles a pixel before the button comes up.
+    // trembles a pixel before the button comes up, and so does a double
+    // click, whose second press comes where the row stood before.
     void clickBelowAnOpenNode_data()
     {
         QTest::addColumn<int>("tremble");
-        QTest::addRow("still") << 0;
-        QTest::addRow("a pixel down before the release") << 1;
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addRow("still") << 0 << false;
+        QTest::addRow("a pixel down before the release") << 1 << false;
+        QTest::addRow("double click") << 0 << true;
     }
     void clickBelowAnOpenNode()
     {
         QFETCH(int, tremble);
+        QFETCH(bool, doubleClick);
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SingleSelection"),
                                         QStringLiteral("1"));
         const QByteArray csd = manyInstruments(3);
@@ -219,6 +223,13 @@ private Q_SLOTS:
 
         QTreeWidgetItem *second = root->child(1);
         const QPoint at = tree->visualItemRect(second).center();
+        if (doubleClick) {
+            WindowSupport::doubleClick(tree->viewport(), at);
+            QVERIFY(!first->isExpanded());
+            QCOMPARE(tree->currentItem(), second);
+            QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2\n")));
+            return;
+        }
         QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!first->isExpanded());
         QVERIFY(tree->visualItemRect(second).top() < at.y() - tree->visualItemRect(second).height() / 2);

@@ -279,6 +279,45 @@ private Q_SLOTS:
         QCOMPARE(RecentFiles::entry(0), other);
     }
 
+    // In single selection a press on a file below an open one closes that
+    // one and moves the row up under the pointer: the file pressed stays
+    // selected, Enter opens it, and so does a double click.
+    void clickBelowAnOpenNode_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addRow("click, then Enter") << false;
+        QTest::addRow("double click") << true;
+    }
+    void clickBelowAnOpenNode()
+    {
+        QFETCH(bool, doubleClick);
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"a.inc\"\n#include \"b.inc\"\n");
+        make(QStringLiteral("a.inc"));
+        make(QStringLiteral("b.inc"));
+        const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
+        MainWindow w;
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        QCOMPARE(lines(tree), (QStringList{"song.orc", "  a.inc", "  b.inc", "song.sco"}));
+        QTreeWidgetItem *open = node(tree, QStringLiteral("song.orc"));
+        QCOMPARE(tree->currentItem(), open);
+        QVERIFY(open->isExpanded());
+
+        const QPoint at = tree->visualItemRect(node(tree, QStringLiteral("song.sco"))).center();
+        if (doubleClick) {
+            WindowSupport::doubleClick(tree->viewport(), at);
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(w.document()->path(), orc);
+            QCOMPARE(tree->currentItem(), node(tree, QStringLiteral("song.sco")));
+            QTest::keyClick(tree, Qt::Key_Return);
+        }
+        QVERIFY(!open->isExpanded());
+        QCOMPARE(tree->currentItem(), node(tree, QStringLiteral("song.sco")));
+        QCOMPARE(w.document()->path(), sco);
+    }
+
     // A name that names no file opens nothing; a sound goes to the player
     // and the document stays.
     void soundsGoToThePlayer()

@@ -183,6 +183,7 @@ private Q_SLOTS:
     void selectionType();
     void styleRunsUseCharacterPositions();
     void fontChangeKeepsDefinedStyles();
+    void coloursOutlastDisabling();
     void charFromPos();
     void drag_data();
     void drag();
@@ -585,6 +586,27 @@ void tst_editorcontrol::fontChangeKeepsDefinedStyles()
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETFORE, 0), long(0x30 << 16 | 0x20 << 8 | 0x10));
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBOLD, 0), 0L);
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, 0), 1250L);
+}
+
+// The editor is disabled while a file is read into it; enabled again, text
+// in the plain style (as text the program inserts later has) keeps the
+// chosen colours.
+void tst_editorcontrol::coloursOutlastDisabling()
+{
+    EditorControl ed;
+    ed.setDefaultTextColor(QColor(0x10, 0x20, 0x30));
+    ed.setBackgroundColor(QColor(0xff, 0xff, 0xa0));
+    ed.setEnabled(false);
+    ed.setEnabled(true);
+    auto get = [&ed](unsigned msg, unsigned long style) {
+        return ed.SendScintilla(msg, style);
+    };
+    const long back = 0xa0 << 16 | 0xff << 8 | 0xff;
+    const long fore = 0x30 << 16 | 0x20 << 8 | 0x10;
+    for (unsigned long style : {0UL, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)}) {
+        QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBACK, style), back);
+        QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETFORE, style), fore);
+    }
 }
 
 void tst_editorcontrol::charFromPos()

@@ -102,49 +102,27 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
 
 void OutlineTree::mousePressEvent(QMouseEvent *event)
 {
-    // A press may open the node under it: on its arrow, as a double click,
-    // or by selecting it in single selection.
-    makeChildren(itemAt(event->position().toPoint()));
-    const QPersistentModelIndex pressed = indexAt(event->position().toPoint());
-    const int top = visualRect(pressed).top();
-    QTreeWidget::mousePressEvent(event);
-    // Selecting the node in single selection may close an open node above
-    // it, moving its row: the rest of the click follows the row, so that it
-    // ends on the node it began on.
-    m_pressShift = 0;
-    if (pressed.isValid() && event->button() == Qt::LeftButton && visualRect(pressed).isValid())
-        m_pressShift = visualRect(pressed).top() - top;
+    m_rowFollowing.press(event, [this](QMouseEvent *press) {
+        // A press may open the node under it: on its arrow, as a double
+        // click, or by selecting it in single selection.
+        makeChildren(itemAt(press->position().toPoint()));
+        QTreeWidget::mousePressEvent(press);
+    });
 }
 
 void OutlineTree::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressShift == 0 || !(event->buttons() & Qt::LeftButton)) {
-        QTreeWidget::mouseMoveEvent(event);
-        return;
-    }
-    QMouseEvent moved = followingRow(*event);
-    QTreeWidget::mouseMoveEvent(&moved);
-    event->setAccepted(moved.isAccepted());
+    m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
 }
 
 void OutlineTree::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressShift == 0 || event->button() != Qt::LeftButton) {
-        QTreeWidget::mouseReleaseEvent(event);
-        return;
-    }
-    QMouseEvent moved = followingRow(*event);
-    m_pressShift = 0;
-    QTreeWidget::mouseReleaseEvent(&moved);
-    event->setAccepted(moved.isAccepted());
+    m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
 }
 
-QMouseEvent OutlineTree::followingRow(const QMouseEvent &event) const
+void OutlineTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QPointF shift(0, m_pressShift);
-    return QMouseEvent(event.type(), event.position() + shift, event.scenePosition() + shift,
-                       event.globalPosition() + shift, event.button(), event.buttons(), event.modifiers(),
-                       event.pointingDevice());
+    m_rowFollowing.follow(event, [this](QMouseEvent *click) { QTreeWidget::mouseDoubleClickEvent(click); });
 }
 
 void OutlineTree::keyPressEvent(QKeyEvent *event)
@@ -189,7 +167,7 @@ void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
         for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
             encloses = encloses || p == previous;
         if (!encloses)
-            previous->setExpanded(false);
+            m_rowFollowing.collapse(indexFromItem(previous));
     }
     if (current) {
         makeChildren(current);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainwindow/rowfollowingclick.h"
 #include "core/csound/outlinescanners.h"
 #include "core/document/doctypes.h"
 
@@ -90,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -101,10 +103,7 @@ private:
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
-    // How far the pressed node's row moved while the press selected it; the
-    // rest of the click is moved with it.
-    int m_pressShift = 0;
-    QMouseEvent followingRow(const QMouseEvent &event) const;
+    RowFollowingClick m_rowFollowing{this};
     // Makes the items of a node's children (and what starts expanded below
     // them) unless they exist.
     void makeChildren(int index);

@@ -236,7 +236,7 @@ void RelatedFilesTree::followSelection(QTreeWidgetItem *current, QTreeWidgetItem
         for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
             encloses = encloses || p == previous;
         if (!encloses)
-            previous->setExpanded(false);
+            m_rowFollowing.collapse(indexFromItem(previous));
     }
     if (current)
         current->setExpanded(true);
@@ -285,9 +285,26 @@ void RelatedFilesTree::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
+void RelatedFilesTree::mousePressEvent(QMouseEvent *event)
+{
+    m_rowFollowing.press(event, [this](QMouseEvent *press) { QTreeWidget::mousePressEvent(press); });
+}
+
+void RelatedFilesTree::mouseMoveEvent(QMouseEvent *event)
+{
+    m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
+}
+
+void RelatedFilesTree::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
+}
+
 void RelatedFilesTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QTreeWidget::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
-        openNode(currentItem());
+    m_rowFollowing.follow(event, [this](QMouseEvent *click) {
+        QTreeWidget::mouseDoubleClickEvent(click);
+        if (click->button() == Qt::LeftButton && itemAt(click->position().toPoint()))
+            openNode(currentItem());
+    });
 }

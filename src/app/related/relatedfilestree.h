@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainwindow/rowfollowingclick.h"
 #include "core/csound/relatedfiles.h"
 
 #include <QPointer>
@@ -83,6 +84,9 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -109,4 +113,5 @@ private:
     QMenu *m_popup = nullptr;
     QMenu *m_shell = nullptr;
     QTreeWidgetItem *m_target = nullptr;
+    RowFollowingClick m_rowFollowing{this};
 };
