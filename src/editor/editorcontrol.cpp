@@ -510,9 +510,7 @@ void EditorControl::setSelText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     sci(SCI_BEGINUNDOACTION);
-    // The range selText() reads, also for a column selection, whose main
-    // range is only one of its lines.
-    sci(SCI_SETTARGETRANGE, sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND));
+    sci(SCI_TARGETFROMSELECTION);
     SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     sci(SCI_ENDUNDOACTION);
     sci(SCI_GOTOPOS, sci(SCI_GETTARGETEND));
@@ -524,6 +522,19 @@ void EditorControl::setSel(int start, int end)
     // toBytePos keeps a position within the text; a negative end is the
     // text's end.
     sci(SCI_SETSEL, toBytePos(start), end < 0 ? byteLength() : toBytePos(end));
+    flushEvents();
+}
+
+void EditorControl::joinSelection()
+{
+    // A column selection is read from its first corner to its last, but
+    // written over its main line only: as one stretch it is read and
+    // replaced alike.
+    if (sci(SCI_SELECTIONISRECTANGLE) == 0 && sci(SCI_GETSELECTIONS) <= 1)
+        return;
+    const long b0 = sci(SCI_GETSELECTIONSTART);
+    const long b1 = sci(SCI_GETSELECTIONEND);
+    sci(SCI_SETSEL, b0, b1);
     flushEvents();
 }
 

@@ -134,6 +134,9 @@ public:
     void setSel(int start, int end);
     // The selection as start <= end.
     void selectionRange(int &start, int &end) const;
+    // Turns a column (or multiple) selection into the one stretch from its
+    // first to its last character; a plain selection stays as it is.
+    void joinSelection();
     // SelEmpty, SelText, or SelText | SelMultiChar for more than one character.
     int selectionType() const;
 

@@ -62,6 +62,7 @@ void EditCommands::insertSelected(EditorControl *editor, const QString &text)
 
 void EditCommands::comment(EditorControl *editor)
 {
+    editor->joinSelection();
     if (editor->selLength() == 0) {
         editor->setSelText(QStringLiteral(";"));
         return;
@@ -72,6 +73,7 @@ void EditCommands::comment(EditorControl *editor)
 
 void EditCommands::uncomment(EditorControl *editor)
 {
+    editor->joinSelection();
     if (editor->selLength() == 0)
         return;
     insertSelected(editor, Comments::uncomment(editor->selText()));
@@ -84,6 +86,7 @@ void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     editor->lockRedraw();
     editor->setRewriting(true);
+    editor->joinSelection();
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
     const int start = editor->selStart();
@@ -115,6 +118,7 @@ void EditCommands::replaceChanged(EditorControl *editor, long byteStart, QByteAr
 
 void EditCommands::changeCaseCommand(EditorControl *editor, int index)
 {
+    editor->joinSelection();
     if (editor->selLength() == 0)
         editor->setSel(0, -1);
     if (editor->isPlainAscii()) {
