@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QStringDecoder>
 #include <QtTest>
@@ -242,6 +243,44 @@ private Q_SLOTS:
         QCOMPARE(tree->currentItem(), second);
         QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2\n")));
         QVERIFY(w.statusLabel()->text().startsWith(QStringLiteral("Instrument: 4 lines")));
+    }
+
+    // A right click on a node below an open one closes that one as it
+    // selects the node, moving the row from under the pointer; the pop-up
+    // is still the one of the node right-clicked.
+    void rightClickBelowAnOpenNode()
+    {
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SingleSelection"),
+                                        QStringLiteral("1"));
+        const QString path = writeFile(QStringLiteral("macro.orc"),
+                                       "instr 1\nendin\ninstr 2\nendin\ninstr 3\nendin\n#define FREQ #440#\n");
+        MainWindow w;
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        auto *tree = w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        QTreeWidgetItem *instruments = rootNamed(tree, QStringLiteral("Instruments"));
+        QTreeWidgetItem *macros = rootNamed(tree, QStringLiteral("Macros"));
+        QVERIFY(instruments && macros);
+        // Selected after the build; opened as its arrow opens it.
+        QCOMPARE(tree->currentItem(), instruments);
+        instruments->setExpanded(true);
+
+        const QPoint at = tree->visualItemRect(macros).center();
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+        QVERIFY(!instruments->isExpanded());
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &menu);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        QVERIFY(popup->actions().size() >= 3);
+        QCOMPARE(popup->actions().at(0)->text(), QStringLiteral("E&xpand all"));
+        QCOMPARE(tree->currentItem(), macros);
+        popup->close();
     }
 
     // An opened file's outline is the outline of its text, whatever

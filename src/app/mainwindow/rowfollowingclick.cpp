@@ -42,6 +42,8 @@ void RowFollowingClick::press(QMouseEvent *event, const std::function<void(QMous
 
     const QPersistentModelIndex pressed = m_view->indexAt((event->position() + QPointF(0, m_shift)).toPoint());
     const int top = m_view->visualRect(pressed).top();
+    m_pressed = pressed;
+    m_pressPos = event->position().toPoint();
     m_pressing = true;
     handleShifted(event, m_shift, handle);
     m_pressing = false;
@@ -50,6 +52,13 @@ void RowFollowingClick::press(QMouseEvent *event, const std::function<void(QMous
             m_view->collapse(index);
     if (pressed.isValid() && event->button() == Qt::LeftButton && m_view->visualRect(pressed).isValid())
         m_shift += m_view->visualRect(pressed).top() - top;
+}
+
+QModelIndex RowFollowingClick::pressedAt(const QPoint &pos) const
+{
+    if ((pos - m_pressPos).manhattanLength() > QApplication::startDragDistance())
+        return QModelIndex();
+    return m_pressed;
 }
 
 void RowFollowingClick::collapse(const QModelIndex &index)

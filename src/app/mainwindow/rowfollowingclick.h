@@ -29,6 +29,10 @@ public:
     // Hands a move, a release or a double click to handle(), moved with the
     // row while the click lasts.
     void follow(QMouseEvent *event, const std::function<void(QMouseEvent *)> &handle);
+    // The node the latest press (of any button) was made on, for a context
+    // menu asked for where that press was: the press may have moved the
+    // node's row away from under the pointer. Invalid elsewhere.
+    QModelIndex pressedAt(const QPoint &pos) const;
 
 private:
     QTreeView *m_view;
@@ -37,5 +41,7 @@ private:
     // How far the pressed row has moved since the click began.
     int m_shift = 0;
     QPointF m_pressAt;
+    QPoint m_pressPos;
+    QPersistentModelIndex m_pressed;
     quint64 m_pressTime = 0;
 };

@@ -492,7 +492,8 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
 void OutlineTree::contextMenuEvent(QContextMenuEvent *event)
 {
     if (event->reason() == QContextMenuEvent::Mouse) {
-        Q_EMIT popupRequested(itemAt(event->pos()), event->globalPos());
+        const QModelIndex pressed = m_rowFollowing.pressedAt(event->pos());
+        Q_EMIT popupRequested(pressed.isValid() ? itemFromIndex(pressed) : itemAt(event->pos()), event->globalPos());
     } else {
         QTreeWidgetItem *node = currentItem();
         const QRect r = node ? visualItemRect(node) : QRect();

@@ -266,7 +266,8 @@ void RelatedFilesTree::contextMenuEvent(QContextMenuEvent *event)
     // A right click acts on the node under the pointer; the menu key on the
     // selected node.
     if (event->reason() == QContextMenuEvent::Mouse) {
-        popupFor(itemAt(event->pos()), event->globalPos());
+        const QModelIndex pressed = m_rowFollowing.pressedAt(event->pos());
+        popupFor(pressed.isValid() ? itemFromIndex(pressed) : itemAt(event->pos()), event->globalPos());
     } else if (QTreeWidgetItem *node = currentItem()) {
         const QRect r = visualItemRect(node);
         popupFor(node, viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint()));
