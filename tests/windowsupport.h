@@ -122,10 +122,9 @@ inline QMenu *openSubmenu(QMenu *menu, const QString &title)
     return a->menu();
 }
 
-// Closes every open menu.
-// A double click on the widget as the windowing system sends it: a press
-// and a release, then a second press, the double click and a release, all
-// within the double-click time.
+// A double click on the widget as a widget gets it from the windowing
+// system: a press and a release, then the double click in place of the
+// second press, and a release, all within the double-click time.
 inline void doubleClick(QWidget *widget, const QPoint &at)
 {
     static quint64 time = 1000000;
@@ -138,11 +137,11 @@ inline void doubleClick(QWidget *widget, const QPoint &at)
     };
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
-    send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
+// Closes every open menu.
 inline void closeMenus()
 {
     while (QWidget *popup = QApplication::activePopupWidget())

@@ -217,6 +217,16 @@ public:
             run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), modifier});
     }
 
+    // A double click with the left button at a point of the screen.
+    void doubleClick(QPoint at)
+    {
+        settle();
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(150);
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    }
+
     // A drag with the left button, in small steps as a hand moves.
     void drag(QPoint from, QPoint to)
     {

@@ -1,6 +1,8 @@
-// The code outline and the code repository used with the mouse: clicks on
-// outline nodes in single selection, while an open group above folds, go to
-// the node clicked; a fragment added to the repository is named and saved.
+// The code outline, the related files and the code repository used with the
+// mouse: clicks on outline nodes in single selection, while an open group
+// above folds, go to the node clicked, and a double click on a related file
+// below an open one opens that file; a fragment added to the repository is
+// named and saved.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
@@ -51,6 +53,28 @@ private Q_SLOTS:
         QVERIFY2(macro.isValid(), "Macros did not open");
         s.click(macro.center());
         QVERIFY(Desktop::waitFor([] { return caretStatus().startsWith(QLatin1String("Line 8 ")); }, 20000));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    void relatedFileDoubleClickedBelowAnOpenOne()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString orchestra = s.home() + QStringLiteral("/duet.orc");
+        Desktop::writeFile(s.home() + QStringLiteral("/left.inc"), "");
+        Desktop::writeFile(s.home() + QStringLiteral("/right.inc"), "");
+        Desktop::writeFile(orchestra, "#include \"left.inc\"\n#include \"right.inc\"\ninstr 1\nendin\n");
+        Desktop::writeFile(s.home() + QStringLiteral("/duet.sco"), "i1 0 1\n");
+        Desktop::Program kantrel({orchestra});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.orc")));
+
+        // The orchestra's node is open and selected; the score stands below
+        // its references and moves up as the first click folds it.
+        QVERIFY(shownNode(QStringLiteral("right.inc")).isValid());
+        const Desktop::Element score = shownNode(QStringLiteral("duet.sco"));
+        QVERIFY(score.isValid());
+        s.doubleClick(score.center());
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.sco"), 20000));
         QVERIFY(kantrel.closeWithKeys());
     }
 
