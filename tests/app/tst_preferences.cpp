@@ -435,6 +435,41 @@ private Q_SLOTS:
         QVERIFY(editor->canUndo());
     }
 
+    // The font dialog opens on the editor's font as it is: OK without a
+    // change keeps its face, size, weight and slant, also for a family whose
+    // upright style is not called "Normal" (DejaVu's is "Book").
+    void setFontOkKeepsTheFont_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addRow("upright") << false << false;
+        QTest::addRow("bold") << true << false;
+        QTest::addRow("italic") << false << true;
+        QTest::addRow("bold italic") << true << true;
+    }
+    void setFontOkKeepsTheFont()
+    {
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        const QString family = QStringLiteral("DejaVu Sans Mono");
+        if (!QFontDatabase::families().contains(family))
+            QSKIP("DejaVu Sans Mono is not installed");
+        MainWindow w;
+        w.show();
+        EditorControl *editor = w.editor();
+        editor->setDefaultFont(family, 16, bold, italic);
+        QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
+            showPage(d, QStringLiteral("Editor"));
+            QVERIFY(whenModal<QFontDialog>([d] { QTest::mouseClick(d->fontButton(), Qt::LeftButton); },
+                                           [](QFontDialog *f) { f->accept(); }));
+            d->reject();
+        }));
+        QCOMPARE(editor->defaultFontFamily(), family);
+        QCOMPARE(editor->defaultFontSize(), 16.0);
+        QCOMPARE(editor->defaultFontBold(), bold);
+        QCOMPARE(editor->defaultFontItalic(), italic);
+    }
+
     // Never set, the Csound program is the csound the system finds on the
     // PATH, in the dialog and for the presets; a path the user stored, or
     // an empty one, stays as stored.

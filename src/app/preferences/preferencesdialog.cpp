@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -498,6 +499,10 @@ void PreferencesDialog::chooseFont()
     current.setPointSizeF(editor->defaultFontSize());
     current.setBold(editor->defaultFontBold());
     current.setItalic(editor->defaultFontItalic());
+    // The dialog finds the font's style among the family's by its name; the
+    // name the family gives it ("Book", not "Normal"), or the dialog settles
+    // on another style of the family, which OK would then apply.
+    current.setStyleName(QFontInfo(current).styleName());
     QFontDialog::FontDialogOptions options;
     if (static_cast<QCheckBox *>(control(K::FixedPitchFonts))->isChecked())
         options |= QFontDialog::MonospacedFonts;
