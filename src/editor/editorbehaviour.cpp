@@ -35,15 +35,15 @@ void EditorBehaviour::cut()
 {
     if (m_editor->selLength() == 0)
         return;
-    putOnClipboard(m_editor->selText());
-    m_editor->setSelText(QString());
+    putOnClipboard(m_editor->shownSelText(EditorLines::editorLineBreak(lineEndings())));
+    m_editor->deleteSelection();
 }
 
 void EditorBehaviour::copy()
 {
     if (m_editor->selLength() == 0)
         return;
-    putOnClipboard(m_editor->selText());
+    putOnClipboard(m_editor->shownSelText(EditorLines::editorLineBreak(lineEndings())));
 }
 
 void EditorBehaviour::paste()

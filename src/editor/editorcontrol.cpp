@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -525,12 +526,48 @@ void EditorControl::setSel(int start, int end)
     flushEvents();
 }
 
+bool EditorControl::hasSeveralPieces() const
+{
+    return sci(SCI_SELECTIONISRECTANGLE) != 0 || sci(SCI_GETSELECTIONS) > 1;
+}
+
+QString EditorControl::shownSelText(const QString &lineBreak) const
+{
+    if (!hasSeveralPieces())
+        return selText();
+    std::vector<std::pair<long, long>> pieces;
+    const long n = sci(SCI_GETSELECTIONS);
+    for (long i = 0; i < n; ++i)
+        pieces.emplace_back(sci(SCI_GETSELECTIONNSTART, i), sci(SCI_GETSELECTIONNEND, i));
+    std::sort(pieces.begin(), pieces.end());
+    QString text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            text += lineBreak;
+        text += decode(bytesRange(pieces[i].first, pieces[i].second));
+    }
+    return text;
+}
+
+void EditorControl::deleteSelection()
+{
+    if (!hasSeveralPieces()) {
+        setSelText(QString());
+        return;
+    }
+    // Every piece goes, in one undo step.
+    sci(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, static_cast<uintptr_t>(0), "");
+    sci(SCI_ENDUNDOACTION);
+    flushEvents();
+}
+
 void EditorControl::joinSelection()
 {
     // A column selection is read from its first corner to its last, but
     // written over its main line only: as one stretch it is read and
     // replaced alike.
-    if (sci(SCI_SELECTIONISRECTANGLE) == 0 && sci(SCI_GETSELECTIONS) <= 1)
+    if (!hasSeveralPieces())
         return;
     const long b0 = sci(SCI_GETSELECTIONSTART);
     const long b1 = sci(SCI_GETSELECTIONEND);

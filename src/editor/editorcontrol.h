@@ -137,6 +137,13 @@ public:
     // Turns a column (or multiple) selection into the one stretch from its
     // first to its last character; a plain selection stays as it is.
     void joinSelection();
+    // The selected text as it is shown: the pieces of a column (or
+    // multiple) selection from the first to the last, joined by lineBreak;
+    // otherwise selText().
+    QString shownSelText(const QString &lineBreak) const;
+    // Removes the selected text, every piece of a column selection, as one
+    // undo step.
+    void deleteSelection();
     // SelEmpty, SelText, or SelText | SelMultiChar for more than one character.
     int selectionType() const;
 
@@ -267,6 +274,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
+    // A column selection, or more than one selection.
+    bool hasSeveralPieces() const;
     friend class EditorAccessible;
 
     struct StyleDef {

@@ -239,6 +239,47 @@ private Q_SLOTS:
         QTEST(ed.text(), "text");
     }
 
+    // A column of a score selected with Ctrl and the mouse: what goes to the
+    // clipboard, and what cut removes, is the column as it is shown.
+    void copyAndCutColumn_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<LineEnding>("platform");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("after");
+        const QString score = QStringLiteral("i1 0 1 440 0.5\ni1 1 1 550 0.5\ni1 2 1 660 0.5\n");
+        QTest::addRow("copy") << false << LineEnding::Unix << score << "440\n550\n660" << score;
+        QTest::addRow("cut") << true << LineEnding::Unix << score << "440\n550\n660"
+                             << "i1 0 1  0.5\ni1 1 1  0.5\ni1 2 1  0.5\n";
+        QTest::addRow("cut, PC line breaks")
+            << true << LineEnding::PC << QString(score).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+            << "440\r\n550\r\n660" << "i1 0 1  0.5\r\ni1 1 1  0.5\r\ni1 2 1  0.5\r\n";
+    }
+    void copyAndCutColumn()
+    {
+        QFETCH(bool, cut);
+        QFETCH(LineEnding, platform);
+        QFETCH(QString, text);
+        Document document;
+        document.setLineEndings(platform);
+        EditorControl ed;
+        EditorBehaviour behaviour(&ed);
+        behaviour.setDocument(&document);
+        ed.setText(text);
+        ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR,
+                         ed.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 0, 7));
+        ed.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
+                         ed.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 2, 10));
+        QTest::keyClick(&ed, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        QTEST(QGuiApplication::clipboard()->text(), "clipboard");
+        QTEST(ed.text(), "after");
+        if (cut) {
+            ed.undo();
+            QCOMPARE(ed.text(), text);
+        }
+    }
+
     void paste_data()
     {
         QTest::addColumn<LineEnding>("platform");

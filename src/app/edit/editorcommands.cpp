@@ -79,7 +79,7 @@ void EditorCommands::registerCommands()
     c->setRule(Paste, [this] { return m_clipboardHasText; });
     c->setHandler(Delete, [ed] {
         if (ed->selLength() > 0)
-            ed->setSelText(QString());
+            ed->deleteSelection();
     });
     c->setRule(Delete, selected);
     c->setHandler(SelectAll, [ed] { ed->setSel(0, -1); });
