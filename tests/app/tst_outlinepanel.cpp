@@ -68,6 +68,17 @@ QTreeWidgetItem *rootNamed(QTreeWidget *tree, const QString &caption)
     return nullptr;
 }
 
+// Shows the window large enough for the side panel, starts it and opens
+// path; the outline tree, or null when a step failed.
+OutlineTree *openInShownWindow(MainWindow &w, const QString &path)
+{
+    w.resize(900, 700);
+    if (!WindowSupport::showWindow(w))
+        return nullptr;
+    w.init();
+    return w.openFile(path) ? w.findChild<OutlineTree *>() : nullptr;
+}
+
 } // namespace
 
 class tst_outlinepanel : public QObject, public MainWindowFixture
@@ -148,12 +159,7 @@ private Q_SLOTS:
         const QByteArray csd = manyInstruments(count);
         const QString path = writeFile(QStringLiteral("many.csd"), csd);
         MainWindow w;
-        w.resize(900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
-        QVERIFY(w.openFile(path));
-        auto *tree = w.findChild<OutlineTree *>();
+        auto *tree = openInShownWindow(w, path);
         QVERIFY(tree);
         QTreeWidgetItem *root = rootNamed(tree, QStringLiteral("Instruments"));
         QVERIFY(root);
@@ -206,12 +212,7 @@ private Q_SLOTS:
         const QByteArray csd = manyInstruments(3);
         const QString path = writeFile(QStringLiteral("three.csd"), csd);
         MainWindow w;
-        w.resize(900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
-        QVERIFY(w.openFile(path));
-        auto *tree = w.findChild<OutlineTree *>();
+        auto *tree = openInShownWindow(w, path);
         QVERIFY(tree);
         QTreeWidgetItem *root = rootNamed(tree, QStringLiteral("Instruments"));
         QVERIFY(root);
@@ -255,12 +256,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("macro.orc"),
                                        "instr 1\nendin\ninstr 2\nendin\ninstr 3\nendin\n#define FREQ #440#\n");
         MainWindow w;
-        w.resize(900, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
-        QVERIFY(w.openFile(path));
-        auto *tree = w.findChild<OutlineTree *>();
+        auto *tree = openInShownWindow(w, path);
         QVERIFY(tree);
         QTreeWidgetItem *instruments = rootNamed(tree, QStringLiteral("Instruments"));
         QTreeWidgetItem *macros = rootNamed(tree, QStringLiteral("Macros"));
