@@ -23,9 +23,24 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace PresetSupport;
 
 namespace {
+// Whether the process has a handler for SIGTERM, from its status in /proc.
+bool catchesTerminate(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
 
 struct Run
 {
@@ -361,6 +376,9 @@ private Q_SLOTS:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(KANTREL_PROGRAM, {mode, folder() + "/piece.orc"});
         QVERIFY(program.waitForStarted());
+        // The request comes once the program catches it: before its main()
+        // runs (a slow start on a busy machine) no program can act on one.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesTerminate(program.processId()), 120000);
         // Still running: its window waits for the user.
         QVERIFY(!program.waitForFinished(3000));
         program.terminate();

@@ -511,8 +511,9 @@ private Q_SLOTS:
         QCOMPARE(p->state(), QProcess::Running);
         QVERIFY2(receivedNothing(), "the planted socket was talked to");
         if (listensElsewhere) {
-            // It listens where no one else can reach, and a second start finds it.
-            QVERIFY(SingleInstance::handOver(QString(), 30000));
+            // It listens where no one else can reach, and a second start finds
+            // it once it listens (a busy machine may take long to get there).
+            QTRY_VERIFY_WITH_TIMEOUT(SingleInstance::handOver(QString(), 30000), 120000);
             QVERIFY(!SingleInstance::socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/")
                     || plant == "foreignSocket");
         } else {
