@@ -200,7 +200,7 @@ bool writeInPlace(const Target &target, QByteArrayView bytes, FileIdentity &writ
     // The old contents are on the disk, with the name of their file, before
     // the file is touched.
     KeptCopy copy;
-    if (!copy.keep(target.path(), target.status, old, bytes, error))
+    if (!copy.keep(target.path(), target.status, old, bytes, error, identityOf(fd).birth))
         return false;
 
     // Room for the longer text is taken before a byte is written (the
