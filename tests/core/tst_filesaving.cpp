@@ -107,11 +107,12 @@ private Q_SLOTS:
         QTest::addRow("writable file in a folder that takes no new files") << "closedFolder";
         QTest::addRow("another user's writable file in a sticky folder") << "stickyFolder";
         QTest::addRow("plain file (replaced by rename)") << "plain";
+        QTest::addRow("own file in a folder its user may not list (replaced by rename)") << "unlistedFolder";
     }
     void identityKept()
     {
         QFETCH(QString, kind);
-        const bool asOther = kind == "closedFolder" || kind == "stickyFolder";
+        const bool asOther = kind == "closedFolder" || kind == "stickyFolder" || kind == "unlistedFolder";
         if (kind != "hardLink" && kind != "plain" && !SecondUser::available())
             QSKIP("needs the superuser to make files of another user and special modes");
 
@@ -134,6 +135,10 @@ private Q_SLOTS:
             QCOMPARE(::chmod(native(folder).constData(), 0555), 0);
         if (kind == "stickyFolder")
             QCOMPARE(::chmod(native(folder).constData(), 01777), 0);
+        if (kind == "unlistedFolder") {
+            QCOMPARE(::chown(native(file).constData(), SecondUser::Id, SecondUser::Id), 0);
+            QCOMPARE(::chmod(native(folder).constData(), 0733), 0);
+        }
 
         const struct stat before = statOf(file);
         const QByteArray text("new\n");
@@ -151,7 +156,7 @@ private Q_SLOTS:
         QVERIFY2(saved, qPrintable(error));
         QCOMPARE(readBytes(file), text);
         const struct stat after = statOf(file);
-        if (kind != "plain")
+        if (kind != "plain" && kind != "unlistedFolder")
             QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);

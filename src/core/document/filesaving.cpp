@@ -256,7 +256,7 @@ bool locate(const QString &path, bool viaLink, Target &target)
 // for writing. Outcome::Replaced when a link has come in its place.
 Outcome openTarget(Target &target, QString &error)
 {
-    target.folder = ::open(target.folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    target.folder = ReplacementFile::openFolder(target.folderPath);
     if (target.folder < 0) {
         error = sentence(kCannotWrite, errno);
         return Outcome::Failed;

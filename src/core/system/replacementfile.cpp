@@ -47,10 +47,10 @@ ReplacementFile::~ReplacementFile()
         ::close(m_folderFd);
 }
 
-bool ReplacementFile::openFolder(int &err)
+bool ReplacementFile::ensureFolder(int &err)
 {
     if (m_folderFd < 0)
-        m_folderFd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folderFd = openFolder(m_folder);
     if (m_folderFd < 0)
         err = errno;
     return m_folderFd >= 0;
@@ -141,6 +141,15 @@ void ReplacementFile::syncFolder(const QByteArray &folder)
     }
 }
 
+int ReplacementFile::openFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder its user may enter but not list is still written in.
+    if (fd < 0 && errno == EACCES)
+        return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
 void ReplacementFile::syncFolder(int folder)
 {
     ::fsync(folder);
@@ -149,7 +158,7 @@ void ReplacementFile::syncFolder(int folder)
 bool ReplacementFile::create(int &err)
 {
     discard();
-    if (!openFolder(err))
+    if (!ensureFolder(err))
         return false;
     removeLeftovers(m_folderFd);
     const QByteArray base = namePart(m_name);

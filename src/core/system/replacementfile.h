@@ -61,9 +61,12 @@ public:
     // Flushes a folder's entries to the disk.
     static void syncFolder(const QByteArray &folder);
     static void syncFolder(int folder);
+    // Opens a folder for the calls that work inside it (openat, renameat);
+    // -1 with errno set when it cannot be.
+    static int openFolder(const QByteArray &folder);
 
 private:
-    bool openFolder(int &err);
+    bool ensureFolder(int &err);
 
     QByteArray m_name;   // of the target
     QByteArray m_folder; // its path
