@@ -596,6 +596,55 @@ private Q_SLOTS:
         QFile::remove(second);
     }
 
+    // A torn file with two names whose first name another file has taken
+    // since: the offer says so, and Yes puts the earlier contents into a
+    // new file beside it, leaving the new file as it is. A kept copy that
+    // cannot be read is told once at the start.
+    void replacedOrUnreadableCopyTold()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+
+        const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
+        const QString path = write(QStringLiteral("checkout.orc"), old);
+        const QString second = m_dir.filePath(QStringLiteral("checkout-too.orc"));
+        QFile::remove(second);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+        QVERIFY2(InterruptedSave::saveKilledAt(path, QByteArray("; the new text\n").repeated(48000), 512 * 1024),
+                 "the save was not killed");
+        QVERIFY(QFile::remove(path));
+        write(QStringLiteral("checkout.orc"), "; checked out\n");
+        const QString unreadable = cache.filePath(QStringLiteral("kantrel/saving/lost.orc.x1.kept"));
+        QFile planted(unreadable);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("KANTREL KEPT COPY\nfile /nowhere/lost.orc\nsize 900\n\ntoo short");
+        planted.close();
+
+        MainWindow w;
+        w.show();
+        m_answers << AnswerOk << AnswerYes;
+        w.init();
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[0], QStringLiteral("A kept copy of /nowhere/lost.orc could not be read and was removed."));
+        const QString beside = m_dir.filePath(QStringLiteral("checkout (earlier contents).orc"));
+        QVERIFY2(m_boxes[1].contains(QStringLiteral("Since then another file has taken its name; that file is left "
+                                                    "as it is."))
+                     && m_boxes[1].contains(QStringLiteral("Put the contents it had before that save into a new file, ")
+                                            + beside + QStringLiteral("?")),
+                 qPrintable(m_boxes[1]));
+        QCOMPARE(read(path), QByteArray("; checked out\n"));
+        QCOMPARE(read(beside), old);
+        QVERIFY(!QFile::exists(unreadable));
+        m_boxes.clear();
+        QVERIFY(w.openFile(path));
+        QCOMPARE(m_boxes, QStringList());
+        QFile::remove(second);
+        QFile::remove(beside);
+    }
+
     // Second starts handed over quickly are opened one after the other.
     void handoversOpenInOrder()
     {

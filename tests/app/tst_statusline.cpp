@@ -89,6 +89,26 @@ private Q_SLOTS:
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
     }
 
+    // A document whose file has gone from the disk since it was saved: the
+    // file information says the file is missing, and no error report (with
+    // its offer of a bug report) comes up.
+    void missingFileToldPlainly()
+    {
+        const QString path = write(QStringLiteral("vanishing.orc"), "instr 1\nendin\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(path));
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral(";"));
+        QVERIFY(w.save());
+        QVERIFY2(showsFileInfo(w, path), qPrintable(w.statusText()));
+        QVERIFY(QFile::remove(path));
+        m_boxes.texts.clear();
+        QTest::mouseDClick(w.statusLabel(), Qt::LeftButton);
+        QCOMPARE(w.statusText(), QStringLiteral("vanishing.orc: the file is missing"));
+        QCOMPARE(m_boxes.texts, QStringList());
+    }
+
     // A file with characters outside ASCII: the size is what the text takes
     // in the encoding it is saved in (UTF-8 bytes, or one byte a character in
     // Latin-1), the caret label counts characters, and both follow typing.

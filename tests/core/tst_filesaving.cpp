@@ -107,11 +107,12 @@ private Q_SLOTS:
         QTest::addRow("writable file in a folder that takes no new files") << "closedFolder";
         QTest::addRow("another user's writable file in a sticky folder") << "stickyFolder";
         QTest::addRow("plain file (replaced by rename)") << "plain";
+        QTest::addRow("own file in a folder its user may not list (replaced by rename)") << "unlistedFolder";
     }
     void identityKept()
     {
         QFETCH(QString, kind);
-        const bool asOther = kind == "closedFolder" || kind == "stickyFolder";
+        const bool asOther = kind == "closedFolder" || kind == "stickyFolder" || kind == "unlistedFolder";
         if (kind != "hardLink" && kind != "plain" && !SecondUser::available())
             QSKIP("needs the superuser to make files of another user and special modes");
 
@@ -134,6 +135,10 @@ private Q_SLOTS:
             QCOMPARE(::chmod(native(folder).constData(), 0555), 0);
         if (kind == "stickyFolder")
             QCOMPARE(::chmod(native(folder).constData(), 01777), 0);
+        if (kind == "unlistedFolder") {
+            QCOMPARE(::chown(native(file).constData(), SecondUser::Id, SecondUser::Id), 0);
+            QCOMPARE(::chmod(native(folder).constData(), 0733), 0);
+        }
 
         const struct stat before = statOf(file);
         const QByteArray text("new\n");
@@ -151,7 +156,7 @@ private Q_SLOTS:
         QVERIFY2(saved, qPrintable(error));
         QCOMPARE(readBytes(file), text);
         const struct stat after = statOf(file);
-        if (kind != "plain")
+        if (kind != "plain" && kind != "unlistedFolder")
             QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
@@ -505,6 +510,210 @@ private Q_SLOTS:
         check.expected = check.written;
         QVERIFY2(FileSaving::writeBytes(file, "newer\n", error, &check), qPrintable(error));
         QCOMPARE(readBytes(file), QByteArray("newer\n"));
+    }
+
+    // A kept copy is used only when it is the user's own file in a folder of
+    // the user's own that nobody else may write to: one planted there, or
+    // left in a folder open to others, is never offered. A save that cannot
+    // keep its copy in such a folder writes nothing and says why.
+    void keptCopiesOfTheUserOnly_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("offered");
+        QTest::addRow("the user's own copy in a private folder") << "none" << true;
+        QTest::addRow("copy of another user") << "copyOwner" << false;
+        QTest::addRow("folder of another user") << "folderOwner" << false;
+        QTest::addRow("folder others may write to") << "folderOpen" << false;
+        QTest::addRow("folder its group may write to") << "folderGroup" << false;
+    }
+    void keptCopiesOfTheUserOnly()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, offered);
+        if ((change == "copyOwner" || change == "folderOwner") && !SecondUser::available())
+            QSKIP("needs the superuser to give a file to another user");
+        const QString file = path("planted.orc");
+        QVERIFY(writeBytes(file, "; the old text\n"));
+        {
+            KeptCopy copy;
+            QString error;
+            QVERIFY2(copy.keep(native(file), statOf(file), "; planted text\n", "; the new text\n", error),
+                     qPrintable(error));
+            QVERIFY(writeBytes(file, "; torn"));
+        }
+        const QString folder = FileSaving::keptCopiesFolder();
+        QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
+        const QStringList copies = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QByteArray copy = native(folder + '/' + copies.first());
+        if (change == "copyOwner")
+            QCOMPARE(::chown(copy.constData(), SecondUser::Id, SecondUser::Id), 0);
+        if (change == "folderOwner")
+            QCOMPARE(::chown(native(folder).constData(), SecondUser::Id, SecondUser::Id), 0);
+        if (change == "folderOpen")
+            QCOMPARE(::chmod(native(folder).constData(), 0777), 0);
+        if (change == "folderGroup")
+            QCOMPARE(::chmod(native(folder).constData(), 0770), 0);
+
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file);
+        QCOMPARE(saves.size(), offered ? 1 : 0);
+        QCOMPARE(InterruptedSaves::find().size(), offered ? 1 : 0);
+        if (!offered) {
+            // Neither offered nor put back by a save of its name found before.
+            InterruptedSaves::Save planted;
+            planted.copy = QFile::decodeName(copy);
+            planted.file = planted.into = file;
+            QString error;
+            QVERIFY(!InterruptedSaves::restore(planted, error));
+            QCOMPARE(readBytes(file), QByteArray("; torn"));
+            QVERIFY(QFile::exists(planted.copy));
+        }
+
+        // A folder of another user takes no copy: the save stops and says so.
+        if (change == "folderOwner") {
+            QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+            QString error;
+            QVERIFY(!FileSaving::writeBytes(file, "new\n", error));
+            QCOMPARE(error, "A copy of the old contents could not be kept in " + folder
+                                + " (the folder belongs to another user), so the file was not written.");
+            QCOMPARE(readBytes(file), QByteArray("; torn"));
+        }
+        // One open to others is closed to them by the next copy kept in it.
+        if (change == "folderOpen" || change == "folderGroup") {
+            QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+            QString error;
+            QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
+            QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
+        }
+    }
+
+    // An interrupted save of a file with two names, whose first name has
+    // since been given to a new file (as a checkout does): the offer says
+    // so, and the earlier contents go into the torn file's other name when
+    // that is the name looked for, else into a new file beside; the new
+    // file is never written over.
+    void replacedFileNeverWrittenOver_data()
+    {
+        QTest::addColumn<QString>("lookedFor");
+        QTest::addRow("looked for by the name another file has now") << "name";
+        QTest::addRow("looked for by the torn file's other name") << "other";
+        QTest::addRow("looked for at start") << "";
+    }
+    void replacedFileNeverWrittenOver()
+    {
+        QFETCH(QString, lookedFor);
+        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        const QString file = path("work/piece.csd");
+        const QString other = path("again.csd");
+        const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
+        const QByteArray text = QByteArray("; the new text, longer\n").repeated(48000);
+        QVERIFY(writeBytes(file, old));
+        QVERIFY(::link(native(file).constData(), native(other).constData()) == 0);
+        QVERIFY2(InterruptedSave::saveKilledAt(file, text, 512 * 1024), "the save was not killed");
+        const QByteArray torn = readBytes(other);
+        QVERIFY(torn != old);
+        // The checkout: a new file renamed over the first name.
+        const QByteArray checkedOut("; checked out\n");
+        QVERIFY(writeBytes(path("work/checkout.tmp"), checkedOut));
+        QCOMPARE(::rename(native(path("work/checkout.tmp")).constData(), native(file).constData()), 0);
+
+        const QString wanted = lookedFor == "name" ? file : lookedFor == "other" ? other : QString();
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(wanted);
+        QCOMPARE(saves.size(), 1);
+        const InterruptedSaves::Save save = saves.first();
+        QCOMPARE(save.file, file);
+        QVERIFY(save.replaced);
+        const QString beside = path("work/piece (earlier contents).csd");
+        QCOMPARE(save.into, lookedFor == "other" ? other : beside);
+        QCOMPARE(save.intoNew, lookedFor != "other");
+        QString error;
+        QVERIFY2(InterruptedSaves::restore(save, error), qPrintable(error));
+        QCOMPARE(readBytes(file), checkedOut);
+        QCOMPARE(readBytes(lookedFor == "other" ? other : beside), old);
+        if (lookedFor != "other") {
+            QCOMPARE(readBytes(other), torn);
+            QCOMPARE(statOf(beside).st_mode & 0777, statOf(other).st_mode & 0777);
+        }
+        QCOMPARE(InterruptedSaves::find().size(), 0);
+    }
+
+    // A copy that cannot be put back in place (the file has been replaced
+    // between the offer and the answer) stays, and nothing is written; a
+    // new file is known from the old one by its birth time even when it
+    // has been given the old one's inode.
+    void restoreChecksTheFileAgain_data()
+    {
+        QTest::addColumn<bool>("renamedOver");
+        QTest::addRow("a new file renamed over it") << true;
+        QTest::addRow("removed, then made anew") << false;
+    }
+    void restoreChecksTheFileAgain()
+    {
+        QFETCH(bool, renamedOver);
+        const QString file = path("late.orc");
+        QVERIFY(writeBytes(file, "; the old text\n"));
+        const FileSaving::FileIdentity identity = FileSaving::identityOf(file);
+        if (!renamedOver && !identity.birth)
+            QSKIP("the file system keeps no birth times");
+        {
+            KeptCopy copy;
+            QString error;
+            QVERIFY2(copy.keep(native(file), statOf(file), "; the old text\n", "; the new text\n", error,
+                               identity.birth),
+                     qPrintable(error));
+            QVERIFY(writeBytes(file, "; torn"));
+        }
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file);
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(!saves.first().replaced);
+        if (renamedOver) {
+            QVERIFY(writeBytes(path("late.tmp"), "; another file\n"));
+            QCOMPARE(::rename(native(path("late.tmp")).constData(), native(file).constData()), 0);
+        } else {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(writeBytes(file, "; another file\n"));
+        }
+        QString error;
+        QVERIFY(!InterruptedSaves::restore(saves.first(), error));
+        QCOMPARE(error, "The earlier contents of " + file + " are not put back: " + file + " is another file now."
+                            + " They are kept in " + saves.first().copy + ".");
+        QCOMPARE(readBytes(file), QByteArray("; another file\n"));
+        QVERIFY(QFile::exists(saves.first().copy));
+    }
+
+    // A kept copy that cannot be read whole (a record that is not one, or
+    // fewer bytes than its record says) is told once and removed; a record
+    // whose size is beyond any file is one of them.
+    void unreadableCopiesToldOnce_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("fileKnown");
+        const QByteArray head = "KANTREL KEPT COPY\nfile " + native(QDir::tempPath()) + "/gone.orc\ninode 1 2\nmode 644\n";
+        QTest::addRow("not a record") << QByteArray("a file of another kind\n") << false;
+        QTest::addRow("record without its end") << QByteArray(head + "size 5\n") << false;
+        QTest::addRow("fewer bytes than the record says") << QByteArray(head + "size 100\n\nshort") << true;
+        QTest::addRow("more bytes than the record says") << QByteArray(head + "size 1\n\nlonger") << true;
+        QTest::addRow("size beyond any file") << QByteArray(head + "size 9223372036854775807\n\nx") << true;
+        QTest::addRow("negative size") << QByteArray(head + "size -3\n\nx") << true;
+    }
+    void unreadableCopiesToldOnce()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, fileKnown);
+        const QString folder = FileSaving::keptCopiesFolder();
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(native(folder).constData(), 0700), 0);
+        const QString copy = folder + "/gone.orc.k3ptc0py.kept";
+        QVERIFY(writeBytes(copy, contents));
+
+        QStringList unreadable;
+        QCOMPARE(InterruptedSaves::find(QString(), &unreadable).size(), 0);
+        const QString of = fileKnown ? QDir::tempPath() + "/gone.orc" : copy;
+        QCOMPARE(unreadable, QStringList {"A kept copy of " + of + " could not be read and was removed."});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        unreadable.clear();
+        QCOMPARE(InterruptedSaves::find(QString(), &unreadable).size(), 0);
+        QCOMPARE(unreadable, QStringList());
     }
 
     // A writer that gives up leaves the file as it was, with its own reason.

@@ -230,16 +230,28 @@ bool DocumentController::saveFile(const QString &path)
 
 void DocumentController::offerInterruptedSaves(const QString &path)
 {
-    for (const InterruptedSaves::Save &save : InterruptedSaves::find(path)) {
+    QStringList unreadable;
+    const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(path, &unreadable);
+    for (const QString &sentence : unreadable)
+        showMessage(sentence, Warning | OkOnly);
+    for (const InterruptedSaves::Save &save : saves) {
         if (m_postponed.contains(save.copy))
             continue;
-        const int answer = showMessage(
-            QStringLiteral("A save of ") + save.file + QStringLiteral(" was interrupted (")
-                + QLocale().toString(save.time, QLocale::ShortFormat)
-                + QStringLiteral("), so the file may be incomplete.") + kCrLf2
-                + QStringLiteral("Put back the contents it had before that save? No keeps the file as it is and "
-                                 "discards the earlier contents; Cancel asks again at the next start."),
-            YesNoCancel | Warning);
+        QString text = QStringLiteral("A save of ") + save.file + QStringLiteral(" was interrupted (")
+                     + QLocale().toString(save.time, QLocale::ShortFormat)
+                     + QStringLiteral("), so the file may be incomplete.");
+        if (save.replaced) {
+            // The file there now is another one: it is left as it is.
+            text += QStringLiteral(" Since then another file has taken its name; that file is left as it is.")
+                  + kCrLf2 + QStringLiteral("Put the contents it had before that save into ")
+                  + (save.intoNew ? QStringLiteral("a new file, ") : QString()) + save.into
+                  + QStringLiteral("? No discards the earlier contents; Cancel asks again at the next start.");
+        } else {
+            text += kCrLf2
+                  + QStringLiteral("Put back the contents it had before that save? No keeps the file as it is and "
+                                   "discards the earlier contents; Cancel asks again at the next start.");
+        }
+        const int answer = showMessage(text, YesNoCancel | Warning);
         QString error;
         bool done = true;
         if (answer == AnswerYes)

@@ -249,7 +249,9 @@ void MainWindow::statusFileInfo()
         return;
     QString dateAttributes;
     if (!statusText::fileDateAttributes(path, dateAttributes)) {
-        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
+        // Gone from the disk (removed or moved since it was read or saved):
+        // a state of the world to tell, no fault of the program.
+        setStatusText(QFileInfo(path).fileName() + QStringLiteral(": the file is missing"));
         return;
     }
     // The size the text takes in the encoding it is saved in: the editor

@@ -94,22 +94,46 @@ bool statusOf(int dirFd, const char *path, int flags, struct statx &st)
 // A rename over the file would give it another identity: another inode for
 // its other names, the saver as owner, no special mode bits; or it cannot
 // be done at all because the folder takes no new files.
-bool renameChangesFile(const struct stat &st, const QByteArray &folder)
+bool renameChangesFile(const struct stat &st, int folder)
 {
     if (st.st_nlink > 1 || st.st_uid != ::geteuid())
         return true;
     if (st.st_mode & (S_ISUID | S_ISGID | S_ISVTX))
         return true;
-    return ::access(folder.constData(), W_OK | X_OK) != 0;
+    return ::faccessat(folder, ".", W_OK | X_OK, 0) != 0;
 }
 
-enum class Outcome { Written, Failed, Identity };
+enum class Outcome { Written, Failed, Identity, Replaced };
 
-// Writes to a new file beside the target and renames it over the target.
-Outcome replaceByRename(const QByteArray &target, const struct stat *old, const Contents &contents,
-                        FileIdentity &written, QString &error)
+// The file a save writes: its folder, open for the whole save, and its name
+// in it; the file itself once it is open.
+struct Target
 {
-    ReplacementFile file(target);
+    QByteArray folderPath;
+    QByteArray name;
+    int folder = -1;
+    int file = -1; // -1: there is no file of that name
+    struct stat status {};
+
+    Target() = default;
+    Target(const Target &) = delete;
+    Target &operator=(const Target &) = delete;
+    ~Target()
+    {
+        if (file >= 0)
+            ::close(file);
+        if (folder >= 0)
+            ::close(folder);
+    }
+    QByteArray path() const { return folderPath + (folderPath.endsWith('/') ? "" : "/") + name; }
+};
+
+// Writes to a new file beside the target and renames it over the target,
+// as long as its name still leads to the file that was checked.
+Outcome replaceByRename(const Target &target, const Contents &contents, FileIdentity &written, QString &error)
+{
+    const struct stat *old = target.file >= 0 ? &target.status : nullptr;
+    ReplacementFile file(target.folder, target.folderPath, target.name);
     int err = 0;
     if (!file.create(err)) {
         if (err == EACCES || err == EPERM) {
@@ -152,46 +176,32 @@ Outcome replaceByRename(const QByteArray &target, const struct stat *old, const 
         return Outcome::Failed;
     }
     written = identityOf(fd);
-    if (!file.commit(err)) {
+    if (!file.commit(err, old, !old)) {
+        if (err == ESTALE) {
+            error = kReplaced;
+            return Outcome::Replaced;
+        }
         error = sentence(kCannotWrite, err);
         return Outcome::Failed;
     }
     return Outcome::Written;
 }
 
-// Writes the file over its old contents, after keeping a copy of them.
-// opened is the file as the save found it; another file there now is a
-// replaced one (and so is a symbolic link put in its place).
-bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArrayView bytes, FileIdentity &written,
-                  bool &replaced, QString &error)
+// Writes the open file over its old contents, after keeping a copy of them.
+bool writeInPlace(const Target &target, QByteArrayView bytes, FileIdentity &written, QString &error)
 {
-    const int fd = ::open(target.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        replaced = errno == ELOOP;
-        error = sentence(kCannotWrite, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != opened.st_dev || st.st_ino != opened.st_ino) {
-        ::close(fd);
-        replaced = true;
-        error = kReplaced;
-        return false;
-    }
+    const int fd = target.file;
     int err = 0;
     QByteArray old;
-    if (!readAll(fd, old, err)) {
-        ::close(fd);
-        error = sentence(QStringLiteral("The file cannot be read"), err);
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, old, err)) {
+        error = sentence(QStringLiteral("The file cannot be read"), err ? err : errno);
         return false;
     }
     // The old contents are on the disk, with the name of their file, before
     // the file is touched.
     KeptCopy copy;
-    if (!copy.keep(target, st, old, bytes, error)) {
-        ::close(fd);
+    if (!copy.keep(target.path(), target.status, old, bytes, error, identityOf(fd).birth))
         return false;
-    }
 
     // Room for the longer text is taken before a byte is written (the
     // length stays as it is), so a full disk is found while the file is
@@ -199,7 +209,6 @@ bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArra
     if (bytes.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0) {
         const int r = errno;
         if (r != EOPNOTSUPP && r != EINVAL && r != ENOSYS) {
-            ::close(fd);
             copy.drop();
             error = sentence(kCannotWrite, r);
             return false;
@@ -212,7 +221,6 @@ bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArra
         int ignored = 0;
         const bool restored = writeAll(fd, old.constData(), old.size(), ignored)
                            && ::ftruncate(fd, off_t(old.size())) == 0 && ::fsync(fd) == 0;
-        ::close(fd);
         error = sentence(kCannotWrite, err);
         if (restored) {
             copy.drop();
@@ -221,75 +229,145 @@ bool writeInPlace(const QByteArray &target, const struct stat &opened, QByteArra
         }
         return false;
     }
-    // The new contents are on the disk: what close says changes nothing.
     written = identityOf(fd);
-    ::close(fd);
     copy.drop();
     return true;
 }
 
-bool save(const QString &path, const Contents &contents, QString &error, Check *check)
+// The folder and name of the file path leads to: a symbolic link's target
+// when path is a link.
+bool locate(const QString &path, bool viaLink, Target &target)
 {
-    QFileInfo info(path);
-    const bool viaLink = info.isSymLink();
-    QString resolved = info.absoluteFilePath();
-    if (viaLink)
+    QString resolved = QFileInfo(path).absoluteFilePath();
+    if (viaLink) {
+        const QFileInfo info(path);
         resolved = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
-    const QByteArray target = QFile::encodeName(resolved);
-    const QByteArray folder = QFile::encodeName(QFileInfo(resolved).absolutePath());
-
-    // The file the document was read from, and no other, is written.
-    if (check) {
-        check->replaced = false;
-        check->found = identityOf(path);
-        if (check->expected.known && check->found.known && check->found != check->expected) {
-            check->replaced = true;
-            error = kReplaced;
+        if (resolved.isEmpty())
             return false;
+    }
+    const QByteArray native = QFile::encodeName(resolved);
+    const qsizetype slash = native.lastIndexOf('/');
+    target.folderPath = slash <= 0 ? QByteArray("/") : native.left(slash);
+    target.name = native.mid(slash + 1);
+    return !target.name.isEmpty();
+}
+
+// Opens the target's folder, then the file in it (never through a link),
+// for writing. Outcome::Replaced when a link has come in its place.
+Outcome openTarget(Target &target, QString &error)
+{
+    target.folder = ReplacementFile::openFolder(target.folderPath);
+    if (target.folder < 0) {
+        error = sentence(kCannotWrite, errno);
+        return Outcome::Failed;
+    }
+    // Nothing but a regular file is opened: opening a device or a pipe can
+    // block or do something of its own.
+    struct stat named {};
+    if (::fstatat(target.folder, target.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(named.st_mode)) {
+            error = kReplaced;
+            return Outcome::Replaced;
+        }
+        if (!S_ISREG(named.st_mode)) {
+            error = QStringLiteral("The path is not a regular file.");
+            return Outcome::Failed;
         }
     }
-
-    struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("The path is not a regular file.");
-        return false;
-    }
-    // A file the user may not write (one marked read-only) is not replaced
-    // behind its back, although its folder would allow a rename over it.
-    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    target.file = ::openat(target.folder, target.name.constData(), O_RDWR | Flags);
+    // A file its user may write but not read is still replaced by rename.
+    if (target.file < 0 && errno == EACCES)
+        target.file = ::openat(target.folder, target.name.constData(), O_WRONLY | Flags);
+    if (target.file < 0) {
+        if (errno == ENOENT)
+            return Outcome::Written;
+        if (errno == ELOOP) {
+            error = kReplaced;
+            return Outcome::Replaced;
+        }
+        // A file the user may not write (one marked read-only) is not
+        // replaced behind its back, although its folder would allow a
+        // rename over it.
         error = sentence(kCannotWrite, errno);
+        return Outcome::Failed;
+    }
+    if (::fstat(target.file, &target.status) != 0 || !S_ISREG(target.status.st_mode)) {
+        error = QStringLiteral("The path is not a regular file.");
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+bool save(const QString &path, const Contents &contents, QString &error, Check *check)
+{
+    // What the path is now: the file, or a link to it, that the document
+    // was read from, or nothing. Whether it is a link is seen once; the file
+    // written is then the one opened and checked below, whatever the path
+    // leads to meanwhile.
+    struct statx named {};
+    const QByteArray nativePath = QFile::encodeName(path);
+    const bool present = statusOf(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW, named);
+    const bool viaLink = present && S_ISLNK(named.stx_mode);
+    const auto replaced = [&] {
+        if (check) {
+            check->replaced = true;
+            check->found = identityOf(path);
+        }
+        error = kReplaced;
+        return false;
+    };
+    if (check) {
+        check->replaced = false;
+        check->found = {};
+        // A link where the document had a file, or a file where it had a
+        // link, is another file.
+        if (check->expected.known && present && check->expected.link != viaLink)
+            return replaced();
+    }
+
+    Target target;
+    if (!locate(path, viaLink, target)) {
+        error = sentence(kCannotWrite, ENOENT);
         return false;
     }
+    Outcome outcome = openTarget(target, error);
+    if (outcome == Outcome::Replaced)
+        return replaced();
+    if (outcome == Outcome::Failed)
+        return false;
+
+    // The file the document was read from, and no other, is written.
+    if (check && target.file >= 0) {
+        check->found = identityOf(target.file);
+        check->found.link = viaLink;
+        if (check->expected.known && check->found != check->expected)
+            return replaced();
+    }
+
     FileIdentity written;
-    bool saved = false;
-    bool inPlace = exists && renameChangesFile(st, folder);
+    bool inPlace = target.file >= 0 && renameChangesFile(target.status, target.folder);
     if (!inPlace) {
-        const Outcome outcome = replaceByRename(target, exists ? &st : nullptr, contents, written, error);
-        inPlace = outcome == Outcome::Identity;
-        if (!inPlace && outcome == Outcome::Failed)
+        outcome = replaceByRename(target, contents, written, error);
+        if (outcome == Outcome::Replaced)
+            return replaced();
+        if (outcome == Outcome::Failed)
             return false;
-        saved = outcome == Outcome::Written;
+        inPlace = outcome == Outcome::Identity;
     }
     if (inPlace) {
-        bool replaced = false;
+        bool saved = false;
         if (contents.write) {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             if (!(*contents.write)(buffer, error))
                 return false;
-            saved = writeInPlace(target, st, buffer.data(), written, replaced, error);
+            saved = writeInPlace(target, buffer.data(), written, error);
         } else {
-            saved = writeInPlace(target, st, contents.bytes, written, replaced, error);
+            saved = writeInPlace(target, contents.bytes, written, error);
         }
-        if (!saved) {
-            if (check && replaced) {
-                check->replaced = true;
-                check->found = identityOf(path);
-                error = kReplaced;
-            }
+        if (!saved)
             return false;
-        }
     }
     written.link = viaLink;
     if (check)

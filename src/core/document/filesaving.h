@@ -19,6 +19,12 @@ class QIODevice;
 // the file is never left cut short, and a save that is killed leaves the
 // copy behind for InterruptedSaves to offer back.
 //
+// The file written is the file that was checked: the folder is opened once,
+// the file in it is opened without following a link and compared with what
+// the document was read from, and the writing, truncating, flushing and
+// renaming go through those descriptors, whatever the path leads to
+// meanwhile.
+//
 // Failures are sentences naming the cause the system gave, e.g.
 // "The file cannot be written (No space left on device)."
 namespace FileSaving {

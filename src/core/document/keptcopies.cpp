@@ -71,6 +71,7 @@ struct Record
     QByteArray file;
     quint64 device = 0;
     quint64 inode = 0;
+    qint64 birth = 0; // of the file, where its file system keeps it
     mode_t mode = 0600;
     qint64 size = 0;
     qint64 offset = 0; // where the earlier contents start
@@ -80,26 +81,31 @@ struct Record
     QByteArray newDigest;
 };
 
-QByteArray recordText(const QByteArray &target, const struct stat &st, qint64 size, QByteArrayView newContents)
+QByteArray recordText(const QByteArray &target, const struct stat &st, qint64 birth, qint64 size,
+                      QByteArrayView newContents)
 {
     return kMagic + "file " + target.toPercentEncoding("/") + "\ninode " + QByteArray::number(quint64(st.st_dev))
-         + ' ' + QByteArray::number(quint64(st.st_ino)) + "\nmode " + QByteArray::number(st.st_mode & 07777, 8)
+         + ' ' + QByteArray::number(quint64(st.st_ino))
+         + (birth ? "\nbirth " + QByteArray::number(birth) : QByteArray()) + "\nmode " + QByteArray::number(st.st_mode & 07777, 8)
          + "\nsize " + QByteArray::number(size) + "\nnew " + QByteArray::number(newContents.size()) + ' '
          + QCryptographicHash::hash(newContents, kDigest).toHex() + "\n\n";
 }
 
-// The record of an open copy; false when it is not one (or not whole).
-bool readRecord(int fd, Record &record)
+enum class RecordState { Whole, Unreadable, Short };
+
+// The record of an open copy: Unreadable when it is not one, Short when its
+// earlier contents are not all there.
+RecordState readRecord(int fd, Record &record)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return false;
+        return RecordState::Unreadable;
     QByteArray head(qMin<qsizetype>(kRecordLimit, st.st_size), Qt::Uninitialized);
     if (!readAt(fd, head.data(), head.size(), 0) || !head.startsWith(kMagic))
-        return false;
+        return RecordState::Unreadable;
     const qsizetype end = head.indexOf("\n\n");
     if (end < 0)
-        return false;
+        return RecordState::Unreadable;
     bool sizeKnown = false;
     for (const QByteArray &line : head.left(end).split('\n')) {
         if (line.startsWith("file ")) {
@@ -110,6 +116,8 @@ bool readRecord(int fd, Record &record)
                 record.device = parts[0].toULongLong();
                 record.inode = parts[1].toULongLong();
             }
+        } else if (line.startsWith("birth ")) {
+            record.birth = line.mid(6).toLongLong();
         } else if (line.startsWith("mode ")) {
             record.mode = mode_t(line.mid(5).toUInt(nullptr, 8));
         } else if (line.startsWith("size ")) {
@@ -125,7 +133,12 @@ bool readRecord(int fd, Record &record)
         }
     }
     record.offset = end + 2;
-    return sizeKnown && !record.file.isEmpty() && record.size >= 0 && st.st_size == record.offset + record.size;
+    if (!sizeKnown || record.file.isEmpty() || record.size < 0)
+        return RecordState::Unreadable;
+    // The size the record tells is weighed against what the copy holds
+    // (never added to anything first: a record may say anything).
+    const qint64 held = qint64(st.st_size) - record.offset;
+    return record.size == held ? RecordState::Whole : RecordState::Short;
 }
 
 bool readContents(int fd, const Record &record, QByteArray &contents)
@@ -177,20 +190,77 @@ bool fileHoldsNew(const QByteArray &path, const Record &record)
     }) && digest.result() == record.newDigest;
 }
 
-// Opens a copy and takes its lock; -1 when it cannot be opened or a running
-// save (or another window) holds it.
-int openLocked(const QByteArray &path)
+// Opens a copy (name in the open folder) and takes its lock; -1 when it
+// cannot be opened, is not the user's own regular file, or a running save
+// (or another window) holds it.
+int openLocked(int folder, const QByteArray &name)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat opened {}, named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
-        || ::lstat(path.constData(), &named) != 0 || !sameInode(opened, named)) {
+        || opened.st_uid != ::geteuid() || ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !sameInode(opened, named)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// The kept copies' folder, open, when it is the user's own and nobody else
+// may write to it; with makePrivate it is closed to everyone else first.
+// -1 otherwise, with why in why.
+int openOwnFolder(const QByteArray &folder, bool makePrivate, QString &why)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = systemReason(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = systemReason(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = QStringLiteral("the folder belongs to another user");
+        ::close(fd);
+        return -1;
+    }
+    if (makePrivate && (st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        why = systemReason(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!makePrivate && (st.st_mode & 022)) {
+        why = QStringLiteral("others may write to the folder");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray fileName(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// A name for a new file beside path that nothing has yet.
+QByteArray besideName(const QByteArray &path)
+{
+    const QFileInfo info(QFile::decodeName(path));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                       + QStringLiteral(" (earlier contents");
+    for (int n = 1;; ++n) {
+        const QByteArray name = QFile::encodeName(
+            stem + (n > 1 ? QLatin1Char(' ') + QString::number(n) : QString()) + QLatin1Char(')') + suffix);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || n == 1000)
+            return name;
+    }
 }
 
 QString keptIn(const QString &copy)
@@ -204,10 +274,12 @@ KeptCopy::~KeptCopy()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayView contents,
-                    QByteArrayView newContents, QString &error)
+                    QByteArrayView newContents, QString &error, qint64 birth)
 {
     const QString folder = FileSaving::keptCopiesFolder();
     if (!QDir().mkpath(folder)) {
@@ -216,15 +288,20 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
         return false;
     }
     const QByteArray nativeFolder = QFile::encodeName(folder);
-    ::chmod(nativeFolder.constData(), 0700);
-    const QByteArray record = recordText(target, st, contents.size(), newContents);
-    const QByteArray name = ReplacementFile::namePart(target.mid(target.lastIndexOf('/') + 1));
+    QString why;
+    const int dir = openOwnFolder(nativeFolder, true, why);
+    if (dir < 0) {
+        error = QStringLiteral("A copy of the old contents could not be kept in ") + folder + QStringLiteral(" (")
+              + why + QStringLiteral("), so the file was not written.");
+        return false;
+    }
+    const QByteArray record = recordText(target, st, birth, contents.size(), newContents);
+    const QByteArray name = ReplacementFile::namePart(fileName(target));
     int err = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray stem = nativeFolder + '/' + name + '.'
-                              + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
+        const QByteArray stem = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36);
         const QByteArray part = stem + kPart;
-        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(dir, part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
@@ -235,7 +312,7 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
         // leftover before the lock is given up for a new one.
         struct stat opened {}, named {};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0
-            || ::lstat(part.constData(), &named) != 0 || !sameInode(opened, named)) {
+            || ::fstatat(dir, part.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameInode(opened, named)) {
             ::close(fd);
             continue;
         }
@@ -243,19 +320,22 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
         err = 0;
         if (writeAll(fd, record.constData(), record.size(), 0, err)
             && writeAll(fd, contents.data(), contents.size(), off_t(record.size()), err)) {
-            if (::fsync(fd) != 0 || ::rename(part.constData(), kept.constData()) != 0)
+            if (::fsync(fd) != 0 || ::renameat(dir, part.constData(), dir, kept.constData()) != 0)
                 err = errno;
         }
         if (err) {
-            ::unlink(part.constData());
+            ::unlinkat(dir, part.constData(), 0);
             ::close(fd);
             break;
         }
-        ReplacementFile::syncFolder(nativeFolder);
+        ReplacementFile::syncFolder(dir);
         m_fd = fd;
-        m_path = kept;
+        m_folder = dir;
+        m_name = kept;
+        m_path = nativeFolder + '/' + kept;
         return true;
     }
+    ::close(dir);
     error = QStringLiteral("A copy of the old contents could not be kept (") + systemReason(err)
           + QStringLiteral("), so the file was not written.");
     return false;
@@ -263,17 +343,74 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
 
 void KeptCopy::drop()
 {
-    if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
+    if (!m_name.isEmpty() && m_folder >= 0)
+        ::unlinkat(m_folder, m_name.constData(), 0);
+    m_name.clear();
     m_path.clear();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }
 
 namespace InterruptedSaves {
 
-QList<Save> find(const QString &file)
+namespace {
+
+// Whether a file (its status and birth time) is the one the record tells
+// of; the birth time tells a new file that was given the inode of a
+// deleted one.
+bool isRecorded(const struct stat &st, qint64 birth, const Record &record)
+{
+    return S_ISREG(st.st_mode) && quint64(st.st_dev) == record.device && quint64(st.st_ino) == record.inode
+        && (!birth || !record.birth || birth == record.birth);
+}
+
+qint64 birthOf(const QByteArray &path)
+{
+    const FileSaving::FileIdentity identity = FileSaving::identityOf(QFile::decodeName(path));
+    return identity.link ? 0 : identity.birth;
+}
+
+// A copy found by find, open and locked, with its folder.
+struct OpenCopy
+{
+    int folder = -1;
+    int fd = -1;
+    QByteArray name;
+    Record record;
+
+    OpenCopy() = default;
+    OpenCopy(const OpenCopy &) = delete;
+    OpenCopy &operator=(const OpenCopy &) = delete;
+    ~OpenCopy()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (folder >= 0)
+            ::close(folder);
+    }
+    // Opens the copy of a save; false when it is not there any more or not
+    // the user's own.
+    bool open(const Save &save)
+    {
+        const QByteArray path = QFile::encodeName(save.copy);
+        const QByteArray folderPath = path.left(qMax<qsizetype>(1, path.lastIndexOf('/')));
+        QString why;
+        folder = folderPath == QFile::encodeName(FileSaving::keptCopiesFolder())
+                   ? openOwnFolder(folderPath, false, why)
+                   : -1;
+        name = fileName(path);
+        fd = folder >= 0 ? openLocked(folder, name) : -1;
+        return fd >= 0;
+    }
+};
+
+} // namespace
+
+QList<Save> find(const QString &file, QStringList *unreadable)
 {
     QByteArray wanted;
     struct stat wantedStat {};
@@ -281,87 +418,120 @@ QList<Save> find(const QString &file)
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         wanted = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
-        wantedExists = ::stat(QFile::encodeName(file).constData(), &wantedStat) == 0;
+        wantedExists = ::stat(wanted.constData(), &wantedStat) == 0;
     }
     const QString folder = FileSaving::keptCopiesFolder();
+    QString why;
+    const int dir = openOwnFolder(QFile::encodeName(folder), false, why);
+    if (dir < 0)
+        return {};
     QList<Save> found;
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.part"), QStringLiteral("*.kept")},
                                                      QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QString copy = folder + QLatin1Char('/') + name;
-        const QByteArray native = QFile::encodeName(copy);
-        const int fd = openLocked(native);
+        const QByteArray native = QFile::encodeName(name);
+        const int fd = openLocked(dir, native);
         if (fd < 0)
             continue;
+        const auto remove = [&] {
+            ::unlinkat(dir, native.constData(), 0);
+            ::close(fd);
+        };
         // A copy never finished: its file was not touched.
         if (name.endsWith(QLatin1String(".part"))) {
-            ::unlink(native.constData());
-            ::close(fd);
+            remove();
             continue;
         }
         Record record;
-        if (!readRecord(fd, record)) {
+        if (readRecord(fd, record) != RecordState::Whole) {
+            remove();
+            if (unreadable) {
+                *unreadable << QStringLiteral("A kept copy of ")
+                                   + (record.file.isEmpty() ? copy : QFile::decodeName(record.file))
+                                   + QStringLiteral(" could not be read and was removed.");
+            }
+            continue;
+        }
+        // The file the save was writing, by its own name or by the name it
+        // is looked for by.
+        struct stat atName {};
+        const bool named = ::lstat(record.file.constData(), &atName) == 0;
+        const bool nameIsTorn = named && isRecorded(atName, birthOf(record.file), record);
+        const bool wantedIsTorn = wantedExists && isRecorded(wantedStat, birthOf(wanted), record);
+        if (!wanted.isEmpty() && record.file != wanted && !wantedIsTorn) {
             ::close(fd);
             continue;
         }
-        if (!wanted.isEmpty() && record.file != wanted) {
-            struct stat recorded {};
-            const bool sameFile = wantedExists && quint64(wantedStat.st_dev) == record.device
-                               && quint64(wantedStat.st_ino) == record.inode
-                               && ::stat(record.file.constData(), &recorded) == 0 && sameInode(recorded, wantedStat);
-            if (!sameFile) {
-                ::close(fd);
-                continue;
+        Save save;
+        save.copy = copy;
+        save.file = QFile::decodeName(record.file);
+        if (nameIsTorn || (!named && !wantedIsTorn)) {
+            // Its own name (made anew when nothing is there).
+            save.into = save.file;
+            save.intoNew = !named;
+        } else {
+            save.replaced = named;
+            if (wantedIsTorn) {
+                save.into = QFile::decodeName(wanted);
+            } else {
+                save.into = QFile::decodeName(besideName(record.file));
+                save.intoNew = true;
             }
         }
         // Nothing lost: the file holds its earlier contents still, or the
         // save had written all of its text.
-        if (fileHolds(record.file, fd, record) || fileHoldsNew(record.file, record)) {
-            ::unlink(native.constData());
-            ::close(fd);
+        const QByteArray into = QFile::encodeName(save.into);
+        if (!save.intoNew && (fileHolds(into, fd, record) || fileHoldsNew(into, record))) {
+            remove();
             continue;
         }
         struct stat st {};
         ::fstat(fd, &st);
-        Save save;
-        save.copy = copy;
-        save.file = QFile::decodeName(record.file);
         save.time = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
         save.size = record.size;
         found << save;
         ::close(fd);
     }
+    ::close(dir);
     std::stable_sort(found.begin(), found.end(), [](const Save &a, const Save &b) { return a.time < b.time; });
     return found;
 }
 
 bool restore(const Save &save, QString &error)
 {
-    const QByteArray copy = QFile::encodeName(save.copy);
-    const int fd = openLocked(copy);
-    Record record;
+    OpenCopy copy;
     QByteArray contents;
-    if (fd < 0 || !readRecord(fd, record) || !readContents(fd, record, contents)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!copy.open(save) || readRecord(copy.fd, copy.record) != RecordState::Whole
+        || !readContents(copy.fd, copy.record, contents)) {
         error = QStringLiteral("The earlier contents of ") + save.file
               + QStringLiteral(" cannot be read from ") + save.copy + QLatin1Char('.');
         return false;
     }
-    // Into the file that is there, never through a link put in its place.
-    constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int file = ::open(record.file.constData(), Flags);
-    if (file < 0 && errno == ENOENT) {
+    const Record &record = copy.record;
+    // Into the file that was being written, or a new one; never through a
+    // link, nor into a file that has come in its place.
+    const QByteArray into = QFile::encodeName(save.into);
+    constexpr int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int file = -1;
+    int err = 0;
+    if (save.intoNew) {
         // Made anew, it gets the mode the old file had before a byte is in it.
-        file = ::open(record.file.constData(), Flags | O_CREAT | O_EXCL, 0600);
+        file = ::open(into.constData(), Flags | O_CREAT | O_EXCL, 0600);
         if (file >= 0)
             ::fchmod(file, record.mode & 0777);
+    } else {
+        file = ::open(into.constData(), Flags);
     }
-    int err = file < 0 ? errno : 0;
+    if (file < 0)
+        err = errno;
     struct stat st {};
+    bool other = false;
     if (file >= 0 && (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)))
         err = EINVAL;
-    if (file >= 0 && !err) {
+    else if (file >= 0 && !save.intoNew && !isRecorded(st, FileSaving::identityOf(file).birth, record))
+        other = true;
+    if (file >= 0 && !err && !other) {
         if (!writeAll(file, contents.constData(), contents.size(), 0, err)
             || ::ftruncate(file, off_t(contents.size())) != 0 || ::fsync(file) != 0) {
             if (!err)
@@ -370,30 +540,29 @@ bool restore(const Save &save, QString &error)
     }
     if (file >= 0)
         ::close(file);
+    if (other) {
+        error = QStringLiteral("The earlier contents of ") + save.file + QStringLiteral(" are not put back: ")
+              + save.into + QStringLiteral(" is another file now.") + keptIn(save.copy);
+        return false;
+    }
     if (err) {
-        ::close(fd);
         error = QStringLiteral("The earlier contents of ") + save.file + QStringLiteral(" cannot be put back (")
               + systemReason(err) + QStringLiteral(").") + keptIn(save.copy);
         return false;
     }
-    ::unlink(copy.constData());
-    ::close(fd);
+    ::unlinkat(copy.folder, copy.name.constData(), 0);
     return true;
 }
 
 bool discard(const Save &save, QString &error)
 {
-    const QByteArray copy = QFile::encodeName(save.copy);
-    const int fd = openLocked(copy);
-    if (fd < 0 || ::unlink(copy.constData()) != 0) {
-        const int err = fd < 0 ? EBUSY : errno;
-        if (fd >= 0)
-            ::close(fd);
+    OpenCopy copy;
+    if (!copy.open(save) || ::unlinkat(copy.folder, copy.name.constData(), 0) != 0) {
+        const int err = copy.fd < 0 ? EBUSY : errno;
         error = QStringLiteral("The earlier contents of ") + save.file + QStringLiteral(" cannot be removed (")
               + systemReason(err) + QStringLiteral(").") + keptIn(save.copy);
         return false;
     }
-    ::close(fd);
     return true;
 }
 

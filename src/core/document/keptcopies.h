@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <sys/stat.h>
@@ -18,6 +19,10 @@
 // be incomplete, and the copy can put its earlier contents back. While its
 // save runs a copy is locked (flock), so other instances of the program
 // leave it alone.
+//
+// Copies are kept in a folder of the user's own that nobody else may write
+// to (made so when a copy is kept): a copy is used only from such a folder
+// and only when it is the user's own file.
 class KeptCopy
 {
 public:
@@ -30,15 +35,18 @@ public:
     // Keeps contents as the earlier contents of target (an absolute native
     // path; st is its file's status), while the save writes newContents
     // into it. False with a sentence in error when no copy could be kept:
-    // the file must then not be touched.
+    // the file must then not be touched. birth: the file's birth time,
+    // where its file system keeps one.
     bool keep(const QByteArray &target, const struct stat &st, QByteArrayView contents, QByteArrayView newContents,
-              QString &error);
+              QString &error, qint64 birth = 0);
     // The save is over and the file whole: the copy goes.
     void drop();
     QString path() const { return QFile::decodeName(m_path); }
 
 private:
     QByteArray m_path;
+    QByteArray m_name;
+    int m_folder = -1;
     int m_fd = -1;
 };
 
@@ -51,6 +59,13 @@ struct Save
     QString file;   // the file that was being written
     QDateTime time; // when its earlier contents were kept
     qint64 size = 0; // their length in bytes
+    // Where restore puts the earlier contents: file itself while it is the
+    // file that was being written, else another name of that file (the one
+    // find was given), else a new file beside file (intoNew). replaced: file
+    // is now another, unrelated file, which is never written.
+    QString into;
+    bool intoNew = false;
+    bool replaced = false;
 };
 
 // The interrupted saves of file (another name of the same file counts), or
@@ -58,12 +73,15 @@ struct Save
 // holds are left out. Copies that show nothing was lost (the file holds the
 // earlier contents still, or all the text its save was writing) and copies
 // that were never finished (their file was not touched yet) are removed on
-// the way.
-QList<Save> find(const QString &file = QString());
+// the way; so are copies that cannot be read whole, each told by a sentence
+// in unreadable. Nothing is found while the folder is another user's or
+// others may write to it.
+QList<Save> find(const QString &file = QString(), QStringList *unreadable = nullptr);
 
-// Writes the earlier contents back into the file (into the same file, so
-// its other names, owner and mode stay) and removes the copy. On failure the
-// copy stays and error holds a sentence naming it.
+// Writes the earlier contents back into save.into (into the same file, so
+// its other names, owner and mode stay; never into a file that has taken
+// its place) and removes the copy. On failure the copy stays and error
+// holds a sentence naming it.
 bool restore(const Save &save, QString &error);
 
 // Leaves the file as it is and removes the copy.

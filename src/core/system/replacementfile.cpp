@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,15 +27,33 @@ bool sameInode(const struct stat &a, const struct stat &b)
 
 } // namespace
 
-ReplacementFile::ReplacementFile(const QByteArray &target) : m_target(target)
+ReplacementFile::ReplacementFile(const QByteArray &target)
 {
     const qsizetype slash = target.lastIndexOf('/');
     m_folder = slash <= 0 ? QByteArray("/") : target.left(slash);
+    m_name = target.mid(slash + 1);
+}
+
+ReplacementFile::ReplacementFile(int folder, const QByteArray &folderPath, const QByteArray &name)
+    : m_name(name), m_folder(folderPath)
+{
+    m_folderFd = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 ReplacementFile::~ReplacementFile()
 {
     discard();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+bool ReplacementFile::ensureFolder(int &err)
+{
+    if (m_folderFd < 0)
+        m_folderFd = openFolder(m_folder);
+    if (m_folderFd < 0)
+        err = errno;
+    return m_folderFd >= 0;
 }
 
 QByteArray ReplacementFile::namePart(const QByteArray &name)
@@ -63,12 +82,16 @@ bool ReplacementFile::isOwnName(const QByteArray &name)
     return true;
 }
 
-void ReplacementFile::removeLeftovers(const QByteArray &folder)
+void ReplacementFile::removeLeftovers(int folder)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
+    const int dirFd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR *dir = dirFd >= 0 ? ::fdopendir(dirFd) : nullptr;
+    if (!dir) {
+        if (dirFd >= 0)
+            ::close(dirFd);
         return;
-    const int dirFd = ::dirfd(dir);
+    }
+    ::rewinddir(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (!isOwnName(name))
@@ -118,14 +141,31 @@ void ReplacementFile::syncFolder(const QByteArray &folder)
     }
 }
 
+int ReplacementFile::openFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder its user may enter but not list is still written in.
+    if (fd < 0 && errno == EACCES)
+        return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+void ReplacementFile::syncFolder(int folder)
+{
+    ::fsync(folder);
+}
+
 bool ReplacementFile::create(int &err)
 {
     discard();
-    removeLeftovers(m_folder);
-    const QByteArray base = namePart(m_target.mid(m_target.lastIndexOf('/') + 1));
+    if (!ensureFolder(err))
+        return false;
+    removeLeftovers(m_folderFd);
+    const QByteArray base = namePart(m_name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray path = m_folder + "/." + base + kMark + randomLetters();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const QByteArray name = "." + base + kMark + randomLetters();
+        const int fd = ::openat(m_folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -137,13 +177,14 @@ bool ReplacementFile::create(int &err)
         // removed it: a new one is made.
         struct stat opened {}, named {};
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
-        if (!locked || ::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0
+        if (!locked || ::fstat(fd, &opened) != 0
+            || ::fstatat(m_folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
             || !sameInode(opened, named)) {
             ::close(fd);
             continue;
         }
         m_fd = fd;
-        m_path = path;
+        m_temp = name;
         return true;
     }
     err = EEXIST;
@@ -160,7 +201,7 @@ bool ReplacementFile::setMode(mode_t mode)
     return ::fchmod(m_fd, mode) == 0;
 }
 
-bool ReplacementFile::commit(int &err)
+bool ReplacementFile::commit(int &err, const struct stat *replacing, bool replacesNothing)
 {
     if (m_fd < 0) {
         err = EBADF;
@@ -171,25 +212,46 @@ bool ReplacementFile::commit(int &err)
         discard();
         return false;
     }
-    // The file stays open (and locked) until it has its new name.
-    if (::rename(m_path.constData(), m_target.constData()) != 0) {
-        err = errno;
+    // The name leads to the file the caller checked, or the rename waits
+    // for the caller's word.
+    if (replacing || replacesNothing) {
+        struct stat now {};
+        const bool there = ::fstatat(m_folderFd, m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        if (replacing ? !there || !sameInode(now, *replacing) : there || errno != ENOENT) {
+            err = ESTALE;
+            discard();
+            return false;
+        }
+    }
+    // The file stays open (and locked) until it has its new name. Where
+    // nothing was there, nothing that has come meanwhile is replaced.
+    int renamed = -1;
+    if (replacesNothing) {
+        renamed = ::renameat2(m_folderFd, m_temp.constData(), m_folderFd, m_name.constData(), RENAME_NOREPLACE);
+        // A file system that cannot tell has had the check above.
+        if (renamed != 0 && errno == EINVAL)
+            replacesNothing = false;
+    }
+    if (!replacesNothing)
+        renamed = ::renameat(m_folderFd, m_temp.constData(), m_folderFd, m_name.constData());
+    if (renamed != 0) {
+        err = replacesNothing && errno == EEXIST ? ESTALE : errno;
         discard();
         return false;
     }
     // The contents are on the disk already: what close says changes nothing.
-    m_path.clear();
+    m_temp.clear();
     ::close(m_fd);
     m_fd = -1;
-    syncFolder(m_folder);
+    syncFolder(m_folderFd);
     return true;
 }
 
 void ReplacementFile::discard()
 {
-    if (!m_path.isEmpty())
-        ::unlink(m_path.constData());
-    m_path.clear();
+    if (!m_temp.isEmpty() && m_folderFd >= 0)
+        ::unlinkat(m_folderFd, m_temp.constData(), 0);
+    m_temp.clear();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A new file written beside the one it is to replace, and renamed over it
@@ -18,6 +19,10 @@ class ReplacementFile
 public:
     // target: the absolute native path of the file to replace.
     explicit ReplacementFile(const QByteArray &target);
+    // The file name in an open folder (folderPath names it in messages);
+    // everything is done through that folder, whatever its path leads to
+    // meanwhile.
+    ReplacementFile(int folder, const QByteArray &folderPath, const QByteArray &name);
     // Removes the file unless it was committed.
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile &) = delete;
@@ -31,20 +36,23 @@ public:
     bool setMode(mode_t mode);
 
     int handle() const { return m_fd; }
-    QByteArray path() const { return m_path; }
+    QByteArray path() const { return m_temp.isEmpty() ? QByteArray() : m_folder + '/' + m_temp; }
     QByteArray folder() const { return m_folder; }
 
     // Flushes the file to the disk, closes it, renames it over the target
     // and flushes the folder. On failure the file is removed; err holds why.
-    bool commit(int &err);
+    // With replacing given, the target's name must lead to that file (or,
+    // with *replacing unset, to nothing) right before the rename; when it
+    // does not, nothing is renamed and err is ESTALE.
+    bool commit(int &err, const struct stat *replacing = nullptr, bool replacesNothing = false);
     // Closes and removes the file.
     void discard();
 
     // Whether a file name is one a replacement file is given.
     static bool isOwnName(const QByteArray &name);
-    // Removes the unlocked replacement files in folder that belong to this
-    // user: what is left of saves that did not finish.
-    static void removeLeftovers(const QByteArray &folder);
+    // Removes the unlocked replacement files in the open folder that belong
+    // to this user: what is left of saves that did not finish.
+    static void removeLeftovers(int folder);
     // The first bytes of a file's name (whole characters only) that go into
     // the names of files made for it, leaving room for what is added.
     static QByteArray namePart(const QByteArray &name);
@@ -52,10 +60,17 @@ public:
     static mode_t newFileMode();
     // Flushes a folder's entries to the disk.
     static void syncFolder(const QByteArray &folder);
+    static void syncFolder(int folder);
+    // Opens a folder for the calls that work inside it (openat, renameat);
+    // -1 with errno set when it cannot be.
+    static int openFolder(const QByteArray &folder);
 
 private:
-    QByteArray m_target;
-    QByteArray m_folder;
-    QByteArray m_path;
+    bool ensureFolder(int &err);
+
+    QByteArray m_name;   // of the target
+    QByteArray m_folder; // its path
+    QByteArray m_temp;   // the replacement's name while it is not committed
+    int m_folderFd = -1;
     int m_fd = -1;
 };
