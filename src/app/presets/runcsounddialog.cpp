@@ -120,7 +120,6 @@ RunCsoundDialog::RunCsoundDialog(const PresetHost &host, QWidget *parent)
     m_run = new QPushButton(QStringLiteral("&Run Csound"), this);
     m_run->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
     connect(m_run, &QPushButton::clicked, this, &RunCsoundDialog::runCsound);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
