@@ -347,6 +347,93 @@ private Q_SLOTS:
         QVERIFY(Desktop::waitFor([&] { return !instrumentShown(0); }, 10000));
         QVERIFY(kantrel.closeWithKeys());
     }
+
+    // What is typed into an editable combo box stays as typed, and the
+    // opcode box inserts what it shows.
+    void comboBoxesKeepWhatIsTyped()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString song = s.home() + QStringLiteral("/combo.orc");
+        Desktop::writeFile(song, "instr 1\nendin\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*combo\\.orc")));
+
+        // Instrument Properties: a new instrument's p1 in group "B", unit "s".
+        s.key(QStringLiteral("ctrl+d"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Instrument Properties$")));
+        s.key(QStringLiteral("ctrl+n"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^New instrument$")));
+        s.type(QStringLiteral("1"));
+        s.key(QStringLiteral("Return"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Instrument Properties$")));
+        const Desktop::Element p1 = Desktop::accessibility().find([](const Desktop::Element &e) {
+            return e.role == QLatin1String("tree item") && e.name.startsWith(QLatin1String("[p1]")) && e.showing;
+        });
+        QVERIFY2(p1.isValid(), "no p1 node");
+        s.click(p1.center());
+        // The group box follows the description.
+        s.key(QStringLiteral("alt+d"));
+        s.key(QStringLiteral("Tab"));
+        s.type(QStringLiteral("B"));
+        s.key(QStringLiteral("Tab"));
+        s.key(QStringLiteral("alt+u"));
+        s.type(QStringLiteral("s"));
+        s.key(QStringLiteral("Tab"));
+        QVERIFY(focusButton(QStringLiteral("OK")));
+        s.key(QStringLiteral("Return"));
+        // Yes, the data may go into a new file beside the orchestra.
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel$")));
+        s.key(QStringLiteral("Return"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*combo\\.orc")));
+        const QByteArray stored = Desktop::fileBytes(s.home() + QStringLiteral("/combo.xml"));
+        QVERIFY2(stored.contains("group=\"B\"") && stored.contains("unit=\"s\""), stored.constData());
+
+        // The opcode box: the start of a name and Enter put that start into
+        // the document (in place of the name put there before).
+        s.key(QStringLiteral("ctrl+End"));
+        const Desktop::Element opcodes = Desktop::accessibility().find(
+            [](const Desktop::Element &e) { return e.role == QLatin1String("combo box") && e.showing; });
+        QVERIFY2(opcodes.isValid(), "no opcode box");
+        for (const QString &typed : {QStringLiteral("osc"), QStringLiteral("rev"), QStringLiteral("moogv")}) {
+            s.click(opcodes.center());
+            s.key(QStringLiteral("End shift+Home"));
+            s.type(typed);
+            s.key(QStringLiteral("Return"));
+            s.key(QStringLiteral("ctrl+s"));
+            const QByteArray expected = "instr 1\nendin\n" + typed.toUtf8();
+            QVERIFY2(Desktop::waitFor([&] { return Desktop::fileBytes(song) == expected; }, 20000),
+                     Desktop::fileBytes(song).constData());
+        }
+
+        // Code Repository: the document as a new fragment, in category "Temp".
+        s.key(QStringLiteral("ctrl+a ctrl+F11"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Code Repository")));
+        s.type(QStringLiteral("Walked"));
+        s.key(QStringLiteral("Return"));
+        s.key(QStringLiteral("alt+c"));
+        s.type(QStringLiteral("Temp"));
+        s.key(QStringLiteral("Tab"));
+        // The fragment was kept as it was named: saving it asks first.
+        s.key(QStringLiteral("ctrl+s"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel$")));
+        s.key(QStringLiteral("Return"));
+        const QString folder = s.dataHome() + QStringLiteral("/kantrel/repository");
+        const QRegularExpression category(QStringLiteral("Category=Temp\r?\n"));
+        QVERIFY(Desktop::waitFor(
+            [&] {
+                for (const QString &name : QDir(folder).entryList({QStringLiteral("*.csr")}, QDir::Files)) {
+                    const QString text = QString::fromUtf8(Desktop::fileBytes(folder + QLatin1Char('/') + name));
+                    if (text.contains(QLatin1String("Walked")))
+                        return category.match(text).hasMatch();
+                }
+                return false;
+            },
+            20000));
+        s.key(QStringLiteral("Escape"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*combo\\.orc")));
+        QVERIFY(kantrel.closeWithKeys());
+    }
 };
 
 KANTREL_DESKTOP_MAIN(tst_dialogkeys)
