@@ -373,6 +373,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("way"); // 0 Enter on the text, 1 the list shown while typing, 2 the box's own list
         QTest::addColumn<QString>("inserted");
         QTest::addRow("Enter on the typed text") << "reverb" << 0 << "reverb";
+        // The list shown while typing marks the first name that starts so;
+        // the box still shows what was typed, and that goes in.
+        QTest::addRow("Enter on the start of a name") << "osc" << 0 << "osc";
+        QTest::addRow("Enter on the start of another name") << "rev" << 0 << "rev";
         QTest::addRow("Enter on an entry of the list shown while typing") << "o" << 1 << "out";
         QTest::addRow("Enter on an entry of the box's own list") << "" << 2 << "out";
     }

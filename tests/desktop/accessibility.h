@@ -58,6 +58,7 @@ struct Element
     QString description; // a widget's tool tip, where it has no name of its own
     QRect extents;
     bool showing = false; // on the screen now (a closed menu's items are not)
+    bool focused = false; // has the keyboard focus
     // What a user reads for it: its name, else its tool tip.
     QString label() const { return name.isEmpty() ? description : name; }
     bool isValid() const { return !ref.service.isEmpty(); }
@@ -108,6 +109,9 @@ public:
     {
         return find([&](const Element &e) { return e.role == role && e.label() == name; }, timeoutMs);
     }
+
+    // The element as it is now (its state, its place).
+    Element refresh(const Element &e) { return describe(e.ref); }
 
     // What a text element holds (a line edit, the editor).
     QString text(const Element &e)
@@ -174,8 +178,9 @@ private:
         if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
             QList<quint32> bits;
             state.arguments().first().value<QDBusArgument>() >> bits;
-            // The state set's bit 25 is "showing".
+            // The state set's bit 25 is "showing", bit 12 "focused".
             e.showing = !bits.isEmpty() && (bits.first() & (1u << 25)) != 0;
+            e.focused = !bits.isEmpty() && (bits.first() & (1u << 12)) != 0;
         }
         QDBusInterface component(ref.service, ref.path.path(), QStringLiteral("org.a11y.atspi.Component"), m_bus);
         const QDBusMessage extents = component.call(QStringLiteral("GetExtents"), quint32(0));

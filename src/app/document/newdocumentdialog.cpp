@@ -52,8 +52,6 @@ NewDocumentDialog::NewDocumentDialog(QWidget *parent)
     m_typeList->setCurrentRow(0);
 
     m_okButton->setDefault(true);
-    m_okButton->setAutoDefault(true);
-    m_cancelButton->setAutoDefault(false);
 
     connect(m_okButton, &QPushButton::clicked, this, &NewDocumentDialog::acceptType);
     connect(m_cancelButton, &QPushButton::clicked, this, &NewDocumentDialog::cancelType);

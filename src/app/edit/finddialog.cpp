@@ -1,5 +1,7 @@
 #include "app/edit/finddialog.h"
 
+#include "app/mainwindow/controlhelpers.h"
+
 #include <algorithm>
 
 #include "editor/findtext.h"
@@ -38,11 +40,9 @@ FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
     auto *label1 = new QLabel(QStringLiteral("Fi&nd what:"), this);
     label1->setToolTip(QStringLiteral("Type in the search string"));
     m_findBox = new QComboBox(this);
-    m_findBox->setEditable(true);
-    m_findBox->setInsertPolicy(QComboBox::NoInsert);
     // What the user types is what is searched: the earlier searches are in
-    // the drop-down list, never completed into the box.
-    m_findBox->setCompleter(nullptr);
+    // the drop-down list.
+    Code::makeEditable(m_findBox);
     label1->setBuddy(m_findBox);
     m_replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
     m_replaceLabel->setToolTip(QStringLiteral("Specify a replacement string"));

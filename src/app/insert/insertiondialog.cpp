@@ -19,9 +19,14 @@ InsertionDialog::InsertionDialog(const QString &caption, EditorControl *editor, 
     setModal(true);
     m_insert->setObjectName(QStringLiteral("insertButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_insert->setAutoDefault(insertIsDefault);
+    // Enter in a field presses Insert. Where a multi-line box takes Enter
+    // no button is the default, nor becomes it when it has the focus; Enter
+    // on a focused button presses that button in either case.
     m_insert->setDefault(insertIsDefault);
-    m_cancel->setAutoDefault(false);
+    if (!insertIsDefault) {
+        m_insert->setAutoDefault(false);
+        m_cancel->setAutoDefault(false);
+    }
     connect(m_insert, &QPushButton::clicked, this, &InsertionDialog::insert);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_rows->setColumnStretch(1, 1);

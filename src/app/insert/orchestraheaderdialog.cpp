@@ -1,6 +1,7 @@
 #include "app/insert/orchestraheaderdialog.h"
 
 #include "app/insert/spinfield.h"
+#include "app/mainwindow/controlhelpers.h"
 #include "core/csound/insertiontexts.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
@@ -17,11 +18,8 @@ OrchestraHeaderDialog::OrchestraHeaderDialog(EditorControl *editor, const QStrin
       m_sampleRate(new QComboBox(this)), m_controlRate(new SpinField(this)), m_channels(new SpinField(1, 0, this)),
       m_startOfFile(new QCheckBox(QStringLiteral("Insert at start of file"), this))
 {
-    m_sampleRate->setEditable(true);
-    m_sampleRate->setInsertPolicy(QComboBox::NoInsert);
-    // The rate shown is the rate inserted: no completion from the list (it
-    // would put the list's first rate in the box on Enter).
-    m_sampleRate->setCompleter(nullptr);
+    // The rate shown is the rate inserted.
+    Code::makeEditable(m_sampleRate);
     m_sampleRate->addItems({QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("16000"),
                             QStringLiteral("22050"), QStringLiteral("32000"), QStringLiteral("44100"),
                             QStringLiteral("48000"), QStringLiteral("88200"), QStringLiteral("96000")});

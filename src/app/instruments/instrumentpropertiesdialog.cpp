@@ -2,6 +2,7 @@
 
 #include "app/edit/editcommands.h"
 #include "app/instruments/documentdatastore.h"
+#include "app/mainwindow/controlhelpers.h"
 #include "app/mainwindow/icons.h"
 #include "core/csound/instrumentdata.h"
 #include "core/text/numbertext.h"
@@ -173,8 +174,7 @@ QWidget *InstrumentPropertiesDialog::buildFieldFrame()
     m_fieldName = new QLineEdit(frame);
     m_fieldDescription = new QLineEdit(frame);
     m_group = new QComboBox(frame);
-    m_group->setEditable(true);
-    m_group->setInsertPolicy(QComboBox::NoInsert);
+    Code::makeEditable(m_group);
     m_minimum = new QLineEdit(frame);
     m_maximum = new QLineEdit(frame);
     m_format = new QComboBox(frame);
@@ -182,8 +182,7 @@ QWidget *InstrumentPropertiesDialog::buildFieldFrame()
                         QStringLiteral("String")});
     m_format->setCurrentIndex(0);
     m_unit = new QComboBox(frame);
-    m_unit->setEditable(true);
-    m_unit->setInsertPolicy(QComboBox::NoInsert);
+    Code::makeEditable(m_unit);
     m_unit->addItems({QStringLiteral("sec"), QStringLiteral("ms"), QStringLiteral("Hz"), QStringLiteral("pch"),
                       QStringLiteral("oct"), QStringLiteral("Db"), QStringLiteral("%"), QStringLiteral("\u2030"),
                       QStringLiteral("\u00b0")});

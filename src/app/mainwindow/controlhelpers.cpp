@@ -1,5 +1,6 @@
 #include "app/mainwindow/controlhelpers.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTreeView>
@@ -25,6 +26,15 @@ void setFlatHeader(QTreeView *view)
 {
     if (view)
         setFlatHeader(view->header());
+}
+
+void makeEditable(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // The line edit an editable box makes for itself completes inline from
+    // the list.
+    box->setCompleter(nullptr);
 }
 
 } // namespace Code

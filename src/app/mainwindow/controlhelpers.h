@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QComboBox;
 class QHeaderView;
 class QIcon;
 class QTreeView;
@@ -19,4 +20,9 @@ QPixmap iconToPicture(const QIcon &icon, int size = 16);
 // buttons. A null header (or a view without one) is left alone.
 void setFlatHeader(QHeaderView *header);
 void setFlatHeader(QTreeView *view);
+
+// Makes the combo box editable, keeping exactly what the user types: its
+// list stays in its drop-down (nothing of it is completed into the box) and
+// typed text is never added to it.
+void makeEditable(QComboBox *box);
 } // namespace Code

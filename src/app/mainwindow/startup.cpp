@@ -1,5 +1,6 @@
 #include "app/mainwindow/startup.h"
 #include "app/mainwindow/desktopintegration.h"
+#include "app/mainwindow/dialogkeys.h"
 #include "app/mainwindow/lazyiconstyle.h"
 #include "app/presets/presetmodes.h"
 
@@ -31,6 +32,9 @@ void setSplash(SplashScreen *splash) { g_splash = splash; }
 int main(const QStringList &arguments)
 {
     installDesktopIntegration();
+    // Enter, Escape and the menu key alike in every window, also in the
+    // quick preset runner and the Run Csound dialog shown alone.
+    DialogKeys::install();
     // A request to end closes the main window the ordinary way. One that
     // comes while the window is still being built is acted on once it
     // stands; before there is a window, it also ends whatever is shown.

@@ -69,9 +69,10 @@ bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The list shown while typing marks the first name that starts
+            // with the typed text; the box keeps the typed text until the
+            // user moves to an entry, which the box then shows.
             QAbstractItemView *popup = m_completer->popup();
-            if (watched == popup && popup->currentIndex().isValid())
-                setEditText(popup->currentIndex().data().toString());
             if (popup->isVisible())
                 popup->hide();
             if (watched == view()) {

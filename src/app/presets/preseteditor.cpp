@@ -1,5 +1,6 @@
 #include "app/presets/preseteditor.h"
 
+#include "app/mainwindow/controlhelpers.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/folderbrowse.h"
 #include "app/mainwindow/icons.h"
@@ -155,9 +156,7 @@ PresetEditor::PresetEditor(QWidget *parent) : QDialog(parent)
 
     m_preset = new QComboBox(this);
     m_preset->setObjectName(QStringLiteral("preset"));
-    m_preset->setEditable(true);
-    m_preset->setInsertPolicy(QComboBox::NoInsert);
-    m_preset->setCompleter(nullptr);
+    Code::makeEditable(m_preset);
     m_preset->setToolTip(QStringLiteral("Presets will appear on the toolbar in same order as they do in this list"));
     auto *presetLabel = labelFor(QStringLiteral("&Preset:"), QStringLiteral("Name of the Preset."), m_preset, this);
     connect(m_preset, qOverload<int>(&QComboBox::activated), this, &PresetEditor::presetChosen);

@@ -72,9 +72,7 @@ QuickPresetRunner::QuickPresetRunner(const QString &path, QWidget *parent)
     m_ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
     m_edit = new QPushButton(QStringLiteral("&Edit..."), this);
-    m_edit->setAutoDefault(false);
     m_picture = new QLabel(this);
     m_picture->setFixedSize(16, 16);
     m_description = new QLabel(this);

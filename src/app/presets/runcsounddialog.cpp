@@ -1,5 +1,6 @@
 #include "app/presets/runcsounddialog.h"
 
+#include "app/mainwindow/controlhelpers.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/menuwidth.h"
@@ -59,9 +60,7 @@ RunCsoundDialog::RunCsoundDialog(const PresetHost &host, QWidget *parent)
 
     m_flags = new QComboBox(this);
     m_flags->setObjectName(QStringLiteral("flags"));
-    m_flags->setEditable(true);
-    m_flags->setInsertPolicy(QComboBox::NoInsert);
-    m_flags->setCompleter(nullptr);
+    Code::makeEditable(m_flags);
     m_flags->addItems(m_model.recentLines);
     m_flags->setCurrentIndex(m_model.recentLines.isEmpty() ? -1 : 0);
     m_flagsButton = smallButton(QStringLiteral(">"),
@@ -120,7 +119,6 @@ RunCsoundDialog::RunCsoundDialog(const PresetHost &host, QWidget *parent)
     m_run = new QPushButton(QStringLiteral("&Run Csound"), this);
     m_run->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
     connect(m_run, &QPushButton::clicked, this, &RunCsoundDialog::runCsound);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

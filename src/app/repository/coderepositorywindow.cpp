@@ -1,6 +1,7 @@
 #include "app/repository/coderepositorywindow.h"
 
 #include "app/edit/editcommands.h"
+#include "app/mainwindow/controlhelpers.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/icons.h"
 #include "core/document/document.h"
@@ -217,8 +218,7 @@ void CodeRepositoryWindow::buildLayout()
     m_insert = new QPushButton(QStringLiteral("&Insert"), this);
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_tree->setObjectName(QStringLiteral("lvwCodeRes"));
-    m_category->setEditable(true);
-    m_category->setInsertPolicy(QComboBox::NoInsert);
+    Code::makeEditable(m_category);
     m_code->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_code->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_code->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
