@@ -3,6 +3,7 @@
 #include "app/edit/editcommands.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/icons.h"
+#include "app/repository/repositorytree.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
@@ -33,7 +34,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QSet>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -208,7 +211,7 @@ void CodeRepositoryWindow::buildToolbar()
 
 void CodeRepositoryWindow::buildLayout()
 {
-    m_tree = new QTreeWidget(this);
+    m_tree = new RepositoryTree(this);
     m_code = new QPlainTextEdit(this);
     m_author = new QLineEdit(this);
     m_category = new QComboBox(this);
@@ -423,10 +426,17 @@ void CodeRepositoryWindow::selectItem(QTreeWidgetItem *item)
 void CodeRepositoryWindow::selectionMoved(QTreeWidgetItem *current, QTreeWidgetItem *)
 {
     if (current && singleSelection()) {
-        // Only the branch of the selected node stays open.
-        m_tree->collapseAll();
-        for (QTreeWidgetItem *up = current; up; up = up->parent())
+        // Only the branch of the selected node stays open; the others close
+        // once a click that selects has been taken, and the click follows
+        // its row as they do.
+        QSet<QTreeWidgetItem *> branch;
+        for (QTreeWidgetItem *up = current; up; up = up->parent()) {
+            branch.insert(up);
             up->setExpanded(true);
+        }
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if ((*it)->isExpanded() && !branch.contains(*it))
+                m_tree->collapseFollowing(*it);
     }
     if (!m_quiet && current && current != m_editing)
         showNode(current);
