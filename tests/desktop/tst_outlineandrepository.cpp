@@ -7,6 +7,8 @@
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QString caretStatus()
@@ -123,6 +125,34 @@ private Q_SLOTS:
         const Desktop::Element pan = shownNode(QStringLiteral("Equal-power pan"));
         s.click(pan.center());
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Code Repository - Equal-power pan$"), 10000));
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    // A user repository file that cannot be read as one: its message, and
+    // after OK the Code Repository window is in front and active.
+    void repositoryInFrontAfterItsMessage()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString broken = s.dataHome() + QStringLiteral("/kantrel/repository/broken.csr");
+        Desktop::writeFile(broken, "[Unclosed\nCode=x\n");
+        const auto removeBroken = qScopeGuard([&] { QFile::remove(broken); });
+        const QString song = s.home() + QStringLiteral("/tone.orc");
+        Desktop::writeFile(song, "instr 7\nendin\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        s.key(QStringLiteral("F11"));
+        QVERIFY(Desktop::accessibility()
+                    .find([](const Desktop::Element &e) {
+                        return e.role == QLatin1String("label") && e.name.contains(QLatin1String("broken.csr"));
+                    })
+                    .isValid());
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel$"), 10000));
+        s.key(QStringLiteral("Return"));
+        QString seen;
+        QVERIFY2(s.waitForActiveWindow(QStringLiteral("^Code Repository"), 10000, &seen), qPrintable(seen));
         QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
         QVERIFY(kantrel.closeWithKeys());

@@ -1,6 +1,7 @@
 #include "app/repository/coderepositorywindow.h"
 
 #include "app/edit/editcommands.h"
+#include "app/mainwindow/desktopintegration.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/icons.h"
 #include "app/repository/repositorytree.h"
@@ -312,6 +313,9 @@ void CodeRepositoryWindow::prepareContent()
     endNameEdit();
     m_repository = std::make_unique<CodeRepository>(m_folders, CodeRepository::loginName());
     const QStringList problems = m_repository->problems();
+    // Shown as the window opens, before it has become the active one: the
+    // box is this window's, which comes up in front after it.
+    const MessageBoxOwner owner(this);
     if (!problems.isEmpty())
         Platform::showMessage(problems.join(QStringLiteral("\n\n")), Platform::OkOnly | Platform::Warning);
     button(QStringLiteral("singlesel"))->setChecked(Settings::readBool(SettingKey::CodeRepositorySingleSelection));
