@@ -29,6 +29,11 @@ public:
     // common with a replacement made here get their styles back.
     void restoreEnds(EditorControl *editor);
 
+    // The styles of the bytes [from, to) of the editor's text, and writing
+    // styles from the byte from on.
+    static QByteArray stylesOf(const EditorControl *editor, long from, long to);
+    static void writeStyles(EditorControl *editor, long from, const QByteArray &styles);
+
 private:
     struct Ends {
         QByteArray head;
@@ -36,9 +41,6 @@ private:
         QByteArray headStyles;
         QByteArray tailStyles;
     };
-    static QByteArray stylesOf(const EditorControl *editor, long from, long to);
-    static void writeStyles(EditorControl *editor, long from, const QByteArray &styles);
-
     // The latest replacements, newest last.
     QList<Ends> m_ends;
     bool m_wholeUndone = false;

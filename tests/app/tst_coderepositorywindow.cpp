@@ -534,6 +534,61 @@ private Q_SLOTS:
         QCOMPARE(win->windowTitle(), QStringLiteral("Code Repository - ") + found);
     }
 
+    // In single selection a click on a group below an open one closes that
+    // one while the button is down, moving the clicked row up: the click
+    // still selects the group it was made on, and the next click, on a
+    // fragment of that group, shows the fragment.
+    void clickBelowAnOpenGroup_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QStringList>("opened"); // clicked first, from the top
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("fragment");   // then clicked in it
+        QTest::addRow("category") << 1 << QStringList{"Instruments"} << "Function Tables" << "Sine table";
+        QTest::addRow("category and author, two levels open")
+            << 2 << QStringList{"Function Tables", "Bo Lind"} << "Math" << "";
+        QTest::addRow("author and category") << 4 << QStringList{"Maria", "Instruments"} << "Unknown" << "";
+    }
+    void clickBelowAnOpenGroup()
+    {
+        QFETCH(int, view);
+        QFETCH(QStringList, opened);
+        QFETCH(QString, clicked);
+        QFETCH(QString, fragment);
+        Settings::writeInt(SettingKey::CodeRepositorySort, view);
+        Settings::writeBool(SettingKey::CodeRepositorySingleSelection, true);
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QTreeWidget *tree = win->tree();
+        const auto click = [tree](QTreeWidgetItem *item) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        for (const QString &group : std::as_const(opened)) {
+            QTreeWidgetItem *item = findItem(tree, group);
+            QVERIFY2(item, qPrintable(group));
+            click(item);
+            QVERIFY(item->isExpanded());
+        }
+        QTreeWidgetItem *top = findItem(tree, opened.first());
+        QTreeWidgetItem *target = findItem(tree, clicked);
+        QVERIFY(target);
+        click(target);
+        QVERIFY(!top->isExpanded());
+        QCOMPARE(tree->currentItem(), target);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{target});
+        QVERIFY(target->isExpanded());
+        QCOMPARE(win->windowTitle(), QStringLiteral("Code Repository"));
+        if (fragment.isEmpty())
+            return;
+        QTreeWidgetItem *item = findItem(tree, fragment);
+        QVERIFY(item && item->parent() == target);
+        click(item);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{item});
+        QCOMPARE(win->windowTitle(), QStringLiteral("Code Repository - ") + fragment);
+    }
+
     // F6 steps through the views and back; F7 flips single selection; both
     // are stored when the window closes, and read when it opens again.
     void viewAndSelectionSettings()

@@ -280,8 +280,9 @@ private Q_SLOTS:
                  qPrintable(stored));
     }
 
-    // What leaving a node checks: the node stays selected with the typed
-    // text and the message is shown; OK stores nothing meanwhile.
+    // What leaving a node checks: the node stays selected (and highlighted)
+    // with the typed text and the message is shown; OK stores nothing
+    // meanwhile.
     void leavingANodeChecks_data()
     {
         QTest::addColumn<QString>("from");    // node text
@@ -332,6 +333,9 @@ private Q_SLOTS:
             }
             QCOMPARE(m_answers.texts(), QStringList{message});
             QCOMPARE(d->tree()->currentItem()->text(0), from);
+            // Highlighted too, once the click is over: what the fields show
+            // is what a deletion would take.
+            QTRY_COMPARE(d->tree()->selectedItems(), QList<QTreeWidgetItem *>{d->tree()->currentItem()});
             QCOMPARE(shown(d, label), typed);
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(d->isVisible());

@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
 
     // The document's files as roots in order of their names, each with what
-    // it refers to; the first file found is selected; each node shows the
+    // it refers to; the document's file is selected; each node shows the
     // image of its kind, and a name that names no file is grey.
     void showsTheDocumentsFiles()
     {
@@ -171,8 +171,9 @@ private Q_SLOTS:
         QVERIFY(tree && tree->isVisible());
         QCOMPARE(lines(tree), (QStringList{"song.orc", "  macros.h", "  gone.h", "  take.wav", "song.sco",
                                            "  take.wav", "Zsong-notes.txt"}));
-        // Found first (names in the folder's order), shown last.
-        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Zsong-notes.txt"));
+        // The document's own file is selected, though another is found
+        // before it (names in the folder's order).
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("song.orc"));
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         const auto image = [tree](int root, int child) {
             QTreeWidgetItem *item = tree->topLevelItem(root);
@@ -316,6 +317,45 @@ private Q_SLOTS:
         QVERIFY(!open->isExpanded());
         QCOMPARE(tree->currentItem(), node(tree, QStringLiteral("song.sco")));
         QCOMPARE(w.document()->path(), sco);
+    }
+
+    // The node of the document shown is the selected one, its name matched
+    // with its letter case as the file system matches it; also in a tree
+    // kept across the opening of a companion.
+    void documentShownIsMarked_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("toOrchestra"); // then Orchestra (keeps the tree)
+        QTest::addColumn<QString>("marked");
+        QTest::addRow("another letter case sorts first")
+            << QStringList{"DOC.sco", "doc.sco"} << "doc.sco" << false << "doc.sco";
+        QTest::addRow("a pair beside the unified file")
+            << QStringList{"piece.csd", "piece.orc", "piece.sco"} << "piece.orc" << false << "piece.orc";
+        QTest::addRow("the switch to the orchestra keeps the tree")
+            << QStringList{"piece.csd", "piece.orc", "piece.sco"} << "piece.sco" << true << "piece.orc";
+    }
+    void documentShownIsMarked()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, opened);
+        QFETCH(bool, toOrchestra);
+        QFETCH(QString, marked);
+        for (const QString &name : std::as_const(files))
+            make(name, name.endsWith(QLatin1String(".sco")) ? "i1 0 1\n" : "instr 1\nendin\n");
+        MainWindow w;
+        QVERIFY(w.openFile(path(opened)));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        QCOMPARE(tree->topLevelItemCount(), files.size());
+        if (toOrchestra) {
+            w.action(CommandId::Orchestra)->trigger();
+            QCOMPARE(w.document()->path(), path(marked));
+            QVERIFY(!tree->isSearching());
+            QCOMPARE(tree->topLevelItemCount(), files.size());
+        }
+        QVERIFY(tree->currentItem());
+        QCOMPARE(RelatedFilesTree::pathOf(tree->currentItem()), path(marked));
     }
 
     // A name that names no file opens nothing; a sound goes to the player

@@ -173,6 +173,31 @@ private Q_SLOTS:
         }
     }
 
+    // A run that starts ends what the status line said of an earlier one
+    // (a preset's program that failed).
+    void aStartedRunEndsAnEarlierFailure()
+    {
+        SettingsStore::instance().write("Options", "Csound", "/bin/true");
+        PathParts::loadToolPaths();
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        QString status = QStringLiteral("false failed with exit code 1.");
+        host.setStatusText = [&status](const QString &text) { status = text; };
+        QStringList started;
+        host.shellExec = [&started](const QString &program, const QStringList &, const QString &, int) {
+            started << program;
+            return 42;
+        };
+        RunCsoundDialog d(host);
+        d.show();
+        d.flagsBox()->setEditText("-W");
+        QTest::mouseClick(d.runButton(), Qt::LeftButton);
+        QCOMPARE(started, QStringList{"/bin/true"});
+        QVERIFY(!d.isVisible());
+        QVERIFY2(!status.contains(QLatin1String("failed")), qPrintable(status));
+    }
+
     // A Csound that cannot be started is said, the dialog stays open, and
     // neither the options nor the line are kept as if it had run.
     void aFailedStartStoresNothing()

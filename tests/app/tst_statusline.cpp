@@ -76,6 +76,18 @@ private Q_SLOTS:
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 1 Col 1"));
     }
 
+    // Refresh syntax highlight says so while it colours, and not after.
+    void refreshedColouringLeavesNoWordOfItself()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(write(QStringLiteral("tone.orc"), "instr 1\nout 0\nendin\n")));
+        w.setStatusText(QStringLiteral("earlier"));
+        w.action(CommandId::RefreshSyntaxHighlight)->trigger();
+        QVERIFY2(w.statusText() != QLatin1String("Syntax highlight...") && w.statusText() != QLatin1String("earlier"),
+                 qPrintable(w.statusText()));
+    }
+
     void startupOpenShowsTheFileInformation()
     {
         const QString path = write(QStringLiteral("start.sco"), "i1 0 1\ni1 1 1\n");

@@ -2,6 +2,8 @@
 // the text is seen first and the rest in idle moments, they end up exactly
 // the colours of the whole text coloured at once, whatever the user does
 // meanwhile (scrolling, typing, exporting).
+#include "app/edit/finddialog.h"
+#include "app/edit/formattingdialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "core/csound/colorizer.h"
@@ -10,6 +12,7 @@
 #include "core/settings/settingsstore.h"
 #include "app/document/documentcontroller.h"
 #include "core/system/messages.h"
+#include "core/text/tabspace.h"
 #include "editor/editorcontrol.h"
 #include "editor/editorstyles.h"
 #include "editor/syntaxhighlight.h"
@@ -150,6 +153,67 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!editor->stylesPending());
         QCOMPARE(firstDifference(stylesNow(editor, 0, length), expected), -1);
+    }
+
+    // Replace All and the formatting algorithms colour nothing, and change
+    // only what they change: the text they leave keeps its colours, at its
+    // first and at its last place in the text.
+    void rewritingKeepsTheColoursOfWhatItLeaves_data()
+    {
+        const QByteArray orchestra = "#define AMP #0.5#\ninstr 1 ; first\na1 oscil $AMP,  440 ; \xc3\xa9t\xc3\xa9\n"
+                                     "out a1\nendin\ninstr 2\n  a2   oscil $AMP, 880 ; second\n  prints \"two\"\n"
+                                     "  out   a2\nendin\n";
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("find");   // Replace All, or
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("mode");       // a formatting algorithm (-1 none)
+        QTest::addColumn<QStringList>("kept");
+        const QStringList words{"$AMP", "; second", "\"two\""};
+        QTest::addRow("the same text for a word") << orchestra << "endin" << "endin" << -1 << words;
+        QTest::addRow("a longer text") << orchestra << "oscil" << "poscil" << -1 << words;
+        QTest::addRow("a shorter text, other characters") << orchestra << "a1" << "a" << -1
+                                                          << QStringList{"$AMP", "; \u00e9t\u00e9"};
+        QTest::addRow("ASCII text") << QByteArray(orchestra).replace("\xc3\xa9", "e") << "a2" << "aTwo" << -1 << words;
+        QTest::addRow("multiple spaces to one") << orchestra << "" << "" << int(TabSpace::MultipleSpacesToSpace)
+                                                << words;
+        QTest::addRow("indentation removed") << orchestra << "" << "" << int(TabSpace::RemoveIndent) << words;
+        QTest::addRow("a long text rewritten whole")
+            << unifiedFile(400'000, QByteArray()) << "a1" << "aSignal" << -1
+            << QStringList{"$LOUD", "\"note", "; voice", "/* block", "; last", "<CsScore>"};
+    }
+    void rewritingKeepsTheColoursOfWhatItLeaves()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, mode);
+        QFETCH(QStringList, kept);
+        EditorControl editor;
+        editor.setText(QString::fromUtf8(text));
+        const DocTypes::DocumentType type = text.startsWith("<Csound") ? DocTypes::TypeUnified : DocTypes::TypeOrchestra;
+        SyntaxHighlight::performSyntaxHighlight(&editor, type);
+        editor.writePendingStyles();
+        const QByteArray before = stylesNow(&editor, 0, long(text.size()));
+        if (mode < 0) {
+            QVERIFY(FindDialog::replaceAllIn(&editor, find, replacement, 0, false) > 0);
+        } else {
+            editor.setSel(0, 0);
+            QVERIFY(FormattingDialog::Run(&editor, mode, TabSpace::DefaultTabSpaces, {}));
+        }
+        const QByteArray now = editor.text().toUtf8();
+        QVERIFY(now != text || find == replacement);
+        const QByteArray after = stylesNow(&editor, 0, long(now.size()));
+        const int plain = SyntaxHighlight::styleNumber(Colorizer::Plain);
+        for (const QString &word : std::as_const(kept)) {
+            const QByteArray w = word.toUtf8();
+            for (const auto &[was, is] : {std::pair{text.indexOf(w), now.indexOf(w)},
+                                          std::pair{text.lastIndexOf(w), now.lastIndexOf(w)}}) {
+                QVERIFY2(was >= 0 && is >= 0, w.constData());
+                // Coloured before.
+                QVERIFY2(before.mid(was, w.size()) != QByteArray(w.size(), char(plain)), w.constData());
+                QCOMPARE(after.mid(is, w.size()), before.mid(was, w.size()));
+            }
+        }
     }
 
     // Typing right after the open, before the colouring is done: the rest of

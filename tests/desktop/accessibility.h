@@ -59,6 +59,7 @@ struct Element
     QRect extents;
     bool showing = false; // on the screen now (a closed menu's items are not)
     bool focused = false; // has the keyboard focus
+    bool selected = false; // a highlighted row of a list or tree
     // What a user reads for it: its name, else its tool tip.
     QString label() const { return name.isEmpty() ? description : name; }
     bool isValid() const { return !ref.service.isEmpty(); }
@@ -181,6 +182,8 @@ private:
             // The state set's bit 25 is "showing", bit 12 "focused".
             e.showing = !bits.isEmpty() && (bits.first() & (1u << 25)) != 0;
             e.focused = !bits.isEmpty() && (bits.first() & (1u << 12)) != 0;
+            // Bit 23 is "selected".
+            e.selected = !bits.isEmpty() && (bits.first() & (1u << 23)) != 0;
         }
         QDBusInterface component(ref.service, ref.path.path(), QStringLiteral("org.a11y.atspi.Component"), m_bus);
         const QDBusMessage extents = component.call(QStringLiteral("GetExtents"), quint32(0));

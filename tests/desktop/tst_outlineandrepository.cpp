@@ -1,10 +1,13 @@
 // The code outline, the related files and the code repository used with the
 // mouse: clicks on outline nodes in single selection, while an open group
 // above folds, go to the node clicked, and a double click on a related file
-// below an open one opens that file; a fragment added to the repository is
-// named and saved.
+// below an open one opens that file; in the code repository's single
+// selection a click on a group below an open one selects the group clicked;
+// a fragment added to the repository is named and saved.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -75,6 +78,83 @@ private Q_SLOTS:
         QVERIFY(score.isValid());
         s.doubleClick(score.center());
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.sco"), 20000));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    void repositoryGroupClickedBelowAnOpenOne()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(
+            QStringLiteral("[Options]\nUsed=5\nCodeRepositorySort=1\nCodeRepositorySingleSel=1\n"));
+        const QString song = s.home() + QStringLiteral("/tone.orc");
+        Desktop::writeFile(song, "instr 7\nendin\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        s.key(QStringLiteral("F11"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Code Repository")));
+
+        // The first group is open; "Opcodes" stands below its fragments and
+        // moves up as the click closes it.
+        QVERIFY(shownNode(QStringLiteral("Sine instrument")).isValid());
+        QVERIFY(Desktop::clickOn(QStringLiteral("tree item"), QStringLiteral("Opcodes")));
+        QVERIFY(shownNode(QStringLiteral("Equal-power pan")).isValid());
+        QVERIFY(!shownNode(QStringLiteral("Sine instrument"), 5000).isValid());
+        // The rows highlighted in the Code Repository window.
+        const auto selectedNames = [] {
+            Desktop::AccessibilityTree &a11y = Desktop::accessibility();
+            QList<Desktop::Element> queue{a11y.find([](const Desktop::Element &e) {
+                return e.role != QLatin1String("tree item") && e.name.startsWith(QLatin1String("Code Repository"));
+            })};
+            QStringList names;
+            while (!queue.isEmpty() && queue.first().isValid()) {
+                const Desktop::Element e = queue.takeFirst();
+                if (e.role == QLatin1String("tree item") && e.selected && e.showing)
+                    names << e.name;
+                queue << a11y.children(e);
+            }
+            return names;
+        };
+        QStringList selected;
+        QVERIFY2(Desktop::waitFor([&] {
+            selected = selectedNames();
+            return selected == QStringList{QStringLiteral("Opcodes")};
+        }, 10000), qPrintable(selected.join(QStringLiteral(", "))));
+        QCOMPARE(s.activeWindowTitle(), QStringLiteral("Code Repository"));
+
+        // A fragment of the group is shown by a click.
+        const Desktop::Element pan = shownNode(QStringLiteral("Equal-power pan"));
+        s.click(pan.center());
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Code Repository - Equal-power pan$"), 10000));
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    // A user repository file that cannot be read as one: its message, and
+    // after OK the Code Repository window is in front and active.
+    void repositoryInFrontAfterItsMessage()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString broken = s.dataHome() + QStringLiteral("/kantrel/repository/broken.csr");
+        Desktop::writeFile(broken, "[Unclosed\nCode=x\n");
+        const auto removeBroken = qScopeGuard([&] { QFile::remove(broken); });
+        const QString song = s.home() + QStringLiteral("/tone.orc");
+        Desktop::writeFile(song, "instr 7\nendin\n");
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
+        s.key(QStringLiteral("F11"));
+        QVERIFY(Desktop::accessibility()
+                    .find([](const Desktop::Element &e) {
+                        return e.role == QLatin1String("label") && e.name.contains(QLatin1String("broken.csr"));
+                    })
+                    .isValid());
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel$"), 10000));
+        s.key(QStringLiteral("Return"));
+        QString seen;
+        QVERIFY2(s.waitForActiveWindow(QStringLiteral("^Code Repository"), 10000, &seen), qPrintable(seen));
+        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Close")));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
         QVERIFY(kantrel.closeWithKeys());
     }
 

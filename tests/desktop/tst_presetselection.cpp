@@ -2,7 +2,8 @@
 // selects text, Ctrl+clicks the preset's button, answers the save dialog
 // with Enter, and the program receives the selected text. When the dialog
 // closes the main window is not yet active again; the selection is still
-// the one that was made.
+// the one that was made. A second confirmation cancelled with Escape: the
+// main window is active again and the macro's message is in its status line.
 #include "desktop/journeysupport.h"
 
 #include <QtTest>
@@ -45,6 +46,33 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return QFileInfo::exists(received); }, 30000), qPrintable(kantrel.log()));
         QCOMPARE(QString::fromUtf8(fileBytes(received)),
                  home + QStringLiteral("/piece.wav\ninstr 1\n"));
+    }
+
+    void cancelledConfirmationSaidInTheStatusLine()
+    {
+        const QString home = session().home();
+        const QString document = home + QStringLiteral("/duet.orc");
+        writeFile(document, "instr 1\nendin\n");
+        writeSettings(QStringLiteral("[Options]\nUsed=2\nSplash=0\nTerminal=\n\n"
+                                     "[Presets]\nPair=\n\n"
+                                     "[Pair]\nName=Pair\nCommand=/bin/true\nArgs=$WAVE$ $ORCHESTRA$\nWindow=0\n"));
+
+        Program kantrel({document});
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.orc")));
+        QVERIFY(clickOn(QStringLiteral("push button"), QStringLiteral("Pair"), QStringLiteral("ctrl")));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^WAVE - Confirm macro expansion$")));
+        session().key(QStringLiteral("Return"));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^ORCHESTRA - Confirm macro expansion$")));
+        session().key(QStringLiteral("Escape"));
+
+        const QString message = QStringLiteral("ORCHESTRA macro returned empty string.");
+        QVERIFY2(accessibility()
+                     .find([&](const Element &e) { return e.role == QLatin1String("label") && e.name == message; },
+                           20000)
+                     .isValid(),
+                 qPrintable(session().activeWindowTitle()));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.orc"), 10000));
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 

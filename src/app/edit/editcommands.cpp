@@ -7,6 +7,7 @@
 #include "core/document/lineendings.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
+#include "editor/keptstyles.h"
 #include "app/mainwindow/filedialogs.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
@@ -113,7 +114,10 @@ void EditCommands::replaceChanged(EditorControl *editor, long byteStart, QByteAr
     }
     const long start = byteStart + long(prefix);
     const long end = byteStart + long(before.size() - suffix);
-    editor->replaceRangeRaw(start, end, after.sliced(prefix, after.size() - prefix - suffix));
+    const QByteArrayView oldMiddle = before.sliced(prefix, before.size() - prefix - suffix);
+    const QByteArrayView newMiddle = after.sliced(prefix, after.size() - prefix - suffix);
+    // What only blanks came between or went from keeps its colours.
+    KeptStyles::replaceRange(editor, start, end, newMiddle, EditText::keptAroundBlanks(oldMiddle, newMiddle));
 }
 
 void EditCommands::changeCaseCommand(EditorControl *editor, int index)

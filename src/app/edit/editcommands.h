@@ -39,7 +39,9 @@ public:
     // Replaces the bytes [byteStart, byteStart + before.size()) of the
     // editor, which hold `before`, by `after` as one undo step, writing only
     // the stretch where the two differ. `after` must not view the editor's
-    // own text. Equal texts are written whole (still one undo step).
+    // own text. Equal texts are written whole (still one undo step). The
+    // text kept as it was around blanks put in or taken out keeps its
+    // colours.
     static void replaceChanged(EditorControl *editor, long byteStart, QByteArrayView before,
                                QByteArrayView after);
     // Replaces the selection by the text and selects it.

@@ -8,6 +8,7 @@
 #include "core/text/replaceall.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
+#include "editor/keptstyles.h"
 #include "core/settings/settings.h"
 
 #include <QCheckBox>
@@ -228,7 +229,9 @@ int FindDialog::replaceAllIn(EditorControl *editor, const QString &find, const Q
             ReplaceAll::runAscii(editor->rawTextView(), findBytes, replacement, flags, start, end);
         if (result.count > 0) {
             editor->lockRedraw();
-            editor->replaceRangeRaw(long(result.firstStart), long(result.lastOriginalEnd), result.stretch);
+            // The text between the matches keeps its colours.
+            KeptStyles::replaceRange(editor, long(result.firstStart), long(result.lastOriginalEnd), result.stretch,
+                                     result.kept);
             editor->unlockRedraw();
         }
         return result.count;
@@ -236,9 +239,24 @@ int FindDialog::replaceAllIn(EditorControl *editor, const QString &find, const Q
     // One pass over a copy; the editor gets the changed stretch once.
     const ReplaceAll::Result result = ReplaceAll::Run(editor->text(), find, replacement, flags, start, end);
     if (result.count > 0) {
+        const long b0 = editor->toBytePos(result.firstStart);
+        const long b1 = editor->toBytePos(result.lastOriginalEnd);
+        const QStringView changed = QStringView(result.text).mid(result.firstStart, result.lastEnd - result.firstStart);
+        const QByteArray utf8 = changed.toUtf8();
+        // The runs between the matches, in bytes.
+        QList<EditText::KeptRun> kept;
+        kept.reserve(result.kept.size());
+        qsizetype walked = 0;
+        qsizetype walkedBytes = 0;
+        for (const EditText::KeptRun &run : result.kept) {
+            walkedBytes += changed.mid(walked, run.to - walked).toUtf8().size();
+            walked = run.to;
+            const long from = editor->toBytePos(int(result.firstStart + run.from));
+            const long to = editor->toBytePos(int(result.firstStart + run.from + run.length));
+            kept.append({from - b0, walkedBytes, to - from});
+        }
         editor->lockRedraw();
-        editor->setSel(result.firstStart, result.lastOriginalEnd);
-        editor->setSelText(result.text.mid(result.firstStart, result.lastEnd - result.firstStart));
+        KeptStyles::replaceRange(editor, b0, b1, utf8, kept);
         editor->unlockRedraw();
     }
     return result.count;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -287,9 +288,19 @@ void InstrumentPropertiesDialog::currentNodeChanged(QTreeWidgetItem *node)
 bool InstrumentPropertiesDialog::showNode(QTreeWidgetItem *node)
 {
     if (!saveNode(m_currentKey)) {
-        m_rebuilding = true;
-        m_tree->setCurrentItem(nodeByKey(m_currentKey));
-        m_rebuilding = false;
+        // The node being edited is the selected one again: now, and once a
+        // click that chose the other node has been handled (the view selects
+        // the clicked row after the current node changed).
+        const auto reselect = [this] {
+            QTreeWidgetItem *edited = nodeByKey(m_currentKey);
+            if (!edited)
+                return;
+            m_rebuilding = true;
+            m_tree->setCurrentItem(edited, 0, QItemSelectionModel::ClearAndSelect);
+            m_rebuilding = false;
+        };
+        reselect();
+        QTimer::singleShot(0, this, reselect);
         return false;
     }
     m_rebuilding = true;

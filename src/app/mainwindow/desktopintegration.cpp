@@ -21,10 +21,18 @@ using namespace Platform;
 
 namespace {
 
-// The window a box belongs to: the active one, but never the splash, which
-// closes as the box comes up.
+QPointer<QWidget> &givenOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+// The window a box belongs to: the one given, else the active one, but never
+// the splash, which closes as the box comes up.
 QWidget *boxOwner()
 {
+    if (QWidget *given = givenOwner(); given && given->isVisible())
+        return given;
     QWidget *owner = QApplication::activeWindow();
     if (!qobject_cast<SplashScreen *>(owner))
         return owner;
@@ -74,7 +82,14 @@ int showMessageBox(const QString &text, int style, const QString &caption)
         if (c.result == AnswerCancel)
             box.setEscapeButton(c.button);
 
+    QPointer<QWidget> owner = box.parentWidget();
     box.exec();
+    // The window manager gives the focus back to a window of its own choice,
+    // which need not be the box's.
+    if (owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (const Choice &c : choices)
         if (c.button == pressed)
@@ -87,6 +102,16 @@ int showMessageBox(const QString &text, int style, const QString &caption)
 }
 
 } // namespace
+
+MessageBoxOwner::MessageBoxOwner(QWidget *window) : m_previous(givenOwner())
+{
+    givenOwner() = window ? window->window() : nullptr;
+}
+
+MessageBoxOwner::~MessageBoxOwner()
+{
+    givenOwner() = m_previous;
+}
 
 void installDesktopIntegration()
 {

@@ -70,6 +70,8 @@ void MainWindow::attachRelatedFiles()
     connect(m_documentController, &DocumentController::loaded, this, [this, refresh] {
         if (action(CommandId::RelatedFiles)->isChecked() && !m_related->isLocked())
             refresh();
+        else
+            m_related->setShownDocument(m_document->path());
     });
 
     // A sound opens in the player bar's player, which plays it.

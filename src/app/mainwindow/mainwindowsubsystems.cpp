@@ -123,6 +123,9 @@ void MainWindow::attachSubsystems()
 void MainWindow::performSyntaxHighlight()
 {
     SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
+    // The colouring is done: what it said while it ran is no longer so.
+    if (statusText() == QLatin1String("Syntax highlight..."))
+        setStatusText(QString());
 }
 
 void MainWindow::updateCaretStatus()

@@ -232,6 +232,9 @@ void RunCsoundDialog::runCsound()
         Platform::showMessage(RunCsoundModel::startFailure(run.program, started), Platform::Warning);
         return;
     }
+    // Started: what the status line said of an earlier run is over.
+    if (m_host.setStatusText)
+        m_host.setStatusText(QString());
     m_model.remember(flagsLine);
     accept();
 }

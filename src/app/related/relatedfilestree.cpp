@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPromise>
 #include <QThreadPool>
@@ -124,8 +126,35 @@ void RelatedFilesTree::searchAhead(const QString &documentPath, const QByteArray
     startSearch(documentPath, bytes);
 }
 
+QTreeWidgetItem *RelatedFilesTree::documentNode(const QList<QTreeWidgetItem *> &roots) const
+{
+    if (m_documentPath.isEmpty())
+        return nullptr;
+    // Names compared as the file system compares them: letter case counts.
+    const QString wanted = QDir::cleanPath(QFileInfo(m_documentPath).absoluteFilePath());
+    for (QTreeWidgetItem *root : roots)
+        if (pathOf(root) == wanted)
+            return root;
+    return nullptr;
+}
+
+void RelatedFilesTree::setShownDocument(const QString &documentPath)
+{
+    m_documentPath = documentPath;
+    QList<QTreeWidgetItem *> roots;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        roots << topLevelItem(i);
+    QTreeWidgetItem *node = documentNode(roots);
+    if (!node || node == currentItem())
+        return;
+    // A tree kept across the opening: its nodes stay as they are.
+    const QSignalBlocker block(this);
+    setCurrentItem(node);
+}
+
 void RelatedFilesTree::refreshRelated(const QString &documentPath)
 {
+    m_documentPath = documentPath;
     if (!m_search.isValid() || m_searchPath != documentPath)
         startSearch(documentPath, QByteArray());
     m_wanted = true;
@@ -208,7 +237,10 @@ void RelatedFilesTree::fillRelatedTree()
         addIncludeNodes(entry, node);
         roots << node;
     }
-    QTreeWidgetItem *first = roots.first();
+    // The document's own file, else the first file found.
+    QTreeWidgetItem *first = documentNode(roots);
+    if (!first)
+        first = roots.first();
     // The roots in order of their names; each file's references keep theirs.
     std::stable_sort(roots.begin(), roots.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
         return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
@@ -217,7 +249,7 @@ void RelatedFilesTree::fillRelatedTree()
         const QSignalBlocker block(this);
         addTopLevelItems(roots);
         expandAll();
-        // The first file found, wherever the order put it.
+        // Wherever the order put it.
         setCurrentItem(first);
     }
 

@@ -53,6 +53,9 @@ public:
     // refreshRelated of the same path; bytes are the document's text as its
     // file holds it (the search reads that file otherwise).
     void searchAhead(const QString &documentPath, const QByteArray &bytes = QByteArray());
+    // The document shown, whose node is the selected one: after each fill,
+    // and at once in a tree kept across the opening.
+    void setShownDocument(const QString &documentPath);
     // Whether a search is still to be shown.
     bool isSearching() const { return m_wanted; }
     // Replaces the result and shows it.
@@ -94,6 +97,8 @@ private:
     QTreeWidgetItem *makeNode(const RelatedFile &file) const;
     void openNode(QTreeWidgetItem *node);
     void followSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    // The root of the document shown, among roots; null when none is.
+    QTreeWidgetItem *documentNode(const QList<QTreeWidgetItem *> &roots) const;
 
     void startSearch(const QString &documentPath, const QByteArray &bytes);
     void cancelSearch();
@@ -103,6 +108,7 @@ private:
     // The latest search, for which document, and whether its result is to
     // be shown when it comes.
     QString m_searchPath;
+    QString m_documentPath;
     QFuture<RelatedFiles> m_search;
     QFutureWatcher<RelatedFiles> *m_watcher = nullptr;
     bool m_wanted = false;

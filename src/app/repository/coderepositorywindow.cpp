@@ -2,8 +2,10 @@
 
 #include "app/edit/editcommands.h"
 #include "app/mainwindow/controlhelpers.h"
+#include "app/mainwindow/desktopintegration.h"
 #include "app/mainwindow/filedialogs.h"
 #include "app/mainwindow/icons.h"
+#include "app/repository/repositorytree.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
@@ -34,7 +36,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QSet>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -209,7 +213,7 @@ void CodeRepositoryWindow::buildToolbar()
 
 void CodeRepositoryWindow::buildLayout()
 {
-    m_tree = new QTreeWidget(this);
+    m_tree = new RepositoryTree(this);
     m_code = new QPlainTextEdit(this);
     m_author = new QLineEdit(this);
     m_category = new QComboBox(this);
@@ -309,6 +313,9 @@ void CodeRepositoryWindow::prepareContent()
     endNameEdit();
     m_repository = std::make_unique<CodeRepository>(m_folders, CodeRepository::loginName());
     const QStringList problems = m_repository->problems();
+    // Shown as the window opens, before it has become the active one: the
+    // box is this window's, which comes up in front after it.
+    const MessageBoxOwner owner(this);
     if (!problems.isEmpty())
         Platform::showMessage(problems.join(QStringLiteral("\n\n")), Platform::OkOnly | Platform::Warning);
     button(QStringLiteral("singlesel"))->setChecked(Settings::readBool(SettingKey::CodeRepositorySingleSelection));
@@ -423,10 +430,17 @@ void CodeRepositoryWindow::selectItem(QTreeWidgetItem *item)
 void CodeRepositoryWindow::selectionMoved(QTreeWidgetItem *current, QTreeWidgetItem *)
 {
     if (current && singleSelection()) {
-        // Only the branch of the selected node stays open.
-        m_tree->collapseAll();
-        for (QTreeWidgetItem *up = current; up; up = up->parent())
+        // Only the branch of the selected node stays open; the others close
+        // once a click that selects has been taken, and the click follows
+        // its row as they do.
+        QSet<QTreeWidgetItem *> branch;
+        for (QTreeWidgetItem *up = current; up; up = up->parent()) {
+            branch.insert(up);
             up->setExpanded(true);
+        }
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if ((*it)->isExpanded() && !branch.contains(*it))
+                m_tree->collapseFollowing(*it);
     }
     if (!m_quiet && current && current != m_editing)
         showNode(current);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/repository/repositorytree.h"
 #include "core/repository/coderepository.h"
 
 #include <QPointer>
@@ -116,7 +117,7 @@ private:
 
     QToolBar *m_toolbar = nullptr;
     QMenu *m_viewMenu = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    RepositoryTree *m_tree = nullptr;
     QPlainTextEdit *m_code = nullptr;
     QLineEdit *m_author = nullptr;
     QComboBox *m_category = nullptr;

@@ -126,6 +126,32 @@ void EditText::changedStretch(QByteArrayView before, QByteArrayView after, qsize
     *suffix = s;
 }
 
+QList<EditText::KeptRun> EditText::keptAroundBlanks(QByteArrayView before, QByteArrayView after)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    QList<KeptRun> runs;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < before.size() && j < after.size()) {
+        if (before[i] == after[j]) {
+            if (!runs.isEmpty() && runs.last().from + runs.last().length == i
+                && runs.last().to + runs.last().length == j)
+                ++runs.last().length;
+            else
+                runs.append({i, j, 1});
+            ++i;
+            ++j;
+        } else if (blank(before[i])) {
+            ++i;
+        } else if (blank(after[j])) {
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return runs;
+}
+
 EditText::GoTo EditText::goToTarget(const QString &answer, int current, int total, int *target)
 {
     if (answer.isEmpty())

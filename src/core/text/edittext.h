@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // The text rules of the small editing commands, free of widgets.
@@ -24,6 +25,20 @@ public:
     // boundaries and not overlapping.
     static void changedStretch(QByteArrayView before, QByteArrayView after, qsizetype *prefix,
                                qsizetype *suffix);
+
+    // A run of text a change carries over as it was: `length` units at
+    // `from` in the text before the change stand at `to` in the text after
+    // it.
+    struct KeptRun {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype length = 0;
+        bool operator==(const KeptRun &) const = default;
+    };
+    // The runs of bytes that a change of blanks alone (blanks, tabs and line
+    // breaks put in or taken out) keeps from before in after, in order.
+    // Where the texts differ otherwise the runs end there.
+    static QList<KeptRun> keptAroundBlanks(QByteArrayView before, QByteArrayView after);
 
     enum class GoTo { Nothing, Invalid, Line };
     // The answer of the Go to line box: a leading "+" or "-" moves from

@@ -54,6 +54,8 @@ ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, con
             at = pos + 1;
             continue;
         }
+        if (result.firstStart >= 0 && pos > i)
+            result.kept.append({i - result.firstStart, out.size() - result.firstStart, pos - i});
         out += QStringView(text).mid(i, pos - i);
         out += replacement;
         if (result.firstStart < 0)
@@ -157,6 +159,8 @@ ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayVi
             result.firstStart = pos;
             out.reserve(to - pos + (to - pos) / 4);
         } else {
+            if (pos > i)
+                result.kept.append({i - result.firstStart, out.size(), pos - i});
             out.append(data + i, pos - i);
         }
         if (pos > i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/edittext.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -16,6 +18,9 @@ public:
         // match to the end of the last; -1 when nothing was replaced.
         int firstStart = -1;
         int lastOriginalEnd = -1;
+        // The text between the matches of that stretch, which stays as it
+        // was: positions from firstStart, before and after.
+        QList<EditText::KeptRun> kept;
     };
 
     // Replaces every occurrence of find that lies wholly within [start, end)
@@ -37,6 +42,9 @@ public:
         qsizetype firstStart = -1;
         qsizetype lastOriginalEnd = -1;
         qsizetype lastEnd = -1;
+        // The bytes between the matches, which stay as they were: from in
+        // the original bytes and to in `stretch`, both from firstStart.
+        QList<EditText::KeptRun> kept;
     };
     static StretchResult runAscii(QByteArrayView text, QByteArrayView find, const QString &replacement,
                                   int flags, qsizetype start, qsizetype end);

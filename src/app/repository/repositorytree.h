@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/mainwindow/rowfollowingclick.h"
+
+#include <QTreeWidget>
+
+// The Code Repository's tree. In single selection a click on a group below
+// an open one closes that one while the button is down; the click follows
+// the row it was made on.
+class RepositoryTree : public QTreeWidget
+{
+public:
+    explicit RepositoryTree(QWidget *parent = nullptr) : QTreeWidget(parent) {}
+
+    // Closes the node: at once, or once the press being handled is taken.
+    void collapseFollowing(QTreeWidgetItem *item) { m_rowFollowing.collapse(indexFromItem(item)); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_rowFollowing.press(event, [this](QMouseEvent *press) { QTreeWidget::mousePressEvent(press); });
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        m_rowFollowing.follow(event, [this](QMouseEvent *click) { QTreeWidget::mouseDoubleClickEvent(click); });
+    }
+
+private:
+    RowFollowingClick m_rowFollowing{this};
+};
