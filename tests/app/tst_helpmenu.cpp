@@ -60,6 +60,7 @@ class tst_helpmenu : public QObject
     WindowSupport::Boxes m_boxes;
     QList<QUrl> m_opened;
     bool m_openWorks = true;
+    bool m_openFailsLater = false; // the handler starts, then gives up
     QList<QStringList> m_started;
     Platform::DesktopServices m_realDesktop;
 
@@ -84,8 +85,11 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Help", Manual + "index.html");
         m_opened.clear();
         m_openWorks = true;
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
+        m_openFailsLater = false;
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &failed) {
             m_opened << url;
+            if (m_openWorks && m_openFailsLater && failed)
+                QTimer::singleShot(0, failed);
             return m_openWorks;
         };
         m_started.clear();
@@ -155,6 +159,29 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QList<QUrl>(3, QUrl::fromLocalFile(Manual + "oscil.html")));
     }
 
+    // A manual that the desktop cannot show (no browser: xdg-open starts
+    // and gives up, or nothing starts at all) is told, with the page.
+    void csoundHelpThatCannotOpenIsTold_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::addRow("the handler gives up") << true;
+        QTest::addRow("no handler starts") << false;
+    }
+    void csoundHelpThatCannotOpenIsTold()
+    {
+        QFETCH(bool, later);
+        m_openWorks = later;
+        m_openFailsLater = later;
+        MainWindow w;
+        w.show();
+        w.init();
+        w.editor()->setText("oscil");
+        w.editor()->setSel(0, 5);
+        QVERIFY(choose(w, {"Help", "Csound Help"}));
+        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + "oscil.html")});
+    }
+
     // Without a help file the user is asked; Yes shows Preferences, No nothing.
     void noHelpFileOffersPreferences()
     {
@@ -215,6 +242,15 @@ private Q_SLOTS:
         MainWindow w;
         QVERIFY(choose(w, path));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(address)});
+        QVERIFY(m_boxes.texts.isEmpty());
+        // No browser takes it: the user is told and gets the address.
+        m_openFailsLater = true;
+        QVERIFY(choose(w, path));
+        const QString crlf = "\r\n";
+        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Browser. The following URL will be copied to Clipboard:"
+                                                + crlf + crlf + address + crlf + crlf
+                                                + "Please run your Internet Browser manually then paste text in the "
+                                                  "Address field."});
     }
 
     // Help > About: title, version, the usage count on the icon, the links

@@ -49,7 +49,7 @@ void DocumentShellCommands::findFiles()
 {
     if (m_document->isUntitled())
         return;
-    ShellOperations::findFiles(m_window, PathParts::filePart(1, m_document->path()));
+    ShellOperations::findFiles(PathParts::filePart(1, m_document->path()));
 }
 
 void DocumentShellCommands::moveTo()

@@ -7,7 +7,7 @@
 
 // The Help menu's commands: the Csound manual at the page of the selected
 // opcode, the program's own help and the Csound web pages. Everything is
-// handed to the desktop; nothing started is followed.
+// handed to the desktop, and a hand-off that fails is told.
 class HelpCommands : public QObject
 {
     Q_OBJECT
