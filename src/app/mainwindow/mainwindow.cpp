@@ -223,13 +223,16 @@ void MainWindow::updateRecentFilesMenu()
     for (int i = 0; i < entries.size(); ++i) {
         if (i >= m_recentFileActions.size()) {
             auto *item = new QAction(this);
-            connect(item, &QAction::triggered, this, [this, i] { openFile(RecentFiles::entry(i)); });
+            // The item opens the path it shows, whatever another window
+            // has stored under its number since.
+            connect(item, &QAction::triggered, this, [this, item] { openFile(item->data().toString()); });
             fileMenu()->insertAction(m_menus->recentFilesSeparator(), item);
             m_recentFileActions << item;
         }
         QString caption = entries[i];
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         m_recentFileActions[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+        m_recentFileActions[i]->setData(entries[i]);
     }
     m_menus->recentFilesSeparator()->setVisible(!m_recentFileActions.isEmpty());
 }
