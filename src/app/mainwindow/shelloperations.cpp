@@ -187,7 +187,7 @@ QString rename(const QString &path, const Guard &beforeRename)
     if (beforeRename && !beforeRename())
         return QString();
     QString error;
-    if (!FileOperations::moveFile(path, target, false, error)) {
+    if (!FileOperations::renameFile(path, answer, error)) {
         report(error);
         return QString();
     }
