@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QFile opcodes(m_dir.filePath("opcodes.txt"));
         QVERIFY(opcodes.open(QIODevice::WriteOnly));
-        opcodes.write("oscil 0dbfs reverb\n");
+        opcodes.write("oscil reverb\n"); // 0dbfs has a page, but is no opcode
         opcodes.close();
         OpcodeList::setFilePath(opcodes.fileName());
         m_realDesktop = Platform::desktopServices();
@@ -104,7 +104,8 @@ private Q_SLOTS:
         Platform::desktopServices() = m_realDesktop;
     }
 
-    // The selected opcode opens its page; anything else the manual's index.
+    // The selected word opens its page in the manual, opcode or not;
+    // anything else the manual's index.
     void csoundHelpOpensTheOpcodesPage_data()
     {
         QTest::addColumn<QString>("text");
@@ -114,8 +115,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         const QString text = QStringLiteral("a1 oscil 0dbfs, 440 ; hello");
         QTest::addRow("opcode") << text << 3 << 8 << "oscil.html" << "Help keyword: oscil";
-        QTest::addRow("opcode page named otherwise") << text << 9 << 14 << "Zerodbfs.html" << "Help keyword: 0dbfs";
-        QTest::addRow("word that is no opcode") << text << 22 << 27 << "index.html" << "Help keyword: hello";
+        QTest::addRow("page named otherwise") << text << 9 << 14 << "Zerodbfs.html" << "Help keyword: 0dbfs";
+        QTest::addRow("word that is no opcode") << text << 22 << 27 << "hello.html" << "Help keyword: hello";
+        QTest::addRow("word without a page") << text << 0 << 2 << "index.html" << "Help keyword: a1";
         QTest::addRow("empty selection") << text << 5 << 5 << "index.html" << "";
         QTest::addRow("one character") << text << 0 << 1 << "index.html" << "";
     }

@@ -1,6 +1,7 @@
 // What the program hands on and what it is handed, as a user meets it on a
 // desktop: a run-only switch with no file ends at once and opens nothing,
-// with or without a running editor.
+// with or without a running editor; F1 on a word of the Csound manual where
+// no browser is set (xdg-open gives up) says so.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
@@ -52,6 +53,30 @@ private Q_SLOTS:
         QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*after\\.csd"), 30000));
         QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
         QVERIFY(editor.closeWithKeys());
+    }
+
+    // F1 on "0dbfs" (a page of the manual, though no opcode) hands that page
+    // to xdg-open, which finds no browser in this session and gives up: a
+    // box says so.
+    void csoundHelpWithoutBrowser()
+    {
+        const QString manual = QStringLiteral("/usr/share/doc/csound-doc/html/");
+        QVERIFY2(QFileInfo::exists(manual + QStringLiteral("Zerodbfs.html")),
+                 "csound-doc is not installed (scripts/install-deps.sh installs it)");
+        writeSettings(QStringLiteral("[Options]\nUsed=5\nHelp=") + manual + QStringLiteral("index.html\n"));
+        const QString song = session().home() + QStringLiteral("/help.orc");
+        writeFile(song, "0dbfs = 1\n");
+        Program kantrel({song});
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*help\\.orc")));
+        session().key(QStringLiteral("ctrl+Home ctrl+shift+Right"));
+        session().key(QStringLiteral("F1"));
+        const QString told = QStringLiteral("Cannot start Csound Help.\n\n") + manual + QStringLiteral("Zerodbfs.html");
+        const Element box = accessibility().find(
+            [&](const Element &e) { return e.role == QLatin1String("label") && e.name == told && e.showing; }, 60000);
+        QVERIFY2(box.isValid(), qPrintable(accessibility().namesOf(QStringLiteral("label")).join(QStringLiteral("|"))));
+        session().key(QStringLiteral("Return"));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*help\\.orc")));
+        QVERIFY(kantrel.closeWithKeys());
     }
 };
 
