@@ -38,6 +38,8 @@ int SetupBoxes::showReport(const SetupInstaller::Report &report)
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Setup"),
                     QStringLiteral("Kantrel has been installed."), QMessageBox::Ok);
+    if (!report.kept.isEmpty())
+        box.setInformativeText(SetupInstaller::keptText(report.kept));
     box.exec();
     return 0;
 }

@@ -453,6 +453,28 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel - ") + b + QStringLiteral(" (Score)"));
     }
 
+    // A recent-files item opens the file it shows, though another window has
+    // since stored another path under its number.
+    void recentFileItemOpensWhatItShows()
+    {
+        MainWindow w;
+        w.show();
+        const QString f1 = write(QStringLiteral("f1.txt"), "one\n");
+        const QString f2 = write(QStringLiteral("f2.txt"), "two\n");
+        const QString f3 = write(QStringLiteral("f3.txt"), "three\n");
+        QVERIFY(w.openFile(f1));
+        QVERIFY(w.openFile(f2));
+        QVERIFY(RecentFiles::push(f3)); // another window's open
+        QAction *shown = nullptr;
+        for (QAction *a : w.fileMenu()->actions()) {
+            if (a->text() == QStringLiteral("&2 ") + f1)
+                shown = a;
+        }
+        QVERIFY(shown);
+        shown->trigger();
+        QCOMPARE(w.document()->path(), f1);
+    }
+
     // A file whose name holds double quotes of its own is opened by that
     // name; quotes around a name that is no file are still taken off.
     void openKeepsQuotesThatAreInTheName()

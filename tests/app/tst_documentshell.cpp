@@ -237,21 +237,31 @@ private Q_SLOTS:
         QVERIFY(m_answers.boxes[0].style & Platform::Warning);
     }
 
-    // Move to: a modified document is saved first and goes on from the new
-    // place with its caret; cancelled, nothing is saved or moved.
+    // Move to: a modified document gets the save question before its file
+    // moves (Yes: the edits go with it; No: the file moves as saved and the
+    // edits are dropped; Cancel: nothing moves), and goes on from the new
+    // place with its caret; a cancelled dialog saves and moves nothing.
     void moveTo_data()
     {
         QTest::addColumn<bool>("edited");
         QTest::addColumn<bool>("cancel");
-        QTest::addRow("edited") << true << false;
-        QTest::addRow("not edited") << false << false;
-        QTest::addRow("edited, dialog cancelled") << true << true;
+        QTest::addColumn<int>("save"); // the answer to the save question
+        QTest::addColumn<QByteArray>("moved"); // empty: nothing moved
+        const QByteArray saved = "instr 1\nendin\n";
+        QTest::addRow("edited, saved first") << true << false << int(Platform::AnswerYes) << "x" + saved;
+        QTest::addRow("edited, not saved") << true << false << int(Platform::AnswerNo) << saved;
+        QTest::addRow("edited, save question cancelled") << true << false << int(Platform::AnswerCancel)
+                                                         << QByteArray();
+        QTest::addRow("not edited") << false << false << 0 << saved;
+        QTest::addRow("edited, dialog cancelled") << true << true << 0 << QByteArray();
     }
 
     void moveTo()
     {
         QFETCH(bool, edited);
         QFETCH(bool, cancel);
+        QFETCH(int, save);
+        QFETCH(QByteArray, moved);
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
         const QString target = path(QStringLiteral("moved/song2.orc"));
         QDir().mkpath(path(QStringLiteral("moved")));
@@ -259,27 +269,29 @@ private Q_SLOTS:
         openEdited(w, orc, edited);
         w.editor()->setSel(4, 4);
         m_answers.choices << (cancel ? QString() : target);
+        if (save)
+            m_answers.answers << save;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Move to..."))));
         QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Move to"));
         QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.orc"));
-        const QByteArray text = edited ? "xinstr 1\nendin\n" : "instr 1\nendin\n";
-        if (cancel) {
+        QCOMPARE(m_answers.texts(), save ? QStringList{QStringLiteral("Save changes to %1?").arg(orc)} : QStringList());
+        if (moved.isEmpty()) {
             QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
+            QVERIFY(!QFileInfo::exists(target));
             QCOMPARE(w.document()->path(), orc);
             QVERIFY(w.document()->isModified());
-            QCOMPARE(Settings::readText(SettingKey::CopyTo), QString());
+            QCOMPARE(w.editor()->text(), QStringLiteral("xinstr 1\nendin\n"));
             return;
         }
         QVERIFY(!QFileInfo::exists(orc));
-        QCOMPARE(readFile(target), text);
+        QCOMPARE(readFile(target), moved);
         QCOMPARE(w.document()->path(), target);
         QVERIFY(!w.document()->isModified());
-        QCOMPARE(w.editor()->text(), QString::fromLatin1(text));
+        QCOMPARE(w.editor()->text(), QString::fromLatin1(moved));
         QCOMPARE(w.editor()->selStart(), 4);
         QVERIFY(w.windowTitle().contains(target));
         QCOMPARE(RecentFiles::entry(0), target);
         QCOMPARE(Settings::readText(SettingKey::CopyTo), path(QStringLiteral("moved")));
-        QVERIFY(m_answers.boxes.isEmpty());
     }
 
     // Copy to asks whether to open the copy; Yes opens it (with the save
@@ -314,28 +326,39 @@ private Q_SLOTS:
         }
     }
 
-    // Rename: the new name in the same folder, the edits saved first; a
-    // change of letter case is a new name; an empty answer, a name holding
-    // "/" or a name taken changes nothing.
+    // Rename: the new name in the same folder, the save question asked
+    // first (Yes: the edits go with it; No: the file is renamed as saved;
+    // Cancel: nothing is renamed); a change of letter case is a new name;
+    // an empty answer, a name holding "/" or a name taken changes nothing.
     void rename_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("save"); // the answer to the save question; 0: none asked
         QTest::addColumn<QString>("renamed"); // empty: the file keeps its name
+        QTest::addColumn<QByteArray>("text"); // what the renamed file holds
         QTest::addColumn<QString>("message");
-        QTest::addRow("a new name") << "tune.orc" << "tune.orc" << "";
-        QTest::addRow("letter case only") << "Song.orc" << "Song.orc" << "";
-        QTest::addRow("cancelled") << "" << "" << "";
-        QTest::addRow("the same name") << "song.orc" << "" << "";
-        QTest::addRow("a name with a folder") << "../song.orc" << ""
+        const int yes = Platform::AnswerYes;
+        const QByteArray saved = "instr 1\nendin\n";
+        QTest::addRow("a new name, edits saved") << "tune.orc" << yes << "tune.orc" << "x" + saved << "";
+        QTest::addRow("a new name, edits dropped") << "tune.orc" << int(Platform::AnswerNo) << "tune.orc" << saved
+                                                   << "";
+        QTest::addRow("save question cancelled") << "tune.orc" << int(Platform::AnswerCancel) << "" << QByteArray()
+                                                 << "";
+        QTest::addRow("letter case only") << "Song.orc" << yes << "Song.orc" << "x" + saved << "";
+        QTest::addRow("cancelled") << "" << 0 << "" << QByteArray() << "";
+        QTest::addRow("the same name") << "song.orc" << 0 << "" << QByteArray() << "";
+        QTest::addRow("a name with a folder") << "../song.orc" << 0 << "" << QByteArray()
                                               << "\"../song.orc\" is not a file name: a name cannot hold \"/\" or "
                                                  "be \".\" or \"..\".";
-        QTest::addRow("a name taken") << "taken.orc" << "" << "%1/taken.orc already exists.";
+        QTest::addRow("a name taken") << "taken.orc" << 0 << "" << QByteArray() << "%1/taken.orc already exists.";
     }
 
     void rename()
     {
         QFETCH(QString, answer);
+        QFETCH(int, save);
         QFETCH(QString, renamed);
+        QFETCH(QByteArray, text);
         QFETCH(QString, message);
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
         make(QStringLiteral("taken.orc"), "");
@@ -346,9 +369,16 @@ private Q_SLOTS:
             prompt = title + QLatin1Char('|') + p + QLatin1Char('|') + def;
             return answer;
         });
+        if (save)
+            m_answers.answers << save;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Rename..."))));
         QCOMPARE(prompt, QStringLiteral("Rename|Rename 'song.orc' to:|song.orc"));
-        QCOMPARE(m_answers.texts(), message.isEmpty() ? QStringList() : QStringList{message.arg(m_dir->path())});
+        QStringList texts;
+        if (save)
+            texts << QStringLiteral("Save changes to %1?").arg(orc);
+        if (!message.isEmpty())
+            texts << message.arg(m_dir->path());
+        QCOMPARE(m_answers.texts(), texts);
         if (renamed.isEmpty()) {
             QCOMPARE(w.document()->path(), orc);
             QVERIFY(w.document()->isModified());
@@ -357,7 +387,8 @@ private Q_SLOTS:
         }
         QCOMPARE(w.document()->path(), path(renamed));
         QVERIFY(!w.document()->isModified());
-        QCOMPARE(readFile(path(renamed)), QByteArray("xinstr 1\nendin\n"));
+        QCOMPARE(readFile(path(renamed)), text);
+        QCOMPARE(w.editor()->text(), QString::fromLatin1(text));
         QVERIFY(!QDir(m_dir->path()).entryList(QDir::Files).contains(QStringLiteral("song.orc")));
     }
 
@@ -440,7 +471,7 @@ private Q_SLOTS:
     }
 
     // The related files' own Rename on the document's node is the File
-    // menu's: the edits go with the document.
+    // menu's: the save question first, and Yes takes the edits along.
     void relatedRenameOfTheDocument()
     {
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
@@ -456,8 +487,10 @@ private Q_SLOTS:
         tree->popupFor(node, tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
         QMenu *shell = WindowSupport::openSubmenu(tree->popupMenu(), QStringLiteral("&Shell"));
         QVERIFY(shell);
+        m_answers.answers << Platform::AnswerYes;
         QVERIFY(WindowSupport::choose(shell, QStringLiteral("&Rename...")));
         WindowSupport::closeMenus();
+        QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Save changes to %1?").arg(orc)});
         QCOMPARE(w.document()->path(), path(QStringLiteral("tune.orc")));
         QCOMPARE(readFile(path(QStringLiteral("tune.orc"))), QByteArray("xinstr 1\nendin\n"));
     }

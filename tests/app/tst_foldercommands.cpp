@@ -3,6 +3,7 @@
 #include "app/document/foldercommands.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
+#include "core/system/desktop.h"
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace FileCommandSupport;
@@ -53,9 +55,11 @@ class tst_foldercommands : public QObject
     {
         auto *folders = w.findChild<FolderCommands *>();
         QVERIFY(folders);
-        folders->setFolderOpener([this, succeed](const QString &verb, const QString &folder) {
+        folders->setFolderOpener([this, succeed](const QString &verb, const QString &folder,
+                                                 const std::function<void()> &failed) {
             m_opened << verb + QLatin1Char(' ') + folder;
-            return succeed;
+            if (!succeed)
+                failed();
         });
     }
 
@@ -217,6 +221,44 @@ private Q_SLOTS:
         QTest::keyRelease(&w, Qt::Key_Shift, Qt::NoModifier);
         QCOMPARE(m_opened, QStringList(QStringLiteral("explore ") + QCoreApplication::applicationDirPath()));
         QCOMPARE(m_answers.texts(), QStringList(QStringLiteral("Cannot open folder.")));
+    }
+
+    // The desktop's file manager (xdg-open) starts but ends without having
+    // opened the folder: "Cannot open folder." all the same, from Show
+    // folders and from No in the temporary files' question.
+    void folderTheFileManagerCannotOpen_data()
+    {
+        QTest::addColumn<bool>("fromTempFiles");
+        QTest::addRow("Show folders") << false;
+        QTest::addRow("No: show the temporary folder") << true;
+    }
+    void folderTheFileManagerCannotOpen()
+    {
+        QFETCH(bool, fromTempFiles);
+        QList<QUrl> handed;
+        const Platform::DesktopServices desktop = Platform::desktopServices();
+        Platform::desktopServices().openUrl = [&handed](const QUrl &url, const std::function<void()> &failed) {
+            handed << url;
+            QTimer::singleShot(0, failed);
+            return true;
+        };
+        MainWindow w;
+        w.show();
+        QString folder = QCoreApplication::applicationDirPath();
+        if (fromTempFiles) {
+            makeTempFile(QStringLiteral("csound-mdwnvA"));
+            m_answers.answers << int(Platform::AnswerNo) << int(Platform::AnswerOk);
+            QVERIFY(triggerMenuItem(w, kDeleteTemp));
+            folder = m_temp->path();
+        } else {
+            m_answers.answers << int(Platform::AnswerOk);
+            QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Kantrel..."))));
+        }
+        QTRY_VERIFY(m_answers.texts().contains(QStringLiteral("Cannot open folder.")));
+        Platform::desktopServices() = desktop;
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QCOMPARE(m_answers.texts().last(), QStringLiteral("Cannot open folder."));
+        m_answers.boxes.clear();
     }
 
     // Ctrl asks the desktop for the folder's properties window instead of

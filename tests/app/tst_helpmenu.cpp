@@ -60,6 +60,7 @@ class tst_helpmenu : public QObject
     WindowSupport::Boxes m_boxes;
     QList<QUrl> m_opened;
     bool m_openWorks = true;
+    bool m_openFailsLater = false; // the handler starts, then gives up
     QList<QStringList> m_started;
     Platform::DesktopServices m_realDesktop;
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QFile opcodes(m_dir.filePath("opcodes.txt"));
         QVERIFY(opcodes.open(QIODevice::WriteOnly));
-        opcodes.write("oscil 0dbfs reverb\n");
+        opcodes.write("oscil reverb\n"); // 0dbfs has a page, but is no opcode
         opcodes.close();
         OpcodeList::setFilePath(opcodes.fileName());
         m_realDesktop = Platform::desktopServices();
@@ -84,8 +85,11 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Help", Manual + "index.html");
         m_opened.clear();
         m_openWorks = true;
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
+        m_openFailsLater = false;
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &failed) {
             m_opened << url;
+            if (m_openWorks && m_openFailsLater && failed)
+                QTimer::singleShot(0, failed);
             return m_openWorks;
         };
         m_started.clear();
@@ -100,7 +104,8 @@ private Q_SLOTS:
         Platform::desktopServices() = m_realDesktop;
     }
 
-    // The selected opcode opens its page; anything else the manual's index.
+    // The selected word opens its page in the manual, opcode or not;
+    // anything else the manual's index.
     void csoundHelpOpensTheOpcodesPage_data()
     {
         QTest::addColumn<QString>("text");
@@ -110,8 +115,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         const QString text = QStringLiteral("a1 oscil 0dbfs, 440 ; hello");
         QTest::addRow("opcode") << text << 3 << 8 << "oscil.html" << "Help keyword: oscil";
-        QTest::addRow("opcode page named otherwise") << text << 9 << 14 << "Zerodbfs.html" << "Help keyword: 0dbfs";
-        QTest::addRow("word that is no opcode") << text << 22 << 27 << "index.html" << "Help keyword: hello";
+        QTest::addRow("page named otherwise") << text << 9 << 14 << "Zerodbfs.html" << "Help keyword: 0dbfs";
+        QTest::addRow("word that is no opcode") << text << 22 << 27 << "hello.html" << "Help keyword: hello";
+        QTest::addRow("word without a page") << text << 0 << 2 << "index.html" << "Help keyword: a1";
         QTest::addRow("empty selection") << text << 5 << 5 << "index.html" << "";
         QTest::addRow("one character") << text << 0 << 1 << "index.html" << "";
     }
@@ -153,6 +159,29 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(m_opened, QList<QUrl>(3, QUrl::fromLocalFile(Manual + "oscil.html")));
+    }
+
+    // A manual that the desktop cannot show (no browser: xdg-open starts
+    // and gives up, or nothing starts at all) is told, with the page.
+    void csoundHelpThatCannotOpenIsTold_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::addRow("the handler gives up") << true;
+        QTest::addRow("no handler starts") << false;
+    }
+    void csoundHelpThatCannotOpenIsTold()
+    {
+        QFETCH(bool, later);
+        m_openWorks = later;
+        m_openFailsLater = later;
+        MainWindow w;
+        w.show();
+        w.init();
+        w.editor()->setText("oscil");
+        w.editor()->setSel(0, 5);
+        QVERIFY(choose(w, {"Help", "Csound Help"}));
+        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + "oscil.html")});
     }
 
     // Without a help file the user is asked; Yes shows Preferences, No nothing.
@@ -215,6 +244,15 @@ private Q_SLOTS:
         MainWindow w;
         QVERIFY(choose(w, path));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(address)});
+        QVERIFY(m_boxes.texts.isEmpty());
+        // No browser takes it: the user is told and gets the address.
+        m_openFailsLater = true;
+        QVERIFY(choose(w, path));
+        const QString crlf = "\r\n";
+        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Browser. The following URL will be copied to Clipboard:"
+                                                + crlf + crlf + address + crlf + crlf
+                                                + "Please run your Internet Browser manually then paste text in the "
+                                                  "Address field."});
     }
 
     // Help > About: title, version, the usage count on the icon, the links

@@ -694,8 +694,14 @@ private Q_SLOTS:
 
         if (item == QLatin1String("Rename...")) {
             QCOMPARE(m_inputs, QStringList{QStringLiteral("Rename|Rename '%1' to:|%1").arg(name)});
-            // Only a name the file system refuses is reported.
-            QCOMPARE(m_answers.boxes.size(), answer.size() > 255 && answer.size() < 260 ? 1 : 0);
+            // Only a name the file system refuses is reported: as a rename,
+            // the long name shortened so that the box can show its end.
+            const bool refused = answer.size() > 255 && answer.size() < 260;
+            QCOMPARE(m_answers.boxes.size(), refused ? 1 : 0);
+            if (refused)
+                QCOMPARE(m_answers.boxes[0].text,
+                         QStringLiteral("Cannot rename '%1' to '%2\u2026%3.wav' (259 bytes): File name too long.")
+                             .arg(name, QString(20, QLatin1Char('n')), QString(16, QLatin1Char('n'))));
         } else if (item == QLatin1String("Delete...")) {
             QCOMPARE(m_answers.boxes.size(), 1);
             const QString trashed = trashedFile(name, folder);

@@ -23,7 +23,11 @@ private Q_SLOTS:
     {
         Navigation nav;
         QStringList opened;
-        nav.openFile = [&](const QString &p) { opened << p; };
+        bool opens = true;
+        nav.openFile = [&](const QString &p) {
+            opened << p;
+            return opens;
+        };
         QVERIFY(!nav.go(-1));
         QVERIFY(!nav.go(1));
         QCOMPARE(nav.position, 0);
@@ -44,6 +48,13 @@ private Q_SLOTS:
         QVERIFY(nav.backItem()->filename.isEmpty());
         QVERIFY(!nav.go(-1));
         nav.locked = false;
+        // A step whose open did not happen stays where it was.
+        opens = false;
+        QVERIFY(!nav.go(2));
+        QCOMPARE(opened.last(), QStringLiteral("C"));
+        QCOMPARE(nav.position, 1);
+        QVERIFY(!nav.locked);
+        opens = true;
         auto d = std::make_shared<NavigationFile>();
         d->filename = QStringLiteral("D");
         nav.add(d);
@@ -125,24 +136,52 @@ private Q_SLOTS:
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("next")));
     }
 
-    void cancelledStepKeepsTheLock()
+    // A step whose save question is cancelled leaves the history where it
+    // was: the buttons and their lists go on saying what they do, and do it.
+    void cancelledStepStaysWhereItWas()
     {
-        const QString a = writeFile(QStringLiteral("lock_a.txt"), "a\n");
-        const QString b = writeFile(QStringLiteral("lock_b.txt"), "b\n");
+        const QString orc = writeFile(QStringLiteral("piece.orc"), "instr 1\nendin\n");
+        const QString sco = writeFile(QStringLiteral("piece.sco"), "i 1 0 1\n");
+        const QString edit = writeFile(QStringLiteral("edit.orc"), "instr 2\nendin\n");
         MainWindow w;
-        QVERIFY(w.openFile(a));
-        QVERIFY(w.openFile(b));
+        QVERIFY(WindowSupport::showWindow(w));
+        MainToolbar *tb = w.toolbar();
+        QVERIFY(w.openFile(orc));
+        QVERIFY(w.openFile(sco));
+        QVERIFY(w.openFile(edit));
+        w.document()->setModified(true);
+
+        m_boxes.answer = Platform::AnswerCancel;
+        QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
+        QCOMPARE(m_boxes.texts.size(), 1);
+        QCOMPARE(w.document()->path(), edit);
+        QVERIFY(!w.historyLocked());
+        QCOMPARE(w.history().position, 3);
+        QCOMPARE(tb->button(QStringLiteral("back"))->toolTip(), QStringLiteral("Back to piece.sco"));
+        QList<QAction *> back = tb->dropDownMenu(QStringLiteral("back"))->actions();
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.at(1)->text(), QStringLiteral("&piece.orc"));
+        QVERIFY(!tb->isButtonEnabled(QStringLiteral("next")));
+
+        // Answered No, Back opens what its tooltip named.
+        m_boxes.answer = Platform::AnswerNo;
+        QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
+        QCOMPARE(w.document()->path(), sco);
+        QCOMPARE(tb->button(QStringLiteral("back"))->toolTip(), QStringLiteral("Back to piece.orc"));
+        QCOMPARE(tb->button(QStringLiteral("next"))->toolTip(), QStringLiteral("Go to edit.orc"));
+
+        // A cancelled list item leaves it all as well; then the item opens its file.
         w.document()->setModified(true);
         m_boxes.answer = Platform::AnswerCancel;
-        QVERIFY(w.history().go(-1));
-        QCOMPARE(w.document()->path(), b);
-        QVERIFY(w.historyLocked());
-        QCOMPARE(w.history().position, 1);
-        // The next completed open records nothing and clears the lock.
+        tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
+        QCOMPARE(w.document()->path(), sco);
+        QCOMPARE(w.history().position, 2);
         m_boxes.answer = Platform::AnswerNo;
-        QVERIFY(w.openFile(a));
+        tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
+        QCOMPARE(w.document()->path(), orc);
+        QCOMPARE(w.history().position, 1);
+        QCOMPARE(w.history().count(), 3);
         QVERIFY(!w.historyLocked());
-        QCOMPARE(w.history().count(), 2);
     }
 };
 

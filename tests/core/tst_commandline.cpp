@@ -35,7 +35,9 @@ private Q_SLOTS:
         QTest::addRow("run only") << QStringList{"/r", "/tmp/a.orc"} << CommandLine::RunOnly << "/tmp/a.orc";
         QTest::addRow("switches are case-sensitive")
             << QStringList{"/P", "x.csd"} << CommandLine::Editor << "/P x.csd";
-        QTest::addRow("/p alone is no switch") << QStringList{"/p"} << CommandLine::Editor << "/p";
+        QTest::addRow("/p alone is the switch with no path") << QStringList{"/p"} << CommandLine::QuickPreset << QString();
+        QTest::addRow("/r alone is the switch with no path") << QStringList{"/r"} << CommandLine::RunOnly << QString();
+        QTest::addRow("/r with blanks only") << QStringList{"/r", " ", ""} << CommandLine::RunOnly << QString();
         QTest::addRow("/p not first is no switch")
             << QStringList{"x", "/p", "y"} << CommandLine::Editor << "/home/ana/x /p y";
         QTest::addRow("new instance") << QStringList{"/i"} << CommandLine::NewInstance << "/i";

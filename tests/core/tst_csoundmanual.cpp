@@ -1,6 +1,7 @@
-// Which page of the Csound manual a selection opens: an opcode's page,
-// found by its file name or its title, else the manual's index; any help
-// file that is not an HTML manual is opened as it is.
+// Which page of the Csound manual a selection opens: the page of the word,
+// found by its file name or its title, whether or not the word is an
+// opcode, else the manual's index; any help file that is not an HTML manual
+// is opened as it is.
 #include "core/csound/csoundmanual.h"
 #include "core/csound/opcodelist.h"
 
@@ -15,7 +16,8 @@ class tst_csoundmanual : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { OpcodeList::setNames({"oscil", "0dbfs", "reverb2", "a/b"}); }
+    // 0dbfs has a page but is no opcode of the vocabulary.
+    void initTestCase() { OpcodeList::setNames({"oscil", "reverb2", "a/b"}); }
 
     void pageForSelection_data()
     {
@@ -24,9 +26,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         const QString index = Manual + "index.html";
         QTest::addRow("opcode") << index << "oscil" << Manual + "oscil.html";
-        QTest::addRow("opcode whose page is named otherwise") << index << "0dbfs" << Manual + "Zerodbfs.html";
+        QTest::addRow("word whose page is named otherwise") << index << "0dbfs" << Manual + "Zerodbfs.html";
         QTest::addRow("opcode without a page") << index << "reverb2" << index;
-        QTest::addRow("word with a page that is no opcode") << index << "hello" << index;
+        QTest::addRow("word with a page that is no opcode") << index << "hello" << Manual + "hello.html";
+        QTest::addRow("word without a page") << index << "kr" << index;
         QTest::addRow("opcode in another letter case") << index << "OSCIL" << index;
         QTest::addRow("empty selection") << index << "" << index;
         QTest::addRow("one character") << index << "o" << index;

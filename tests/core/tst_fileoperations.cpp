@@ -79,6 +79,38 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(data + QStringLiteral("/Trash/files/x.wav")));
         QVERIFY(QDir(work).isEmpty());
     }
+
+    // A rename says it is a rename, in words a message box can fit: a long
+    // name shows its start, its end and its length, with the system's reason.
+    void renameTellsWhatWasTried_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("error"); // empty: renamed
+        QTest::addRow("a new name") << "tune.wav" << "";
+        QTest::addRow("a name too long for the file system")
+            << QString(254, 'n') + ".wav"
+            << QString("Cannot rename 'sound.wav' to '%1\u2026%2.wav' (258 bytes): File name too long.")
+                   .arg(QString(20, 'n'), QString(16, 'n'));
+        QTest::addRow("a name taken") << "taken.wav" << "%1/taken.wav already exists.";
+    }
+    void renameTellsWhatWasTried()
+    {
+        QFETCH(QString, newName);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = dir.filePath("sound.wav");
+        for (const QString &path : {source, dir.filePath("taken.wav")}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QString why;
+        QCOMPARE(FileOperations::renameFile(source, newName, why), error.isEmpty());
+        QCOMPARE(why, error.isEmpty() ? QString() : error.arg(dir.path()));
+        QCOMPARE(QFileInfo::exists(source), !error.isEmpty());
+        if (error.isEmpty())
+            QVERIFY(QFileInfo::exists(dir.filePath(newName)));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_fileoperations)

@@ -6,6 +6,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
+#include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -58,7 +60,7 @@ class tst_presetrunner : public QObject
     int m_boxAnswer = Platform::AnswerOk;
     QString m_status;
     int m_minimized = 0;
-    int m_shellResult = 42;
+    Shell::StartResult m_shellResult;
     int m_saved = 0;
     QStringList m_edited;
     bool m_active = true;
@@ -96,9 +98,12 @@ private Q_SLOTS:
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
         m_host.openPresetEditor = [this](const QString &name) { m_edited << name; };
         m_host.shiftHeld = [] { return false; };
-        m_host.shellExec = [this](const QString &file, const QStringList &args, const QString &dir, int window) {
-            Started s{file, args, dir, window, !m_marker.isEmpty() && QFileInfo::exists(m_marker)};
+        m_host.shellExec = [this](const QString &file, const QStringList &args, const QString &dir, Shell::Show window,
+                                  const Shell::FailureHandler &failed) {
+            Started s{file, args, dir, int(window), !m_marker.isEmpty() && QFileInfo::exists(m_marker)};
             m_started << s;
+            if (!m_shellResult.started() && failed)
+                failed(m_shellResult);
             return m_shellResult;
         };
         Presets::setHost(m_host);
@@ -117,7 +122,7 @@ private Q_SLOTS:
         m_edited.clear();
         m_active = true;
         m_marker.clear();
-        m_shellResult = 42;
+        m_shellResult = Shell::StartResult();
         PathParts::CsoundPath = "/usr/bin/csound";
         PathParts::Csound2Path.clear();
         m_document.setPath(folder() + "/piece one.csd");
@@ -255,7 +260,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("window");
         QTest::addRow("missing") << QString() << 1;
         QTest::addRow("maximised") << "3" << 3;
-        QTest::addRow("other number passed on") << "7" << 7;
+        QTest::addRow("other number: a normal window") << "7" << 1;
         QTest::addRow("half rounds to even") << "2.5" << 2;
         QTest::addRow("a word") << "normal" << 1;
         QTest::addRow("beyond 16 bits") << "40000" << 1;
@@ -286,11 +291,36 @@ private Q_SLOTS:
         QFETCH(QString, second);
         writePreset("Gone", {{"Command", second.isEmpty() ? "/no/such/program" : "/bin/true"},
                              {"2ndCommand", second}, {"Window", "0"}});
-        m_shellResult = 2;
+        m_shellResult = Shell::StartResult::failed(Shell::StartResult::Failure::FileNotFound);
         Presets::runPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone. \"" + (second.isEmpty() ? "/no/such/program" : second)
                                       + "\" was not found."});
+    }
+
+    // A document goes to the desktop's handler, which may give up only once
+    // it has run (xdg-open with no program for it): that is told as well.
+    void documentWhoseHandlerFailsIsReported()
+    {
+        const QString notes = folder() + "/notes.txt";
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        writePreset("Notes", {{"Command", notes}});
+        QList<QUrl> handed;
+        Platform::desktopServices().openUrl = [&handed](const QUrl &url, const std::function<void()> &failed) {
+            handed << url;
+            QTimer::singleShot(0, failed);
+            return true;
+        };
+        PresetHost real = m_host;
+        real.shellExec = PresetHost::desktop().shellExec;
+        Presets::setHost(real);
+        Presets::runPreset("Notes", false, false);
+        Presets::setHost(m_host);
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
+        QTRY_COMPARE(m_boxes, QStringList{"Cannot execute preset Notes. No program is set to open \"" + notes + "\"."});
+        Platform::desktopServices().openUrl = {};
     }
 
     void secondActionThatCannotStart()

@@ -146,10 +146,15 @@ private Q_SLOTS:
     }
 
     // The project's setup.inf installs the program, its data, the icon and
-    // the menu entry; a second run over an older installation gives the same
+    // the menu entry over an older installation; a second run gives the same
     // tree again.
     void installsTwiceIntoHome()
     {
+        const QString older = m_root.filePath("older stage");
+        makeStage(older);
+        writeFile(older + "/bin/kantrel", "an older program");
+        writeFile(older + "/share/kantrel/opcodes.txt", "older opcodes");
+        QCOMPARE(installFrom(older).failures, QStringList());
         const SetupInstaller::Report first = installFrom(m_stage);
         QVERIFY2(!first.refused, qPrintable(first.message));
         QCOMPARE(first.failures, QStringList());
@@ -178,17 +183,69 @@ private Q_SLOTS:
                              ".local/share/icons/hicolor/scalable/apps/kantrel.svg"};
         for (const QString &name : QDir(KANTREL_SOURCE_DIR "/data").entryList(QDir::Files))
             expected << ".local/share/kantrel/" + name;
+        expected << ".local/share/kantrel/setup-record.txt";
         expected.sort();
         QCOMPARE(installed.keys(), expected);
 
-        writeFile(program, "an older program");
-        writeFile(m_home + "/.local/share/kantrel/opcodes.txt", "older opcodes");
         QFile::remove(desktop);
         const SetupInstaller::Report second = installFrom(m_stage);
         QVERIFY2(!second.refused, qPrintable(second.message));
         QCOMPARE(second.failures, QStringList());
         QCOMPARE(second.installed, first.installed);
         QCOMPARE(snapshot(m_home), installed);
+    }
+
+    // Setup run again keeps what the user changed since the last run (the
+    // starter repository file whose fragment the user edited): when the new
+    // release brings another version of it, that goes beside it as ".new"
+    // and the user is told. What the user never touched is replaced.
+    void keepsWhatTheUserChanged_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("newStarter"); // the release brings another starter file
+        QTest::addRow("edited, same starter in the release") << true << false;
+        QTest::addRow("edited, new starter in the release") << true << true;
+        QTest::addRow("untouched, new starter in the release") << false << true;
+    }
+    void keepsWhatTheUserChanged()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, newStarter);
+        const QByteArray inf = "[DefaultInstall]\nCopyFiles=Program,Data\n\n[DestinationDirs]\nProgram=bin\n"
+                               "Data=data\n\n[Program]\nkantrel,bin/kantrel\n\n[Data]\nkantrel,share/kantrel\n";
+        const QByteArray starter = "[Sine]\nCode=a1 oscil 1, 440\nComments=a sine\n";
+        const auto release = [&](const QString &name, const QByteArray &program, const QByteArray &starterText) {
+            const QString stage = m_root.filePath(name);
+            QDir(stage).removeRecursively();
+            writeFile(stage + "/bin/kantrel", program);
+            writeFile(stage + "/share/kantrel/opcodes.txt", program + " opcodes");
+            writeFile(stage + "/share/kantrel/repository/starter.csr", starterText);
+            writeFile(stage + "/setup.inf", inf);
+            return stage;
+        };
+        QCOMPARE(installFrom(release("release 1", "one", starter)).failures, QStringList());
+        const QString installed = m_home + "/.local/share/kantrel/repository/starter.csr";
+        const QByteArray yours = "[Sine]\nCode=a1 oscil 1, 440\nComments=my own comment\n";
+        if (edited)
+            writeFile(installed, yours);
+
+        const QByteArray next = newStarter ? starter + "[Noise]\nCode=a1 rand 1\n" : starter;
+        const SetupInstaller::Report report = installFrom(release("release 2", "two", next));
+        QVERIFY(!report.refused);
+        QCOMPARE(report.failures, QStringList());
+        QCOMPARE(readFile(installed), edited ? yours : next);
+        const bool beside = edited && newStarter;
+        QCOMPARE(report.kept, beside ? QStringList{installed} : QStringList());
+        QCOMPARE(QFile::exists(installed + ".new"), beside);
+        if (beside)
+            QCOMPARE(readFile(installed + ".new"), next);
+        QCOMPARE(readFile(m_home + "/.local/bin/kantrel"), QByteArray("two"));
+        QCOMPARE(readFile(m_home + "/.local/share/kantrel/opcodes.txt"), QByteArray("two opcodes"));
+        QVERIFY(SetupInstaller::keptText(report.kept).endsWith(report.kept.join('\n')));
+
+        // A third run keeps the user's file still.
+        QCOMPARE(installFrom(release("release 3", "three", next)).failures, QStringList());
+        QCOMPARE(readFile(installed), edited ? yours : next);
     }
 
     // A blank in the home folder's path is quoted in the menu entry's Exec.

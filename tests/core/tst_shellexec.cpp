@@ -13,9 +13,14 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using Shell::ShellExecPlan;
+using Shell::Show;
+using Failure = Shell::StartResult::Failure;
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Show)
 
 namespace {
 
@@ -40,6 +45,15 @@ class tst_shellexec : public QObject
 
     void setTerminal(const QString &value) { SettingsStore::instance().write("Options", "Terminal", value); }
 
+    // A desktop whose handler takes every address, or none.
+    void installDesktop()
+    {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
+            m_opened.append(url);
+            return m_desktopWorks;
+        };
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -47,10 +61,7 @@ private Q_SLOTS:
         m_touch = QStandardPaths::findExecutable("touch");
         QVERIFY(!m_touch.isEmpty());
         SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
-            m_opened.append(url);
-            return m_desktopWorks;
-        };
+        installDesktop();
         QFile text(m_dir.filePath("notes.txt"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         QFile fake(m_dir.filePath("fake-program"));
@@ -97,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
         const ShellExecPlan plan =
-            Shell::planShellExec("open", "touch", Shell::splitParameters(parameters), QString(), Shell::ShowHidden);
+            Shell::planShellExec("open", "touch", Shell::splitParameters(parameters), QString(), Show::Hidden);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, m_touch);
         QCOMPARE(plan.arguments, arguments);
@@ -107,28 +118,32 @@ private Q_SLOTS:
     void windowStates_data()
     {
         QTest::addColumn<QString>("terminal");
-        QTest::addColumn<int>("show");
+        QTest::addColumn<Show>("show");
         QTest::addColumn<QString>("program");   // looked up in PATH; "touch": the program itself
         QTest::addColumn<QStringList>("before"); // arguments before the program's own
         QTest::addColumn<bool>("console");
-        QTest::addRow("hidden never uses the terminal") << "env -e" << 0 << "touch" << QStringList{} << false;
+        QTest::addRow("hidden never uses the terminal") << "env -e" << Show::Hidden << "touch" << QStringList{}
+                                                        << false;
         const QStringList wrapped = Shell::terminalWrapper() + QStringList{m_touch};
-        QTest::addRow("normal runs in the terminal") << "env -e" << 1 << "env" << QStringList{"-e"} + wrapped << false;
-        QTest::addRow("minimised runs in the terminal") << "env -e" << 2 << "env" << QStringList{"-e"} + wrapped
-                                                        << false;
-        QTest::addRow("maximised runs in the terminal") << "env -e" << 3 << "env" << QStringList{"-e"} + wrapped
-                                                        << false;
-        QTest::addRow("terminal named by full path") << "/usr/bin/env" << 1 << "/usr/bin/env" << wrapped << false;
-        QTest::addRow("missing terminal: on our console") << "no-such-terminal-xyz -e" << 1 << "touch"
+        QTest::addRow("normal runs in the terminal") << "env -e" << Show::Normal << "env"
+                                                     << QStringList{"-e"} + wrapped << false;
+        QTest::addRow("minimised runs in the terminal") << "env -e" << Show::Minimized << "env"
+                                                        << QStringList{"-e"} + wrapped << false;
+        QTest::addRow("maximised runs in the terminal") << "env -e" << Show::Maximized << "env"
+                                                        << QStringList{"-e"} + wrapped << false;
+        QTest::addRow("terminal named by full path") << "/usr/bin/env" << Show::Normal << "/usr/bin/env" << wrapped
+                                                     << false;
+        QTest::addRow("missing terminal: on our console") << "no-such-terminal-xyz -e" << Show::Normal << "touch"
                                                           << QStringList{} << true;
-        QTest::addRow("no terminal set: on our console") << "" << 1 << "touch" << QStringList{} << true;
-        QTest::addRow("hidden without a terminal: no console") << "" << 0 << "touch" << QStringList{} << false;
+        QTest::addRow("no terminal set: on our console") << "" << Show::Normal << "touch" << QStringList{} << true;
+        QTest::addRow("hidden without a terminal: no console") << "" << Show::Hidden << "touch" << QStringList{}
+                                                               << false;
     }
 
     void windowStates()
     {
         QFETCH(QString, terminal);
-        QFETCH(int, show);
+        QFETCH(Show, show);
         QFETCH(QString, program);
         QFETCH(QStringList, before);
         QFETCH(bool, console);
@@ -146,7 +161,7 @@ private Q_SLOTS:
     void defaultTerminal()
     {
         SettingsStore::instance().remove("Options", "Terminal");
-        const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Shell::ShowNormal);
+        const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Show::Normal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
         QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
@@ -156,43 +171,100 @@ private Q_SLOTS:
         QCOMPARE(plan.arguments, expected);
     }
 
+    // A window state other than normal is asked of the terminal with its
+    // own option, put in front of the options of the setting; through
+    // x-terminal-emulator, of the terminal it links to. A terminal with no
+    // such option (or a wrapper standing for one) opens as it opens.
+    void terminalWindowStates_data()
+    {
+        QTest::addColumn<QString>("terminal");  // the setting
+        QTest::addColumn<QString>("linksTo");   // x-terminal-emulator's target
+        QTest::addColumn<Show>("show");
+        QTest::addColumn<QStringList>("options"); // before the setting's own
+        QTest::addRow("xterm minimized") << "xterm -e" << "" << Show::Minimized << QStringList{"-iconic"};
+        QTest::addRow("xterm maximized") << "xterm -e" << "" << Show::Maximized << QStringList{"-maximized"};
+        QTest::addRow("xterm normal") << "xterm -e" << "" << Show::Normal << QStringList{};
+        QTest::addRow("default terminal linked to xterm, minimized")
+            << "x-terminal-emulator -e" << "xterm" << Show::Minimized << QStringList{"-iconic"};
+        QTest::addRow("default terminal linked to xterm, maximized")
+            << "x-terminal-emulator -e" << "xterm" << Show::Maximized << QStringList{"-maximized"};
+        QTest::addRow("urxvt maximized: no option") << "urxvt -e" << "" << Show::Maximized << QStringList{};
+        QTest::addRow("urxvt minimized") << "urxvt -e" << "" << Show::Minimized << QStringList{"-iconic"};
+        QTest::addRow("xfce4-terminal minimized") << "xfce4-terminal -x" << "" << Show::Minimized
+                                                  << QStringList{"--minimize"};
+        QTest::addRow("gnome-terminal maximized") << "gnome-terminal --" << "" << Show::Maximized
+                                                  << QStringList{"--maximize"};
+        QTest::addRow("default terminal linked to a wrapper")
+            << "x-terminal-emulator -e" << "gnome-terminal.wrapper" << Show::Maximized << QStringList{};
+        QTest::addRow("terminal without such options") << "konsole -e" << "" << Show::Minimized << QStringList{};
+    }
+    void terminalWindowStates()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, linksTo);
+        QFETCH(Show, show);
+        QFETCH(QStringList, options);
+        // Stand-ins for the terminals, found through PATH.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        for (const char *name : {"xterm", "urxvt", "xfce4-terminal", "gnome-terminal", "gnome-terminal.wrapper",
+                                 "konsole"}) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        if (!linksTo.isEmpty())
+            QVERIFY(QFile::link(bin.filePath(linksTo), bin.filePath("x-terminal-emulator")));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        setTerminal(terminal);
+        const ShellExecPlan plan = Shell::planShellExec("", m_touch, {"x"}, QString(), show);
+        qputenv("PATH", path);
+        QVERIFY(plan.inTerminal);
+        QCOMPARE(plan.program, bin.filePath(terminal.section(' ', 0, 0)));
+        const QStringList expected =
+            options + terminal.split(' ').mid(1) + Shell::terminalWrapper() + QStringList{m_touch, "x"};
+        QCOMPARE(plan.arguments, expected);
+    }
+
     void targets_data()
     {
         QTest::addColumn<QString>("verb");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("action");
-        QTest::addColumn<int>("result"); // for Fail
+        QTest::addColumn<Failure>("failure"); // for Fail
         QTest::addColumn<QString>("url");
         const int fail = int(ShellExecPlan::Action::Fail);
         const int start = int(ShellExecPlan::Action::StartProgram);
-        const int open = int(ShellExecPlan::Action::openUrl);
+        const int open = int(ShellExecPlan::Action::OpenUrl);
         const QString dir = m_dir.path();
 
-        QTest::addRow("web page") << "open" << "http://example.org/a?b=c" << "" << open << 0
+        QTest::addRow("web page") << "open" << "http://example.org/a?b=c" << "" << open << Failure::None
                                   << "http://example.org/a?b=c";
-        QTest::addRow("mail link") << "open" << "mailto:someone@example.org?subject=hi" << "" << open << 0
+        QTest::addRow("mail link") << "open" << "mailto:someone@example.org?subject=hi" << "" << open << Failure::None
                                    << "mailto:someone@example.org?subject=hi";
-        QTest::addRow("document goes to the desktop") << "open" << dir + "/notes.txt" << "" << open << 0
+        QTest::addRow("document goes to the desktop") << "open" << dir + "/notes.txt" << "" << open << Failure::None
                                                       << QUrl::fromLocalFile(dir + "/notes.txt").toString();
-        QTest::addRow("document relative to the folder") << "" << "notes.txt" << dir << open << 0
+        QTest::addRow("document relative to the folder") << "" << "notes.txt" << dir << open << Failure::None
                                                          << QUrl::fromLocalFile(dir + "/notes.txt").toString();
         QTest::addRow("executable that is no program is a document")
-            << "open" << dir + "/fake-program" << "" << open << 0
+            << "open" << dir + "/fake-program" << "" << open << Failure::None
             << QUrl::fromLocalFile(dir + "/fake-program").toString();
-        QTest::addRow("folder opens in the file manager") << "open" << dir + "/sub dir" << "" << open << 0
+        QTest::addRow("folder opens in the file manager") << "open" << dir + "/sub dir" << "" << open << Failure::None
                                                           << QUrl::fromLocalFile(dir + "/sub dir").toString();
-        QTest::addRow("explore a folder") << "explore" << dir + "/sub dir" << "" << open << 0
+        QTest::addRow("explore a folder") << "explore" << dir + "/sub dir" << "" << open << Failure::None
                                           << QUrl::fromLocalFile(dir + "/sub dir").toString();
-        QTest::addRow("program by full path") << "open" << m_touch << "" << start << 0 << "";
-        QTest::addRow("program found in PATH") << "open" << "touch" << "" << start << 0 << "";
-        QTest::addRow("missing program") << "open" << "no-such-program-xyz" << "" << fail << 2 << "";
-        QTest::addRow("missing file") << "open" << dir + "/none.txt" << "" << fail << 2 << "";
-        QTest::addRow("missing folder of the file") << "open" << dir + "/none/none.txt" << "" << fail << 3 << "";
-        QTest::addRow("missing working folder") << "open" << "touch" << dir + "/none" << fail << 3 << "";
-        QTest::addRow("empty file") << "open" << "" << "" << fail << 2 << "";
-        QTest::addRow("verb nothing handles") << "print" << dir + "/notes.txt" << "" << fail << 31 << "";
-        QTest::addRow("explore a file") << "explore" << dir + "/notes.txt" << "" << fail << 31 << "";
+        QTest::addRow("program by full path") << "open" << m_touch << "" << start << Failure::None << "";
+        QTest::addRow("program found in PATH") << "open" << "touch" << "" << start << Failure::None << "";
+        QTest::addRow("missing program") << "open" << "no-such-program-xyz" << "" << fail << Failure::FileNotFound << "";
+        QTest::addRow("missing file") << "open" << dir + "/none.txt" << "" << fail << Failure::FileNotFound << "";
+        QTest::addRow("missing folder of the file") << "open" << dir + "/none/none.txt" << "" << fail << Failure::FolderNotFound << "";
+        QTest::addRow("missing working folder") << "open" << "touch" << dir + "/none" << fail << Failure::FolderNotFound << "";
+        QTest::addRow("empty file") << "open" << "" << "" << fail << Failure::FileNotFound << "";
+        QTest::addRow("verb nothing handles") << "print" << dir + "/notes.txt" << "" << fail << Failure::NoHandler << "";
+        QTest::addRow("explore a file") << "explore" << dir + "/notes.txt" << "" << fail << Failure::NoHandler << "";
     }
 
     void targets()
@@ -201,17 +273,22 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, folder);
         QFETCH(int, action);
-        QFETCH(int, result);
+        QFETCH(Failure, failure);
         QFETCH(QString, url);
-        const ShellExecPlan plan = Shell::planShellExec(verb, file, {}, folder, Shell::ShowHidden);
+        const ShellExecPlan plan = Shell::planShellExec(verb, file, {}, folder, Show::Hidden);
         QCOMPARE(int(plan.action), action);
         if (plan.action == ShellExecPlan::Action::Fail) {
-            QCOMPARE(plan.result, result);
-            QCOMPARE(Shell::shellExec(nullptr, verb, file, QString(), folder, Shell::ShowHidden), result);
+            QCOMPARE(plan.failure, failure);
+            QList<Failure> told;
+            const Shell::StartResult result = Shell::shellExec(
+                verb, file, {}, folder, Show::Hidden, [&told](const Shell::StartResult &r) { told << r.failure; });
+            QVERIFY(!result.started());
+            QCOMPARE(result.failure, failure);
+            QCOMPARE(told, QList<Failure>{failure});
         }
-        if (plan.action == ShellExecPlan::Action::openUrl) {
+        if (plan.action == ShellExecPlan::Action::OpenUrl) {
             QCOMPARE(plan.url.toString(), url);
-            QVERIFY(Shell::shellExec(nullptr, verb, file, QString("ignored"), folder, Shell::ShowNormal) > 32);
+            QVERIFY(Shell::shellExec(verb, file, {"ignored"}, folder, Show::Normal).started());
             QCOMPARE(m_opened, QList<QUrl>{QUrl(url)});
         }
     }
@@ -223,19 +300,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<Failure>("result");
         QTest::addColumn<QStringList>("command"); // {program's name, arguments...}
         const QString dir = m_dir.path() + "/sub dir";
-        QTest::addRow("catfish") << QStringList{"catfish"} << "GNOME" << dir << 42
+        QTest::addRow("catfish") << QStringList{"catfish"} << "GNOME" << dir << Failure::None
                                  << QStringList{"catfish", "--path=" + dir};
-        QTest::addRow("kfind") << QStringList{"kfind"} << "GNOME" << dir << 42 << QStringList{"kfind", dir};
-        QTest::addRow("both, catfish first") << QStringList{"catfish", "kfind"} << "XFCE" << dir << 42
+        QTest::addRow("kfind") << QStringList{"kfind"} << "GNOME" << dir << Failure::None << QStringList{"kfind", dir};
+        QTest::addRow("both, catfish first") << QStringList{"catfish", "kfind"} << "XFCE" << dir << Failure::None
                                              << QStringList{"catfish", "--path=" + dir};
-        QTest::addRow("both on KDE, kfind first") << QStringList{"catfish", "kfind"} << "KDE" << dir << 42
+        QTest::addRow("both on KDE, kfind first") << QStringList{"catfish", "kfind"} << "KDE" << dir << Failure::None
                                                   << QStringList{"kfind", dir};
-        QTest::addRow("neither") << QStringList{} << "KDE" << dir << 31 << QStringList{};
-        QTest::addRow("folder gone") << QStringList{"catfish"} << "" << m_dir.path() + "/gone" << 3 << QStringList{};
-        QTest::addRow("a file is no folder") << QStringList{"catfish"} << "" << m_dir.path() + "/notes.txt" << 3
+        QTest::addRow("neither") << QStringList{} << "KDE" << dir << Failure::NoHandler << QStringList{};
+        QTest::addRow("folder gone") << QStringList{"catfish"} << "" << m_dir.path() + "/gone" << Failure::FolderNotFound << QStringList{};
+        QTest::addRow("a file is no folder") << QStringList{"catfish"} << "" << m_dir.path() + "/notes.txt" << Failure::FolderNotFound
                                              << QStringList{};
     }
     void findFiles()
@@ -243,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QStringList, installed);
         QFETCH(QString, desktop);
         QFETCH(QString, folder);
-        QFETCH(int, result);
+        QFETCH(Failure, result);
         QFETCH(QStringList, command);
         // Fake programs that write their arguments, one per line, to a file
         // named after them.
@@ -260,10 +337,10 @@ private Q_SLOTS:
         const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
         qputenv("PATH", QFile::encodeName(bin.path()));
         qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
-        const int started = Shell::shellExec(nullptr, "find", folder, QStringList(), QString(), Shell::ShowNormal);
+        const Shell::StartResult started = Shell::shellExec("find", folder, {}, QString(), Show::Normal);
         qputenv("PATH", path);
         qputenv("XDG_CURRENT_DESKTOP", current);
-        QCOMPARE(started, result);
+        QCOMPARE(started.failure, result);
         if (command.isEmpty())
             return;
         const QString args = bin.filePath(command.first() + ".args");
@@ -277,16 +354,40 @@ private Q_SLOTS:
     void desktopWithoutHandler()
     {
         m_desktopWorks = false;
-        QVERIFY(Shell::shellExec(nullptr, "open", "https://example.org/", QString(), QString(), 1) <= 32);
+        int told = 0;
+        const Shell::StartResult result = Shell::shellExec("open", "https://example.org/", {}, QString(), Show::Normal,
+                                                           [&told](const Shell::StartResult &) { ++told; });
+        QCOMPARE(result.failure, Failure::NoHandler);
+        QCOMPARE(told, 1);
         QCOMPARE(m_opened.size(), 1);
+    }
+
+    // The desktop's handler (xdg-open) started, but ended without having
+    // opened the document: the caller is told, once, from the event loop.
+    void handlerThatFailsLaterIsTold()
+    {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &failed) {
+            m_opened.append(url);
+            QTimer::singleShot(0, failed);
+            return true;
+        };
+        QList<Failure> told;
+        const Shell::StartResult result =
+            Shell::shellExec("open", m_dir.filePath("sub dir"), {}, QString(), Show::Normal,
+                             [&told](const Shell::StartResult &r) { told << r.failure; });
+        QVERIFY(result.started());
+        QVERIFY(told.isEmpty());
+        QTRY_COMPARE(told, QList<Failure>{Failure::NoHandler});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath("sub dir"))});
+        installDesktop();
     }
 
     void startsRealProgram()
     {
         const QString target = m_dir.filePath("made by touch.txt");
-        const int result = Shell::shellExec(nullptr, "open", "touch", "\"" + target + "\"", QString(),
-                                              Shell::ShowHidden);
-        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        const Shell::StartResult result =
+            Shell::shellExec("open", "touch", Shell::splitParameters("\"" + target + "\""), QString(), Show::Hidden);
+        QVERIFY(result.started());
         QVERIFY(appears(target));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("made")));
     }
@@ -295,9 +396,9 @@ private Q_SLOTS:
     {
         // env stands in for a terminal emulator: it runs the command it is given.
         setTerminal("env");
-        const int result = Shell::shellExec(nullptr, "", "touch", QStringList{"from terminal.txt"},
-                                              m_dir.filePath("sub dir"), Shell::ShowNormal);
-        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        const Shell::StartResult result =
+            Shell::shellExec("", "touch", QStringList{"from terminal.txt"}, m_dir.filePath("sub dir"), Show::Normal);
+        QVERIFY(result.started());
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
     }
 
@@ -342,18 +443,18 @@ private Q_SLOTS:
     {
         QByteArray output;
         int exitCode = -1;
-        int shownAs = -1;
-        Shell::installConsolePresenter([&](QProcess *process, int show) {
+        Show shownAs = Show::Hidden;
+        Shell::installConsolePresenter([&](QProcess *process, Show show) {
             shownAs = show;
             connect(process, &QProcess::readyRead, this, [&output, process] { output += process->readAll(); });
             connect(process, &QProcess::finished, this, [&exitCode](int code) { exitCode = code; });
         });
-        const int result = Shell::shellExec(nullptr, "", "sh", QStringList{"-c", "echo to out; echo to err >&2; exit 3"},
-                                            QString(), Shell::ShowMaximized);
-        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        const Shell::StartResult result = Shell::shellExec(
+            "", "sh", QStringList{"-c", "echo to out; echo to err >&2; exit 3"}, QString(), Show::Maximized);
+        QVERIFY(result.started());
         QTRY_COMPARE(exitCode, 3);
         Shell::installConsolePresenter({});
-        QCOMPARE(shownAs, int(Shell::ShowMaximized));
+        QCOMPARE(shownAs, Show::Maximized);
         QVERIFY(output.contains("to out\n"));
         QVERIFY(output.contains("to err\n"));
     }
@@ -395,9 +496,9 @@ private Q_SLOTS:
         }
         QList<Shell::HiddenFailure> failures;
         Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &f) { failures << f; });
-        const int result = Shell::shellExec(nullptr, "open", program, QStringList{"an argument"}, QString(),
-                                            Shell::ShowHidden);
-        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        const Shell::StartResult result =
+            Shell::shellExec("open", program, QStringList{"an argument"}, QString(), Show::Hidden);
+        QVERIFY(result.started());
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
         Shell::installHiddenFailurePresenter({});
         QCOMPARE(failures[0].program, program);
@@ -425,9 +526,10 @@ private Q_SLOTS:
 
     void missingProgramFails()
     {
-        QVERIFY(Shell::shellExec(nullptr, "open", "no-such-program-xyz", "a b", QString(), 0) <= 32);
-        QVERIFY(Shell::shellExec(nullptr, "open", m_dir.filePath("none/program"), QStringList{}, QString(), 1)
-                <= 32);
+        QCOMPARE(Shell::shellExec("open", "no-such-program-xyz", {"a", "b"}, QString(), Show::Hidden).failure,
+                 Failure::FileNotFound);
+        QCOMPARE(Shell::shellExec("open", m_dir.filePath("none/program"), {}, QString(), Show::Normal).failure,
+                 Failure::FolderNotFound);
         QVERIFY(m_opened.isEmpty());
     }
 };

@@ -27,17 +27,25 @@ DocumentShellCommands::DocumentShellCommands(Document *document, DocumentControl
     commands->setHandler(FileProperties, [this] { showProperties(); });
 }
 
-bool DocumentShellCommands::saveEdits()
+bool DocumentShellCommands::askToSave(bool &dropEdits)
 {
-    return !m_document->isModified() || m_controller->save();
+    if (!m_controller->querySave())
+        return false;
+    // Still modified: the user said No.
+    dropEdits = m_document->isModified();
+    return true;
 }
 
-void DocumentShellCommands::reopen(const QString &path)
+void DocumentShellCommands::reopen(const QString &path, bool dropEdits)
 {
     const int start = m_editor->selStart();
     const int end = start + m_editor->selLength();
+    if (dropEdits)
+        m_document->setModified(false);
     if (m_controller->openFile(path))
         m_editor->setSel(qMin(start, m_editor->textLength()), qMin(end, m_editor->textLength()));
+    else if (dropEdits)
+        m_document->setModified(true); // not replaced after all: the edits are still there
 }
 
 void DocumentShellCommands::openWith()
@@ -49,16 +57,18 @@ void DocumentShellCommands::findFiles()
 {
     if (m_document->isUntitled())
         return;
-    ShellOperations::findFiles(m_window, PathParts::filePart(1, m_document->path()));
+    ShellOperations::findFiles(PathParts::filePart(1, m_document->path()));
 }
 
 void DocumentShellCommands::moveTo()
 {
     if (m_document->isUntitled())
         return;
-    const QString target = ShellOperations::moveTo(m_document->path(), [this] { return saveEdits(); });
+    bool dropEdits = false;
+    const QString target =
+        ShellOperations::moveTo(m_document->path(), [this, &dropEdits] { return askToSave(dropEdits); });
     if (!target.isEmpty())
-        reopen(target);
+        reopen(target, dropEdits);
 }
 
 void DocumentShellCommands::copyTo()
@@ -78,9 +88,10 @@ void DocumentShellCommands::rename()
     if (m_document->isUntitled())
         return;
     const QString path = m_document->path();
-    const QString name = ShellOperations::rename(path, [this] { return saveEdits(); });
+    bool dropEdits = false;
+    const QString name = ShellOperations::rename(path, [this, &dropEdits] { return askToSave(dropEdits); });
     if (!name.isEmpty())
-        reopen(PathParts::filePart(1, path) + QLatin1Char('/') + name);
+        reopen(PathParts::filePart(1, path) + QLatin1Char('/') + name, dropEdits);
 }
 
 void DocumentShellCommands::remove()

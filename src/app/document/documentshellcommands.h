@@ -13,9 +13,11 @@ class QWidget;
 // program, move, copy, rename, delete and its properties. Nothing happens for
 // an untitled document.
 //
-// The edits go with the document: a modified document is saved before its
-// file is moved or renamed (a failed save leaves the file where it is), and
-// the document then continues from the file's new place with its caret.
+// A modified document gets the save question before its file is moved or
+// renamed, as the open of the file at its new place would ask it: Yes saves
+// the edits first (a failed save leaves the file where it is), No moves the
+// file as it was last saved and drops the edits, Cancel moves nothing. The
+// document then continues from the file's new place with its caret.
 // Deleting asks, then puts the save question for a modified document before
 // the file goes; a new untitled document replaces it only once the file is
 // gone.
@@ -35,10 +37,12 @@ public:
     void showProperties();
 
 private:
-    // Saves a modified document; true when there is nothing left unsaved.
-    bool saveEdits();
-    // Opens the file at its new place with the caret where it was.
-    void reopen(const QString &path);
+    // The save question of a modified document: false when cancelled (or
+    // the save failed); dropEdits says the user chose not to save.
+    bool askToSave(bool &dropEdits);
+    // Opens the file at its new place with the caret where it was; with
+    // dropEdits, without asking about the edits again.
+    void reopen(const QString &path, bool dropEdits);
 
     Document *m_document;
     DocumentController *m_controller;

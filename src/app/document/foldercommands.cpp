@@ -19,13 +19,20 @@ namespace {
 
 const QString kTempTitle = QStringLiteral("Delete Csound Temporary Files");
 
+void cannotOpenFolder()
+{
+    showMessage(QStringLiteral("Cannot open folder."), Warning);
+}
+
 } // namespace
 
 FolderCommands::FolderCommands(Document *document, CommandRegistry *commands, QWidget *owner)
     : QObject(owner), m_document(document), m_owner(owner)
 {
-    m_open = [owner](const QString &verb, const QString &folder) {
-        return Shell::shellExec(owner, verb, folder, QString(), QString(), Shell::ShowNormal) > 32;
+    m_open = [](const QString &verb, const QString &folder, const std::function<void()> &failed) {
+        Shell::shellExec(verb, folder, {}, QString(), Shell::Show::Normal, [failed](const Shell::StartResult &) {
+            failed();
+        });
     };
     commands->setHandler(CommandId::DeleteTempFiles, [this] { deleteCsoundTempFiles(true); });
 
@@ -67,8 +74,7 @@ void FolderCommands::showFolder(UserFolders::Folder which)
         return;
     }
     const QString verb = (keys & Qt::ShiftModifier) ? QStringLiteral("explore") : QStringLiteral("open");
-    if (!m_open(verb, folder))
-        showMessage(QStringLiteral("Cannot open folder."), Warning);
+    m_open(verb, folder, cannotOpenFolder);
 }
 
 void FolderCommands::deleteCsoundTempFiles(bool ask)
@@ -89,6 +95,6 @@ void FolderCommands::deleteCsoundTempFiles(bool ask)
                            : int(AnswerYes);
     if (answer == AnswerYes)
         CsoundTempFiles::remove(files);
-    else if (answer == AnswerNo && !m_open(QStringLiteral("open"), folder))
-        showMessage(QStringLiteral("Cannot open folder."), Warning);
+    else if (answer == AnswerNo)
+        m_open(QStringLiteral("open"), folder, cannotOpenFolder);
 }

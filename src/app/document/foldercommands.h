@@ -21,9 +21,11 @@ class FolderCommands : public QObject
     Q_OBJECT
 public:
     // The shell operation that opens a folder (tests replace it): the verb
-    // ("open", or "explore" with Shift held) and the folder; false when
-    // nothing could be started.
-    using FolderOpener = std::function<bool(const QString &verb, const QString &folder)>;
+    // ("open", or "explore" with Shift held), the folder, and what to do
+    // when it cannot be opened, at once or once the desktop's file manager
+    // has failed.
+    using FolderOpener =
+        std::function<void(const QString &verb, const QString &folder, const std::function<void()> &failed)>;
 
     FolderCommands(Document *document, CommandRegistry *commands, QWidget *owner);
 

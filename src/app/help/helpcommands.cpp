@@ -3,6 +3,7 @@
 #include "core/csound/csoundmanual.h"
 #include "core/system/appinfo.h"
 #include "core/system/desktop.h"
+#include "core/system/errorreporter.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 
@@ -58,8 +59,11 @@ void HelpCommands::csoundHelp()
     const QString keyword = CsoundManual::keywordOf(selection);
     if (CsoundManual::isHtml(helpPath) && !keyword.isEmpty() && m_host.setStatus)
         m_host.setStatus(QStringLiteral("Help keyword: ") + keyword);
-    // What the desktop makes of it is not examined.
-    Platform::openUrl(urlOf(csoundHelpTarget(helpPath, selection)));
+    const QString target = csoundHelpTarget(helpPath, selection);
+    Platform::openUrl(urlOf(target), [target] {
+        Platform::showMessage(QStringLiteral("Cannot start Csound Help.\n\n") + target,
+                              Platform::Warning | Platform::OkOnly);
+    });
 }
 
 void HelpCommands::programHelp()
@@ -79,5 +83,5 @@ void HelpCommands::openCsoundPage(int index)
 {
     const QString address = csoundPageAddress(index);
     if (!address.isEmpty())
-        Platform::openUrl(QUrl(address));
+        ErrorReporter::openWebAddress(address);
 }

@@ -7,7 +7,7 @@
 
 // The Help menu's commands: the Csound manual at the page of the selected
 // opcode, the program's own help and the Csound web pages. Everything is
-// handed to the desktop; nothing started is followed.
+// handed to the desktop, and a hand-off that fails is told.
 class HelpCommands : public QObject
 {
     Q_OBJECT
@@ -23,8 +23,8 @@ public:
     explicit HelpCommands(const Host &host, QObject *parent = nullptr);
 
     // Csound Help: the help file of the preferences, at the page of the
-    // selected opcode when the file is an HTML manual. Without a help file,
-    // offers the Preferences dialog.
+    // selected word when the file is an HTML manual with a page for it.
+    // Without a help file, offers the Preferences dialog.
     void csoundHelp();
     // The program's own help (help/index.html among its data) in the browser.
     void programHelp();

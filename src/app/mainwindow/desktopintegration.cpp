@@ -140,8 +140,8 @@ void installDesktopIntegration()
             return QProcess::startDetached(program, arguments, folder);
         };
     }
-    Shell::installConsolePresenter([](QProcess *process, int showCommand) {
-        new ConsoleWindow(process, showCommand);
+    Shell::installConsolePresenter([](QProcess *process, Shell::Show show) {
+        new ConsoleWindow(process, show);
     });
     // A program that ran without a window and failed: said in the status
     // line, with what it wrote in an output window.

@@ -74,7 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     attachToolbar();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
-    m_history.openFile = [this](const QString &path) { openFile(path); };
+    m_history.openFile = [this](const QString &path) { return openFile(path); };
     m_history.setSel = [this](int start, int end) {
         // Putting the caret back is part of reopening the document: the
         // file information stays unless a selection is shown instead.
@@ -223,13 +223,16 @@ void MainWindow::updateRecentFilesMenu()
     for (int i = 0; i < entries.size(); ++i) {
         if (i >= m_recentFileActions.size()) {
             auto *item = new QAction(this);
-            connect(item, &QAction::triggered, this, [this, i] { openFile(RecentFiles::entry(i)); });
+            // The item opens the path it shows, whatever another window
+            // has stored under its number since.
+            connect(item, &QAction::triggered, this, [this, item] { openFile(item->data().toString()); });
             fileMenu()->insertAction(m_menus->recentFilesSeparator(), item);
             m_recentFileActions << item;
         }
         QString caption = entries[i];
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         m_recentFileActions[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+        m_recentFileActions[i]->setData(entries[i]);
     }
     m_menus->recentFilesSeparator()->setVisible(!m_recentFileActions.isEmpty());
 }
@@ -318,12 +321,20 @@ void MainWindow::refreshHistoryButtons()
 
 bool MainWindow::historyLocked() const { return m_history.locked; }
 
+void MainWindow::historyStep(int delta)
+{
+    m_history.go(delta);
+    // A step that did not happen leaves the buttons as they are; they are
+    // made again all the same, so that they always say what they do.
+    refreshHistoryButtons();
+}
+
 void MainWindow::runToolbarButtonMenu(const QString &key, int index)
 {
     if (key == QLatin1String("back"))
-        m_history.go(-index);
+        historyStep(-index);
     else if (key == QLatin1String("next"))
-        m_history.go(index);
+        historyStep(index);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -632,11 +643,11 @@ void MainWindow::attachToolbar()
 void MainWindow::runToolbarButton(const QString &key, bool ctrl)
 {
     if (key == QLatin1String("back")) {
-        m_history.go(-1);
+        historyStep(-1);
         return;
     }
     if (key == QLatin1String("next")) {
-        m_history.go(1);
+        historyStep(1);
         return;
     }
     for (const ButtonCommand &bc : kButtonCommands) {

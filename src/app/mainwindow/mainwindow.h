@@ -229,6 +229,8 @@ private:
     void updateCaretStatus();
     void navBeforeOpen();
     void navAfterOpen();
+    // A step through the back/next history (Back, Next or their lists).
+    void historyStep(int delta);
     bool relationsLocked() const;
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();

@@ -104,13 +104,13 @@ void MainWindow::attachRelatedFiles()
                 }
                 // The tree keeps showing what it showed until the next search.
                 switch (command) {
-                case Open: ShellOperations::openFile(this, path); break;
+                case Open: ShellOperations::openFile(path); break;
                 case OpenWith: ShellOperations::openWith(this, path); break;
                 case MoveTo: ShellOperations::moveTo(path); break;
                 case CopyTo: ShellOperations::copyTo(path); break;
                 case Rename: ShellOperations::rename(path); break;
                 case Delete: ShellOperations::remove(path); break;
-                case OpenContainer: ShellOperations::openContainer(this, path); break;
+                case OpenContainer: ShellOperations::openContainer(path); break;
                 case Properties: ShellOperations::showProperties(this, path); break;
                 }
             });

@@ -12,11 +12,16 @@ bool Navigation::go(int delta)
     const int target = position + delta;
     if (target < 1 || target > count())
         return false;
+    const int from = position;
     position = target;
     locked = true;
     const NavigationFilePtr entry = navFiles.at(target - 1);
-    if (openFile)
-        openFile(entry->filename);
+    if (openFile && !openFile(entry->filename)) {
+        // The document shown is still the one of the old position.
+        position = from;
+        locked = false;
+        return false;
+    }
     if (setSel)
         setSel(entry->selStart, entry->selEnd);
     return true;

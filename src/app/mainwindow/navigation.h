@@ -27,13 +27,15 @@ public:
     explicit Navigation(int limit = 32767);
 
     // What a step needs from the window: store the current selection, open a
-    // path, select a range in the editor.
+    // path (false when it was not opened: cancelled at a question, or the
+    // file could not be read), select a range in the editor.
     std::function<void()> beforeOpen;
-    std::function<void(const QString &path)> openFile;
+    std::function<bool(const QString &path)> openFile;
     std::function<void(int start, int end)> setSel;
 
-    // Steps delta entries; false (nothing changed) when the target lies
-    // outside the history, true otherwise, whether or not the open happened.
+    // Steps delta entries; true when the target was opened. False, with
+    // the position where it was and no lock, when the target lies outside
+    // the history or was not opened.
     bool go(int delta);
     // Drops the entries ahead of the position and any entry of the same path
     // (letter case ignored), appends the item and makes it the position.

@@ -84,23 +84,25 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
 
 namespace ShellOperations {
 
-void openFile(QWidget *owner, const QString &path)
+void openFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    if (Shell::shellExec(owner, QStringLiteral("open"), path, QString(), QString(), Shell::ShowNormal) <= 32)
-        report(QStringLiteral("Cannot open %1: the desktop has no program for it.").arg(path));
+    Shell::shellExec(QStringLiteral("open"), path, {}, QString(), Shell::Show::Normal,
+                     [path](const Shell::StartResult &) {
+                         report(QStringLiteral("Cannot open %1: the desktop has no program for it.").arg(path));
+                     });
 }
 
-void openContainer(QWidget *owner, const QString &path)
+void openContainer(const QString &path)
 {
     if (path.isEmpty())
         return;
     const QString folder = PathParts::filePart(1, path);
-    if (Shell::shellExec(owner, QStringLiteral("open"), folder.isEmpty() ? QStringLiteral("/") : folder, QString(),
-                         QString(), Shell::ShowNormal)
-        <= 32)
-        report(QStringLiteral("Cannot open the folder %1.").arg(folder));
+    Shell::shellExec(QStringLiteral("open"), folder.isEmpty() ? QStringLiteral("/") : folder, {}, QString(),
+                     Shell::Show::Normal, [folder](const Shell::StartResult &) {
+                         report(QStringLiteral("Cannot open the folder %1.").arg(folder));
+                     });
 }
 
 bool openWith(QWidget *, const QString &path)
@@ -131,16 +133,17 @@ bool openWith(QWidget *, const QString &path)
     return false;
 }
 
-void findFiles(QWidget *owner, const QString &folder)
+void findFiles(const QString &folder)
 {
-    const int result = Shell::shellExec(owner, QStringLiteral("find"), folder, QStringList(), QString(),
-                                        Shell::ShowNormal);
-    if (result > 32)
+    using Failure = Shell::StartResult::Failure;
+    const Shell::StartResult result =
+        Shell::shellExec(QStringLiteral("find"), folder, {}, QString(), Shell::Show::Normal);
+    if (result.started())
         return;
     QString why;
-    if (result == Shell::ShellExecPathNotFound)
+    if (result.failure == Failure::FolderNotFound)
         why = QStringLiteral("The folder %1 does not exist.").arg(folder);
-    else if (result == Shell::ShellExecNoAssociation)
+    else if (result.failure == Failure::NoHandler)
         why = QStringLiteral("No file search program is installed (catfish or kfind).");
     else
         why = QStringLiteral("The file search program could not be started.");
@@ -184,7 +187,7 @@ QString rename(const QString &path, const Guard &beforeRename)
     if (beforeRename && !beforeRename())
         return QString();
     QString error;
-    if (!FileOperations::moveFile(path, target, false, error)) {
+    if (!FileOperations::renameFile(path, answer, error)) {
         report(error);
         return QString();
     }

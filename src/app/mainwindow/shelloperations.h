@@ -14,9 +14,9 @@ class QWidget;
 namespace ShellOperations {
 
 // The file with the desktop's program for it.
-void openFile(QWidget *owner, const QString &path);
+void openFile(const QString &path);
 // The file's folder in the file manager.
-void openContainer(QWidget *owner, const QString &path);
+void openContainer(const QString &path);
 
 // "Open with": the desktop's own choice of programs for the file (the
 // desktop portal's OpenURI service, asked to let the user choose). Where the
@@ -26,7 +26,7 @@ bool openWith(QWidget *owner, const QString &path);
 
 // The desktop's file search window on a folder. Where it cannot be shown, a
 // box says "Cannot find files in this folder." and why.
-void findFiles(QWidget *owner, const QString &folder);
+void findFiles(const QString &folder);
 
 // The file manager's properties window of the file; nothing for a file that
 // does not exist.

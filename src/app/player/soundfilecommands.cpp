@@ -103,7 +103,7 @@ void SoundFileCommands::rename()
         return;
     m_player->stopSound();
     QString error;
-    if (!FileOperations::moveFile(source, target, false, error))
+    if (!FileOperations::renameFile(source, answer, error))
         report(error);
 }
 

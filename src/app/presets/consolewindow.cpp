@@ -2,6 +2,7 @@
 
 #include "core/system/appinfo.h"
 #include "core/system/hiddenprogram.h"
+#include "core/system/shellexec.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ ConsoleWindow::ConsoleWindow(const Shell::HiddenFailure &failure, QWidget *paren
     show();
 }
 
-ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent)
+ConsoleWindow::ConsoleWindow(QProcess *process, Shell::Show show, QWidget *parent)
     : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
 {
     setUpOutput(process->program());
@@ -93,10 +94,10 @@ ConsoleWindow::ConsoleWindow(QProcess *process, int showCommand, QWidget *parent
     });
     readOutput();
 
-    switch (showCommand) {
-    case 2: showMinimized(); break;
-    case 3: showMaximized(); break;
-    default: show(); break;
+    switch (show) {
+    case Shell::Show::Minimized: showMinimized(); break;
+    case Shell::Show::Maximized: showMaximized(); break;
+    default: QWidget::show(); break;
     }
 }
 

@@ -9,6 +9,7 @@ class QProcess;
 
 namespace Shell {
 struct HiddenFailure;
+enum class Show;
 }
 
 // The console of a program started on ours (a visible program when no
@@ -20,9 +21,9 @@ class ConsoleWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Follows a started process; shown in the window state (0 to 3, as
-    // Shell::shellExec takes it). Deletes itself when closed.
-    explicit ConsoleWindow(QProcess *process, int showCommand, QWidget *parent = nullptr);
+    // Follows a started process; shown in the window state. Deletes itself
+    // when closed.
+    explicit ConsoleWindow(QProcess *process, Shell::Show show, QWidget *parent = nullptr);
     // The end of a program that ran without a window and failed: its
     // command line, the last lines it wrote and how it ended. Shown without
     // taking the focus.

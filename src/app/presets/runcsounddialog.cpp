@@ -224,12 +224,11 @@ void RunCsoundDialog::runCsound()
     if (m_model.saveFirst && m_host.document && !m_host.document->isUntitled() && m_host.saveDocument)
         m_host.saveDocument();
 
-    const int started = m_host.shellExec
-                            ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::ShowNormal)
-                            : Shell::shellExec(this, QString(), run.program, run.arguments, run.folder,
-                                               Shell::ShowNormal);
-    if (started <= 32) {
-        Platform::showMessage(RunCsoundModel::startFailure(run.program, started), Platform::Warning);
+    const Shell::StartResult started =
+        m_host.shellExec ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::Show::Normal, {})
+                         : Shell::shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal);
+    if (!started.started()) {
+        Platform::showMessage(RunCsoundModel::startFailure(run.program, started.failure), Platform::Warning);
         return;
     }
     // Started: what the status line said of an earlier run is over.

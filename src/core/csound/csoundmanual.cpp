@@ -1,6 +1,5 @@
 #include "core/csound/csoundmanual.h"
 
-#include "core/csound/opcodelist.h"
 #include "core/text/edittext.h"
 
 #include <QDir>
@@ -27,8 +26,8 @@ QString pageTitle(const QString &path)
 }
 
 // Page titles to page paths of one manual folder, read once per run. Most
-// pages are named after their opcode; the others ("0dbfs" is Zerodbfs.html)
-// are found by their titles.
+// pages are named after their opcode; the others ("0dbfs" is Zerodbfs.html,
+// which is no opcode) are found by their titles.
 QString pageByTitle(const QString &folder, const QString &keyword)
 {
     static QMutex mutex;
@@ -70,7 +69,7 @@ QString keywordOf(const QString &selection)
 
 QString pageFor(const QString &helpPath, const QString &keyword)
 {
-    if (keyword.isEmpty() || !isHtml(helpPath) || !OpcodeList::contains(keyword))
+    if (keyword.isEmpty() || !isHtml(helpPath))
         return helpPath;
     const QString folder = QFileInfo(helpPath).absolutePath();
     // A keyword is a name, never a path.

@@ -4,8 +4,8 @@
 
 // Looking words up in the Csound manual chosen as the help file. An HTML
 // manual (Debian's csound-doc installs one, one page per opcode, each titled
-// with the opcode's name) is opened at the page of an opcode; any other help
-// file is opened as it is.
+// with the opcode's name, and pages for other words such as "0dbfs") is
+// opened at the page of the word; any other help file is opened as it is.
 namespace CsoundManual {
 
 // Whether the help file is an HTML page, whose folder holds the manual's pages.
@@ -16,9 +16,9 @@ bool isHtml(const QString &helpPath);
 // characters or longer than 255.
 QString keywordOf(const QString &selection);
 
-// The file to open for keyword: for an HTML manual and a keyword that names
-// an opcode of the vocabulary, the manual page of that opcode when its
-// folder has one; otherwise the help file itself (the manual's index).
+// The file to open for keyword: for an HTML manual, the page its folder has
+// for the keyword (named after it, or titled with it), whether or not the
+// keyword is an opcode; otherwise the help file itself (the manual's index).
 QString pageFor(const QString &helpPath, const QString &keyword);
 
 } // namespace CsoundManual

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/document/document.h"
+#include "core/system/shellexec.h"
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -40,9 +41,11 @@ struct PresetHost
     std::function<void()> showPreferences;
     std::function<void(const QString &)> openPresetEditor;
     // Hands a program or document with its argument list to the desktop
-    // (file, arguments, folder, window state); the result as
-    // Shell::shellExec gives it.
-    std::function<int(const QString &, const QStringList &, const QString &, int)> shellExec;
+    // (file, arguments, folder, window state, what to do when it fails), as
+    // Shell::shellExec does.
+    std::function<Shell::StartResult(const QString &, const QStringList &, const QString &, Shell::Show,
+                                     const Shell::FailureHandler &)>
+        shellExec;
 
     // A host with the services that need no window (clipboard, environment,
     // shell) and no main window.

@@ -74,7 +74,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     QString &folder = a.folder;
     const QStringList &arguments = a.arguments;
     const QString &shownParameters = a.shownParameters;
-    const int window = a.window;
+    const Shell::Show window = a.window;
     if (folder.isEmpty())
         folder = commandFolder(command);
 
@@ -111,11 +111,11 @@ bool PresetRunner::isWaiting()
 }
 
 bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
-                                int window, QString &why)
+                                Shell::Show window, QString &why)
 {
     const Shell::ShellExecPlan plan = Shell::planShellExec(QString(), command, arguments, folder, window);
     if (plan.action == Shell::ShellExecPlan::Action::Fail) {
-        why = failureReason(plan.result, command, folder);
+        why = failureReason(plan.failure, command, folder);
         return false;
     }
     // A document, or a file without leave to run, has no process of its
@@ -123,7 +123,7 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
     why = QStringLiteral("\"%1\" is no program that can be started.").arg(command);
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
-    why = failureReason(Shell::ShellExecAccessDenied, command, folder);
+    why = failureReason(Shell::StartResult::Failure::CannotRun, command, folder);
 
     // The wait is for the program itself, however it was started: a hidden
     // program with its output discarded, a program in a terminal (whose
@@ -153,7 +153,7 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
 
     if (plan.inTerminal) {
         TerminalRun terminal;
-        if (terminal.start(Shell::terminalCommand(), plan.target, arguments, plan.workingFolder)) {
+        if (terminal.start(Shell::terminalCommand(window), plan.target, arguments, plan.workingFolder)) {
             waitUntil([&terminal] {
                 if (terminal.hasEnded())
                     return true;
@@ -190,7 +190,7 @@ bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, Prese
     out.command = PresetRecord::value(name, commandKey);
     const QString parameters = PresetRecord::value(name, argsKey);
     out.folder = PresetRecord::value(name, folderKey);
-    out.window = PresetRecord::windowState(name, windowKey);
+    out.window = Shell::showFromNumber(PresetRecord::windowState(name, windowKey));
 
     MacroExpander expander(m_host);
     if (!expander.expand(out.command, confirm) || out.command.isEmpty())
@@ -202,12 +202,13 @@ bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, Prese
     return expander.expand(out.folder, confirm);
 }
 
-QString PresetRunner::failureReason(int shellResult, const QString &program, const QString &folder)
+QString PresetRunner::failureReason(Shell::StartResult::Failure failure, const QString &program, const QString &folder)
 {
-    switch (shellResult) {
-    case Shell::ShellExecFileNotFound:
+    using Failure = Shell::StartResult::Failure;
+    switch (failure) {
+    case Failure::FileNotFound:
         return QStringLiteral("\"%1\" was not found.").arg(program);
-    case Shell::ShellExecPathNotFound:
+    case Failure::FolderNotFound:
         // Started in its own folder, a missing program takes its folder
         // with it: the program is what is missing.
         if (program.startsWith(QLatin1Char('/')) && !QFileInfo::exists(program))
@@ -215,13 +216,14 @@ QString PresetRunner::failureReason(int shellResult, const QString &program, con
         if (!folder.isEmpty() && !QFileInfo(folder).isDir())
             return QStringLiteral("The folder to start in, \"%1\", was not found.").arg(folder);
         return QStringLiteral("The folder of \"%1\" was not found.").arg(program);
-    case Shell::ShellExecAccessDenied:
+    case Failure::CannotRun:
         return QStringLiteral("\"%1\" could not be run.").arg(program);
-    case Shell::ShellExecNoAssociation:
+    case Failure::NoHandler:
         return QStringLiteral("No program is set to open \"%1\".").arg(program);
-    default:
-        return QString();
+    case Failure::None:
+        break;
     }
+    return QString();
 }
 
 void PresetRunner::reportCannotExecute(const QString &name, const QString &why)
@@ -233,15 +235,16 @@ void PresetRunner::reportCannotExecute(const QString &name, const QString &why)
 }
 
 void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
-                              const QString &folder, int window)
+                              const QString &folder, Shell::Show window)
 {
     if (!m_host.shellExec)
         return;
     // A program or document that the desktop could not start is said so,
-    // rather than left to pass unnoticed.
-    const int result = m_host.shellExec(program, arguments, folder, window);
-    if (result <= 32)
-        reportCannotExecute(name, failureReason(result, program, folder));
+    // rather than left to pass unnoticed: at once, or when the desktop's
+    // handler for a document gives up.
+    m_host.shellExec(program, arguments, folder, window, [name, program, folder](const Shell::StartResult &result) {
+        reportCannotExecute(name, failureReason(result.failure, program, folder));
+    });
 }
 
 namespace Presets {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings/settingsschema.h"
+#include "core/system/shellexec.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,12 +35,12 @@ public:
 private:
     // Starts the program and waits for it to end. False, with the reason in
     // why, when it could not be started.
-    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder, int window,
-                      QString &why);
+    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
+                      Shell::Show window, QString &why);
     // Hands a program or document to the desktop; a failed start is
-    // reported.
+    // reported, also one the desktop's handler tells later.
     void shellStart(const QString &name, const QString &program, const QStringList &arguments,
-                    const QString &folder, int window);
+                    const QString &folder, Shell::Show window);
     // One action of a preset (first or second): its command, parameters and
     // folder expanded, its window state read; shows the line in the status.
     struct Action {
@@ -47,14 +48,14 @@ private:
         QStringList arguments;
         QString shownParameters;
         QString folder;
-        int window = 1;
+        Shell::Show window = Shell::Show::Normal;
     };
     bool expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
                       PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out);
     // "Cannot execute preset NAME." and, when known, why.
     static void reportCannotExecute(const QString &name, const QString &why);
-    // Why a start failed, from a Shell::shellExec result; empty when unknown.
-    static QString failureReason(int shellResult, const QString &program, const QString &folder);
+    // Why a start failed; empty when unknown.
+    static QString failureReason(Shell::StartResult::Failure failure, const QString &program, const QString &folder);
     bool mainWindowActive() const;
     void setStatus(const QString &text);
 

@@ -85,17 +85,18 @@ void RunCsoundModel::remember(const QString &flagsLine) const
         Settings::pushToList(SettingList::RecentCommandLines, flagsLine);
 }
 
-QString RunCsoundModel::startFailure(const QString &program, int shellResult)
+QString RunCsoundModel::startFailure(const QString &program, Shell::StartResult::Failure failure)
 {
+    using Failure = Shell::StartResult::Failure;
     QString why;
-    switch (shellResult) {
-    case Shell::ShellExecFileNotFound:
+    switch (failure) {
+    case Failure::FileNotFound:
         why = QStringLiteral("The program was not found.");
         break;
-    case Shell::ShellExecPathNotFound:
+    case Failure::FolderNotFound:
         why = QStringLiteral("Its folder, or the folder to start in, was not found.");
         break;
-    case Shell::ShellExecAccessDenied:
+    case Failure::CannotRun:
         why = QStringLiteral("The program could not be run.");
         break;
     default:

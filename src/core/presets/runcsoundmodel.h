@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/shellexec.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,8 +56,8 @@ public:
     void remember(const QString &flagsLine) const;
 
     // The message for a Csound program that could not be started, with the
-    // reason the desktop gave (a Shell::shellExec result).
-    static QString startFailure(const QString &program, int shellResult);
+    // reason the desktop gave.
+    static QString startFailure(const QString &program, Shell::StartResult::Failure failure);
 
 private:
     const PresetHost &m_host;

@@ -4,6 +4,8 @@
 #include "core/setup/installplan.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,26 +50,87 @@ SetupInstaller::Report SetupInstaller::install(const QString &parameterText) con
         report.message = message;
         return report;
     }
-    return carryOut(plan);
+    return carryOut(plan, recordPath(m_folders));
 }
 
-SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan)
+QString SetupInstaller::recordPath(const UserFolders &folders)
+{
+    return folders.data + QStringLiteral("/kantrel/setup-record.txt");
+}
+
+QString SetupInstaller::keptText(const QStringList &kept)
+{
+    return QStringLiteral("You changed these files since setup installed them; they are kept as you left them, and "
+                          "the new version of each is beside it, with \".new\" added to its name:\n")
+        + kept.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The record: a line per file, "SHA-256 in hex", two blanks, the full path.
+using Record = QHash<QString, QByteArray>;
+
+Record readRecord(const QString &path)
+{
+    Record record;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return record;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().chopped(1);
+        const qsizetype gap = line.indexOf("  ");
+        if (gap > 0)
+            record.insert(QFile::decodeName(line.mid(gap + 2)), line.left(gap));
+    }
+    return record;
+}
+
+// The file's SHA-256 in hex; empty when it cannot be read.
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+} // namespace
+
+SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan, const QString &recordPath)
 {
     Report report;
     QString reason;
+    const Record before = readRecord(recordPath);
+    Record after = before;
     for (const InstallPlan::FileCopy &copy : plan.copies()) {
         QFile input(copy.source);
         if (!input.open(QIODevice::ReadOnly)) {
             report.failures << copy.destination + QStringLiteral(": ") + input.errorString();
             continue;
         }
-        if (writeThroughTemporary(input, input.permissions(), copy.destination, &reason))
-            report.installed << copy.destination;
-        else
-            report.failures << copy.destination + QStringLiteral(": ") + reason;
+        const QByteArray fresh = digestOf(copy.source);
+        const QByteArray written = before.value(copy.destination);
+        const QByteArray present = written.isEmpty() ? QByteArray() : digestOf(copy.destination);
+        QString destination = copy.destination;
+        if (!present.isEmpty() && present != written && present != fresh) {
+            // Changed since setup wrote it: the user's. A new version goes
+            // beside it; the record keeps what it was changed from.
+            if (fresh == written)
+                continue;
+            report.kept << copy.destination;
+            destination += QStringLiteral(".new");
+        }
+        if (!writeThroughTemporary(input, input.permissions(), destination, &reason)) {
+            report.failures << destination + QStringLiteral(": ") + reason;
+            continue;
+        }
+        report.installed << destination;
+        if (destination == copy.destination)
+            after.insert(copy.destination, fresh);
     }
     for (const InstallPlan::DesktopEntry &entry : plan.desktopEntries()) {
-        if (!report.installed.contains(entry.program)) {
+        if (!report.installed.contains(entry.program) && !report.kept.contains(entry.program)) {
             report.failures << entry.path + QStringLiteral(": not written, because %1 was not installed.")
                                                 .arg(entry.program);
             continue;
@@ -81,6 +144,17 @@ SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan)
             report.installed << entry.path;
         else
             report.failures << entry.path + QStringLiteral(": ") + reason;
+    }
+    if (!recordPath.isEmpty() && after != before) {
+        QByteArray text;
+        QStringList paths = after.keys();
+        paths.sort();
+        for (const QString &path : paths)
+            text += after.value(path) + "  " + QFile::encodeName(path) + '\n';
+        QBuffer input(&text);
+        input.open(QIODevice::ReadOnly);
+        if (!writeThroughTemporary(input, QFileDevice::ReadOwner | QFileDevice::WriteOwner, recordPath, &reason))
+            report.failures << recordPath + QStringLiteral(": ") + reason;
     }
     return report;
 }

@@ -44,7 +44,9 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &fold
     // as it stands is that file, whatever quotes or blanks it holds. Only a
     // name that is no file loses the quotes around it (and, after a switch,
     // the blanks).
-    if (arguments.size() >= 2 && (arguments[0] == QLatin1String("/p") || arguments[0] == QLatin1String("/r"))) {
+    // A switch with no path after it is still the switch: its mode ends at
+    // once and opens nothing.
+    if (!arguments.isEmpty() && (arguments[0] == QLatin1String("/p") || arguments[0] == QLatin1String("/r"))) {
         cl.mode = arguments[0] == QLatin1String("/p") ? QuickPreset : RunOnly;
         const QString name = join(arguments.mid(1));
         cl.text = existingFile(name, here);

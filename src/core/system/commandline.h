@@ -5,7 +5,7 @@
 
 // How the program was asked to start. A switch counts only as the first
 // argument: "/p" (quick preset runner) and "/r" (Run Csound only) take the
-// remaining arguments as the path; "/i" alone starts a new editor instance
+// remaining arguments as the path (none: an empty path); "/i" alone starts a new editor instance
 // with no document. Any other arguments, joined by blanks, are one path, so a
 // path that happens to contain "/p " is still a path. A relative path is made
 // absolute against the folder the program was started in, so that it names

@@ -12,17 +12,15 @@ DesktopServices &desktopServices()
     return services;
 }
 
-bool openUrl(const QUrl &url)
+bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater)
 {
     const DesktopServices &services = desktopServices();
-    return services.openUrl && services.openUrl(url, {});
+    return services.openUrl && services.openUrl(url, failedLater);
 }
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
 {
-    const DesktopServices &services = desktopServices();
-    const bool started = services.openUrl && services.openUrl(url, failed);
-    if (!started && failed)
+    if (!handUrlOver(url, failed) && failed)
         failed();
 }
 

@@ -24,14 +24,15 @@ struct DesktopServices {
 // The services every caller uses.
 DesktopServices &desktopServices();
 
-// Hands the address to the desktop's default handler; false when none could
-// be started.
-bool openUrl(const QUrl &url);
-// The same for a caller with something to do when the address cannot be
-// opened: failed runs at once when no handler could be started, or later,
-// from the event loop, when the handler ends without having opened it (no
-// browser, a browser that would not start, no mail program).
+// Hands the address to the desktop's default handler, and does something
+// when it cannot be opened: failed runs at once when no handler could be
+// started, or later, from the event loop, when the handler ends without
+// having opened it (no browser, a browser that would not start, no mail
+// program, no file manager). Every hand-off to the desktop goes this way.
 void openUrl(const QUrl &url, const std::function<void()> &failed);
+// The same for a caller that tells the two apart: false when no handler
+// could be started (failedLater is then never run).
+bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater);
 
 // Starts opener (xdg-open) on the address and watches how it ends: false
 // when it could not be started; failed runs when it ends with an error.

@@ -72,14 +72,19 @@ void mailAuthor()
 
 void openWebPage()
 {
-    openUrl(QUrl(AppInfo::webPageAddress()), [] {
+    openWebAddress(AppInfo::webPageAddress());
+}
+
+void openWebAddress(const QString &address)
+{
+    openUrl(QUrl(address), [address] {
         const QString crlf = QStringLiteral("\r\n");
         showMessage(QStringLiteral("Cannot start Browser. The following URL will be copied to Clipboard:") + crlf
-                        + crlf + AppInfo::webPageAddress() + crlf + crlf
+                        + crlf + address + crlf + crlf
                         + QStringLiteral("Please run your Internet Browser manually then paste text in the Address "
                                          "field."),
                     Warning | OkOnly);
-        setClipboardText(AppInfo::webPageAddress());
+        setClipboardText(address);
     });
 }
 

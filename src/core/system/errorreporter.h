@@ -18,6 +18,8 @@ void mailAuthor();
 // Opens the web page; when no browser takes it, says so and puts the
 // address on the clipboard.
 void openWebPage();
+// The same for any web address.
+void openWebAddress(const QString &address);
 // "Kantrel v1.0.0".
 QString versionText();
 

@@ -64,6 +64,19 @@ bool writeAll(int fd, const char *data, qsizetype size, int &err)
     return true;
 }
 
+// A file name as a message shows it: a long one keeps its start and its
+// end (with the extension) and says how long it is, so that the message
+// box can fit it.
+QString shownName(const QString &name)
+{
+    constexpr qsizetype Keep = 20;
+    if (name.size() <= 2 * Keep + 8)
+        return QLatin1Char('\'') + name + QLatin1Char('\'');
+    return QStringLiteral("'%1\u2026%2' (%3 bytes)")
+        .arg(name.left(Keep), name.right(Keep))
+        .arg(QFile::encodeName(name).size());
+}
+
 } // namespace
 
 namespace FileOperations {
@@ -137,6 +150,19 @@ bool moveFile(const QString &source, const QString &target, bool replace, QStrin
         return false;
     }
     return true;
+}
+
+bool renameFile(const QString &path, const QString &newName, QString &error)
+{
+    const QString target = QFileInfo(path).path() + QLatin1Char('/') + newName;
+    error = refusal(path, target, false);
+    if (!error.isEmpty())
+        return false;
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    error = QStringLiteral("Cannot rename %1 to %2: %3.")
+                .arg(shownName(QFileInfo(path).fileName()), shownName(newName), systemReason(errno));
+    return false;
 }
 
 bool moveToTrash(const QString &path, QString &error)

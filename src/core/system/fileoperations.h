@@ -17,6 +17,11 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
 // when replace is true.
 bool moveFile(const QString &source, const QString &target, bool replace, QString &error);
 
+// Gives the file a new name in its folder; never replaces a file of that
+// name. A failure names what was tried as a rename, with the names (a long
+// one shortened in its middle, with its length) and the system's reason.
+bool renameFile(const QString &path, const QString &newName, QString &error);
+
 // Moves the file to the desktop's trash, from where it can be brought back.
 bool moveToTrash(const QString &path, QString &error);
 

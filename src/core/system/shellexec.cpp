@@ -48,18 +48,47 @@ bool startDetached(const QString &program, const QStringList &arguments, const Q
     return process.startDetached();
 }
 
-ShellExecPlan failed(int result)
+using Failure = StartResult::Failure;
+
+ShellExecPlan failed(Failure why)
 {
     ShellExecPlan plan;
     plan.action = ShellExecPlan::Action::Fail;
-    plan.result = result;
+    plan.failure = why;
     return plan;
+}
+
+// What a terminal program takes to open minimized and maximized.
+struct TerminalStates
+{
+    QStringList names;
+    QStringList minimized;
+    QStringList maximized;
+};
+
+const QList<TerminalStates> &terminalStates()
+{
+    static const QList<TerminalStates> table{
+        {{QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("lxterm"), QStringLiteral("koi8rxterm")},
+         {QStringLiteral("-iconic")},
+         {QStringLiteral("-maximized")}},
+        {{QStringLiteral("rxvt"), QStringLiteral("urxvt"), QStringLiteral("rxvt-unicode"), QStringLiteral("urxvtc")},
+         {QStringLiteral("-iconic")},
+         {}},
+        {{QStringLiteral("xfce4-terminal")}, {QStringLiteral("--minimize")}, {QStringLiteral("--maximize")}},
+        {{QStringLiteral("gnome-terminal"), QStringLiteral("mate-terminal")}, {}, {QStringLiteral("--maximize")}},
+        {{QStringLiteral("terminator")}, {}, {QStringLiteral("--maximise")}},
+        {{QStringLiteral("kitty")},
+         {QStringLiteral("--start-as=minimized")},
+         {QStringLiteral("--start-as=maximized")}},
+    };
+    return table;
 }
 
 ShellExecPlan openUrl(const QUrl &url, const QString &target)
 {
     ShellExecPlan plan;
-    plan.action = ShellExecPlan::Action::openUrl;
+    plan.action = ShellExecPlan::Action::OpenUrl;
     plan.url = url;
     plan.target = target;
     return plan;
@@ -67,7 +96,36 @@ ShellExecPlan openUrl(const QUrl &url, const QString &target)
 
 } // namespace
 
-QStringList terminalCommand()
+Show showFromNumber(int number)
+{
+    switch (number) {
+    case 0: return Show::Hidden;
+    case 2: return Show::Minimized;
+    case 3: return Show::Maximized;
+    default: return Show::Normal;
+    }
+}
+
+QStringList terminalStateOptions(const QString &terminal, Show show)
+{
+    if (show != Show::Minimized && show != Show::Maximized)
+        return {};
+    // x-terminal-emulator is a link (through the alternatives) to the
+    // terminal chosen; the wrappers some terminals put there take no such
+    // option, and are named so that nothing below matches them.
+    QString name = QFileInfo(terminal).fileName();
+    if (name == QLatin1String("x-terminal-emulator")) {
+        const QString path = QStandardPaths::findExecutable(terminal);
+        name = QFileInfo(QFileInfo(path).canonicalFilePath()).fileName();
+    }
+    for (const TerminalStates &states : terminalStates()) {
+        if (states.names.contains(name))
+            return show == Show::Minimized ? states.minimized : states.maximized;
+    }
+    return {};
+}
+
+QStringList terminalCommand(Show show)
 {
     QStringList words = splitParameters(Settings::readText(SettingKey::Terminal));
     if (words.isEmpty())
@@ -75,8 +133,11 @@ QStringList terminalCommand()
     const QString found = QStandardPaths::findExecutable(words.first());
     if (found.isEmpty())
         return {};
+    // In front of the options of the setting, which end with the one that
+    // takes the command ("-e").
+    const QStringList state = terminalStateOptions(words.first(), show);
     words.first() = found;
-    return words;
+    return words.mid(0, 1) + state + words.mid(1);
 }
 
 QStringList terminalWrapper()
@@ -100,7 +161,7 @@ void installConsolePresenter(ConsolePresenter presenter)
     consolePresenter() = std::move(presenter);
 }
 
-QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, int showCommand)
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show)
 {
     // Owned by the application, so a program still running when Kantrel
     // ends goes with it, as a program ends with its closed console.
@@ -118,7 +179,7 @@ QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     if (presenter)
-        presenter(process, showCommand);
+        presenter(process, show);
     return process;
 }
 
@@ -137,23 +198,23 @@ QStringList fileSearchCommand(const QString &folder)
 }
 
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
-                            const QString &folder, int showCommand)
+                            const QString &folder, Show show)
 {
     const bool open = verb.isEmpty() || verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0;
     const bool explore = verb.compare(QLatin1String("explore"), Qt::CaseInsensitive) == 0;
     const bool find = verb.compare(QLatin1String("find"), Qt::CaseInsensitive) == 0;
     if (!open && !explore && !find)
-        return failed(ShellExecNoAssociation);
+        return failed(Failure::NoHandler);
     if (file.isEmpty())
-        return failed(ShellExecFileNotFound);
+        return failed(Failure::FileNotFound);
     if (find) {
         // A window of its own: never in a terminal.
         const QString searched = (folder.isEmpty() ? QDir::current() : QDir(folder)).absoluteFilePath(file);
         if (!QFileInfo(searched).isDir())
-            return failed(ShellExecPathNotFound);
+            return failed(Failure::FolderNotFound);
         const QStringList command = fileSearchCommand(QDir::cleanPath(searched));
         if (command.isEmpty())
-            return failed(ShellExecNoAssociation);
+            return failed(Failure::NoHandler);
         ShellExecPlan plan;
         plan.action = ShellExecPlan::Action::StartProgram;
         plan.program = plan.target = command.first();
@@ -166,12 +227,12 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
     const QString localCandidate = (folder.isEmpty() ? QDir::current() : QDir(folder)).absoluteFilePath(file);
     if (isUrl(file) && !QFileInfo::exists(localCandidate)) {
         if (!open)
-            return failed(ShellExecNoAssociation);
+            return failed(Failure::NoHandler);
         return openUrl(QUrl(file), file);
     }
 
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        return failed(ShellExecPathNotFound);
+        return failed(Failure::FolderNotFound);
     // A path is taken relative to the working folder (or the current one).
     // A bare name is looked for in the working folder when one is given,
     // else in PATH, else in the current folder.
@@ -180,7 +241,7 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
         const QDir base = folder.isEmpty() ? QDir::current() : QDir(folder);
         target = base.absoluteFilePath(file);
         if (!QFileInfo::exists(target))
-            return failed(QFileInfo(target).absoluteDir().exists() ? ShellExecFileNotFound : ShellExecPathNotFound);
+            return failed(QFileInfo(target).absoluteDir().exists() ? Failure::FileNotFound : Failure::FolderNotFound);
     } else {
         if (!folder.isEmpty() && QFileInfo::exists(QDir(folder).absoluteFilePath(file)))
             target = QDir(folder).absoluteFilePath(file);
@@ -189,13 +250,13 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
         if (target.isEmpty() && QFileInfo::exists(QDir::current().absoluteFilePath(file)))
             target = QDir::current().absoluteFilePath(file);
         if (target.isEmpty())
-            return failed(ShellExecFileNotFound);
+            return failed(Failure::FileNotFound);
     }
     target = QDir::cleanPath(target);
 
     if (explore) {
         if (!QFileInfo(target).isDir())
-            return failed(ShellExecNoAssociation);
+            return failed(Failure::NoHandler);
         return openUrl(QUrl::fromLocalFile(target), target);
     }
     if (!isProgram(target))
@@ -207,9 +268,9 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
     plan.workingFolder = folder;
     plan.program = target;
     plan.arguments = arguments;
-    plan.hidden = showCommand == ShowHidden;
+    plan.hidden = show == Show::Hidden;
     if (!plan.hidden) {
-        const QStringList terminal = terminalCommand();
+        const QStringList terminal = terminalCommand(show);
         if (!terminal.isEmpty()) {
             plan.inTerminal = true;
             plan.program = terminal.first();
@@ -221,33 +282,39 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
     return plan;
 }
 
-int shellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
-              const QString &folder, int showCommand)
+StartResult shellExec(const QString &verb, const QString &file, const QStringList &arguments,
+                      const QString &folder, Show show, const FailureHandler &failed)
 {
-    Q_UNUSED(owner);
-    const ShellExecPlan plan = planShellExec(verb, file, arguments, folder, showCommand);
+    const auto result = [&failed](Failure failure) {
+        const StartResult r = StartResult::failed(failure);
+        if (!r.started() && failed)
+            failed(r);
+        return r;
+    };
+    const ShellExecPlan plan = planShellExec(verb, file, arguments, folder, show);
     switch (plan.action) {
     case ShellExecPlan::Action::Fail:
-        return plan.result;
-    case ShellExecPlan::Action::openUrl:
-        return Platform::openUrl(plan.url) ? ShellExecStarted : ShellExecNoAssociation;
+        return result(plan.failure);
+    case ShellExecPlan::Action::OpenUrl: {
+        // The handler is watched to its end: one that ends without having
+        // opened the address is a failure, told from the event loop.
+        const bool handed = Platform::handUrlOver(plan.url, [failed] {
+            if (failed)
+                failed(StartResult::failed(Failure::NoHandler));
+        });
+        return result(handed ? Failure::None : Failure::NoHandler);
+    }
     case ShellExecPlan::Action::StartProgram:
         if (plan.hidden ? startHidden(plan.program, plan.arguments, plan.workingFolder) != nullptr
-            : plan.inConsole ? startOnConsole(plan, arguments, showCommand) != nullptr
+            : plan.inConsole ? startOnConsole(plan, arguments, show) != nullptr
                              : startDetached(plan.program, plan.arguments, plan.workingFolder))
-            return ShellExecStarted;
+            return result(Failure::None);
         // A terminal that would not start: the program on our console.
-        if (plan.inTerminal && startOnConsole(plan, arguments, showCommand))
-            return ShellExecStarted;
-        return QFileInfo::exists(plan.target) ? ShellExecAccessDenied : ShellExecFileNotFound;
+        if (plan.inTerminal && startOnConsole(plan, arguments, show))
+            return result(Failure::None);
+        return result(QFileInfo::exists(plan.target) ? Failure::CannotRun : Failure::FileNotFound);
     }
-    return ShellExecNoAssociation;
-}
-
-int shellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
-              const QString &folder, int showCommand)
-{
-    return shellExec(owner, verb, file, splitParameters(parameters), folder, showCommand);
+    return result(Failure::NoHandler);
 }
 
 QStringList splitParameters(const QString &parameters)

@@ -7,62 +7,71 @@
 #include <functional>
 
 class QProcess;
-class QWidget;
 
 namespace Shell {
 
-// Results of shellExec: above 32 the program or document was started; 32 or
-// less it was not, and the number says why.
-enum ShellExecResult : int {
-    ShellExecFileNotFound = 2,     // the file or program does not exist
-    ShellExecPathNotFound = 3,     // its folder, or the working folder, does not exist
-    ShellExecAccessDenied = 5,     // the program exists but could not be started
-    ShellExecNoAssociation = 31,   // nothing handles this verb or document
-    ShellExecStarted = 42,
+// How a start went: started, or why not.
+struct StartResult
+{
+    enum class Failure {
+        None,           // started (or handed to the desktop's handler)
+        FileNotFound,   // the file or program does not exist
+        FolderNotFound, // its folder, or the working folder, does not exist
+        CannotRun,      // the program exists but could not be started
+        NoHandler,      // nothing handles this verb or document
+    };
+    Failure failure = Failure::None;
+
+    bool started() const { return failure == Failure::None; }
+    static StartResult failed(Failure why) { return StartResult{why}; }
 };
 
-// Window states callers pass as the show command.
-enum ShowCommand : int {
-    ShowHidden = 0,
-    ShowNormal = 1,
-    ShowMinimized = 2,
-    ShowMaximized = 3,
+// Called once when a start fails: at once, with the result shellExec then
+// returns, or later, from the event loop, when the desktop's handler for a
+// document, folder or address ended without having opened it (NoHandler).
+using FailureHandler = std::function<void(const StartResult &)>;
+
+// The window a program is started in.
+enum class Show {
+    Hidden,    // no window at all
+    Normal,
+    Minimized,
+    Maximized,
 };
+// The window state presets store (0 hidden, 1 normal, 2 minimized,
+// 3 maximized); any other number is a normal window.
+Show showFromNumber(int number);
 
 // Opens a document or starts a program, the way the desktop does, and does
-// not wait for it. Returns a ShellExecResult: callers test "32 or less" for
-// failure; shellExec shows no message itself, so a caller that must tell the
-// user checks the result.
+// not wait for it. Shows no message itself: a caller that must tell the
+// user looks at the result and passes failed for what goes wrong later.
 //
 // verb "open" (or empty):
 //  - a URL ("http:", "mailto:", "file:" ...), a folder or a file that is not a
-//    program goes to the desktop's handler for it (parameters are ignored);
+//    program goes to the desktop's handler for it (arguments are ignored),
+//    which is watched to its end: a handler that ends without having opened
+//    it runs failed;
 //  - a program (an executable ELF file or "#!" script; a bare name is looked
-//    up in PATH) is started directly with the parameters as its argument
-//    list -- split like a command line, with double quotes grouping words --
-//    never through a shell, in folder (empty: the current folder).
+//    up in PATH) is started directly with the arguments, never through a
+//    shell, in folder (empty: the current folder).
 // verb "explore" opens a folder in the file manager.
 // verb "find" opens the desktop's file search window on a folder (file):
-// catfish, or kfind (first on a KDE desktop); ShellExecPathNotFound when
-// the folder does not exist, ShellExecNoAssociation when neither program is
-// installed.
-// Any other verb gives ShellExecNoAssociation.
+// catfish, or kfind (first on a KDE desktop); FolderNotFound when the
+// folder does not exist, NoHandler when neither program is installed.
+// Any other verb gives NoHandler.
 //
-// showCommand: ShowHidden starts a program without a terminal and without a
-// window (see startHidden: a failure is reported with the program's last
-// lines of output); every other state starts it inside the terminal emulator
-// of the setting "Terminal" in section "Options" (default
-// "x-terminal-emulator -e"), or, when that terminal cannot be found or
-// started or the setting is empty, on the program's own console: its output
-// and how it ended are shown by the installed console presenter. The owner
-// is accepted for the callers' sake; nothing is shown over it.
-int shellExec(QWidget *owner, const QString &verb, const QString &file, const QString &parameters,
-              const QString &folder, int showCommand);
-// The same with the program's arguments given one by one (no splitting).
-int shellExec(QWidget *owner, const QString &verb, const QString &file, const QStringList &arguments,
-              const QString &folder, int showCommand);
+// show: Hidden starts a program without a terminal and without a window
+// (see startHidden: a failure is reported with the program's last lines of
+// output); every other state starts it inside the terminal emulator of the
+// setting "Terminal" in section "Options" (default "x-terminal-emulator -e"),
+// asked for that window state where it knows how (terminalCommand), or, when
+// that terminal cannot be found or started or the setting is empty, on the
+// program's own console: its output and how it ended are shown by the
+// installed console presenter, in that window state.
+StartResult shellExec(const QString &verb, const QString &file, const QStringList &arguments,
+                      const QString &folder, Show show, const FailureHandler &failed = {});
 
-// A parameter text cut into arguments as shellExec cuts it: blanks separate
+// A parameter text cut into arguments as a command line is cut: blanks separate
 // words; double quotes group words with their blanks, and "" inside quotes
 // ("""..."""), three quotes in a row, give a literal quote; a quoted empty
 // text ("") is an empty argument of its own. Nothing else is special.
@@ -71,9 +80,9 @@ QStringList splitParameters(const QString &parameters);
 // What shellExec does for the given request, without doing it.
 struct ShellExecPlan
 {
-    enum class Action { Fail, StartProgram, openUrl };
+    enum class Action { Fail, StartProgram, OpenUrl };
     Action action = Action::Fail;
-    int result = ShellExecFileNotFound; // the failure when action is Fail
+    StartResult::Failure failure = StartResult::Failure::FileNotFound; // when action is Fail
     QString program;                    // StartProgram: what is started ...
     QStringList arguments;              // ... with these arguments
     QString workingFolder;              // ... in this folder (empty: inherited)
@@ -81,18 +90,25 @@ struct ShellExecPlan
     bool inConsole = false;             // visible, but no terminal: our console
     bool hidden = false;                // no window: started with startHidden
     QString target;                     // the program or document resolved
-    QUrl url;                           // openUrl
+    QUrl url;                           // OpenUrl
 };
 ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStringList &arguments,
-                            const QString &folder, int showCommand);
+                            const QString &folder, Show show);
 
 // The desktop's file search program with its arguments to search folder;
 // empty when none is installed.
 QStringList fileSearchCommand(const QString &folder);
 
 // The terminal emulator's command (program and its options, the command to
-// run follows them); empty when none is set or it cannot be found.
-QStringList terminalCommand();
+// run follows them); empty when none is set or it cannot be found. The
+// terminal is asked to open minimized or maximized where it takes an option
+// for it (terminalStateOptions); a terminal that takes none opens in its
+// normal state.
+QStringList terminalCommand(Show show = Show::Normal);
+// The options that ask the terminal program (a path or a name) to open its
+// window in the state; x-terminal-emulator stands for the terminal it
+// links to. Empty for a normal window and for a terminal that has none.
+QStringList terminalStateOptions(const QString &terminal, Show show);
 
 // What a terminal runs in front of a program and its arguments: a small
 // shell wrapper that takes them as its own arguments (never as shell text),
@@ -104,14 +120,14 @@ QString terminalFailureText(const QString &programName, int exitCode);
 
 // Shows a program started on the console: its merged standard output and
 // error as they come and how it ended, in a window shown in the window state
-// (showCommand). Called once the program has started; the process ends
-// when the program does and is deleted later.
-using ConsolePresenter = std::function<void(QProcess *process, int showCommand)>;
+// (show). Called once the program has started; the process ends when the
+// program does and is deleted later.
+using ConsolePresenter = std::function<void(QProcess *process, Show show)>;
 void installConsolePresenter(ConsolePresenter presenter);
 
 // Starts the planned program (target, arguments, working folder) on the
 // console. Without a presenter its output goes to this program's standard
 // output and error. Null when it could not be started.
-QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, int showCommand);
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show);
 
 } // namespace Shell
