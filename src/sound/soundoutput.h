@@ -51,7 +51,7 @@ public:
 
     // How much sound the sink holds ahead of what is heard: also how long a
     // pause, a resume or a seek takes to be heard.
-    static constexpr int BufferMs = 250;
+    static constexpr int BufferMs = 500;
 
 private:
     bool startSink(QString &error);

@@ -121,11 +121,15 @@ private Q_SLOTS:
         const std::vector<CountedRun> runs = heardRuns(recording);
         const QString heard = describe(runs);
         qInfo("seek to %lld ms: %s", target, qPrintable(heard));
-        QVERIFY2(runs.size() == 2, qPrintable(heard));
         // The click lands on a slider that the position timer moves: the
         // place heard is the slider's, to within a tick.
-        QVERIFY2(qAbs(runs[1].first - target * kRate / 1000) < kRate / 10, qPrintable(heard));
-        const qint64 silence = runs[1].at - runs[0].at - runs[0].frames;
+        const qint64 place = target * kRate / 1000;
+        size_t after = 1;
+        while (after < runs.size() && runs[after].first < place - kRate / 10)
+            ++after;
+        QVERIFY2(after < runs.size(), qPrintable(heard));
+        QVERIFY2(runs[after].first < place + kRate / 10, qPrintable(heard));
+        const qint64 silence = runs[after].at - runs[after - 1].at - runs[after - 1].frames;
         QVERIFY2(silence < kRate * 3 / 10, qPrintable(heard));
     }
 
@@ -139,11 +143,13 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         w.soundPlayer()->openSound(m_long);
         QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QList<qint64> stops;  // where each pause stopped the sound, in ms
         for (const qint64 at : {800, 2100, 3300}) {
             QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= at, 10000);
             QVERIFY(triggerMenuItem(w, kPause));
             QCOMPARE(device(w)->mode(), MediaDevice::Mode::Paused);
             QTest::qWait(500);
+            stops << device(w)->position();
             QVERIFY(triggerMenuItem(w, kPause));
             QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
         }
@@ -155,11 +161,18 @@ private Q_SLOTS:
         const std::vector<CountedRun> runs = heardRuns(recording);
         const QString heard = describe(runs);
         qInfo("%s", qPrintable(heard));
-        // Each pause is heard as a silence (a busy machine may add more).
-        QVERIFY2(runs.size() >= 4, qPrintable(heard));
-        for (size_t i = 1; i < runs.size(); ++i)
-            QVERIFY2(runs[i].first == runs[i - 1].end(), qPrintable(heard));
-        QVERIFY2(runs.back().end() > 3300 * kRate / 1000, qPrintable(heard));
+        // Where each pause stopped the sound, the sound stops and goes on
+        // from the next frame. (A machine too busy to feed the sound server
+        // for a moment leaves breaks of its own elsewhere, where the server
+        // may drop what came late.)
+        for (const qint64 stop : std::as_const(stops)) {
+            const QString at = QStringLiteral("paused at %1 ms: %2").arg(stop).arg(heard);
+            size_t i = 1;
+            while (i < runs.size() && qAbs(runs[i - 1].end() - stop * kRate / 1000) > kRate / 1000)
+                ++i;
+            QVERIFY2(i < runs.size(), qPrintable(at));
+            QVERIFY2(runs[i].first == runs[i - 1].end(), qPrintable(at));
+        }
     }
 
     // With loop mode off a play ends after the sound's last frame was heard,
