@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QtMath>
+#include <QtTest>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -18,6 +19,20 @@
 #include <vector>
 
 namespace SoundSupport {
+
+// A test that cannot play for real is skipped, except under CI (CI=true),
+// where the sound server must be had and its lack fails the test.
+inline bool soundRequired()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+#define KANTREL_CANNOT_PLAY(why)                                                                                       \
+    do {                                                                                                               \
+        if (SoundSupport::soundRequired())                                                                             \
+            QFAIL(qPrintable(why));                                                                                    \
+        QSKIP(qPrintable(why));                                                                                        \
+    } while (false)
 
 // Renders a sine of the given frequency and amplitude (full scale 1) with
 // csound into a 16-bit stereo wav at 44100 Hz. Empty error on success.
@@ -264,6 +279,101 @@ inline QuietMeasure measureQuiet(const std::vector<float> &s, int rate, double t
         }
     }
     return {double(longest * window) / rate, double(total * window) / rate};
+}
+
+// A sound whose samples tell their own place: 16-bit stereo at 44100 Hz in
+// which frame n holds n % 1024 (less 512) on the left and n / 1024 + 1 on
+// the right, both in steps of 32, so that a recording of it says which
+// frame was heard when. Up to 23 s; false when it cannot be written.
+constexpr int kCountStep = 32;
+constexpr qint64 kCountBlock = 1024;
+
+inline bool writeCountingSound(const QString &path, double seconds)
+{
+    const qint64 frames = qint64(seconds * 44100);
+    if (frames / kCountBlock + 1 >= 32768 / kCountStep)
+        return false;
+    QByteArray data;
+    data.reserve(int(frames * 4));
+    auto put16 = [&data](qint16 v) {
+        data.append(char(v & 0xff));
+        data.append(char((v >> 8) & 0xff));
+    };
+    for (qint64 n = 0; n < frames; ++n) {
+        put16(qint16((n % kCountBlock - kCountBlock / 2) * kCountStep));
+        put16(qint16((n / kCountBlock + 1) * kCountStep));
+    }
+    QByteArray head;
+    auto put32 = [&head](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            head.append(char((v >> (8 * i)) & 0xff));
+    };
+    head.append("RIFF");
+    put32(quint32(36 + data.size()));
+    head.append("WAVEfmt ");
+    put32(16);
+    put32(1 | (2 << 16));      // PCM, 2 channels
+    put32(44100);
+    put32(44100 * 4);
+    put32(4 | (16 << 16));     // 4 bytes a frame, 16 bits
+    head.append("data");
+    put32(quint32(data.size()));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.write(data) == data.size();
+}
+
+// For each frame of a recording of the counting sound, the frame of the
+// sound it holds; -1 where it is silent or holds no count.
+inline std::vector<qint64> countedFrames(const QString &recording)
+{
+    SoundFileReader reader;
+    QString error;
+    std::vector<qint64> out;
+    if (!reader.openFile(recording, error) || reader.format().channels != 2)
+        return out;
+    const QByteArray all = reader.readAll();
+    const qsizetype count = all.size() / qsizetype(2 * sizeof(float));
+    std::vector<float> samples(size_t(count) * 2);
+    memcpy(samples.data(), all.constData(), samples.size() * sizeof(float));
+    out.reserve(size_t(count));
+    auto step = [](float f, qint64 *value) {
+        const double v = double(f) * 32768 / kCountStep;
+        *value = qRound64(v);
+        return qAbs(v - double(*value)) < 0.25;
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        qint64 low = 0, high = 0;
+        const bool counts = step(samples[size_t(2 * i)], &low) && step(samples[size_t(2 * i + 1)], &high)
+                            && high >= 1 && low >= -kCountBlock / 2 && low < kCountBlock / 2;
+        out.push_back(counts ? (high - 1) * kCountBlock + low + kCountBlock / 2 : -1);
+    }
+    return out;
+}
+
+// A stretch of a recording in which the counting sound's frames follow each
+// other: where it starts in the recording, the first frame of the sound it
+// holds and how many.
+struct CountedRun
+{
+    qint64 at = 0;
+    qint64 first = 0;
+    qint64 frames = 0;
+    qint64 end() const { return first + frames; }
+};
+
+inline std::vector<CountedRun> countedRuns(const std::vector<qint64> &counted)
+{
+    std::vector<CountedRun> runs;
+    for (size_t i = 0; i < counted.size(); ++i) {
+        if (counted[i] < 0)
+            continue;
+        if (!runs.empty() && i > 0 && counted[i - 1] >= 0 && counted[i] == runs.back().end()) {
+            ++runs.back().frames;
+            continue;
+        }
+        runs.push_back({qint64(i), counted[i], 1});
+    }
+    return runs;
 }
 
 } // namespace SoundSupport

@@ -111,9 +111,14 @@ void SoundFileReader::closeFile()
     m_path.clear();
     m_format = SoundFormat();
     m_frame = 0;
+    m_streaming = false;
+    m_streamFrames = 0;
+    m_stretches.clear();
+    m_silent = false;
+    m_endSilenceLeft = -1;
 }
 
-bool SoundFileReader::seekFrame(qint64 frame)
+bool SoundFileReader::moveTo(qint64 frame)
 {
     if (!m_file)
         return false;
@@ -122,6 +127,93 @@ bool SoundFileReader::seekFrame(qint64 frame)
         return false;
     m_frame = frame;
     return true;
+}
+
+bool SoundFileReader::seekFrame(qint64 frame)
+{
+    if (!moveTo(frame))
+        return false;
+    if (m_streaming) {
+        m_endSilenceLeft = -1;
+        addStretch(true);
+        // A consumer that found the end waits to be told there is more.
+        emit readyRead();
+    }
+    return true;
+}
+
+void SoundFileReader::startStream()
+{
+    m_streaming = true;
+    m_streamFrames = 0;
+    m_endSilenceLeft = -1;
+    m_stretches.clear();
+    addStretch(true);
+}
+
+void SoundFileReader::setSilent(bool on)
+{
+    if (m_silent == on)
+        return;
+    m_silent = on;
+    if (m_streaming) {
+        addStretch(true);
+        emit readyRead();
+    }
+}
+
+void SoundFileReader::addStretch(bool asked)
+{
+    Stretch stretch;
+    stretch.streamFrame = m_streamFrames;
+    stretch.fileFrame = m_frame;
+    // At the end of a file that is not going round, only silence follows.
+    stretch.silent = m_silent || (!m_looping && m_frame >= m_format.frames);
+    stretch.asked = asked;
+    if (!m_stretches.empty() && m_stretches.back().streamFrame == m_streamFrames) {
+        stretch.asked = stretch.asked || m_stretches.back().asked;
+        m_stretches.back() = stretch;
+        return;
+    }
+    m_stretches.push_back(stretch);
+}
+
+qint64 SoundFileReader::heardFileFrame(qint64 heard) const
+{
+    if (m_stretches.empty())
+        return m_frame;
+    size_t at = m_stretches.size() - 1;
+    while (at > 0 && m_stretches[at].streamFrame > heard)
+        --at;
+    // A place asked for and not reached yet is where the sound is.
+    for (size_t later = m_stretches.size() - 1; later > at; --later) {
+        if (m_stretches[later].asked)
+            return m_stretches[later].fileFrame;
+    }
+    const Stretch &stretch = m_stretches[at];
+    if (stretch.silent || m_format.frames <= 0)
+        return stretch.fileFrame;
+    const qint64 frame = stretch.fileFrame + qBound<qint64>(0, heard, m_streamFrames) - stretch.streamFrame;
+    return frame <= m_format.frames ? qMax<qint64>(0, frame) : frame % m_format.frames;
+}
+
+qint64 SoundFileReader::returnAfter(qint64 heard) const
+{
+    if (m_stretches.empty() || m_format.frames <= 0 || m_stretches.back().silent)
+        return -1;
+    const Stretch &last = m_stretches.back();
+    const qint64 from = qMax(heard, last.streamFrame);
+    const qint64 passes = (last.fileFrame + from - last.streamFrame) / m_format.frames;
+    const qint64 back = last.streamFrame - last.fileFrame + (passes + 1) * m_format.frames;
+    return back < m_streamFrames ? back : -1;
+}
+
+qint64 SoundFileReader::silence(char *data, qint64 frames)
+{
+    const qint64 bytes = frames * m_format.channels * qint64(sizeof(float));
+    std::memset(data, 0, size_t(bytes));
+    m_streamFrames += frames;
+    return bytes;
 }
 
 void SoundFileReader::setLooping(bool on)
@@ -139,9 +231,11 @@ qint64 SoundFileReader::bytesAvailable() const
         return 0;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
     qint64 frames = m_format.frames - m_frame;
-    // A looping reader always has a whole file more to give.
-    if (m_looping)
+    // A looping or silent reader always has a whole file more to give.
+    if (m_looping || m_silent)
         frames += m_format.frames;
+    else if (endSilencePending())
+        frames += m_endSilenceLeft < 0 ? m_endSilence : m_endSilenceLeft;
     return frames * frameBytes + QIODevice::bytesAvailable();
 }
 
@@ -149,7 +243,9 @@ bool SoundFileReader::atEnd() const
 {
     if (!m_file || m_format.frames <= 0)
         return true;
-    return !m_looping && m_frame >= m_format.frames;
+    if (m_silent)
+        return false;
+    return !m_looping && m_frame >= m_format.frames && !endSilencePending();
 }
 
 qint64 SoundFileReader::readData(char *data, qint64 maxSize)
@@ -159,12 +255,33 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
     qint64 done = 0;
     while (maxSize - done >= frameBytes) {
-        if (m_frame >= m_format.frames) {
-            if (!m_looping || m_format.frames <= 0 || !seekFrame(0))
-                break;
-            ++m_wraps;
+        const qint64 room = (maxSize - done) / frameBytes;
+        if (m_silent) {
+            done += silence(data + done, room);
+            continue;
         }
-        const qint64 wanted = qMin((maxSize - done) / frameBytes, m_format.frames - m_frame);
+        if (m_frame >= m_format.frames) {
+            if (m_looping && m_format.frames > 0 && moveTo(0)) {
+                // Looping came on in the silence after the end: the file
+                // follows it.
+                if (m_endSilenceLeft >= 0) {
+                    m_endSilenceLeft = -1;
+                    addStretch(false);
+                }
+                continue;
+            }
+            if (!endSilencePending())
+                break;
+            if (m_endSilenceLeft < 0) {
+                m_endSilenceLeft = m_endSilence;
+                addStretch(false);
+            }
+            const qint64 frames = qMin(room, m_endSilenceLeft);
+            done += silence(data + done, frames);
+            m_endSilenceLeft -= frames;
+            continue;
+        }
+        const qint64 wanted = qMin(room, m_format.frames - m_frame);
         // The caller's buffer need not be aligned for floats.
         m_buffer.resize(size_t(wanted * m_format.channels));
         const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), wanted);
@@ -174,6 +291,7 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
             continue;
         }
         m_frame += got;
+        m_streamFrames += got;
         std::memcpy(data + done, m_buffer.data(), size_t(got * frameBytes));
         done += got * frameBytes;
     }

@@ -13,6 +13,13 @@ struct sf_private_tag;
 // float samples, the form an audio sink is fed with. Reading starts at the
 // frame last sought and ends at the end of the file, or, while the reader
 // loops, goes on from the file's start without a break; reads never block.
+//
+// Fed to a sink, the reader keeps count of the stream it delivered since
+// startStream(), in frames, as stretches: each begins at a frame of the
+// stream and holds the file from a frame on (going round while looping) or
+// silence. So a sink that tells how much of the stream was heard tells
+// which frame of the file that was, however the reader was sought or
+// silenced since.
 class SoundFileReader : public QIODevice
 {
     Q_OBJECT
@@ -34,12 +41,42 @@ public:
     bool seekFrame(qint64 frame);
 
     // While looping, a read that reaches the end of the file goes on from
-    // its start (a file of no frames still ends). wrapCount() counts those
-    // returns to the start since the last resetWrapCount().
+    // its start (a file of no frames still ends).
     void setLooping(bool on);
     bool isLooping() const { return m_looping; }
-    qint64 wrapCount() const { return m_wraps; }
-    void resetWrapCount() { m_wraps = 0; }
+
+    // A stretch of the stream. One that was asked for (by seeking or
+    // silencing) is where the sound was sent; the others (the silence after
+    // the file's end, the file again after it) follow by themselves.
+    struct Stretch
+    {
+        qint64 streamFrame = 0;
+        // The frame of the file it begins at; for silence, the frame the file
+        // waits at.
+        qint64 fileFrame = 0;
+        bool silent = false;
+        bool asked = true;
+    };
+
+    // Begins counting the stream, at the frame last sought.
+    void startStream();
+    qint64 streamFrames() const { return m_streamFrames; }
+    // While silent, reads deliver silence and the file waits at its frame.
+    void setSilent(bool on);
+    bool isSilent() const { return m_silent; }
+    // Frames of silence a stream is given after the end of the file when
+    // the reader does not loop, before the reader ends: what a sink holds
+    // back is then silence, and all of the file is heard before it.
+    void setEndSilence(qint64 frames) { m_endSilence = qMax<qint64>(0, frames); }
+
+    // The frame of the file heard once the stream has been heard up to
+    // heard: the place last asked for while the stream has not come to it
+    // yet, the file's length in the silence after its end.
+    qint64 heardFileFrame(qint64 heard) const;
+    // The frame of the stream where the reader, looping, went back to the
+    // file's start after heard (from the stretch being heard, with the
+    // return already delivered); -1 when it has not.
+    qint64 returnAfter(qint64 heard) const;
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
@@ -53,11 +90,23 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    bool moveTo(qint64 frame);
+    void addStretch(bool asked);
+    qint64 silence(char *data, qint64 frames);
+    bool endSilencePending() const { return m_streaming && m_endSilence > 0 && m_endSilenceLeft != 0; }
+
     sf_private_tag *m_file = nullptr;
     QString m_path;
     SoundFormat m_format;
     qint64 m_frame = 0;
     bool m_looping = false;
-    qint64 m_wraps = 0;
     std::vector<float> m_buffer;
+
+    bool m_streaming = false;
+    qint64 m_streamFrames = 0;
+    std::vector<Stretch> m_stretches;
+    bool m_silent = false;
+    qint64 m_endSilence = 0;
+    // Frames of the end's silence still to deliver; -1 before the end.
+    qint64 m_endSilenceLeft = -1;
 };

@@ -6,6 +6,14 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+namespace {
+
+// Ticks of the drain check (100 ms each) in which nothing more is heard
+// before a play whose sound server has stalled is ended anyway.
+constexpr int kStalledTicks = 5;
+
+} // namespace
+
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
 {
@@ -14,6 +22,14 @@ SoundOutput::SoundOutput(QObject *parent)
     m_loopEndTimer.setSingleShot(true);
     m_loopEndTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_loopEndTimer, &QTimer::timeout, this, &SoundOutput::checkLoopEnd);
+    // Long enough for a play to follow its seek, short enough not to keep
+    // the sound server busy with silence.
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(2 * BufferMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        if (m_mode == Mode::Stopped)
+            releaseSink();
+    });
 }
 
 SoundOutput::~SoundOutput()
@@ -27,7 +43,7 @@ bool SoundOutput::open(const QString &path, QString &error)
     if (!m_reader.openFile(path, error))
         return false;
     m_mode = Mode::Stopped;
-    m_startMs = m_stoppedMs = 0;
+    m_stoppedMs = 0;
     return true;
 }
 
@@ -36,7 +52,7 @@ void SoundOutput::close()
     releaseSink();
     m_reader.closeFile();
     m_mode = Mode::Closed;
-    m_startMs = m_stoppedMs = 0;
+    m_stoppedMs = 0;
 }
 
 void SoundOutput::reachedEnd(quint64 session)
@@ -47,17 +63,23 @@ void SoundOutput::reachedEnd(quint64 session)
 
 void SoundOutput::releaseSink()
 {
+    m_holdTimer.stop();
     if (!m_sink)
         return;
     m_drainTimer.stop();
     m_loopEndTimer.stop();
-    m_endPass = -1;
+    m_endFrame = -1;
     QAudioSink *sink = m_sink;
     m_sink = nullptr;
     sink->disconnect(this);
     sink->stop();
     // The sink may be the sender of the signal being handled.
     sink->deleteLater();
+}
+
+qint64 SoundOutput::frameOfMs(qint64 ms) const
+{
+    return ms * m_reader.format().sampleRate / 1000;
 }
 
 bool SoundOutput::play(quint64 session, QString &error)
@@ -72,14 +94,32 @@ bool SoundOutput::play(quint64 session, QString &error)
     if (m_mode == Mode::Paused)
         return resume();
 
-    const SoundFormat format = m_reader.format();
-    if (m_stoppedMs >= format.lengthMs()) {
+    if (m_stoppedMs >= length()) {
+        releaseSink();
         // Nothing left to hear: the play ends at once (after a moment, so
         // that a sound of no length in loop mode cannot spin).
         QTimer::singleShot(20, this, [this, session] { reachedEnd(session); });
         return true;
     }
+    m_reader.setLooping(m_looping);
+    if (m_sink) {
+        // Held since a seek: the sound goes on from the new place after
+        // what the sink holds, with no new start.
+        m_holdTimer.stop();
+        m_reader.seekFrame(frameOfMs(m_stoppedMs));
+        m_reader.setSilent(false);
+        m_mode = Mode::Playing;
+        return true;
+    }
+    if (!startSink(error))
+        return false;
+    m_mode = Mode::Playing;
+    return true;
+}
 
+bool SoundOutput::startSink(QString &error)
+{
+    const SoundFormat format = m_reader.format();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         error = QStringLiteral("There is no sound output: no sound server (PulseAudio or PipeWire) "
@@ -97,15 +137,17 @@ bool SoundOutput::play(quint64 session, QString &error)
                     .arg(format.sampleRate);
         return false;
     }
-    m_reader.seekFrame(m_stoppedMs * format.sampleRate / 1000);
-    m_reader.setLooping(m_looping);
-    m_reader.resetWrapCount();
+    m_reader.setSilent(false);
+    m_reader.seekFrame(frameOfMs(m_stoppedMs));
+    // What the sink holds back when the file ends is silence: all of the
+    // file is heard before the play ends.
+    m_reader.setEndSilence(qint64(format.sampleRate) * BufferMs / 1000);
+    m_reader.startStream();
     m_sink = new QAudioSink(device, audio, this);
     // Enough to ride out a busy moment of this thread, and far smaller than
     // the server's default of seconds, so what was read ahead is soon heard.
     m_sink->setBufferSize(qsizetype(format.sampleRate) * format.channels * qsizetype(sizeof(float)) * BufferMs / 1000);
     connect(m_sink, &QAudioSink::stateChanged, this, &SoundOutput::handleSinkState);
-    m_startMs = m_stoppedMs;
     m_sink->start(&m_reader);
     if (m_sink->error() == QAudio::OpenError || m_sink->state() == QAudio::StoppedState) {
         releaseSink();
@@ -113,7 +155,6 @@ bool SoundOutput::play(quint64 session, QString &error)
                     .arg(device.description());
         return false;
     }
-    m_mode = Mode::Playing;
     return true;
 }
 
@@ -121,7 +162,9 @@ bool SoundOutput::pause()
 {
     if (m_mode != Mode::Playing || !m_sink)
         return false;
-    m_sink->suspend();
+    // What the sink holds plays out, then silence: resuming goes on from
+    // the frame where the sound stopped.
+    m_reader.setSilent(true);
     m_loopEndTimer.stop();
     m_mode = Mode::Paused;
     return true;
@@ -131,7 +174,7 @@ bool SoundOutput::resume()
 {
     if (m_mode != Mode::Paused || !m_sink)
         return false;
-    m_sink->resume();
+    m_reader.setSilent(false);
     m_mode = Mode::Playing;
     checkLoopEnd();
     return true;
@@ -151,9 +194,18 @@ bool SoundOutput::seek(qint64 ms)
 {
     if (m_mode == Mode::Closed)
         return false;
-    releaseSink();
     m_stoppedMs = qBound<qint64>(0, ms, length());
-    m_reader.seekFrame(m_stoppedMs * m_reader.format().sampleRate / 1000);
+    if (m_sink) {
+        // Held silent for the play that usually follows.
+        m_loopEndTimer.stop();
+        m_drainTimer.stop();
+        m_endFrame = -1;
+        m_reader.setSilent(true);
+        m_reader.seekFrame(frameOfMs(m_stoppedMs));
+        m_holdTimer.start();
+    } else {
+        m_reader.seekFrame(frameOfMs(m_stoppedMs));
+    }
     m_mode = Mode::Stopped;
     return true;
 }
@@ -164,54 +216,41 @@ void SoundOutput::setLooping(bool on)
     m_reader.setLooping(on);
     if (on) {
         m_loopEndTimer.stop();
-        m_endPass = -1;
+        m_endFrame = -1;
         return;
     }
-    if (!m_sink || m_endPass >= 0)
+    if (!m_sink || m_endFrame >= 0)
         return;
     // The reader may have gone round already, with the start of the next
     // pass in the sink: the play ends where the pass being heard ends.
-    const qint64 pass = passUs();
-    const qint64 heardPasses = pass > 0 ? heardUs() / pass : 0;
-    if (m_reader.wrapCount() > heardPasses) {
-        m_endPass = heardPasses;
-        checkLoopEnd();
-    }
+    m_endFrame = m_reader.returnAfter(heardFrames());
+    checkLoopEnd();
 }
 
-qint64 SoundOutput::heardUs() const
+qint64 SoundOutput::heardFrames() const
 {
-    return m_sink ? m_startMs * 1000 + m_sink->processedUSecs() : m_stoppedMs * 1000;
-}
-
-qint64 SoundOutput::passUs() const
-{
-    const SoundFormat format = m_reader.format();
-    return format.sampleRate > 0 ? format.frames * 1000000 / format.sampleRate : 0;
+    return m_sink ? m_sink->processedUSecs() * m_reader.format().sampleRate / 1000000 : 0;
 }
 
 qint64 SoundOutput::position() const
 {
-    if (!m_sink)
+    if (!m_sink || m_mode == Mode::Stopped || m_mode == Mode::Closed)
         return m_stoppedMs;
-    const qint64 heard = heardUs();
-    const qint64 pass = passUs();
-    qint64 passes = 0;
-    if (pass > 0) {
-        passes = qMin(m_reader.wrapCount(), heard / pass);
-        if (m_endPass >= 0)
-            passes = qMin(passes, m_endPass);
-    }
-    return qMin((heard - passes * pass) / 1000, length());
+    const qint64 heard = heardFrames();
+    if (m_endFrame >= 0 && heard >= m_endFrame)
+        return length();
+    const int rate = m_reader.format().sampleRate;
+    return rate > 0 ? qMin(m_reader.heardFileFrame(heard) * 1000 / rate, length()) : 0;
 }
 
 void SoundOutput::checkLoopEnd()
 {
-    if (m_endPass < 0 || !m_sink || m_mode != Mode::Playing)
+    if (m_endFrame < 0 || !m_sink || m_mode != Mode::Playing)
         return;
-    const qint64 left = (m_endPass + 1) * passUs() - heardUs();
+    const qint64 left = m_endFrame - heardFrames();
     if (left > 0) {
-        m_loopEndTimer.start(int(qMin<qint64>((left + 999) / 1000, 60000)));
+        const qint64 ms = left * 1000 / qMax(1, m_reader.format().sampleRate) + 1;
+        m_loopEndTimer.start(int(qMin<qint64>(ms, 60000)));
         return;
     }
     finishPlay();
@@ -233,9 +272,11 @@ void SoundOutput::handleSinkState()
     const bool fed = state == QAudio::IdleState || state == QAudio::StoppedState;
     if (!fed || !m_reader.atEnd() || m_drainTimer.isActive())
         return;
-    // Everything was handed to the sound server; the end comes when it has
-    // been heard, or when the position stops moving short of it.
-    m_lastDrainPosition = -1;
+    // Everything, the silence after the end included, was handed to the
+    // sound server; the end comes when it has been heard, or when nothing
+    // more is heard for a while.
+    m_lastDrainFrame = -1;
+    m_stalledTicks = 0;
     m_drainTimer.start();
 }
 
@@ -251,10 +292,16 @@ void SoundOutput::checkDrained()
         m_drainTimer.stop();
         return;
     }
-    const qint64 now = position();
-    if (now < length() && now != m_lastDrainPosition) {
-        m_lastDrainPosition = now;
-        return;
+    const qint64 heard = heardFrames();
+    // To within a millisecond, for the rounding of the sink's time.
+    if (heard + m_reader.format().sampleRate / 1000 < m_reader.streamFrames()) {
+        if (heard != m_lastDrainFrame) {
+            m_lastDrainFrame = heard;
+            m_stalledTicks = 0;
+            return;
+        }
+        if (++m_stalledTicks < kStalledTicks)
+            return;
     }
     finishPlay();
 }

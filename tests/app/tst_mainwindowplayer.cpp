@@ -490,7 +490,12 @@ private Q_SLOTS:
         QCOMPARE(mode(w), MediaDevice::Mode::Playing);
         QVERIFY(player(w)->isPositionTimerActive());
         const qint64 position = w.soundPlayer()->device()->position();
-        if (seekTo < 0) {
+        if (seekTo < 0 && fromStart) {
+            // No seek: the sound goes on from the start that Home sought,
+            // once it is heard (what the sink held before plays out first).
+            QTRY_VERIFY2(w.soundPlayer()->device()->position() >= held + 60,
+                         qPrintable(QStringLiteral("%1 %2").arg(held).arg(w.soundPlayer()->device()->position())));
+        } else if (seekTo < 0) {
             // No seek: the sound went on from where it was.
             QVERIFY2(position >= held + 60, qPrintable(QStringLiteral("%1 %2").arg(held).arg(position)));
         } else {

@@ -124,6 +124,102 @@ private slots:
         QCOMPARE(reader.bytesAvailable(), qint64(1000 * 2 * sizeof(float)));
     }
 
+    // The stream delivered to a sink says which frame of the file was heard
+    // once so much of it was: across seeks (the place asked for shows until
+    // it is heard), silences (the file waits at its frame and goes on from
+    // it), the silence after the end and the returns to the start. Steps on
+    // a ramp of 1000 frames: "read N", "seek F", "silent", "sound", "loop",
+    // "end N" (frames of silence after the end).
+    void streamTellsTheFrameHeard_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<qint64>>("heard");
+        QTest::addColumn<QList<qint64>>("frames");
+        QTest::addColumn<qint64>("streamed");
+        QTest::addRow("plain") << "read 300" << QList<qint64>{0, 100, 300} << QList<qint64>{0, 100, 300}
+                               << qint64(300);
+        QTest::addRow("seek") << "read 300 seek 800 read 100" << QList<qint64>{100, 299, 300, 350}
+                              << QList<qint64>{800, 800, 800, 850} << qint64(400);
+        QTest::addRow("silence") << "read 300 silent read 200 sound read 100"
+                                 << QList<qint64>{250, 300, 450, 500, 550}
+                                 << QList<qint64>{300, 300, 300, 300, 350} << qint64(600);
+        QTest::addRow("silence after the end") << "end 50 seek 900 read 500" << QList<qint64>{50, 100, 149}
+                                               << QList<qint64>{950, 1000, 1000} << qint64(150);
+        QTest::addRow("going round") << "loop seek 900 read 300" << QList<qint64>{50, 101, 250}
+                                     << QList<qint64>{950, 1, 150} << qint64(300);
+        QTest::addRow("looping on in the silence after the end")
+            << "end 100 seek 900 read 150 loop read 100" << QList<qint64>{100, 149, 150, 200}
+            << QList<qint64>{1000, 1000, 0, 50} << qint64(250);
+    }
+
+    void streamTellsTheFrameHeard()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<qint64>, heard);
+        QFETCH(QList<qint64>, frames);
+        QFETCH(qint64, streamed);
+        const QString path = writeRamp(QStringLiteral("stream.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000, 2, 1000);
+        SoundFileReader reader;
+        QString error;
+        QVERIFY(reader.openFile(path, error));
+        reader.startStream();
+        const QStringList words = steps.split(QLatin1Char(' '));
+        for (int i = 0; i < words.size(); ++i) {
+            const QString &word = words[i];
+            if (word == QLatin1String("read")) {
+                const qint64 n = words[++i].toLongLong();
+                const qint64 from = reader.streamFrames();
+                const std::vector<float> got = floats(reader.read(n * 2 * qint64(sizeof(float))));
+                // Each frame read is the file's frame that the stream says.
+                for (qint64 f = 0; f < qint64(got.size()) / 2; ++f) {
+                    const qint64 at = reader.heardFileFrame(from + f);
+                    const bool silent = got[size_t(2 * f)] == 0 && at != 0;
+                    QVERIFY2(silent || got[size_t(2 * f)] == float(at) / 1000,
+                             qPrintable(QStringLiteral("stream frame %1 holds %2, not frame %3")
+                                            .arg(from + f)
+                                            .arg(got[size_t(2 * f)] * 1000)
+                                            .arg(at)));
+                }
+            } else if (word == QLatin1String("seek")) {
+                QVERIFY(reader.seekFrame(words[++i].toLongLong()));
+            } else if (word == QLatin1String("silent") || word == QLatin1String("sound")) {
+                reader.setSilent(word == QLatin1String("silent"));
+            } else if (word == QLatin1String("loop")) {
+                reader.setLooping(true);
+            } else if (word == QLatin1String("end")) {
+                reader.setEndSilence(words[++i].toLongLong());
+            }
+        }
+        QCOMPARE(reader.streamFrames(), streamed);
+        QCOMPARE(heard.size(), frames.size());
+        for (int i = 0; i < heard.size(); ++i)
+            QCOMPARE(reader.heardFileFrame(heard[i]), frames[i]);
+    }
+
+    // Where a looping reader went back to the file's start after a frame of
+    // the stream heard, once it has: where the play ends when looping is
+    // switched off.
+    void returnToTheStartAfterAFrameHeard()
+    {
+        const QString path = writeRamp(QStringLiteral("round.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1000, 2, 1000);
+        SoundFileReader reader;
+        QString error;
+        QVERIFY(reader.openFile(path, error));
+        reader.setLooping(true);
+        QVERIFY(reader.seekFrame(900));
+        reader.startStream();
+        reader.read(50 * 2 * qint64(sizeof(float)));
+        QCOMPARE(reader.returnAfter(10), -1);
+        reader.read(250 * 2 * qint64(sizeof(float)));
+        QCOMPARE(reader.returnAfter(10), 100);
+        QCOMPARE(reader.returnAfter(150), -1);
+        reader.read(1000 * 2 * qint64(sizeof(float)));
+        QCOMPARE(reader.returnAfter(150), 1100);
+        // A silence asked for since: no pass ends the play.
+        reader.setSilent(true);
+        QCOMPARE(reader.returnAfter(150), -1);
+    }
+
     void refusesWhatItCannotRead_data()
     {
         QTest::addColumn<QString>("name");
