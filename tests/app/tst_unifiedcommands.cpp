@@ -8,6 +8,7 @@
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -241,20 +242,42 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString unified = dir.filePath(QStringLiteral("a.csd"));
-        writeFile(unified, "<CsInstruments>x</CsInstruments>");
+        writeFile(unified, "<CsInstruments>\nx\n</CsInstruments>\n");
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(unified));
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("a.orc"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QVERIFY(m_answers.boxes.isEmpty());
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("x"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("\nx\n"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.sco"))));
 
         m_answers.dialogs.clear();
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("b.orc")), dir.filePath(QStringLiteral("b.sco"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
+    }
+
+    // A score that a program makes cannot go into a score file: the
+    // conversion says so and writes nothing.
+    void toPairRefusesAScoreMadeByAProgram()
+    {
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("beats.csd"));
+        writeFile(unified, fixture(QStringLiteral("csbeats.csd")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        m_answers.choices = QStringList{dir.filePath(QStringLiteral("beats.orc")), dir.filePath(QStringLiteral("beats.sco"))};
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QVERIFY(m_answers.dialogs.isEmpty());
+        QCOMPARE(m_answers.texts(),
+                 QStringList{QStringLiteral("The score of beats.csd is made by the program csbeats when Csound runs it "
+                                            "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. "
+                                            "Nothing was written.")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("beats.csd")});
+        QCOMPARE(w.document()->path(), unified);
+        QVERIFY(!w.document()->isModified());
     }
 
     // An untitled document has to be saved first, for either direction.

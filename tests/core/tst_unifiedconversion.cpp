@@ -209,11 +209,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("orchestra");
         QTest::addColumn<QString>("score");
-        QTest::addRow("both sections") << "<CsInstruments>\r\ninstr 1\r\n</CsInstruments><CsScore>\r\ni1\r\n</CsScore>"
+        QTest::addRow("both sections") << "<CsInstruments>\r\ninstr 1\r\n</CsInstruments>\r\n<CsScore>\r\ni1\r\n</CsScore>"
                                        << "\r\ninstr 1\r\n" << "\r\ni1\r\n";
-        QTest::addRow("missing score section") << "<CsInstruments>x</CsInstruments>" << "x" << "";
-        QTest::addRow("score tag in another case") << "<CsInstruments>x</CsInstruments><csscore>y</csscore>"
-                                                   << "x" << "";
+        QTest::addRow("missing score section") << "<CsInstruments>\nx\n</CsInstruments>" << "\nx\n" << "";
+        QTest::addRow("score tag in another case") << "<CsInstruments>\nx\n</CsInstruments>\n<csscore>\ny\n</csscore>"
+                                                   << "\nx\n" << "";
+        QTest::addRow("score tag with attributes")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore bin=\"csbeats\">\ni1 m1 b1 q\n</CsScore>" << "\nx\n"
+            << "\ni1 m1 b1 q\n";
+        QTest::addRow("a tag counts only at the start of its line")
+            << "<CsInstruments>\nS1 = \"</CsInstruments>\"\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>"
+            << "\nS1 = \"</CsInstruments>\"\n" << "\ni1\n";
+        const QString quoted = QString::fromUtf8(readBytes(fixture(QStringLiteral("quoted.csd"))));
+        const qsizetype body = quoted.indexOf(QStringLiteral("<CsInstruments>")) + 15;
+        QTest::addRow("tags in a {{ }} string and a block comment")
+            << quoted << quoted.mid(body, quoted.lastIndexOf(QStringLiteral("</CsInstruments>")) - body)
+            << "\ni1 0 0.2\n";
     }
     void splitUnified()
     {
@@ -223,6 +234,32 @@ private Q_SLOTS:
         const OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
         QCOMPARE(pair.orchestra, orchestra);
         QCOMPARE(pair.score, score);
+    }
+
+    // A section tag that says more than a pair holds stops the conversion
+    // to a pair, with a sentence that says why.
+    void pairProblem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::addRow("score made by a program")
+            << QString::fromUtf8(readBytes(fixture(QStringLiteral("csbeats.csd"))))
+            << "The score of piece.csd is made by the program csbeats when Csound runs it "
+               "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. Nothing was written.";
+        QTest::addRow("other attributes")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore a=\"1\">\ni1\n</CsScore>\n"
+            << "The tag <CsScore a=\"1\"> of piece.csd says what an Orchestra/Score pair cannot hold. "
+               "Nothing was written.";
+        QTest::addRow("plain tags") << QString::fromUtf8(readBytes(fixture(QStringLiteral("keeps.csd")))) << "";
+        QTest::addRow("attributes in a string are no tag")
+            << "<CsInstruments>\nS = {{\n<CsScore bin=\"x\">\n}}\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
+            << "";
+    }
+    void pairProblem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        QCOMPARE(UnifiedConversion::pairProblem(text, QStringLiteral("piece.csd")), problem);
     }
 
     // There and back: the orchestra gains one line break at each end.

@@ -134,7 +134,13 @@ void UnifiedCommands::convertToPair()
     if (!requirePath())
         return;
     const QString documentPath = m_document->path();
-    const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(m_editor->text());
+    const QString text = m_editor->text();
+    const QString problem = UnifiedConversion::pairProblem(text, QFileInfo(documentPath).fileName());
+    if (!problem.isEmpty()) {
+        showMessage(problem, Information);
+        return;
+    }
+    const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
     const TextEncoding encoding = m_document->encoding();
     QString orchestraPath;
     QString scorePath;

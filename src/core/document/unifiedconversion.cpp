@@ -1,5 +1,6 @@
 #include "core/document/unifiedconversion.h"
 
+#include "core/document/csdtags.h"
 #include "core/document/documentio.h"
 #include "core/document/lineendings.h"
 #include "core/document/tagsections.h"
@@ -96,7 +97,33 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
 
 OrchestraScorePair splitUnified(const QString &text)
 {
-    return { TagSections::content(u"CsInstruments", text), TagSections::content(u"CsScore", text) };
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    const auto content = [&](QStringView name) {
+        CsdTags::Section section;
+        if (!CsdTags::findSection(tags, text, name, section))
+            return QString();
+        return text.mid(section.contentStart(), section.contentEnd() - section.contentStart());
+    };
+    return {content(u"CsInstruments"), content(u"CsScore")};
+}
+
+QString pairProblem(const QString &text, const QString &fileName)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
+        CsdTags::Section section;
+        if (!CsdTags::findSection(tags, text, name, section) || !section.opening.hasAttributes())
+            continue;
+        const QString tag = text.mid(section.opening.start, section.opening.end - section.opening.start);
+        const QString program = CsdTags::attributeValue(section.opening.attributes(text), u"bin");
+        if (name == u"CsScore" && !program.isEmpty())
+            return QStringLiteral("The score of ") + fileName + QStringLiteral(" is made by the program ") + program
+                 + QStringLiteral(" when Csound runs it (") + tag
+                 + QStringLiteral("): an Orchestra/Score pair cannot hold that. Nothing was written.");
+        return QStringLiteral("The tag ") + tag + QStringLiteral(" of ") + fileName
+             + QStringLiteral(" says what an Orchestra/Score pair cannot hold. Nothing was written.");
+    }
+    return QString();
 }
 
 } // namespace UnifiedConversion

@@ -76,4 +76,10 @@ struct OrchestraScorePair
 };
 OrchestraScorePair splitUnified(const QString &text);
 
+// Why the unified text cannot be written as an orchestra and a score: a
+// section tag with attributes (such as a score that a program makes,
+// "<CsScore bin="…">") says what a pair cannot hold. The empty text when
+// nothing stands in the way; fileName names the document in the sentence.
+QString pairProblem(const QString &text, const QString &fileName);
+
 } // namespace UnifiedConversion
