@@ -280,6 +280,59 @@ private Q_SLOTS:
         QVERIFY(!w.document()->isModified());
     }
 
+    // A unified file with options, a licence and widget data, taken to a
+    // pair and back over itself and saved, is the file it was.
+    void pairAndBackKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray original = fixture(QStringLiteral("keeps.csd"));
+        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        writeFile(unified, original);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
+        m_answers.choices = QStringList{orchestra, dir.filePath(QStringLiteral("piece.sco"))};
+        m_answers.answers << Platform::AnswerYes; // open the orchestra
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QCOMPARE(w.document()->path(), orchestra);
+
+        m_answers.boxes.clear();
+        m_answers.answers << Platform::AnswerYes; // the new document may replace piece.csd
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nThe new document "
+                                                                             "keeps its options and its other sections.")),
+                 qPrintable(m_answers.boxes[0].text));
+        QCOMPARE(w.document()->path(), unified);
+        QCOMPARE(w.editor()->text().toUtf8(), original);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QCOMPARE(readFile(unified), original);
+    }
+
+    // Where the unified file cannot keep its sections, the question says
+    // what a save over it would lose.
+    void existingFileLosingSectionsIsTold()
+    {
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
+        const QByteArray old = "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n</CsoundSynthesizer>\n";
+        writeFile(unified, old);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
+        m_answers.answers << Platform::AnswerCancel;
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nSaving the new "
+                                                                             "document over it would lose its "
+                                                                             "<CsOptions> sections.")),
+                 qPrintable(m_answers.boxes[0].text));
+        QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.orc")));
+        QCOMPARE(readFile(unified), old);
+    }
+
     // An untitled document has to be saved first, for either direction.
     void untitledDocument()
     {

@@ -89,9 +89,15 @@ void UnifiedCommands::convertToUnified()
 
     UnifiedConversion::UnifiedDocument unified;
     QString error;
-    const auto askExisting = [](const QString &path) {
-        switch (showMessage(path
-                                + QStringLiteral(" already exists.\r\n\r\nDo you want it replaced when the new "
+    const auto askExisting = [](const QString &path, const QString &lost) {
+        // The new document keeps what it can of the file; what it cannot
+        // keep is told before anything is written over it.
+        const QString kept = lost.isEmpty()
+                               ? QStringLiteral("The new document keeps its options and its other sections.")
+                               : QStringLiteral("Saving the new document over it would lose ") + lost
+                                     + QLatin1Char('.');
+        switch (showMessage(path + QStringLiteral(" already exists.\r\n\r\n") + kept
+                                + QStringLiteral("\r\n\r\nDo you want it replaced when the new "
                                                  "document is saved?\r\nPress No to save the new document under "
                                                  "another name."),
                             YesNoCancel | Warning | DefaultButton2)) {
