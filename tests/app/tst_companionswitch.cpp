@@ -83,6 +83,16 @@ private Q_SLOTS:
         QTest::addRow("Orchestra") << csd << "Orchestra" << instruments << "";
         QTest::addRow("Score") << csd << "Score" << score << "";
         QTest::addRow("tags in lower case") << csd.toLower() << "Score" << score << "";
+        QByteArray withAttributes = csd;
+        withAttributes.replace("<CsScore>", "<CsScore bin=\"csbeats\">");
+        QTest::addRow("score tag with attributes") << withAttributes << "Score" << score << "";
+        // An orchestra that writes a unified file of its own in a string: its
+        // tags are text, not the file's sections.
+        QByteArray quoted = csd;
+        quoted.insert(csd.indexOf("; orc "), "S = {{\n<CsScore>\n}}\n");
+        QTest::addRow("score tag in a string") << quoted << "Score" << score + 20 << "";
+        QTest::addRow("a tag after text on its line is no tag")
+            << csd.left(instruments) + "; <CsScore>\n" + csd.mid(instruments) << "Score" << score + 12 << "";
         QByteArray noScore = csd.left(score) + "</CsoundSynthesizer>\n";
         QTest::addRow("no score tag") << noScore << "Score" << -1 << "There is no <CsScore> tag in this file.";
         QTest::addRow("no score tag, orchestra still found") << noScore << "Orchestra" << instruments << "";

@@ -108,6 +108,40 @@ private Q_SLOTS:
         QCOMPARE(readFile(source), QByteArray("instr 1\n; a<b & c\nendin\n"));
     }
 
+    // A text with stray NUL bytes opens with them, saves byte for byte and
+    // keeps them in every export.
+    void nulBytesAreKept()
+    {
+        QTemporaryDir dir;
+        const QByteArray original = readFile(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/nulwidgets.csd"));
+        QCOMPARE(original.count('\0'), 2);
+        const QString source = dir.filePath(QStringLiteral("widgets.csd"));
+        writeFile(source, original);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(source));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(w.editor()->text().toUtf8(), original);
+        QCOMPARE(w.editor()->textLength(), original.size());
+
+        const QString copy = dir.filePath(QStringLiteral("copy.csd"));
+        m_answers.choices << copy;
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        QCOMPARE(readFile(copy), original);
+
+        const QString pc = dir.filePath(QStringLiteral("pc.csd"));
+        const QString html = dir.filePath(QStringLiteral("page.html"));
+        const QString rtf = dir.filePath(QStringLiteral("page.rtf"));
+        m_answers.choices << pc << html << rtf;
+        QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("Pc"))));
+        QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("HTML"))));
+        QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("RTF (Rich Text Format)"))));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(readFile(pc), QByteArray(original).replace("\n", "\r\n"));
+        QCOMPARE(readFile(html).count('\0'), 2);
+        QCOMPARE(readFile(rtf).count("\\u0?"), 2);
+    }
+
     // The item of the document's own convention is disabled.
     void ownConventionIsDisabled()
     {

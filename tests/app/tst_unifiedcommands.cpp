@@ -8,6 +8,7 @@
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -241,20 +242,95 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString unified = dir.filePath(QStringLiteral("a.csd"));
-        writeFile(unified, "<CsInstruments>x</CsInstruments>");
+        writeFile(unified, "<CsInstruments>\nx\n</CsInstruments>\n");
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(unified));
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("a.orc"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QVERIFY(m_answers.boxes.isEmpty());
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("x"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("\nx\n"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.sco"))));
 
         m_answers.dialogs.clear();
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("b.orc")), dir.filePath(QStringLiteral("b.sco"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
+    }
+
+    // A score that a program makes cannot go into a score file: the
+    // conversion says so and writes nothing.
+    void toPairRefusesAScoreMadeByAProgram()
+    {
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("beats.csd"));
+        writeFile(unified, fixture(QStringLiteral("csbeats.csd")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        m_answers.choices = QStringList{dir.filePath(QStringLiteral("beats.orc")), dir.filePath(QStringLiteral("beats.sco"))};
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QVERIFY(m_answers.dialogs.isEmpty());
+        QCOMPARE(m_answers.texts(),
+                 QStringList{QStringLiteral("The score of beats.csd is made by the program csbeats when Csound runs it "
+                                            "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. "
+                                            "Nothing was written.")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("beats.csd")});
+        QCOMPARE(w.document()->path(), unified);
+        QVERIFY(!w.document()->isModified());
+    }
+
+    // A unified file with options, a licence and widget data, taken to a
+    // pair and back over itself and saved, is the file it was.
+    void pairAndBackKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray original = fixture(QStringLiteral("keeps.csd"));
+        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        writeFile(unified, original);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
+        m_answers.choices = QStringList{orchestra, dir.filePath(QStringLiteral("piece.sco"))};
+        m_answers.answers << Platform::AnswerYes; // open the orchestra
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QCOMPARE(w.document()->path(), orchestra);
+
+        m_answers.boxes.clear();
+        m_answers.answers << Platform::AnswerYes; // the new document may replace piece.csd
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nThe new document "
+                                                                             "keeps its options and its other sections.")),
+                 qPrintable(m_answers.boxes[0].text));
+        QCOMPARE(w.document()->path(), unified);
+        QCOMPARE(w.editor()->text().toUtf8(), original);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QCOMPARE(readFile(unified), original);
+    }
+
+    // Where the unified file cannot keep its sections, the question says
+    // what a save over it would lose.
+    void existingFileLosingSectionsIsTold()
+    {
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
+        const QByteArray old = "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n</CsoundSynthesizer>\n";
+        writeFile(unified, old);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
+        m_answers.answers << Platform::AnswerCancel;
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nSaving the new "
+                                                                             "document over it would lose its "
+                                                                             "<CsOptions> sections.")),
+                 qPrintable(m_answers.boxes[0].text));
+        QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.orc")));
+        QCOMPARE(readFile(unified), old);
     }
 
     // An untitled document has to be saved first, for either direction.

@@ -103,11 +103,17 @@ private slots:
         QTest::addColumn<DocTypes::DocumentType>("type");
         QTest::addColumn<QString>("runs");
         const QString csd = QStringLiteral(
-            "<CsInstruments>out ;c\n</CsInstruments><CsScore>out $M</CsScore>");
+            "<CsInstruments>out ;c\n</CsInstruments>\n<CsScore>out $M\n</CsScore>");
         QTest::addRow("unified: tags, orchestra and score sections")
-            << csd << DocTypes::TypeUnified << "0+15:T 15+3:O 19+3:C 22+25:T 51+2:M 53+10:T";
+            << csd << DocTypes::TypeUnified << "0+15:T 15+3:O 19+3:C 22+16:T 39+9:T 52+2:M 55+10:T";
         QTest::addRow("unified: missing closing score tag")
-            << "<CsInstruments>out</CsInstruments><CsScore>$M" << DocTypes::TypeUnified << "0+15:T 15+3:O 18+16:T";
+            << "<CsInstruments>out\n</CsInstruments>\n<CsScore>$M" << DocTypes::TypeUnified << "0+15:T 15+3:O 19+16:T";
+        // The sections are those Csound reads: the orchestra goes on past a
+        // closing tag in a string, and the score tag with attributes opens
+        // the score; the tags of both are coloured.
+        QTest::addRow("unified: a closing tag in a string, a score tag with attributes")
+            << "<CsInstruments>\nS = {{\n</CsInstruments>\n}}\n</CsInstruments>\n<CsScore bin=\"x\">\n$M\n</CsScore>"
+            << DocTypes::TypeUnified << "0+15:T 43+16:T 60+17:T 78+2:M 81+10:T";
         QTest::addRow("unified: orchestra section in plain comment tags")
             << "<CsOptions>-odac out</CsOptions>" << DocTypes::TypeUnified << "0+11:T 20+12:T";
         QTest::addRow("plain text") << "out ; x\n" << DocTypes::TypeText << "";

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QTest::addRow("folder") << "folder" << "The path is a folder, not a file.";
         QTest::addRow("binary file") << "binary" << "The file is not a text file.";
         QTest::addRow("NUL after a Latin-1 byte") << "binary-latin1" << "The file is not a text file.";
-        QTest::addRow("NUL after a run of ASCII") << "binary-late" << "The file is not a text file.";
+        QTest::addRow("NULs after a run of ASCII") << "binary-late" << "The file is not a text file.";
         QTest::addRow("pipe") << "fifo" << "The path is not a regular file.";
         QTest::addRow("empty path") << "empty" << "No file name was given.";
         QTest::addRow("unreadable file") << "unreadable" << "The file cannot be read (";
@@ -222,7 +223,7 @@ private Q_SLOTS:
         } else if (kind == "binary-latin1") {
             QVERIFY(writeBytes(file, QByteArray("caf\xE9\nabcdefghijk\0", 17)));
         } else if (kind == "binary-late") {
-            QVERIFY(writeBytes(file, QByteArray("instr 1\n").repeated(100) + QByteArray("abc\0def", 7)));
+            QVERIFY(writeBytes(file, QByteArray("instr 1\n").repeated(100) + QByteArray(9, '\0')));
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         } else if (kind == "empty") {
@@ -247,6 +248,81 @@ private Q_SLOTS:
         QCOMPARE(loaded.text, QString("previous text"));
         QCOMPARE(loaded.encoding, TextEncoding::Latin1);
         QCOMPARE(loaded.platform, LineEnding::Mac);
+    }
+
+    // A text with a few NUL bytes opens with them and saves byte for byte;
+    // bytes that are not text are refused. The rule: a file that holds a
+    // NUL is not text when NULs and the other control bytes that text does
+    // not use are more than one byte in a hundred.
+    void nulBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        const auto fixture = [](const QString &name) {
+            return readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name);
+        };
+        QTest::addRow("two NULs in the widget data of a unified file")
+            << fixture(QStringLiteral("nulwidgets.csd")) << true << TextEncoding::Utf8;
+        QTest::addRow("one NUL after a run of ASCII")
+            << QByteArray("instr 1\n").repeated(100) + QByteArray("abc\0def", 7) << true << TextEncoding::Utf8;
+        QTest::addRow("one NUL in a hundred bytes") << QByteArray(99, 'x') + QByteArray(1, '\0') << true
+                                                    << TextEncoding::Utf8;
+        QTest::addRow("a NUL in a Latin-1 text")
+            << QByteArray("; caf\xE9\r\n").repeated(20) + QByteArray("\0", 1) << true << TextEncoding::Latin1;
+        QTest::addRow("a NUL in a UTF-8 text")
+            << QByteArray("; caf\xC3\xA9\n").repeated(20) + QByteArray("\0", 1) << true << TextEncoding::Utf8;
+        QTest::addRow("tabs, form feeds and escapes are text")
+            << QByteArray("\t\f\v\x1B[0m\r\n").repeated(40) + QByteArray("\0", 1) << true << TextEncoding::Utf8;
+        QTest::addRow("one NUL in 99 bytes") << QByteArray(98, 'x') + QByteArray(1, '\0') << false
+                                             << TextEncoding::Utf8;
+        QTest::addRow("mostly NULs") << QByteArray("i1 0 1\n") + QByteArray(1000, '\0') << false << TextEncoding::Utf8;
+        QTest::addRow("a NUL with control bytes in bulk")
+            << QByteArray("instr 1\n").repeated(25) + QByteArray("\0\1\2\3", 4) << false << TextEncoding::Utf8;
+        QTest::addRow("UTF-16 text") << QByteArray("i\0n\0s\0t\0r\0 \0\x31\0\n\0", 16) << false
+                                     << TextEncoding::Utf8;
+        // A WAV file: a RIFF header and a quiet sine in 16-bit samples.
+        QByteArray wav("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data", 40);
+        for (int i = 0; i < 400; ++i) {
+            const qint16 sample = qint16(2000 * std::sin(i * 0.0627));
+            wav.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+        }
+        QTest::addRow("a WAV file") << wav << false << TextEncoding::Utf8;
+        QTest::addRow("a PNG picture")
+            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1F\xF3\xFF\x61"
+                          "\0\0\0\x0CIDATx\x9C\x63\x60\x18\x05\x80\0\0\x02\x10\0\x01\0\0\0\0IEND\xAE\x42\x60\x82",
+                          66)
+            << false << TextEncoding::Latin1;
+        QTest::addRow("a program") << QByteArray("\x7F" "ELF\x02\x01\x01\0", 8) + QByteArray(56, '\0')
+                                          + QByteArray("instr 1\n").repeated(4)
+                                   << false << TextEncoding::Utf8;
+    }
+    void nulBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, text);
+        QFETCH(TextEncoding, encoding);
+        const QString file = path("piece.csd");
+        QVERIFY(writeBytes(file, bytes));
+        LoadedText loaded;
+        QString error;
+        QCOMPARE(loadDocumentFile(file, loaded, error), text);
+        LoadedText bytesLoaded;
+        QString bytesError;
+        QCOMPARE(loadDocumentBytes(file, bytesLoaded, bytesError), text);
+        if (!text) {
+            QCOMPARE(error, QStringLiteral("The file is not a text file."));
+            QCOMPARE(bytesError, error);
+            return;
+        }
+        QCOMPARE(loaded.encoding, encoding);
+        QCOMPARE(loaded.text.count(QChar(0)), bytes.count('\0'));
+        QCOMPARE(bytesLoaded.encoding, encoding);
+        QCOMPARE(bytesLoaded.characters, loaded.text.size());
+        if (encoding == TextEncoding::Utf8)
+            QCOMPARE(bytesLoaded.utf8, bytes);
+        QVERIFY2(saveDocumentFile(path("copy.csd"), loaded.text, loaded.encoding, error), qPrintable(error));
+        QCOMPARE(readBytes(path("copy.csd")), bytes);
     }
 
     // A save that fails says why and leaves the file on disk as it was.

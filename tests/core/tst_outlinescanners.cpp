@@ -134,6 +134,19 @@ private slots:
             << DocTypes::TypeUnified
             << "rootags|Tags|-\ntag1<rootags|CsOptions|0\ntag2<rootags|CsInstruments|29\n"
                "rootins|Instruments|-\nins1<rootins|1|1";
+        QTest::addRow("unified: a score tag with attributes")
+            << "<CsInstruments>\ninstr 1\nendin\n</CsInstruments>\n<CsScore bin=\"csbeats\">\nf1 0 8 10\n</CsScore>\n"
+            << DocTypes::TypeUnified
+            << "rootags|Tags|-\ntag1<rootags|CsInstruments|0\ntag2<rootags|CsScore bin=\"csbeats\"|47\n"
+               "rootins|Instruments|-\nins1<rootins|1|1\n"
+               "rootftb|Function Tables|-\nftb1<rootftb|1 GEN10 8|71";
+        QTest::addRow("unified: tags in a {{ }} string end no section")
+            << "<CsInstruments>\nS = {{\n</CsInstruments>\n<CsScore>\nf9 0 8 10\n</CsScore>\n}}\ninstr 2\nendin\n"
+               "</CsInstruments>\n<CsScore>\nf1 0 8 10\n</CsScore>\n"
+            << DocTypes::TypeUnified
+            << "rootags|Tags|-\ntag1<rootags|CsInstruments|0\ntag2<rootags|CsScore|105\n"
+               "rootins|Instruments|-\nins1<rootins|2|1\n"
+               "rootftb|Function Tables|-\nftb1<rootftb|1 GEN10 8|115";
         QTest::addRow("unified: same-name nesting ends at the first closing tag")
             << "<a><a></a></a>" << DocTypes::TypeUnified << "rootags|Tags|-\ntag1<rootags|a|0";
     }

@@ -1,6 +1,10 @@
 #include "core/document/lineendings.h"
+#include "core/document/documentio.h"
 #include "core/document/unifiedconversion.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 using LineEndings::LineEnding;
@@ -27,6 +31,63 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The unified file at csd taken to orc and sco as the conversion to a
+// pair writes them, then back over csd: the text of the new document.
+QString throughPair(const QString &csd, const QString &orc, const QString &sco)
+{
+    LoadedText loaded;
+    QString error;
+    if (!DocumentIo::loadDocumentFile(csd, loaded, error))
+        return QStringLiteral("cannot load: ") + error;
+    if (!pairProblem(loaded.text, csd).isEmpty())
+        return QStringLiteral("no pair");
+    const OrchestraScorePair pair = splitUnified(loaded.text);
+    if (!DocumentIo::saveDocumentFile(orc, pair.orchestra, loaded.encoding, error)
+        || !DocumentIo::saveDocumentFile(sco, pair.score, loaded.encoding, error))
+        return QStringLiteral("cannot save: ") + error;
+    UnifiedDocument out;
+    QString lost = QStringLiteral("not asked");
+    if (toUnified(orc, orc, sco,
+                  [&](const QString &, const QString &what) {
+                      lost = what;
+                      return ExistingFileAnswer::Replace;
+                  },
+                  out, error)
+        != Outcome::Done)
+        return QStringLiteral("not converted: ") + error;
+    if (!lost.isEmpty())
+        return QStringLiteral("lost: ") + lost;
+    if (out.path != csd)
+        return QStringLiteral("named ") + out.path;
+    return out.text;
+}
+
+// The sample bytes (the data chunk) of a WAV file that csound renders from
+// the files; false with csound's output in samples when it fails.
+bool render(const QStringList &files, const QString &wav, QByteArray &samples)
+{
+    QProcess csound;
+    csound.setProcessChannelMode(QProcess::MergedChannels);
+    csound.start(QStringLiteral("csound"), QStringList{QStringLiteral("-d"), QStringLiteral("-m0"),
+                                                       QStringLiteral("-W"), QStringLiteral("-o"), wav}
+                                               + files);
+    if (!csound.waitForFinished(60000) || csound.exitCode() != 0) {
+        samples = csound.readAll().right(800);
+        return false;
+    }
+    const QByteArray bytes = readBytes(wav);
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (bytes.mid(at, 4) == "data") {
+            samples = bytes.mid(at + 8, size);
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    samples = "no data chunk in " + wav.toUtf8();
+    return false;
 }
 
 } // namespace
@@ -77,7 +138,7 @@ private Q_SLOTS:
         QString error;
         const Outcome outcome = toUnified(
             orc, orc, sco,
-            [&](const QString &) {
+            [&](const QString &, const QString &) {
                 asked = true;
                 return ExistingFileAnswer::Cancel;
             },
@@ -116,18 +177,22 @@ private Q_SLOTS:
         writeBytes(csd, "old unified file");
 
         QString askedFor;
+        QString lostText;
         UnifiedDocument out;
         out.text = QStringLiteral("untouched");
         QString error;
         const Outcome result = toUnified(
             sco, orc, sco,
-            [&](const QString &path) {
+            [&](const QString &path, const QString &lost) {
                 askedFor = path;
+                lostText = lost;
                 return ExistingFileAnswer(answer);
             },
             out, error);
         QCOMPARE(int(result), outcome);
         QCOMPARE(askedFor, csd);
+        // A file with no sections to keep is lost whole, and the user is told.
+        QVERIFY2(lostText.startsWith(QStringLiteral("its text")), qPrintable(lostText));
         if (result == Outcome::Done) {
             QCOMPARE(out.path, named ? csd : QString());
             QCOMPARE(out.text.toUtf8(), readBytes(fixture(QStringLiteral("song.csd"))));
@@ -209,11 +274,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("orchestra");
         QTest::addColumn<QString>("score");
-        QTest::addRow("both sections") << "<CsInstruments>\r\ninstr 1\r\n</CsInstruments><CsScore>\r\ni1\r\n</CsScore>"
+        QTest::addRow("both sections") << "<CsInstruments>\r\ninstr 1\r\n</CsInstruments>\r\n<CsScore>\r\ni1\r\n</CsScore>"
                                        << "\r\ninstr 1\r\n" << "\r\ni1\r\n";
-        QTest::addRow("missing score section") << "<CsInstruments>x</CsInstruments>" << "x" << "";
-        QTest::addRow("score tag in another case") << "<CsInstruments>x</CsInstruments><csscore>y</csscore>"
-                                                   << "x" << "";
+        QTest::addRow("missing score section") << "<CsInstruments>\nx\n</CsInstruments>" << "\nx\n" << "";
+        QTest::addRow("score tag in another case") << "<CsInstruments>\nx\n</CsInstruments>\n<csscore>\ny\n</csscore>"
+                                                   << "\nx\n" << "";
+        QTest::addRow("score tag with attributes")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore bin=\"csbeats\">\ni1 m1 b1 q\n</CsScore>" << "\nx\n"
+            << "\ni1 m1 b1 q\n";
+        QTest::addRow("a tag counts only at the start of its line")
+            << "<CsInstruments>\nS1 = \"</CsInstruments>\"\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>"
+            << "\nS1 = \"</CsInstruments>\"\n" << "\ni1\n";
+        const QString quoted = QString::fromUtf8(readBytes(fixture(QStringLiteral("quoted.csd"))));
+        const qsizetype body = quoted.indexOf(QStringLiteral("<CsInstruments>")) + 15;
+        QTest::addRow("tags in a {{ }} string and a block comment")
+            << quoted << quoted.mid(body, quoted.lastIndexOf(QStringLiteral("</CsInstruments>")) - body)
+            << "\ni1 0 0.2\n";
     }
     void splitUnified()
     {
@@ -223,6 +299,145 @@ private Q_SLOTS:
         const OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
         QCOMPARE(pair.orchestra, orchestra);
         QCOMPARE(pair.score, score);
+    }
+
+    // A section tag that says more than a pair holds stops the conversion
+    // to a pair, with a sentence that says why.
+    void pairProblem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::addRow("score made by a program")
+            << QString::fromUtf8(readBytes(fixture(QStringLiteral("csbeats.csd"))))
+            << "The score of piece.csd is made by the program csbeats when Csound runs it "
+               "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. Nothing was written.";
+        QTest::addRow("other attributes")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore a=\"1\">\ni1\n</CsScore>\n"
+            << "The tag <CsScore a=\"1\"> of piece.csd says what an Orchestra/Score pair cannot hold. "
+               "Nothing was written.";
+        QTest::addRow("plain tags") << QString::fromUtf8(readBytes(fixture(QStringLiteral("keeps.csd")))) << "";
+        QTest::addRow("attributes in a string are no tag")
+            << "<CsInstruments>\nS = {{\n<CsScore bin=\"x\">\n}}\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
+            << "";
+    }
+    void pairProblem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        QCOMPARE(UnifiedConversion::pairProblem(text, QStringLiteral("piece.csd")), problem);
+    }
+
+    // A unified file taken to a pair and back, over the file it came from,
+    // comes back byte for byte: options, licence, widget data and all.
+    void pairAndBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("options, licence and widget data") << "keeps.csd";
+        QTest::addRow("NULs in the widget data") << "nulwidgets.csd";
+        QTest::addRow("tags in strings and comments") << "quoted.csd";
+        QTest::addRow("the layout of a converted pair") << "song.csd";
+    }
+    void pairAndBack()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
+        const QByteArray original = readBytes(fixture(name));
+        writeBytes(csd, original);
+        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
+        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
+        const QString unifiedBack = throughPair(csd, orc, sco);
+        QCOMPARE(unifiedBack.toUtf8(), original);
+        QString error;
+        QVERIFY2(DocumentIo::saveDocumentFile(csd, unifiedBack, TextEncoding::Utf8, error), qPrintable(error));
+        QCOMPARE(readBytes(csd), original);
+    }
+
+    // Where the unified file cannot take the pair, the user is told what a
+    // save over it would lose; a score tag with attributes goes with the
+    // old score.
+    void whatWouldBeLost_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<QString>("lost");
+        QTest::addColumn<bool>("merged");
+        QTest::addRow("no score section")
+            << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\nx\n"
+                          "</CsInstruments>\n<CsLicence>\nL\n</CsLicence>\n</CsoundSynthesizer>\n<bsbPanel>\n"
+                          " <bsbObject>\n </bsbObject>\n</bsbPanel>\n")
+            << "its <CsOptions>, <CsLicence>, <bsbPanel> sections" << false;
+        QTest::addRow("blank options are no loss")
+            << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n\n</CsOptions>\n</CsoundSynthesizer>\n")
+            << "its text, which has no <CsInstruments> and <CsScore> sections to take the orchestra and the score"
+            << false;
+        QTest::addRow("score made by a program") << readBytes(fixture(QStringLiteral("csbeats.csd")))
+                                                 << "the attributes of its <CsScore bin=\"csbeats\"> tag" << true;
+        QTest::addRow("sections beside the orchestra and score are kept")
+            << readBytes(fixture(QStringLiteral("keeps.csd"))) << "" << true;
+    }
+    void whatWouldBeLost()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QString, lost);
+        QFETCH(bool, merged);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("piece.csd")), existing);
+        writeBytes(dir.filePath(QStringLiteral("piece.orc")), "\ninstr 1\nendin\n");
+        writeBytes(dir.filePath(QStringLiteral("piece.sco")), "\ni1 0 1\n");
+        QString told = QStringLiteral("not asked");
+        UnifiedDocument out;
+        QString error;
+        QCOMPARE(toUnified(dir.filePath(QStringLiteral("piece.orc")), dir.filePath(QStringLiteral("piece.orc")),
+                           dir.filePath(QStringLiteral("piece.sco")),
+                           [&](const QString &, const QString &what) {
+                               told = what;
+                               return ExistingFileAnswer::Replace;
+                           },
+                           out, error),
+                 Outcome::Done);
+        QCOMPARE(told, lost);
+        if (!merged) {
+            QCOMPARE(out.text, unifiedText(QStringLiteral("\ninstr 1\nendin\n"), QStringLiteral("\ni1 0 1\n"),
+                                           QStringLiteral("\n")));
+            return;
+        }
+        const OrchestraScorePair pair = UnifiedConversion::splitUnified(out.text);
+        QCOMPARE(pair.orchestra, QStringLiteral("\ninstr 1\nendin\n"));
+        QCOMPARE(pair.score, QStringLiteral("\ni1 0 1\n"));
+        QVERIFY(out.text.contains(QStringLiteral("\n<CsScore>\n")));
+        QVERIFY(UnifiedConversion::pairProblem(out.text, QString()).isEmpty());
+        QVERIFY(out.text.contains(QStringLiteral("-d -m0")));
+    }
+
+    // csound renders the pair and the unified file made back from it to the
+    // samples of the file they came from.
+    void rendersTheSame_data() { pairAndBack_data(); }
+    void rendersTheSame()
+    {
+        QFETCH(QString, name);
+        if (QStandardPaths::findExecutable(QStringLiteral("csound")).isEmpty()) {
+            if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+                QFAIL("csound is not installed");
+            QSKIP("csound is not installed");
+        }
+        QTemporaryDir dir;
+        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
+        const QByteArray original = readBytes(fixture(name));
+        writeBytes(csd, original);
+        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
+        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
+        QByteArray first;
+        QVERIFY2(render({csd}, dir.filePath(QStringLiteral("first.wav")), first), first.constData());
+        const QString unifiedBack = throughPair(csd, orc, sco);
+        const QString back = dir.filePath(QStringLiteral("back.csd"));
+        writeBytes(back, unifiedBack.toUtf8());
+        QByteArray pair;
+        QVERIFY2(render({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
+        QByteArray again;
+        QVERIFY2(render({back}, dir.filePath(QStringLiteral("back.wav")), again), again.constData());
+        QVERIFY(first.size() > 1000);
+        QVERIFY(pair == first);
+        QVERIFY(again == first);
     }
 
     // There and back: the orchestra gains one line break at each end.

@@ -3,6 +3,7 @@
 #include "app/document/documentcontroller.h"
 #include "app/mainwindow/commandregistry.h"
 #include "core/document/companions.h"
+#include "core/document/csdtags.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
@@ -46,8 +47,12 @@ void CompanionSwitch::switchTo(const QString &tag, DocTypes::DocumentType type, 
         return;
 
     if (m_document->type() == DocTypes::TypeUnified) {
-        const QString opening = QLatin1Char('<') + tag + QLatin1Char('>');
-        const int found = m_editor->find(opening, 0, 0);
+        // The section's opening tag where Csound reads one, with or without
+        // attributes, in any letter case.
+        const QString text = m_editor->text();
+        const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+        const CsdTags::Tag *opening = CsdTags::findOpening(tags, text, tag, Qt::CaseInsensitive);
+        const int found = opening ? int(opening->start) : -1;
         if (found < 0) {
             Platform::showMessage(QStringLiteral("There is no <") + tag + QStringLiteral("> tag in this file."),
                                   Platform::Information);

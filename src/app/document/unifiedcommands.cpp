@@ -89,9 +89,15 @@ void UnifiedCommands::convertToUnified()
 
     UnifiedConversion::UnifiedDocument unified;
     QString error;
-    const auto askExisting = [](const QString &path) {
-        switch (showMessage(path
-                                + QStringLiteral(" already exists.\r\n\r\nDo you want it replaced when the new "
+    const auto askExisting = [](const QString &path, const QString &lost) {
+        // The new document keeps what it can of the file; what it cannot
+        // keep is told before anything is written over it.
+        const QString kept = lost.isEmpty()
+                               ? QStringLiteral("The new document keeps its options and its other sections.")
+                               : QStringLiteral("Saving the new document over it would lose ") + lost
+                                     + QLatin1Char('.');
+        switch (showMessage(path + QStringLiteral(" already exists.\r\n\r\n") + kept
+                                + QStringLiteral("\r\n\r\nDo you want it replaced when the new "
                                                  "document is saved?\r\nPress No to save the new document under "
                                                  "another name."),
                             YesNoCancel | Warning | DefaultButton2)) {
@@ -134,7 +140,13 @@ void UnifiedCommands::convertToPair()
     if (!requirePath())
         return;
     const QString documentPath = m_document->path();
-    const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(m_editor->text());
+    const QString text = m_editor->text();
+    const QString problem = UnifiedConversion::pairProblem(text, QFileInfo(documentPath).fileName());
+    if (!problem.isEmpty()) {
+        showMessage(problem, Information);
+        return;
+    }
+    const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
     const TextEncoding encoding = m_document->encoding();
     QString orchestraPath;
     QString scorePath;

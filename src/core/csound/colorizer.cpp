@@ -1,10 +1,13 @@
 #include "core/csound/colorizer.h"
 
+#include "core/document/csdtags.h"
+
 #include <QChar>
 #include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cstring>
 #include <optional>
 #if defined(__SSE2__)
@@ -439,20 +442,20 @@ void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArr
     }
 }
 
+// The section named name, read where Csound reads it.
 template <typename Ch>
-bool sectionRange(const Chars<Ch> &text, QLatin1StringView name, int &start, int &end)
+bool findSection(const Chars<Ch> &text, const QList<CsdTags::Tag> &tags, QLatin1StringView name,
+                 CsdTags::Section &section)
 {
-    const QByteArray open = '<' + name.toString().toLatin1() + '>';
-    const QByteArray close = "</" + name.toString().toLatin1() + '>';
-    const qsizetype o = text.indexOf(QLatin1StringView(open), 0);
-    if (o < 0)
-        return false;
-    const qsizetype c = text.indexOf(QLatin1StringView(close), o);
-    if (c < 0)
-        return false;
-    start = int(o + open.size());
-    end = int(c);
-    return true;
+    using View = std::conditional_t<sizeof(Ch) == 1, QLatin1StringView, QStringView>;
+    return CsdTags::findSection(tags, View(text.d, text.n), QString(name), section);
+}
+
+template <typename Ch>
+QList<CsdTags::Tag> scanTags(const Chars<Ch> &text)
+{
+    using View = std::conditional_t<sizeof(Ch) == 1, QLatin1StringView, QStringView>;
+    return CsdTags::scan(View(text.d, text.n));
 }
 
 template <typename Ch>
@@ -472,12 +475,18 @@ QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, con
         break;
     case DocTypes::TypeUnified: {
         colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes, num);
-        int s = 0, e = 0;
-        // An end of 0 would mean the end of the text; a section cannot end at 0.
-        if (sectionRange(text, QLatin1StringView("CsInstruments"), s, e) && e > 0)
-            colorizeChars(text, s, e, Colorizer::Orchestra, styles, opcodes, num);
-        if (sectionRange(text, QLatin1StringView("CsScore"), s, e) && e > 0)
-            colorizeChars(text, s, e, Colorizer::Score, styles, opcodes, num);
+        const QList<CsdTags::Tag> tags = scanTags(text);
+        for (const auto &[name, mode] : {std::pair{QLatin1StringView("CsInstruments"), int(Colorizer::Orchestra)},
+                                         std::pair{QLatin1StringView("CsScore"), int(Colorizer::Score)}}) {
+            CsdTags::Section section;
+            // An end of 0 would mean the end of the text; a section cannot end at 0.
+            if (!findSection(text, tags, name, section) || section.contentEnd() <= 0)
+                continue;
+            colorizeChars(text, int(section.contentStart()), int(section.contentEnd()), mode, styles, opcodes, num);
+            // The section's own tags, wherever the pairs above ended.
+            paint(styles, section.opening.start, section.opening.end, num[Colorizer::Tag]);
+            paint(styles, section.closing.start, section.closing.end, num[Colorizer::Tag]);
+        }
         break;
     }
     default:
@@ -512,16 +521,11 @@ void Colorizer::colorize(QLatin1StringView text, int start, int end, int mode, Q
 
 bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int &end)
 {
-    const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
-    const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');
-    const qsizetype o = text.indexOf(open);
-    if (o < 0)
+    CsdTags::Section section;
+    if (!CsdTags::findSection(text, name, section))
         return false;
-    const qsizetype c = text.indexOf(close, o);
-    if (c < 0)
-        return false;
-    start = int(o + open.size());
-    end = int(c);
+    start = int(section.contentStart());
+    end = int(section.contentEnd());
     return true;
 }
 

@@ -51,9 +51,10 @@ public:
 
     // The styles of a whole document of the given type: plain for other
     // text, one pass for an orchestra or a score; for a unified document
-    // the tags over the whole text, then the orchestra rules
-    // between the first "<CsInstruments>" and the first "</CsInstruments>"
-    // after it, and the score rules likewise between the "CsScore" tags.
+    // the tags over the whole text, then the orchestra rules over the
+    // content of the "CsInstruments" section and the score rules over that
+    // of the "CsScore" section, both found as CsdTags finds them, and the
+    // tags of those two sections as tags.
     // Other types leave every byte Untouched. Each style is written as its
     // byte in bytes (such as the editor's own style numbers).
     static QByteArray documentStyles(QStringView text, DocTypes::DocumentType type,
@@ -65,8 +66,8 @@ public:
     // are left out); with skipPlain the Plain runs are left out too.
     static QList<Run> runs(const QByteArray &styles, bool skipPlain = false);
 
-    // The range between an opening tag "<name>" (first occurrence) and the
-    // first "</name>" at or after it: start just after the opening tag, end
-    // at the closing tag's "<". False when either is missing.
+    // The content of the first section named name as CsdTags finds it:
+    // start just after the opening tag, end at the closing tag's "<". False
+    // when the section is missing.
     static bool sectionRange(QStringView text, QStringView name, int &start, int &end);
 };

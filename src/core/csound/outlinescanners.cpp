@@ -1,5 +1,6 @@
 #include "core/csound/outlinescanners.h"
 
+#include "core/document/csdtags.h"
 #include "core/text/editorpositions.h"
 
 #include <algorithm>
@@ -755,6 +756,11 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
                 gt = indexOfUnit(u'>', r + 2, m_n);
             if (gt < 0)
                 break;
+            const bool inCode = std::any_of(m_codeSections.begin(), m_codeSections.end(), [r](const CodeSection &c) {
+                return r >= c.contentStart && r < c.closing;
+            });
+            if (inCode)
+                continue;
             closing[keyAt(r + 2, gt - (r + 2))].push_back(int(r));
             longest = std::max(longest, gt - (r + 2));
         }
@@ -779,10 +785,17 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
             stack.pop_back();
             continue;
         }
-        const key name = keyAt(lt + 1, gt - lt - 1);
+        qsizetype nameEnd = lt + 1;
+        while (nameEnd < gt && !isBlankOrTab(at(nameEnd)))
+            ++nameEnd;
+        const key name = keyAt(lt + 1, nameEnd - lt - 1);
         int close = -1;
+        const auto code = std::find_if(m_codeSections.begin(), m_codeSections.end(),
+                                       [lt](const CodeSection &c) { return c.opening == lt; });
         const auto it = qsizetype(name.size()) > longest ? closing.end() : closing.find(name);
-        if (it != closing.end()) {
+        if (code != m_codeSections.end()) {
+            close = code->closing;
+        } else if (it != closing.end()) {
             const auto hit = std::lower_bound(it->second.begin(), it->second.end(), int(gt));
             if (hit != it->second.end())
                 close = *hit;
@@ -795,7 +808,8 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
         addNode({key, level.parent, str(lt + 1, gt - lt - 1), QStringLiteral("csd"), int(lt), true, false,
                  isCommented(int(lt)), m_expand});
         level.start = close + 1;
-        stack.push_back({int(gt), close, key});
+        // The orchestra and the score hold code, not tags.
+        stack.push_back({code != m_codeSections.end() ? close : int(gt), close, key});
     }
 }
 
@@ -807,30 +821,33 @@ OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expan
     const int length = int(text.size());
     // Strings are read where the colouring reads code: the whole of an
     // orchestra or a score, the instruments and score sections of a unified
-    // file (from the first opening tag to the first closing one after it).
+    // file.
     QList<OutlineCodeRange> code;
+    std::vector<CodeSection> sections;
+    CsdTags::Section instruments;
+    CsdTags::Section notes;
+    bool hasInstruments = false;
+    bool hasScore = false;
     if (type == DocTypes::TypeOrchestra || type == DocTypes::TypeScore) {
         code.append({0, INT_MAX});
     } else if (type == DocTypes::TypeUnified) {
-        for (QLatin1StringView name : {QLatin1StringView("CsInstruments"), QLatin1StringView("CsScore")}) {
-            const QString open = QLatin1Char('<') + name + QLatin1Char('>');
-            const QString close = QLatin1String("</") + name + QLatin1Char('>');
-            const qsizetype o = text.indexOf(open);
-            const qsizetype c = o < 0 ? -1 : text.indexOf(close, o + open.size());
-            if (c >= 0)
-                code.append({int(o + open.size()), int(c)});
+        // The sections as Csound reads them: a tag inside a string of the
+        // orchestra neither opens nor closes one.
+        const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+        hasInstruments = CsdTags::findSection(tags, text, u"CsInstruments", instruments);
+        hasScore = CsdTags::findSection(tags, text, u"CsScore", notes);
+        for (const CsdTags::Section *section : {&instruments, &notes}) {
+            if (section == &instruments ? !hasInstruments : !hasScore)
+                continue;
+            code.append({int(section->contentStart()), int(section->contentEnd())});
+            sections.push_back({int(section->opening.start), int(section->contentStart()),
+                                int(section->closing.start)});
         }
         std::sort(code.begin(), code.end(),
                   [](const OutlineCodeRange &a, const OutlineCodeRange &b) { return a.start < b.start; });
     }
     BasicOutlineScanners s(text, expand, code);
-    auto tagRange = [&](QStringView name, int &from, int &to) {
-        const QString open = QLatin1Char('<') + name.toString() + QLatin1Char('>');
-        const QString close = QLatin1String("</") + name.toString() + QLatin1Char('>');
-        from = s.find(open, 0, -1, MatchCase);
-        to = s.find(close, 0, -1, MatchCase);
-        return from >= 0 && to >= 0;
-    };
+    s.setCodeSections(std::move(sections));
     switch (type) {
     case DocTypes::TypeOrchestra:
         s.searchInstr(0, length);
@@ -844,10 +861,13 @@ OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expan
         s.addNode({QStringLiteral("rootags"), QString(), QStringLiteral("Tags"),
                    QStringLiteral("csd"), 0, false, true, false, expand});
         s.listTags(0, length, QStringLiteral("rootags"));
-        int from = 0, to = 0;
-        if (tagRange(u"CsInstruments", from, to))
-            s.searchInstr(from, to);
-        if (tagRange(u"CsScore", from, to)) {
+        // The scanners read from the "<" of the opening tag to the "<" of
+        // the closing one.
+        if (hasInstruments)
+            s.searchInstr(int(instruments.opening.start), int(instruments.closing.start));
+        if (hasScore) {
+            const int from = int(notes.opening.start);
+            const int to = int(notes.closing.start);
             s.searchEndOFSection(from, to);
             s.searchNamedSection(from, to);
             s.searchFTables(from, to);

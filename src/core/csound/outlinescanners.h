@@ -93,8 +93,19 @@ public:
     void searchFTables(int start, int end);
     void searchInclude();
     // Tags of [start, end) under the node keyed parentKey, nested ones below
-    // their element.
+    // their element. A tag is named by what stands before its first blank,
+    // so one with attributes closes by its name. The orchestra and score
+    // sections given by setCodeSections end where they end, hold no tags,
+    // and no closing tag inside them closes anything.
     void listTags(int start, int end, const QString &parentKey);
+    // The orchestra and score sections of a unified text: the "<" of the
+    // opening tag, the content and the "<" of the closing tag.
+    struct CodeSection {
+        int opening;
+        int contentStart;
+        int closing;
+    };
+    void setCodeSections(std::vector<CodeSection> sections) { m_codeSections = std::move(sections); }
     // Adds a node (roots: parentKey empty).
     void addNode(OutlineNode node);
 
@@ -160,6 +171,7 @@ private:
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
     std::unordered_map<key, std::vector<int>> m_macroUses;
+    std::vector<CodeSection> m_codeSections;
 };
 
 // Over a QString.

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <bit>
 #include <cstring>
 
 namespace DocumentIo {
@@ -101,13 +102,30 @@ bool encodeChecked(const QString &text, TextEncoding enc, QByteArray &bytes)
     return !utf8.hasError();
 }
 
-// What one pass over a file's bytes tells: whether they hold a NUL byte,
-// whether they are valid UTF-8 (as the decoder above takes it: no overlong
-// forms, no surrogates, nothing above U+10FFFF, no sequence cut off at the
-// end) and, when they are, how many UTF-16 units they decode to.
+// The bytes that text does not use: the control characters but TAB, LF,
+// VT, FF, CR and ESC, and DEL. NUL is one of them.
+constexpr bool isBinaryByte(uchar c)
+{
+    return (c < 0x20 && !(c >= 0x09 && c <= 0x0D) && c != 0x1B) || c == 0x7F;
+}
+
+// A file is text unless it holds a NUL byte and more than one byte in a
+// hundred is a NUL or another byte that text does not use. A text with a
+// stray NUL or two opens; a sound file, a picture or a program (whose NULs
+// and control bytes run to a tenth of their bytes and more) does not.
+constexpr bool binaryShare(qsizetype nul, qsizetype binary, qsizetype size)
+{
+    return nul > 0 && binary * 100 > size;
+}
+
+// What one pass over a file's bytes tells: whether they are binary (see
+// binaryShare), whether they are valid UTF-8 (as the decoder above takes
+// it: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence
+// cut off at the end) and, when they are, how many UTF-16 units they decode
+// to.
 struct ByteScan
 {
-    bool nul = false;
+    bool binary = false;
     bool utf8 = true;
     qsizetype units = 0;
 };
@@ -117,25 +135,54 @@ ByteScan scanBytes(QByteArrayView bytes)
     ByteScan r;
     const uchar *const begin = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = begin + bytes.size();
+    const qsizetype size = bytes.size();
     const uchar *p = begin;
     qsizetype extra = 0; // bytes that add no UTF-16 unit of their own
+    qsizetype nul = 0;
+    qsizetype binary = 0; // NULs included
     constexpr quint64 High = 0x8080808080808080ULL;
     constexpr quint64 Ones = 0x0101010101010101ULL;
+    // The high bit of each byte of an ASCII word that is at least n.
+    const auto atLeast = [](quint64 w, quint64 n) { return (w + Ones * (0x80 - n)) & High; };
+    // Counts a byte that text does not use; true once the file is known
+    // to be binary, which no later byte can change.
+    const auto countBinary = [&](uchar c) {
+        if (!isBinaryByte(c))
+            return false;
+        ++binary;
+        nul += c == 0;
+        return binaryShare(nul, binary, size);
+    };
     while (p < end) {
-        // Eight ASCII bytes without a NUL at a time.
+        // Eight ASCII bytes at a time; the bytes that text does not use are
+        // picked out of a word without a branch of their own.
         while (end - p >= 8) {
             quint64 w;
             std::memcpy(&w, p, 8);
-            if ((w & High) != 0 || ((w - Ones) & ~w & High) != 0)
+            if ((w & High) != 0)
                 break;
+            const quint64 control = ~atLeast(w, 0x20) & High;
+            const quint64 del = atLeast(w, 0x7F);
+            if ((control | del) != 0) {
+                const quint64 used = (atLeast(w, 0x09) & ~atLeast(w, 0x0E)) | (atLeast(w, 0x1B) & ~atLeast(w, 0x1C));
+                const quint64 odd = (control & ~used) | del;
+                if (odd != 0) {
+                    binary += std::popcount(odd);
+                    nul += std::popcount(~atLeast(w, 0x01) & High);
+                    if (binaryShare(nul, binary, size)) {
+                        r.binary = true;
+                        return r;
+                    }
+                }
+            }
             p += 8;
         }
         if (p >= end)
             break;
         const uchar c = *p;
         if (c < 0x80) {
-            if (c == 0) {
-                r.nul = true;
+            if (countBinary(c)) {
+                r.binary = true;
                 return r;
             }
             ++p;
@@ -163,9 +210,14 @@ ByteScan scanBytes(QByteArrayView bytes)
         for (int k = 2; valid && k < length; ++k)
             valid = (p[k] & 0xC0) == 0x80;
         if (!valid) {
-            // Latin-1 then; only a NUL still matters.
+            // Latin-1 then; only the bytes that text does not use still matter.
             r.utf8 = false;
-            r.nul = std::memchr(p, 0, size_t(end - p)) != nullptr;
+            for (; p < end; ++p) {
+                if (countBinary(*p)) {
+                    r.binary = true;
+                    return r;
+                }
+            }
             return r;
         }
         // Two and three bytes give one unit, four bytes a surrogate pair.
@@ -237,7 +289,8 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     FileSaving::FileIdentity identity;
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
-    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr) {
+    // Text holds no NUL as a rule: only a file that does is looked at closer.
+    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr && scanBytes(bytes).binary) {
         error = notTextMessage();
         return false;
     }
@@ -270,7 +323,7 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
     const ByteScan scan = scanBytes(bytes);
-    if (scan.nul) {
+    if (scan.binary) {
         error = notTextMessage();
         return false;
     }

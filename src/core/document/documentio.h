@@ -42,9 +42,12 @@ namespace DocumentIo {
 // Latin-1. The convention is LineEndings::detectPlatform of the text; a MAC text
 // then has every CR turned into LF.
 // Refuses a missing path, a folder, anything that is not a regular file, a
-// file that cannot be read and a file holding NUL bytes (not text): the
-// result is then false, error holds a sentence saying why and out is left
-// as it was.
+// file that cannot be read and a file that is not text: one that holds a
+// NUL byte and where NULs and the other control bytes that text does not
+// use (all below 0x20 but TAB, LF, VT, FF, CR and ESC, and DEL) make up more
+// than one byte in a hundred. A text with a few stray NULs opens, and they
+// are kept. On refusal the result is false, error holds a sentence saying
+// why and out is left as it was.
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 // The same for a file the editor takes: a UTF-8 file is not decoded (its
 // bytes checked in one pass, out.text left null); a Latin-1 file gives its

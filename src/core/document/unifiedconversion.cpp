@@ -1,10 +1,12 @@
 #include "core/document/unifiedconversion.h"
 
+#include "core/document/csdtags.h"
 #include "core/document/documentio.h"
 #include "core/document/lineendings.h"
 #include "core/document/tagsections.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace UnifiedConversion {
 
@@ -72,31 +74,162 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
 
     UnifiedDocument result;
     result.path = unifiedPath(documentPath);
-    if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
-        const ExistingFileAnswer answer =
-            askExisting ? askExisting(result.path) : ExistingFileAnswer::LeaveUntitled;
-        if (answer == ExistingFileAnswer::Cancel)
-            return Outcome::Cancelled;
-        if (answer == ExistingFileAnswer::LeaveUntitled)
-            result.path.clear();
-    }
-
     // A MAC file is loaded with its CRs turned into LF, so its text breaks
     // with LF; the tag lines follow the text.
     result.lineEndings = orchestra.platform;
     const QString lineBreak = orchestra.platform == LineEndings::LineEnding::PC ? QStringLiteral("\r\n")
                                                                              : QStringLiteral("\n");
     result.text = unifiedText(orchestra.text, score.text, lineBreak);
-    result.encoding = orchestra.encoding == TextEncoding::Latin1 && score.encoding == TextEncoding::Latin1
-                        ? TextEncoding::Latin1
-                        : TextEncoding::Utf8;
+    bool latin1 = orchestra.encoding == TextEncoding::Latin1 && score.encoding == TextEncoding::Latin1;
+
+    if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
+        // What the existing file holds beside its orchestra and score is kept
+        // where it can be, and told where it cannot.
+        LoadedText existing;
+        QString why;
+        QString lost;
+        QString merged;
+        if (!DocumentIo::loadDocumentFile(result.path, existing, why)) {
+            if (why.endsWith(QLatin1Char('.')))
+                why.chop(1);
+            lost = QStringLiteral("its whole text, which cannot be read (") + why + QLatin1Char(')');
+        } else if (mergeIntoExisting(existing.text, orchestra.text, score.text, merged, lost)) {
+            result.text = std::move(merged);
+            result.lineEndings = existing.platform;
+            latin1 = latin1 && existing.encoding == TextEncoding::Latin1;
+        } else {
+            const QStringList sections = extraSections(existing.text);
+            lost = sections.isEmpty()
+                     ? QStringLiteral("its text, which has no <CsInstruments> and <CsScore> sections to take the "
+                                      "orchestra and the score")
+                     : QStringLiteral("its ") + sections.join(QStringLiteral(", ")) + QStringLiteral(" sections");
+        }
+        const ExistingFileAnswer answer =
+            askExisting ? askExisting(result.path, lost) : ExistingFileAnswer::LeaveUntitled;
+        if (answer == ExistingFileAnswer::Cancel)
+            return Outcome::Cancelled;
+        if (answer == ExistingFileAnswer::LeaveUntitled)
+            result.path.clear();
+    }
+
+    result.encoding = latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8;
     out = std::move(result);
     return Outcome::Done;
 }
 
+bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
+                       QString &lost)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(existing);
+    CsdTags::Section instruments;
+    CsdTags::Section notes;
+    if (!CsdTags::findSection(tags, existing, u"CsInstruments", instruments)
+        || !CsdTags::findSection(tags, existing, u"CsScore", notes))
+        return false;
+    struct Piece
+    {
+        qsizetype start;
+        qsizetype end;
+        QString text;
+    };
+    QList<Piece> pieces{{instruments.contentStart(), instruments.contentEnd(), orchestra},
+                        {notes.contentStart(), notes.contentEnd(), score}};
+    lost.clear();
+    if (notes.opening.hasAttributes()) {
+        // The score file is a plain score: the tag that said how to make one
+        // goes with the old score.
+        pieces[1].start = notes.opening.start;
+        pieces[1].text = TagSections::openingTag(u"CsScore") + score;
+        lost = QStringLiteral("the attributes of its ")
+             + existing.mid(notes.opening.start, notes.opening.end - notes.opening.start) + QStringLiteral(" tag");
+    }
+    if (pieces[0].start > pieces[1].start)
+        std::swap(pieces[0], pieces[1]);
+    QString text;
+    text.reserve(existing.size() + orchestra.size() + score.size());
+    qsizetype at = 0;
+    for (const Piece &piece : std::as_const(pieces)) {
+        text += QStringView(existing).mid(at, piece.start - at);
+        text += piece.text;
+        at = piece.end;
+    }
+    text += QStringView(existing).mid(at);
+    merged = std::move(text);
+    return true;
+}
+
+QStringList extraSections(const QString &text)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    QStringList names;
+    QStringList open;
+    // Where each name is closed last: only sections that have a closing tag
+    // nest what follows.
+    QHash<QString, qsizetype> lastClosing;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (tags.at(i).closing)
+            lastClosing.insert(tags.at(i).name(text).toString(), i);
+    }
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const CsdTags::Tag &tag = tags.at(i);
+        const QString name = tag.name(text).toString();
+        if (tag.closing) {
+            const qsizetype at = open.lastIndexOf(name);
+            if (at >= 0)
+                open.resize(at);
+            continue;
+        }
+        if (tag.selfClosing || name == QLatin1StringView("CsoundSynthesizer"))
+            continue;
+        if (lastClosing.value(name, -1) < i)
+            continue;
+        if (open.isEmpty() && name != QLatin1StringView("CsInstruments") && name != QLatin1StringView("CsScore")) {
+            const QString shown = QLatin1Char('<') + name + QLatin1Char('>');
+            bool blank = false;
+            if (name == QLatin1StringView("CsOptions")) {
+                CsdTags::Section options;
+                blank = CsdTags::findSection(tags, text, name, options)
+                        && QStringView(text).mid(options.contentStart(), options.contentEnd() - options.contentStart())
+                               .trimmed()
+                               .isEmpty();
+            }
+            if (!blank && !names.contains(shown))
+                names.append(shown);
+        }
+        open.append(name);
+    }
+    return names;
+}
+
 OrchestraScorePair splitUnified(const QString &text)
 {
-    return { TagSections::content(u"CsInstruments", text), TagSections::content(u"CsScore", text) };
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    const auto content = [&](QStringView name) {
+        CsdTags::Section section;
+        if (!CsdTags::findSection(tags, text, name, section))
+            return QString();
+        return text.mid(section.contentStart(), section.contentEnd() - section.contentStart());
+    };
+    return {content(u"CsInstruments"), content(u"CsScore")};
+}
+
+QString pairProblem(const QString &text, const QString &fileName)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
+        CsdTags::Section section;
+        if (!CsdTags::findSection(tags, text, name, section) || !section.opening.hasAttributes())
+            continue;
+        const QString tag = text.mid(section.opening.start, section.opening.end - section.opening.start);
+        const QString program = CsdTags::attributeValue(section.opening.attributes(text), u"bin");
+        if (name == u"CsScore" && !program.isEmpty())
+            return QStringLiteral("The score of ") + fileName + QStringLiteral(" is made by the program ") + program
+                 + QStringLiteral(" when Csound runs it (") + tag
+                 + QStringLiteral("): an Orchestra/Score pair cannot hold that. Nothing was written.");
+        return QStringLiteral("The tag ") + tag + QStringLiteral(" of ") + fileName
+             + QStringLiteral(" says what an Orchestra/Score pair cannot hold. Nothing was written.");
+    }
+    return QString();
 }
 
 } // namespace UnifiedConversion

@@ -4,6 +4,7 @@
 #include "core/document/textencoding.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -49,9 +50,11 @@ struct UnifiedDocument
 
 // The answer to "the unified file already exists": keep its name (a later
 // save replaces it), leave the new document untitled (the save asks for a
-// name), or stop.
+// name), or stop. lost tells what of the existing file the new document
+// does not hold (see toUnified): the empty text when it holds everything
+// but the old orchestra and score.
 enum class ExistingFileAnswer { Replace, LeaveUntitled, Cancel };
-using AskExistingFile = std::function<ExistingFileAnswer(const QString &path)>;
+using AskExistingFile = std::function<ExistingFileAnswer(const QString &path, const QString &lost)>;
 
 enum class Outcome { Done, Cancelled, Failed };
 
@@ -63,8 +66,29 @@ enum class Outcome { Done, Cancelled, Failed };
 // decides (without it the document stays untitled). The line breaks of the
 // tag lines are those of the orchestra file (CR LF when it has none); the
 // encoding is Latin-1 only when both files are Latin-1, else UTF-8.
+//
+// Where that unified file exists and has its orchestra and score sections,
+// the new document is that file with the contents of the two sections
+// replaced by the orchestra and the score, so it keeps the options and
+// every other section (and its line breaks; Latin-1 only when all three
+// files are): a pair made from a unified file comes back as that file. A
+// score tag with attributes becomes a plain one, as the score file is a
+// plain score. Where the file cannot be kept so (it cannot be read, or a
+// section is missing), the new document has the layout above and lost
+// names the sections of the existing file that a save over it would lose.
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
                   const AskExistingFile &askExisting, UnifiedDocument &out, QString &error);
+
+// The text of a unified file (existing) with the contents of its orchestra
+// and score sections replaced; false, with merged untouched, when one of
+// the sections is missing. lost is set as for toUnified.
+bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
+                       QString &lost);
+
+// The sections of a unified text other than the root, the orchestra and the
+// score (an options section only when it holds more than blanks), as
+// "<name>" texts in text order.
+QStringList extraSections(const QString &text);
 
 // The orchestra and score of a unified text: the contents of its
 // "CsInstruments" and "CsScore" sections, line breaks included; a missing
@@ -75,5 +99,11 @@ struct OrchestraScorePair
     QString score;
 };
 OrchestraScorePair splitUnified(const QString &text);
+
+// Why the unified text cannot be written as an orchestra and a score: a
+// section tag with attributes (such as a score that a program makes,
+// "<CsScore bin="…">") says what a pair cannot hold. The empty text when
+// nothing stands in the way; fileName names the document in the sentence.
+QString pairProblem(const QString &text, const QString &fileName);
 
 } // namespace UnifiedConversion

@@ -1,0 +1,127 @@
+#include "core/document/csdtags.h"
+
+#include <QtTest>
+
+using namespace CsdTags;
+
+class tst_csdtags : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A section's content and the attributes of its opening tag, found
+    // where Csound finds them; the same over the text's bytes.
+    void sections_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("attributes");
+        const QString orc = "<CsoundSynthesizer>\n<CsInstruments>\n";
+        const QString rest = "</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("plain sections") << orc + "instr 1\nendin\n" + rest << "CsInstruments" << true
+                                        << "\ninstr 1\nendin\n" << "";
+        QTest::addRow("score tag with attributes")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore bin=\"csbeats\">\ni1\n</CsScore>\n"
+            << "CsScore" << true << "\ni1\n" << "bin=\"csbeats\"";
+        QTest::addRow("blanks before the tag and around its attributes")
+            << " \t<CsScore\tbin = 'a b' >\ni1\n  </CsScore>" << "CsScore" << true << "\ni1\n  " << "bin = 'a b'";
+        QTest::addRow("closing tag in a quoted string")
+            << orc + "S1 sprintf \"%s\", \"</CsInstruments>\"\n" + rest << "CsInstruments" << true
+            << "\nS1 sprintf \"%s\", \"</CsInstruments>\"\n" << "";
+        QTest::addRow("tags at line starts inside a {{ }} string")
+            << orc + "S1 = {{\n</CsInstruments>\n<CsScore>\ni9\n</CsScore>\n}}\n" + rest << "CsScore" << true
+            << "\ni1 0 1\n" << "";
+        QTest::addRow("closing tag inside a block comment")
+            << orc + "/* old\n</CsInstruments>\n*/ instr 1\n" + rest << "CsInstruments" << true
+            << "\n/* old\n</CsInstruments>\n*/ instr 1\n" << "";
+        QTest::addRow("a string that ends its line does not run on")
+            << orc + "prints \"open\n" + rest << "CsInstruments" << true << "\nprints \"open\n" << "";
+        QTest::addRow("no string starts in a line comment")
+            << orc + "; {{ and /*\n// {{\n" + rest << "CsInstruments" << true << "\n; {{ and /*\n// {{\n" << "";
+        QTest::addRow("an escaped quote stays in its string")
+            << orc + "S1 = \"a\\\" {{\"\n" + rest << "CsInstruments" << true << "\nS1 = \"a\\\" {{\"\n" << "";
+        QTest::addRow("a tag after code on its line is no tag")
+            << "<CsInstruments>\nx </CsInstruments>\n</CsInstruments>\n" << "CsInstruments" << true
+            << "\nx </CsInstruments>\n" << "";
+        QTest::addRow("outside the code a mid-line tag is no tag either")
+            << "<CsOptions>-odac</CsOptions>\n<CsScore>\ni1\n</CsScore>\n" << "CsOptions" << false << "" << "";
+        QTest::addRow("CR LF and CR breaks")
+            << "<CsInstruments>\r\nS = {{\r</CsInstruments>\r}}\r\n</CsInstruments>\r\n" << "CsInstruments" << true
+            << "\r\nS = {{\r</CsInstruments>\r}}\r\n" << "";
+        QTest::addRow("byte-order mark before the first tag")
+            << QChar(0xFEFF) + QString("<CsOptions>\n-d\n</CsOptions>\n") << "CsOptions" << true << "\n-d\n" << "";
+        QTest::addRow("a section never closed") << orc + "instr 1\n" << "CsInstruments" << false << "" << "";
+        QTest::addRow("a self-closing tag opens nothing")
+            << "<CsScore/>\n<CsScore>\ni1\n</CsScore>\n" << "CsScore" << true << "\ni1\n" << "";
+        QTest::addRow("a closing tag with attributes is no tag")
+            << "<CsLicence>\nx\n</CsLicence a>\n</CsLicence>\n" << "CsLicence" << true << "\nx\n</CsLicence a>\n"
+            << "";
+        QTest::addRow("an unclosed {{ hides the rest") << orc + "S = {{\n" + rest << "CsScore" << false << "" << "";
+    }
+    void sections()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        QFETCH(QString, content);
+        QFETCH(QString, attributes);
+        Section section;
+        QCOMPARE(findSection(text, name, section), found);
+        if (found) {
+            QCOMPARE(text.mid(section.contentStart(), section.contentEnd() - section.contentStart()), content);
+            QCOMPARE(section.opening.attributes(text).toString(), attributes);
+            QCOMPARE(text.mid(section.closing.start, section.closing.end - section.closing.start),
+                     "</" + name + ">");
+        }
+        // The bytes of the text give the same tags (the byte-order mark is
+        // three bytes there).
+        const QByteArray bytes = text.toUtf8();
+        const QList<Tag> units = scan(text);
+        const QList<Tag> byteTags = scan(QLatin1StringView(bytes));
+        QCOMPARE(byteTags.size(), units.size());
+        const qsizetype shift = text.startsWith(QChar(0xFEFF)) ? 2 : 0;
+        for (qsizetype i = 0; i < units.size(); ++i) {
+            QCOMPARE(byteTags[i].start, units[i].start + shift);
+            QCOMPARE(byteTags[i].end, units[i].end + shift);
+            QCOMPARE(byteTags[i].closing, units[i].closing);
+        }
+    }
+
+    // Names are compared in the letter case the caller asks for; the code
+    // sections are entered by their exact names only.
+    void letterCase()
+    {
+        const QString text = "<csinstruments>\nS = {{\n</csinstruments>\n<csscore>\ni1\n</csscore>\n";
+        const QList<Tag> tags = scan(text);
+        Section section;
+        QVERIFY(!findSection(tags, text, u"CsScore", section));
+        QVERIFY(findSection(tags, text, u"CsScore", section, Qt::CaseInsensitive));
+        QCOMPARE(section.opening.start, text.indexOf("<csscore>"));
+        const Tag *opening = findOpening(tags, text, u"CSINSTRUMENTS", Qt::CaseInsensitive);
+        QVERIFY(opening);
+        QCOMPARE(opening->start, 0);
+    }
+
+    void attributeValue_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("double quotes") << "bin=\"csbeats\"" << "bin" << "csbeats";
+        QTest::addRow("single quotes, blanks") << "x=1  bin = 'python3 -u'" << "bin" << "python3 -u";
+        QTest::addRow("unquoted") << "bin=perl" << "bin" << "perl";
+        QTest::addRow("missing") << "binary=\"x\"" << "bin" << "";
+        QTest::addRow("a bare word first") << "checked bin=\"a\"" << "bin" << "a";
+    }
+    void attributeValue()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QCOMPARE(CsdTags::attributeValue(attributes, name), value);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_csdtags)
+#include "tst_csdtags.moc"
