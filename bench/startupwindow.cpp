@@ -1,7 +1,9 @@
 // The start-up bench's baseline: a program that shows a QMainWindow holding
 // a QsciScintilla, says "shown" on its standard output once the window is
 // exposed, with the milliseconds since main() began, and ends. Given a file,
-// it shows that file's text and stays open (the memory bench's baseline).
+// it shows that file's text and stays open (the baseline of the memory and
+// open-process benches): the file's bytes go straight into the engine as
+// UTF-8, as the editor loads them, with no UTF-16 copy on the way.
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -22,8 +24,13 @@ int main(int argc, char **argv)
     w.setCentralWidget(editor);
     if (argc > 1) {
         QFile file(QString::fromLocal8Bit(argv[1]));
-        if (file.open(QIODevice::ReadOnly))
-            editor->setText(QString::fromUtf8(file.readAll()));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            editor->setUtf8(true);
+            editor->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(bytes.size()),
+                                  bytes.constData());
+            editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        }
     }
     w.resize(900, 650);
     w.show();
