@@ -170,6 +170,65 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
                 label, o[0], o[1], o[2], b[0], b[1], b[2], r[0], r[1], r[2], rounds, w[0]);
 }
 
+// How long the window's thread is kept from its events while a file opens:
+// the open itself (the read, the text taken by the editor and the first
+// styles, up to the first paint), against a bare QsciScintilla window's load
+// and paint of the same bytes; then, while the rest of the styles arrive,
+// the longest single turn of the event loop. Medians of the rounds.
+void measureBusy(const char *label, const QString &path, int rounds)
+{
+    std::vector<double> bareLoad, open, longest;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            QMainWindow w;
+            auto *editor = new QsciScintilla(&w);
+            w.setCentralWidget(editor);
+            w.resize(1000, 700);
+            w.show();
+            (void)QTest::qWaitForWindowExposed(&w);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray bytes = f.readAll();
+            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
+            editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+            w.repaint();
+            bareLoad.push_back(msSince(t));
+        }
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        (void)QTest::qWaitForWindowExposed(&w);
+        w.init();
+        QElapsedTimer t;
+        t.start();
+        settle(&w, t);
+        t.restart();
+        w.openFile(path);
+        w.repaint();
+        open.push_back(msSince(t));
+        auto *related = w.findChild<RelatedFilesTree *>();
+        double most = 0;
+        while (t.elapsed() < 60000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            most = std::max(most, msSince(turn));
+            const bool busy = w.editor()->stylesPending() || (related && related->isSearching())
+                           || QThreadPool::globalInstance()->activeThreadCount() > 0;
+            if (!busy)
+                break;
+        }
+        longest.push_back(most);
+    }
+    std::printf("  window's thread during the open%s: open to first paint %.1f ms [bare load and paint %.1f ms],\n"
+                "    then the longest turn of the event loop while styles arrive %.1f ms (medians of %d rounds)\n",
+                label, median(open), median(bareLoad), median(longest), rounds);
+}
+
 void measure(const char *label, const QString &text, const QString &path)
 {
     QsciScintilla plain;
@@ -298,6 +357,15 @@ int main(int argc, char **argv)
             f.write(QStringLiteral("; caf\u00e9 \u00fcber\n").toUtf8() + big.toUtf8());
     }
     measureWindowOpen(", not ASCII", widePath, 7);
+    {
+        // A 40 MB file: how long the window's thread is busy at a time.
+        const QString path40 = dir.filePath(QStringLiteral("big40.csd"));
+        QFile f(path40);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(makeUnified(28'000'000, 400'000).toUtf8());
+        f.close();
+        measureBusy(", 40 MB", path40, 5);
+    }
 
     {
         OutlineTree tree;

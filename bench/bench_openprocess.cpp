@@ -8,7 +8,8 @@
 // The platform is the caller's: offscreen by default, or an X server (with a
 // window manager) when DISPLAY is set and QT_QPA_PLATFORM=xcb.
 //
-// Usage: bench_openprocess [rounds]   (default 5)
+// Usage: bench_openprocess [rounds [program]]   (default 5 rounds of the
+// Kantrel built beside the bench; another build's kantrel may be named)
 #include "benchsupport.h"
 
 #include <QDir>
@@ -166,7 +167,7 @@ int main(int argc, char **argv)
     cases.push_back({QStringLiteral("small file alone"), dir.filePath(QStringLiteral("alone/u1.csd"))});
     cases.push_back({QStringLiteral("small file beside 100 MB"), dir.filePath(QStringLiteral("beside/u1.csd"))});
 
-    const QString kantrel = QStringLiteral(KANTREL_PROGRAM);
+    const QString kantrel = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KANTREL_PROGRAM);
     const QString bare = QStringLiteral(STARTUP_WINDOW_PROGRAM);
     std::printf("new process opening a file until CPU-quiet, %d interleaved rounds, platform %s\n", rounds,
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData());

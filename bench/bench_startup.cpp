@@ -1,19 +1,26 @@
-// Start-up to the main window shown, against a minimal program that shows a
-// QMainWindow holding a QsciScintilla. Each measurement starts a new
-// process, from the moment it is started to the moment it says its window
-// is exposed and painted; the two programs take turns in one run. Each
-// program also says how long it took from the start of its main(), which
-// leaves out what starting any process costs.
+// Start-up with no file, against a minimal program that shows a QMainWindow
+// holding a QsciScintilla (startup_window). Each run is a new process, kept
+// until it is CPU-quiet (the window shown and what follows it done), then
+// ended: its CPU time and peak memory as the kernel accounted them, and its
+// time to the window shown, from the start of the process and from the start
+// of its main(). The two programs take turns, the order alternating, in two
+// kinds of start: a user's first (an empty home each time) and a settled
+// user's (a home a start has used before: settings and caches in place).
+// Each figure is the median of the rounds with its spread, and the ratio the
+// median of the pairs' ratios; the load average is printed before and after.
 //
 // Run with "--editor", this program is the measured editor: it starts as
 // Kantrel's own main() does (the same calls, then Startup::main with no
 // arguments: settings check, splash, main window, its initialisation) and
-// says "shown" once the main window has been exposed and painted, then
-// ends a moment later.
+// says "shown" once the main window has been exposed and painted.
+//
+// Usage: bench_startup [rounds]   (default 7)
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/terminationwatcher.h"
+#include "app/mainwindow/sessionbus.h"
+#include "processrun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,12 +45,6 @@ static void initResources()
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void say(const char *what, const QElapsedTimer &since)
 {
     std::printf("%s %.3f\n", what, since.nsecsElapsed() / 1e6);
@@ -51,7 +52,7 @@ void say(const char *what, const QElapsedTimer &since)
 }
 
 // Says "shown" once the main window's first expose has been handled (and
-// the window painted), then ends the program.
+// the window painted).
 class ShownWatcher : public QObject
 {
 public:
@@ -64,13 +65,7 @@ protected:
             auto *window = qobject_cast<QWindow *>(watched);
             if (window && window->isExposed() && qobject_cast<MainWindow *>(QWidget::find(window->winId()))) {
                 m_said = true;
-                QTimer::singleShot(0, qApp, [this] {
-                    say("shown", m_since);
-                    // What the program does once idle (keeping what it
-                    // drew for the next start) has a moment to run; then
-                    // it ends, whichever event loop runs.
-                    QTimer::singleShot(300, qApp, [] { std::_Exit(0); });
-                });
+                QTimer::singleShot(0, qApp, [this] { say("shown", m_since); });
             }
         }
         return false;
@@ -88,7 +83,9 @@ int runEditor(int argc, char **argv)
     // What the program's main() does.
     TerminationWatcher::catchSignals();
     initResources();
+    SessionBus::holdBack();
     QApplication app(argc, argv);
+    SessionBus::release();
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
@@ -97,33 +94,34 @@ int runEditor(int argc, char **argv)
     return Startup::main({});
 }
 
-struct Times {
-    std::vector<double> wall; // from the start of the process
-    std::vector<double> own;  // from the start of its main()
-};
-
-// Milliseconds to each line the program says.
-Times measure(const QString &program, const QStringList &args, const QProcessEnvironment &env, int lines)
+QProcessEnvironment homeEnvironment(const QString &home)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    Times at;
-    while (int(at.wall.size()) < lines) {
-        if (!p.canReadLine() && !p.waitForReadyRead(30000))
-            break;
-        while (p.canReadLine() && int(at.wall.size()) < lines) {
-            const QList<QByteArray> words = p.readLine().trimmed().split(' ');
-            at.wall.push_back(t.nsecsElapsed() / 1e6);
-            at.own.push_back(words.value(1).toDouble());
-        }
-    }
-    p.waitForFinished(30000);
-    return at;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("KANTREL_SETTINGS"), home + QStringLiteral("/Kantrel.ini"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    // A folder of its own for the hand-over socket: no running editor takes
+    // the start over.
+    QDir(home).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+void report(const char *what, const char *unit, const std::vector<double> &kantrel, const std::vector<double> &bare)
+{
+    using ProcessRun::spreadOf;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < kantrel.size() && i < bare.size(); ++i)
+        ratios.push_back(kantrel[i] / std::max(0.001, bare[i]));
+    const auto k = spreadOf(kantrel), b = spreadOf(bare), r = spreadOf(ratios);
+    std::printf("  %-22s Kantrel %7.1f %s [%.1f-%.1f]  bare %7.1f %s [%.1f-%.1f]  ratio %.2fx [%.2f-%.2f]\n", what,
+                k.median, unit, k.low, k.high, b.median, unit, b.low, b.high, r.median, r.low, r.high);
 }
 
 } // namespace
@@ -134,40 +132,62 @@ int main(int argc, char **argv)
         return runEditor(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KANTREL_SETTINGS"), dir.filePath(QStringLiteral("Kantrel.ini")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    // A folder of its own for the hand-over socket: no running editor takes
-    // the start over.
-    QDir(dir.path()).mkdir(QStringLiteral("runtime"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> minimal, shown, minimalOwn, shownOwn;
-    for (int round = 0; round < 21; ++round) {
-        const Times m = measure(QStringLiteral(STARTUP_WINDOW_PROGRAM), {}, env, 1);
-        const Times k = measure(self, {QStringLiteral("--editor")}, env, 1);
-        if (m.wall.size() != 1 || k.wall.size() != 1) {
-            std::printf("a program did not report its window\n");
+    const QString bare = QStringLiteral(STARTUP_WINDOW_PROGRAM);
+    // The settled user's home: a program that has run before, whose caches a
+    // start has filled.
+    QTemporaryDir settledHome;
+    {
+        QFile ini(settledHome.filePath(QStringLiteral("Kantrel.ini")));
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Options]\nUsed=2\n") < 0)
             return 1;
-        }
-        minimal.push_back(m.wall[0]);
-        shown.push_back(k.wall[0]);
-        minimalOwn.push_back(m.own[0]);
-        shownOwn.push_back(k.own[0]);
     }
-    const auto report = [](const char *what, const std::vector<double> &minimal, const std::vector<double> &shown) {
-        const double m = median(minimal), s = median(shown);
-        std::printf("%s (median of 21): minimal %.1f ms, Kantrel %.1f ms, ratio %.2f\n", what, m, s, s / m);
-    };
-    report("new process to window shown", minimal, shown);
-    report("main() to window shown", minimalOwn, shownOwn);
+    const QProcessEnvironment settled = homeEnvironment(settledHome.path());
+    ProcessRun::runUntilQuiet(self, {QStringLiteral("--editor")}, settled, true);
+
+    std::printf("start-up with no file until the window is shown and CPU-quiet, %d interleaved rounds, platform %s\n",
+                rounds,
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen"
+                                                              : qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("load average before: %s\n", qPrintable(ProcessRun::loadAverage()));
+    for (const bool first : {true, false}) {
+        std::vector<double> kCpu, bCpu, kPeak, bPeak, kShown, bShown, kOwn, bOwn;
+        for (int r = 0; r < rounds; ++r) {
+            QTemporaryDir emptyHome;
+            const QProcessEnvironment env = first ? homeEnvironment(emptyHome.path()) : settled;
+            const auto runKantrel = [&] {
+                return ProcessRun::runUntilQuiet(self, {QStringLiteral("--editor")}, env, true);
+            };
+            const auto runBare = [&] { return ProcessRun::runUntilQuiet(bare, {QStringLiteral("--stay")}, env, true); };
+            ProcessRun::Result k, b;
+            if (r % 2 == 0) {
+                k = runKantrel();
+                b = runBare();
+            } else {
+                b = runBare();
+                k = runKantrel();
+            }
+            if (k.shownMs < 0 || b.shownMs < 0) {
+                std::printf("a program did not report its window\n");
+                return 1;
+            }
+            kCpu.push_back(k.cpuMs);
+            bCpu.push_back(b.cpuMs);
+            kPeak.push_back(k.peakMb);
+            bPeak.push_back(b.peakMb);
+            kShown.push_back(k.shownMs);
+            bShown.push_back(b.shownMs);
+            kOwn.push_back(k.ownMs);
+            bOwn.push_back(b.ownMs);
+        }
+        std::printf("%s\n", first ? "first start (empty home):" : "settled start (settings and caches in place):");
+        report("CPU until quiet", "ms", kCpu, bCpu);
+        report("peak memory", "MB", kPeak, bPeak);
+        report("process to window", "ms", kShown, bShown);
+        report("main() to window", "ms", kOwn, bOwn);
+        std::fflush(stdout);
+    }
+    std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;
 }

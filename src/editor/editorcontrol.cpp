@@ -409,6 +409,8 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     }
     sci(SCI_SETEMPTYSELECTION, 0L);
     sci(SCI_SCROLLCARET);
+    // The engine gives the text it takes style 0.
+    m_stylesClear = true;
     m_asciiKnown = false;
     flushEvents();
     // A text other than ASCII has its character index built once the
@@ -725,15 +727,23 @@ void EditorControl::setStyleRun(int start, int length, int style)
     const long b1 = toBytePos(start + length);
     if (b1 <= b0)
         return;
+    noteStylesWritten();
     sci(SCI_STARTSTYLING, b0, 0L);
     sci(SCI_SETSTYLING, b1 - b0, style);
+}
+
+void EditorControl::noteStylesWritten()
+{
+    m_stylesClear = false;
+    m_pendingStyles->writeZerosToo();
 }
 
 void EditorControl::setStylesAsSeen(QByteArray styles, char untouched)
 {
     // The end of the last line shown.
     const long lastShown = sci(SCI_DOCLINEFROMVISIBLE, sci(SCI_GETFIRSTVISIBLELINE) + sci(SCI_LINESONSCREEN) + 1);
-    m_pendingStyles->start(std::move(styles), untouched, sci(SCI_GETLINEENDPOSITION, lastShown));
+    const bool clear = std::exchange(m_stylesClear, false);
+    m_pendingStyles->start(std::move(styles), untouched, sci(SCI_GETLINEENDPOSITION, lastShown), clear);
 }
 
 void EditorControl::writePendingStyles(long toByte) const

@@ -197,6 +197,9 @@ public:
     // What is still pending is written before the text changes and dropped
     // when the whole text is replaced. Not an edit.
     void setStylesAsSeen(QByteArray styles, char untouched);
+    // Styles were written to the engine other than through
+    // setStylesAsSeen (the engine's styles are no longer all 0).
+    void noteStylesWritten();
     // Writes the pending styles of the bytes before toByte (-1: every one).
     void writePendingStyles(long toByte = -1) const;
     bool stylesPending() const;
@@ -325,6 +328,9 @@ private:
     bool m_fontItalic = false;
     QHash<int, StyleDef> m_styles;
     PendingStyles *m_pendingStyles = nullptr;
+    // The engine holds style 0 on every byte: a text loaded and not styled
+    // since.
+    bool m_stylesClear = true;
     WholeReplacement m_wholeReplacement;
     bool m_dragAndDrop = true;
     bool m_rewriting = false;

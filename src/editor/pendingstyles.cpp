@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <cstring>
+
 PendingStyles::PendingStyles(EditorControl *editor) : QObject(editor), m_editor(editor), m_idle(new QTimer(this))
 {
     // A timer of no interval fires once the events waiting have been handled.
@@ -14,8 +16,9 @@ PendingStyles::PendingStyles(EditorControl *editor) : QObject(editor), m_editor(
     connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { writeTo(position); });
 }
 
-void PendingStyles::start(QByteArray styles, char untouched, long now)
+void PendingStyles::start(QByteArray styles, char untouched, long now, bool zerosInPlace)
 {
+    m_zerosInPlace = zerosInPlace;
     const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     m_styles = std::move(styles);
     if (m_styles.size() > length)
@@ -39,6 +42,22 @@ void PendingStyles::writeSlice()
     writeTo(m_next + kSlice);
 }
 
+namespace {
+
+// Eight bytes of value b.
+constexpr quint64 repeated(uchar b)
+{
+    return quint64(b) * 0x0101010101010101ULL;
+}
+
+// The high bit of each byte of v that is zero, and no other bit.
+constexpr quint64 zeroBytes(quint64 v)
+{
+    return ~(((v & repeated(0x7F)) + repeated(0x7F)) | v) & repeated(0x80);
+}
+
+} // namespace
+
 void PendingStyles::writeTo(long byte)
 {
     byte = std::min<long>(byte, m_styles.size());
@@ -47,18 +66,44 @@ void PendingStyles::writeTo(long byte)
     // Writing styles can make the engine ask for styles again.
     m_writing = true;
     const char *data = m_styles.constData();
+    const char untouched = m_untouched;
+    const auto skip = [&](long i) {
+        return data[i] == untouched || (m_zerosInPlace && data[i] == 0);
+    };
     long i = m_next;
     while (i < byte) {
-        if (data[i] == m_untouched) {
+        if (skip(i)) {
             ++i;
+            // Long stretches to skip (plain text over zeros) eight bytes at
+            // a time.
+            if (m_zerosInPlace) {
+                const quint64 mark = repeated(uchar(untouched));
+                while (i + 8 <= byte) {
+                    quint64 v;
+                    std::memcpy(&v, data + i, 8);
+                    if ((zeroBytes(v) | zeroBytes(v ^ mark)) == repeated(0x80))
+                        i += 8;
+                    else
+                        break;
+                }
+            }
             continue;
         }
-        long j = i;
-        while (j < byte && data[j] != m_untouched)
+        long j = i + 1;
+        while (j < byte && !skip(j))
             ++j;
         m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)i, 0L);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
         i = j;
+    }
+    if (m_zerosInPlace) {
+        // Where the styling ends once every byte other than untouched has
+        // been written, zeros included: after the last such byte.
+        long end = byte;
+        while (end > m_next && data[end - 1] == untouched)
+            --end;
+        if (end > m_next)
+            m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)end, 0L);
     }
     m_next = byte;
     m_writing = false;

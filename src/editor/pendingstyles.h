@@ -23,8 +23,13 @@ public:
 
     // Takes the styles of the whole text and writes the first ones now: those
     // of the bytes up to `now` (the end of what is shown), and up to one
-    // slice more.
-    void start(QByteArray styles, char untouched, long now);
+    // slice more. zerosInPlace: the engine holds style 0 on every byte (a
+    // text just loaded), so bytes of style 0 need no writing; the engine's
+    // styling still ends where writing every byte would have left it.
+    void start(QByteArray styles, char untouched, long now, bool zerosInPlace = false);
+    // Styles were written to the engine some other way: from here on the
+    // pending ones are written whole, zeros too.
+    void writeZerosToo() { m_zerosInPlace = false; }
     // Writes the styles of every byte before `byte` that are still pending.
     void writeTo(long byte);
     // Writes everything still pending.
@@ -44,5 +49,6 @@ private:
     QByteArray m_styles;
     long m_next = 0; // the first byte not yet written
     char m_untouched = 0;
+    bool m_zerosInPlace = false;
     bool m_writing = false;
 };

@@ -27,6 +27,7 @@ namespace StyleBuffer {
 void apply(EditorControl *editor, const QString &text, const QByteArray &styles, char untouched,
            const std::array<int, 6> &styleOf)
 {
+    editor->noteStylesWritten();
     const qsizetype n = std::min(text.size(), styles.size());
     const long docBytes = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     bool ascii = docBytes == long(text.size());
@@ -94,6 +95,7 @@ void apply(EditorControl *editor, const QString &text, const QByteArray &styles,
 
 void applyBytes(EditorControl *editor, QByteArray &&styles, char untouched, const std::array<int, 6> &styleOf)
 {
+    editor->noteStylesWritten();
     const long docBytes = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     const qsizetype n = std::min<qsizetype>(styles.size(), docBytes);
     char table[256];

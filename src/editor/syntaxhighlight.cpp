@@ -176,7 +176,10 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
                              return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
                                                               type, OpcodeList::set(), numbers);
                          // The styles of the characters the editor will
-                         // hold, spread over their UTF-8 bytes.
+                         // hold, worked out on their UTF-8 bytes.
+                         QByteArray ownBytes = Colorizer::documentStylesUtf8(utf8, type, OpcodeList::set(), numbers);
+                         if (!ownBytes.isNull())
+                             return ownBytes;
                          const QByteArray styles =
                              Colorizer::documentStyles(text.isNull() ? EditorControl::decode(utf8) : text, type, OpcodeList::set());
                          QByteArray bytes;
@@ -230,6 +233,12 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::Do
             editor->setStylesAsSeen(Colorizer::documentStyles(QLatin1StringView(bytes.data(), bytes.size()), type,
                                                               OpcodeList::set(), numbers),
                                     Colorizer::Untouched);
+        } else if (QByteArray own = Colorizer::documentStylesUtf8(editor->rawTextView(), type, OpcodeList::set(),
+                                                                  numbers);
+                   !own.isNull()) {
+            // The styles of the characters worked out on the editor's own
+            // UTF-8 bytes.
+            editor->setStylesAsSeen(std::move(own), Colorizer::Untouched);
         } else {
             const QString text = editor->text();
             const QByteArray styles = Colorizer::documentStyles(text, type, OpcodeList::set());

@@ -235,6 +235,32 @@ private Q_SLOTS:
         QCOMPARE(firstDifference(stylesNow(editor, 1, long(bytes.size()) + 1), expected), -1);
     }
 
+    // Another colouring of the text while the open's styles still arrive
+    // (one that gives words of the score an orchestra's colours): the styles
+    // that arrive after it are written whole, so the score, which they reach
+    // later, ends with the colours of the open, plain ones included.
+    void otherColouringWhileStylesArrive()
+    {
+        QByteArray bytes = unifiedFile(3'000'000, QByteArray());
+        bytes.replace("i1 0 1 ; last\n", "i1 0 1 ; last\nout oscil prints\n");
+        const QString path = writeFile(QStringLiteral("recoloured.csd"), bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.init();
+        QVERIFY(w.openFile(path));
+        EditorControl *editor = w.editor();
+        QVERIFY(editor->stylesPending());
+        int start = 0, end = 0;
+        SyntaxHighlight::colorize(editor, start, end, Colorizer::Orchestra);
+        const long words = long(bytes.indexOf("out oscil prints"));
+        QVERIFY(stylesNow(editor, words, words + 3) != expectedStyles(bytes).mid(words, 3));
+        QTRY_VERIFY(!editor->stylesPending());
+        // The score, far below what the open wrote at once.
+        const long score = long(bytes.indexOf("<CsScore>"));
+        QCOMPARE(firstDifference(stylesNow(editor, score, long(bytes.size())), expectedStyles(bytes).mid(score)), -1);
+    }
+
     // What the exports read right after the open has every colour.
     void exportReadsEveryColour()
     {

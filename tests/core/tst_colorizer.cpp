@@ -14,6 +14,20 @@ static QString describe(const QByteArray &styles)
     return parts.join(QLatin1Char(' '));
 }
 
+// The styles of a text's characters spread over its UTF-8 bytes: each byte
+// of a character takes its style; a character beyond the basic plane gives
+// two bytes to each of its halves.
+static QByteArray spreadOverBytes(const QString &text, const QByteArray &styles)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const int width = u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+        bytes += QByteArray(width, styles[i]);
+    }
+    return bytes;
+}
+
 class TestColorizer : public QObject
 {
     Q_OBJECT
@@ -130,6 +144,53 @@ private slots:
         QVERIFY(!styles.contains(Colorizer::Untouched));
     }
 
+    // A unified document's styles are those of its passes one after the
+    // other, each making its range plain first: the tags over the whole
+    // text, then the orchestra section, then the score section. Tags inside
+    // a section, a comment of one section running into the other and
+    // sections in either order keep what the later pass gives them.
+    void unifiedAsPasses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("runs");
+        QTest::addRow("tags inside the orchestra")
+            << "<CsInstruments><b>out</b> ;c\n</CsInstruments><CsScore>i1 ;s\n</CsScore>"
+            << "0+15:T 26+3:C 29+25:T 57+3:C 60+10:T";
+        QTest::addRow("tag inside the score")
+            << "<CsInstruments>out\n</CsInstruments><CsScore><x>i1</x> $M\n</CsScore>"
+            << "0+15:T 15+3:O 19+25:T 54+2:M 57+10:T";
+        QTest::addRow("orchestra comment runs into the score")
+            << "<CsInstruments>out ;c</CsInstruments><CsScore>i1 out\n$M</CsScore>"
+            << "0+15:T 15+3:O 19+27:C 53+2:M 55+10:T";
+        QTest::addRow("score before the orchestra")
+            << "<CsScore>i1 ;s\n$M</CsScore>\n<CsInstruments>out ;c\n</CsInstruments>"
+            << "0+9:T 12+3:C 15+2:M 17+10:T 28+15:T 43+3:O 47+3:C 50+16:T";
+        QTest::addRow("orchestra comment over the score's opening")
+            << "<CsInstruments>out /* c</CsInstruments><CsScore>i1 */ ;s\n</CsScore>"
+            << "0+15:T 15+3:O 19+29:C 54+3:C 57+10:T";
+        QTest::addRow("empty sections") << "<CsInstruments></CsInstruments><CsScore></CsScore>"
+                                        << "0+50:T";
+        QTest::addRow("no sections") << "<a>out</a> ;c\n" << "0+3:T 6+4:T";
+    }
+    void unifiedAsPasses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, runs);
+        QByteArray passes(text.size(), Colorizer::Untouched);
+        Colorizer::colorize(text, 0, 0, Colorizer::Tags, passes, OpcodeList::set());
+        int s = 0, e = 0;
+        if (Colorizer::sectionRange(text, u"CsInstruments", s, e) && e > 0)
+            Colorizer::colorize(text, s, e, Colorizer::Orchestra, passes, OpcodeList::set());
+        if (Colorizer::sectionRange(text, u"CsScore", s, e) && e > 0)
+            Colorizer::colorize(text, s, e, Colorizer::Score, passes, OpcodeList::set());
+        const QByteArray styles = Colorizer::documentStyles(text, DocTypes::TypeUnified, OpcodeList::set());
+        QCOMPARE(styles, passes);
+        QCOMPARE(describe(styles), runs);
+        const QByteArray bytes = text.toLatin1();
+        QCOMPARE(Colorizer::documentStyles(QLatin1StringView(bytes), DocTypes::TypeUnified, OpcodeList::set()),
+                 passes);
+    }
+
     // The computation over single-byte characters gives the same styles as
     // over the equal QString.
     void passOnBytes_data() { pass_data(); }
@@ -199,6 +260,45 @@ private slots:
         Colorizer::colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::set());
         QCOMPARE(describe(wide), runs);
         QCOMPARE(narrow, wide);
+    }
+
+    // Worked out on the UTF-8 bytes, the styles are those of the decoded
+    // text spread over its bytes: letters, signs and characters beyond the
+    // basic plane outside ASCII in words, macros, comments, strings, tag
+    // names and the score, for every type.
+    void utf8Bytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DocTypes::DocumentType>("type");
+        const QString orchestra = QStringLiteral(
+            "\ufeffinstr 1 ; caf\u00e9\n \u00e9out out\u20ac \u20acout out \U0001D11Eout $M\u00e9x $\u20acM $M\U0001D11E\n"
+            "  a1 oscil \"\u00fcber\", 1 /* \u00e9 */ \u00c9 B \u0109 #define \u00e9 $\u00e9\u00e9 out\n"
+            "endin\n");
+        const QString score = QStringLiteral("i1 0 1 ; \u00e9t\u00e9\n\u20ac$M\u00e9 \"\U0001D11E\" out /* \u00fc */ i2\n");
+        QTest::addRow("orchestra") << orchestra << DocTypes::TypeOrchestra;
+        QTest::addRow("score") << score << DocTypes::TypeScore;
+        QTest::addRow("text") << orchestra << DocTypes::TypeText;
+        QTest::addRow("unified") << QStringLiteral("<CsoundSynthesizer><CsInstruments>") + orchestra
+                                        + QStringLiteral("</CsInstruments><CsScore>") + score
+                                        + QStringLiteral("</CsScore><\u00e9t\u00e9>x</\u00e9t\u00e9></CsoundSynthesizer>")
+                                 << DocTypes::TypeUnified;
+        QString longOrchestra;
+        while (longOrchestra.size() < 70000)
+            longOrchestra += orchestra;
+        QTest::addRow("long orchestra") << longOrchestra << DocTypes::TypeOrchestra;
+    }
+    void utf8Bytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(DocTypes::DocumentType, type);
+        const QSet<QStringView> set = {u"oscil", u"out", u"B", u"\u00e9out", u"out\u20ac", u"\u0109"};
+        const QByteArray expected = spreadOverBytes(text, Colorizer::documentStyles(text, type, set));
+        QCOMPARE(Colorizer::documentStylesUtf8(text.toUtf8(), type, set), expected);
+    }
+    void utf8BytesNotWellFormed()
+    {
+        QVERIFY(Colorizer::documentStylesUtf8("out \xc3 out", DocTypes::TypeOrchestra, OpcodeList::set()).isNull());
+        QVERIFY(Colorizer::documentStylesUtf8("out \xed\xa0\x80", DocTypes::TypeOrchestra, OpcodeList::set()).isNull());
     }
 
     // A long orchestra over single-byte characters finds the same opcodes

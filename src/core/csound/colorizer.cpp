@@ -14,13 +14,39 @@
 #include <emmintrin.h>
 #endif
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
+// The UTF-16 unit a byte of well-formed UTF-8 stands for: its character, or
+// for a character beyond the basic plane its high surrogate (the first two
+// bytes) or its low one (the last two).
+inline char16_t unitOfByte(const char8_t *d, qsizetype i)
+{
+    const uchar b = uchar(d[i]);
+    if (b < 0x80)
+        return b;
+    qsizetype lead = i;
+    while (lead > 0 && i - lead < 3 && (uchar(d[lead]) & 0xC0) == 0x80)
+        --lead;
+    const uchar l = uchar(d[lead]);
+    if (l < 0xE0)
+        return char16_t(((l & 0x1F) << 6) | (uchar(d[lead + 1]) & 0x3F));
+    if (l < 0xF0)
+        return char16_t(((l & 0x0F) << 12) | ((uchar(d[lead + 1]) & 0x3F) << 6) | (uchar(d[lead + 2]) & 0x3F));
+    const char32_t c = ((l & 0x07) << 18) | ((uchar(d[lead + 1]) & 0x3F) << 12) | ((uchar(d[lead + 2]) & 0x3F) << 6)
+                     | (uchar(d[lead + 3]) & 0x3F);
+    return i - lead < 2 ? QChar::highSurrogate(c) : QChar::lowSurrogate(c);
+}
+
 // The text of a pass as characters of one type: char16_t for a QString, char
-// for text whose every character is one byte (Latin-1 or ASCII).
+// for text whose every character is one byte (Latin-1 or ASCII), char8_t for
+// the bytes of well-formed UTF-8, each byte standing for the UTF-16 unit of
+// its character. Positions are then bytes; a character's bytes all take its
+// style (a character beyond the basic plane: two bytes for each half), as
+// no token starts or ends inside a character.
 template <typename Ch>
 struct Chars {
     const Ch *d;
@@ -29,7 +55,9 @@ struct Chars {
     qsizetype size() const { return n; }
     char16_t operator[](qsizetype i) const
     {
-        if constexpr (sizeof(Ch) == 1)
+        if constexpr (std::is_same_v<Ch, char8_t>)
+            return unitOfByte(d, i);
+        else if constexpr (sizeof(Ch) == 1)
             return char16_t(uchar(d[i]));
         else
             return d[i];
@@ -41,6 +69,15 @@ struct Chars {
         to = std::min(to, n);
         if (from >= to)
             return -1;
+        if constexpr (std::is_same_v<Ch, char8_t>) {
+            if (c >= 0x80) {
+                for (qsizetype i = from; i < to; ++i) {
+                    if ((*this)[i] == c)
+                        return i;
+                }
+                return -1;
+            }
+        }
         if constexpr (sizeof(Ch) == 1) {
             if (c > 0xFF)
                 return -1;
@@ -109,6 +146,15 @@ qsizetype indexOfPair(const Chars<Ch> &text, char16_t a, char16_t b, qsizetype f
     return -1;
 }
 
+inline bool isAsciiWord(const char *word, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        if (uchar(word[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 inline void paint(QByteArray &styles, qsizetype from, qsizetype to, char style)
 {
     from = std::max<qsizetype>(from, 0);
@@ -121,6 +167,13 @@ inline void paint(QByteArray &styles, qsizetype from, qsizetype to, char style)
 template <typename Ch>
 bool isOpcode(const Chars<Ch> &text, qsizetype from, qsizetype length, const QSet<QStringView> &opcodes)
 {
+    if constexpr (std::is_same_v<Ch, char8_t>) {
+        const char *word = reinterpret_cast<const char *>(text.d + from);
+        if (!isAsciiWord(word, length)) {
+            const QString wide = QString::fromUtf8(word, length);
+            return opcodes.contains(QStringView(wide));
+        }
+    }
     if constexpr (sizeof(Ch) == 2) {
         return opcodes.contains(QStringView(text.d + from, length));
     } else {
@@ -130,7 +183,7 @@ bool isOpcode(const Chars<Ch> &text, qsizetype from, qsizetype length, const QSe
                 buffer[i] = char16_t(uchar(text.d[from + i]));
             return opcodes.contains(QStringView(buffer, length));
         }
-        const QString word = QString::fromLatin1(text.d + from, length);
+        const QString word = QString::fromLatin1(reinterpret_cast<const char *>(text.d + from), length);
         return opcodes.contains(QStringView(word));
     }
 }
@@ -298,17 +351,32 @@ qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
     return k;
 }
 
+// One orchestra or score pass over [start, end); paintedEnd, when given, is
+// set to the end of the furthest token it painted (or start when none).
 template <typename Ch>
 void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QByteArray &S,
-                      const QSet<QStringView> &opcodes, const char *num)
+                      const QSet<QStringView> &opcodes, const char *num, qsizetype *paintedEnd = nullptr)
 {
     const qsizetype n = T.size();
+    qsizetype unused = start;
+    qsizetype &furthest = paintedEnd ? *paintedEnd : unused;
+    furthest = start;
+    const auto paint = [&S, &furthest](qsizetype from, qsizetype to, char style) {
+        ::paint(S, from, to, style);
+        furthest = std::max(furthest, to);
+    };
     std::optional<ByteWords> byteWords;
     if (orchestra && end - start >= kByteWordsFrom)
         byteWords.emplace(opcodes);
     const auto opcodeAt = [&](qsizetype from, qsizetype length) {
         if (byteWords) {
-            if constexpr (sizeof(Ch) == 1) {
+            if constexpr (std::is_same_v<Ch, char8_t>) {
+                // A word of ASCII bytes is looked up as it is; any other
+                // as its characters, in the set itself.
+                const char *word = reinterpret_cast<const char *>(T.d + from);
+                if (isAsciiWord(word, length))
+                    return byteWords->contains(std::string_view(word, size_t(length)));
+            } else if constexpr (sizeof(Ch) == 1) {
                 return byteWords->contains(T.view(from, length));
             } else {
                 // A word of single-byte characters can only be one of the
@@ -337,29 +405,29 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             const qsizetype q = T.indexOf(u'\n', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 1, num[Colorizer::comment]);
+            paint(k, q + 1, num[Colorizer::comment]);
             k = q + 1;
         } else if (u == u'/' && T[k + 1] == u'*') {
             const qsizetype q = indexOfPair(T, u'*', u'/', k);
             if (q < 0)
                 return;
-            paint(S, k, q + 2, num[Colorizer::comment]);
+            paint(k, q + 2, num[Colorizer::comment]);
             k = q + 1;
         } else if (orchestra && isLetter(u)) {
             qsizetype j = k + 1;
             while (j < end && T[j] >= 33)
                 ++j;
             if (opcodeAt(k, j - k))
-                paint(S, k, j, num[Colorizer::Opcode]);
+                paint(k, j, num[Colorizer::Opcode]);
             k = j + 1;
         } else if (u == u'#') {
             if (T.matchesAt(k + 1, QLatin1StringView("define")) && k + 7 < n
                 && (T[k + 7] == u' ' || T[k + 7] == u'\t')) {
-                paint(S, k, k + 7, num[Colorizer::Macro]);
+                paint(k, k + 7, num[Colorizer::Macro]);
                 k += 8;
             } else if (T.matchesAt(k + 1, QLatin1StringView("include")) && k + 8 < n
                        && (T[k + 8] == u' ' || T[k + 8] == u'\t')) {
-                paint(S, k, k + 8, num[Colorizer::Macro]);
+                paint(k, k + 8, num[Colorizer::Macro]);
                 k += 9;
             } else {
                 k += 1;
@@ -368,15 +436,15 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             qsizetype j = k + 1;
             while (j < end && isLetterOrDigit(T[j]))
                 ++j;
-            paint(S, k, j, num[Colorizer::Macro]);
+            paint(k, j, num[Colorizer::Macro]);
             k = j + 1;
         } else if (u == u'"') {
             const qsizetype q = T.indexOf(u'"', k + 1, end);
             if (q < 0) {
-                paint(S, k, end, num[Colorizer::Literal]);
+                paint(k, end, num[Colorizer::Literal]);
                 return;
             }
-            paint(S, k, q + 1, num[Colorizer::Literal]);
+            paint(k, q + 1, num[Colorizer::Literal]);
             k = q + 1;
         } else {
             k += 1;
@@ -384,8 +452,13 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
     }
 }
 
+// The stretches [from, to) a pass painted.
+using Stretches = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The tags pass over [start, end); the stretches it painted are added to
+// painted when given.
 template <typename Ch>
-void tags(const Chars<Ch> &T, int start, int end, QByteArray &S, const char *num)
+void tags(const Chars<Ch> &T, int start, int end, QByteArray &S, const char *num, Stretches *painted = nullptr)
 {
     const ClosingTagIndex<Ch> closing(T);
     qsizetype gt = -1; // the first ">" at or after k + 1, below end; end when none
@@ -406,6 +479,10 @@ void tags(const Chars<Ch> &T, int start, int end, QByteArray &S, const char *num
             if (r >= 0) {
                 paint(S, r, r + 3 + qsizetype(name.size()), num[Colorizer::Tag]);
                 paint(S, k, q + 1, num[Colorizer::Tag]);
+                if (painted) {
+                    painted->emplace_back(r, r + 3 + qsizetype(name.size()));
+                    painted->emplace_back(k, q + 1);
+                }
                 k = q + 1;
                 continue;
             }
@@ -447,25 +524,33 @@ template <typename Ch>
 bool findSection(const Chars<Ch> &text, const QList<CsdTags::Tag> &tags, QLatin1StringView name,
                  CsdTags::Section &section)
 {
-    using View = std::conditional_t<sizeof(Ch) == 1, QLatin1StringView, QStringView>;
-    return CsdTags::findSection(tags, View(text.d, text.n), QString(name), section);
+    if constexpr (sizeof(Ch) == 1)
+        return CsdTags::findSection(tags, QLatin1StringView(reinterpret_cast<const char *>(text.d), text.n),
+                                    QString(name), section);
+    else
+        return CsdTags::findSection(tags, QStringView(text.d, text.n), QString(name), section);
 }
 
 template <typename Ch>
 QList<CsdTags::Tag> scanTags(const Chars<Ch> &text)
 {
-    using View = std::conditional_t<sizeof(Ch) == 1, QLatin1StringView, QStringView>;
-    return CsdTags::scan(View(text.d, text.n));
+    if constexpr (sizeof(Ch) == 1)
+        return CsdTags::scan(QLatin1StringView(reinterpret_cast<const char *>(text.d), text.n));
+    else
+        return CsdTags::scan(QStringView(text.d, text.n));
 }
 
 template <typename Ch>
 QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, const QSet<QStringView> &opcodes,
                          const char *num)
 {
-    QByteArray styles(text.size(), Colorizer::Untouched);
+    // Every type coloured starts with the whole text plain: the buffer is
+    // written once, with no fill before.
+    const qsizetype n = text.size();
+    QByteArray styles(n, Qt::Uninitialized);
     switch (type) {
     case DocTypes::TypeText:
-        paint(styles, 0, styles.size(), num[Colorizer::Plain]);
+        paint(styles, 0, n, num[Colorizer::Plain]);
         break;
     case DocTypes::TypeOrchestra:
         colorizeChars(text, 0, 0, Colorizer::Orchestra, styles, opcodes, num);
@@ -474,22 +559,55 @@ QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, con
         colorizeChars(text, 0, 0, Colorizer::Score, styles, opcodes, num);
         break;
     case DocTypes::TypeUnified: {
-        colorizeChars(text, 0, 0, Colorizer::Tags, styles, opcodes, num);
-        const QList<CsdTags::Tag> tags = scanTags(text);
-        for (const auto &[name, mode] : {std::pair{QLatin1StringView("CsInstruments"), int(Colorizer::Orchestra)},
-                                         std::pair{QLatin1StringView("CsScore"), int(Colorizer::Score)}}) {
-            CsdTags::Section section;
-            // An end of 0 would mean the end of the text; a section cannot end at 0.
-            if (!findSection(text, tags, name, section) || section.contentEnd() <= 0)
-                continue;
-            colorizeChars(text, int(section.contentStart()), int(section.contentEnd()), mode, styles, opcodes, num);
-            // The section's own tags, wherever the pairs above ended.
+        // The tags over the whole text, then each section's own rules over
+        // it. A section's pass starts from plain: only what an earlier pass
+        // painted inside it is made plain again (all of it when that is
+        // not known stretch by stretch).
+        paint(styles, 0, n, num[Colorizer::Plain]);
+        Stretches tagged;
+        if (n > 0)
+            tags(text, 0, int(n), styles, num, &tagged);
+        const auto plainAgain = [&](int s, int e) {
+            for (const auto &[from, to] : tagged)
+                paint(styles, std::max<qsizetype>(from, s), std::min<qsizetype>(to, e), num[Colorizer::Plain]);
+        };
+        const QList<CsdTags::Tag> found = scanTags(text);
+        CsdTags::Section section;
+        int s = 0, e = 0;
+        // The section named name, read where Csound reads it; its own tags
+        // are painted as tags whatever they hold.
+        const auto sectionRange = [&](QLatin1StringView name, int &start, int &end) {
+            if (!findSection(text, found, name, section))
+                return false;
+            start = int(section.contentStart());
+            end = int(section.contentEnd());
+            return true;
+        };
+        const auto paintSectionTags = [&] {
             paint(styles, section.opening.start, section.opening.end, num[Colorizer::Tag]);
             paint(styles, section.closing.start, section.closing.end, num[Colorizer::Tag]);
+        };
+        int orchestraStart = -1;
+        qsizetype orchestraEnd = -1;
+        // An end of 0 would mean the end of the text; a section cannot end at 0.
+        if (sectionRange(QLatin1StringView("CsInstruments"), s, e) && e > 0 && s < e) {
+            plainAgain(s, e);
+            orchestraOrScore(text, s, e, true, styles, opcodes, num, &orchestraEnd);
+            orchestraStart = s;
+            paintSectionTags();
+        }
+        if (sectionRange(QLatin1StringView("CsScore"), s, e) && e > 0 && s < e) {
+            if (orchestraStart >= 0 && orchestraStart < e && orchestraEnd > s)
+                paint(styles, s, e, num[Colorizer::Plain]);
+            else
+                plainAgain(s, e);
+            orchestraOrScore(text, s, e, false, styles, opcodes, num);
+            paintSectionTags();
         }
         break;
     }
     default:
+        styles.fill(Colorizer::Untouched);
         break;
     }
     return styles;
@@ -503,6 +621,11 @@ Chars<char16_t> chars(QStringView text)
 Chars<char> chars(QLatin1StringView text)
 {
     return {text.data(), text.size()};
+}
+
+Chars<char8_t> utf8Chars(QByteArrayView utf8)
+{
+    return {reinterpret_cast<const char8_t *>(utf8.data()), utf8.size()};
 }
 
 } // namespace
@@ -539,6 +662,14 @@ QByteArray Colorizer::documentStyles(QLatin1StringView text, DocTypes::DocumentT
                                      const QSet<QStringView> &opcodes, const StyleBytes &bytes)
 {
     return stylesOfChars(chars(text), type, opcodes, bytes.data());
+}
+
+QByteArray Colorizer::documentStylesUtf8(QByteArrayView utf8, DocTypes::DocumentType type,
+                                         const QSet<QStringView> &opcodes, const StyleBytes &bytes)
+{
+    if (!utf8.isValidUtf8())
+        return QByteArray();
+    return stylesOfChars(utf8Chars(utf8), type, opcodes, bytes.data());
 }
 
 QList<Colorizer::Run> Colorizer::runs(const QByteArray &styles, bool skipPlain)

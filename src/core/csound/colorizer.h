@@ -5,6 +5,7 @@
 #include <array>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QList>
 #include <QSet>
@@ -61,6 +62,14 @@ public:
                                      const QSet<QStringView> &opcodes, const StyleBytes &bytes = OwnBytes);
     static QByteArray documentStyles(QLatin1StringView text, DocTypes::DocumentType type,
                                      const QSet<QStringView> &opcodes, const StyleBytes &bytes = OwnBytes);
+
+    // The same over the bytes of UTF-8 text, one style byte per byte: each
+    // byte of a character takes the character's style (for one beyond the
+    // basic plane, the first two bytes that of its high surrogate, the last
+    // two that of its low one), as the styles of the decoded text spread
+    // over its bytes. Null when the bytes are not well-formed UTF-8.
+    static QByteArray documentStylesUtf8(QByteArrayView utf8, DocTypes::DocumentType type,
+                                         const QSet<QStringView> &opcodes, const StyleBytes &bytes = OwnBytes);
 
     // The maximal runs of equal, written styles of a buffer (Untouched bytes
     // are left out); with skipPlain the Plain runs are left out too.
