@@ -21,12 +21,12 @@
 namespace {
 
 // Where a key the user types into the box goes: the list open on the
-// screen, else the box's text field.
+// screen, else the box (which hands it to its text field).
 QWidget *keyTarget(QComboBox *box)
 {
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
-    return box->lineEdit();
+    return box;
 }
 
 // The start of the first entry longer than one character; empty when the
@@ -55,13 +55,17 @@ QString captionOf(QWidget *window, const QComboBox *box)
 QStringList boxesChangingTyping(QWidget *window)
 {
     QStringList wrong;
+    // Typing goes to the active window.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return {QStringLiteral("%1 never became active").arg(window->windowTitle())};
     const QList<QComboBox *> boxes = window->findChildren<QComboBox *>();
     for (QComboBox *box : boxes) {
         const QString prefix = prefixOf(box);
         if (!box->isEditable() || prefix.isEmpty())
             continue;
         if (box->isVisible())
-            box->lineEdit()->setFocus();
+            box->setFocus();
         box->setEditText(QString());
         for (const QChar c : prefix)
             QTest::keyClicks(keyTarget(box), QString(c));
