@@ -59,6 +59,16 @@ private Q_SLOTS:
         const ReplaceAll::Result result = ReplaceAll::Run(text, find, replacement, flags, start, end);
         QCOMPARE(result.text, expected);
         QCOMPARE(result.count, count);
+        // The text between the matches stands in the result as it was, and
+        // with the replacements it makes up the whole changed stretch.
+        qsizetype keptLength = 0;
+        for (const EditText::KeptRun &run : result.kept) {
+            QCOMPARE(result.text.mid(result.firstStart + run.to, run.length),
+                     text.mid(result.firstStart + run.from, run.length));
+            keptLength += run.length;
+        }
+        if (count > 0)
+            QCOMPARE(keptLength + count * replacement.size(), qsizetype(result.lastEnd - result.firstStart));
 
         // The byte form gives the same text wherever it applies.
         const auto ascii = [](const QString &s) {
@@ -73,6 +83,8 @@ private Q_SLOTS:
                                                   : bytes.left(r.firstStart) + r.stretch
                                                         + bytes.mid(r.lastOriginalEnd);
             QCOMPARE(QString::fromUtf8(whole), expected);
+            if (ascii(replacement))
+                QVERIFY(r.kept == result.kept);
         }
     }
 };

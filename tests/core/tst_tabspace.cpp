@@ -1,5 +1,7 @@
 #include "core/text/tabspace.h"
 
+#include "core/text/edittext.h"
+
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
 
@@ -69,6 +71,16 @@ private Q_SLOTS:
         const auto utf8 = TabSpace::applyUtf8(mode, text.toUtf8(), tabSpaces);
         QVERIFY(utf8.has_value());
         QCOMPARE(QString::fromUtf8(*utf8), expected);
+        // Only blanks change: every other byte of the result is carried
+        // over, by the runs kept around the blanks, from the same byte.
+        const QByteArray before = text.toUtf8();
+        QByteArray carried(utf8->size(), ' ');
+        for (const EditText::KeptRun &run : EditText::keptAroundBlanks(before, *utf8)) {
+            QCOMPARE(utf8->mid(run.to, run.length), before.mid(run.from, run.length));
+            carried.replace(run.to, run.length, QByteArray(run.length, 'x'));
+        }
+        for (qsizetype i = 0; i < utf8->size(); ++i)
+            QVERIFY2(carried[i] == 'x' || QByteArray(" \t\r\n").contains(utf8->at(i)), qPrintable(QString::number(i)));
     }
 
     // Long text: runs of blanks, tabs and lines that cross the points where
