@@ -11,6 +11,7 @@
 #include "core/presets/presethost.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
+#include "core/system/desktop.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
@@ -220,6 +221,31 @@ private Q_SLOTS:
         QVERIFY(!SettingsStore::instance().contains("Options", "ManualInitialFolder"));
         QVERIFY(!SettingsStore::instance().contains("Options", "ManualCsound2"));
         QVERIFY(consoles().isEmpty());
+    }
+
+    // A "Csound" that is a document goes to the desktop's handler, which
+    // may give up only once it has run: that is said as well.
+    void aCsoundTheDesktopCannotOpenIsTold()
+    {
+        const QString notes = m_dir.filePath("csound notes.txt");
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SettingsStore::instance().write("Options", "Csound", notes);
+        PathParts::loadToolPaths();
+        const Platform::DesktopServices desktop = Platform::desktopServices();
+        Platform::desktopServices().openUrl = [](const QUrl &, const std::function<void()> &failed) {
+            QTimer::singleShot(0, failed);
+            return true;
+        };
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        RunCsoundDialog d(host);
+        d.show();
+        QTest::mouseClick(d.runButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_boxes, QStringList{"Cannot start Csound (" + notes + "). Nothing can run it."});
+        Platform::desktopServices() = desktop;
     }
 
     // No Csound set (here: the second one, chosen): the question, and the

@@ -224,13 +224,16 @@ void RunCsoundDialog::runCsound()
     if (m_model.saveFirst && m_host.document && !m_host.document->isUntitled() && m_host.saveDocument)
         m_host.saveDocument();
 
+    // Told at once, or when the desktop's handler of a document gives up.
+    const Shell::FailureHandler failed = [program = run.program](const Shell::StartResult &result) {
+        Platform::showMessage(RunCsoundModel::startFailure(program, result.failure), Platform::Warning);
+    };
     const Shell::StartResult started =
-        m_host.shellExec ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::Show::Normal, {})
-                         : Shell::shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal);
-    if (!started.started()) {
-        Platform::showMessage(RunCsoundModel::startFailure(run.program, started.failure), Platform::Warning);
+        m_host.shellExec ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::Show::Normal, failed)
+                         : Shell::shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal,
+                                            failed);
+    if (!started.started())
         return;
-    }
     // Started: what the status line said of an earlier run is over.
     if (m_host.setStatusText)
         m_host.setStatusText(QString());
