@@ -49,7 +49,7 @@ void DocumentShellCommands::findFiles()
 {
     if (m_document->isUntitled())
         return;
-    ShellOperations::findFiles(m_window, PathParts::filePart(1, m_document->path()));
+    ShellOperations::findFiles(m_window, PathParts::folder(m_document->path()));
 }
 
 void DocumentShellCommands::moveTo()
@@ -80,7 +80,7 @@ void DocumentShellCommands::rename()
     const QString path = m_document->path();
     const QString name = ShellOperations::rename(path, [this] { return saveEdits(); });
     if (!name.isEmpty())
-        reopen(PathParts::filePart(1, path) + QLatin1Char('/') + name);
+        reopen(PathParts::folder(path) + QLatin1Char('/') + name);
 }
 
 void DocumentShellCommands::remove()
