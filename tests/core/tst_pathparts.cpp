@@ -38,69 +38,51 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(QString());
     }
 
-    void filePart_data()
+    void parts_data()
     {
         // "@" in path and result stands for the fixture folder.
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("currentFile");
         QTest::addColumn<QString>("result");
 
-        QTest::addRow("0: dot in a folder name only") << 0 << "/music.dir/piece" << "" << "/music.dir/piece";
-        QTest::addRow("0: extension cut") << 0 << "/music/piece.orc" << "" << "/music/piece";
-        QTest::addRow("0: last of two dots") << 0 << "piece.tar.orc" << "" << "piece.tar";
-        QTest::addRow("0: blanks kept") << 0 << "/my music/a piece.csd" << "" << "/my music/a piece";
-        QTest::addRow("0: backslash is part of the name") << 0 << "/x/a\\b.orc" << "" << "/x/a\\b";
-        QTest::addRow("0: trailing dot") << 0 << "/x/piece." << "" << "/x/piece";
-
-        QTest::addRow("1: file in the root") << 1 << "/piece.orc" << "" << "";
-        QTest::addRow("1: bare name") << 1 << "piece.orc" << "" << "";
-        QTest::addRow("1: trailing slash cut") << 1 << "/music/sub/" << "" << "/music/sub";
-        QTest::addRow("1: backslash does not separate") << 1 << "/my music/a\\b.orc" << "" << "/my music";
-
-        QTest::addRow("2: existing file") << 2 << "@/Piece.ORC" << "" << "Piece";
-        QTest::addRow("2: other letter case is another file") << 2 << "@/piece.orc" << "" << "";
-        QTest::addRow("2: missing file") << 2 << "@/missing.orc" << "" << "";
-        QTest::addRow("2: blanks and two dots") << 2 << "@/my piece.tar.orc" << "" << "my piece.tar";
-        QTest::addRow("2: no extension") << 2 << "@/noext" << "" << "noext";
-        QTest::addRow("2: unusual characters") << 2 << "@/ä ö'$(x).orc" << "" << "ä ö'$(x)";
-        QTest::addRow("2: backslash in the name") << 2 << "@/back\\slash.sco" << "" << "back\\slash";
-        QTest::addRow("2: a folder is no file") << 2 << "@/folder.d" << "" << "";
-        QTest::addRow("2: wildcard takes the first match") << 2 << "@/*.orc" << "" << "my piece.tar";
-        QTest::addRow("2: question mark") << 2 << "@/Piece.OR?" << "" << "Piece";
-
-        QTest::addRow("3: blank in a folder name") << 3 << "/my music/piece.orc" << "" << "\"/my music/piece.orc\"";
-        QTest::addRow("3: no blank") << 3 << "/music/piece.orc" << "" << "/music/piece.orc";
-        QTest::addRow("3: already quoted is quoted again") << 3 << "\"/a b\"" << "" << "\"\"/a b\"\"";
-        QTest::addRow("3: a tab is no blank") << 3 << "/a\tb" << "" << "/a\tb";
-
-        QTest::addRow("4: existing file") << 4 << "@/Piece.ORC" << "" << "ORC";
-        QTest::addRow("4: last extension") << 4 << "@/my piece.tar.orc" << "" << "orc";
-        QTest::addRow("4: no extension") << 4 << "@/noext" << "" << "";
-        QTest::addRow("4: missing file") << 4 << "@/missing.orc" << "" << "";
-
-        QTest::addRow("5 and above give nothing") << 5 << "/music/piece.orc" << "" << "";
-        QTest::addRow("255 gives nothing") << 255 << "/music/piece.orc" << "" << "";
-        QTest::addRow("negative gives nothing") << -1 << "/music/piece.orc" << "" << "";
-
-        QTest::addRow("empty path: document's path") << 0 << "" << "/music/doc.csd" << "/music/doc";
-        QTest::addRow("empty path: document's folder") << 1 << "" << "/music/doc.csd" << "/music";
-        QTest::addRow("empty path: document's name") << 2 << "" << "@/Piece.ORC" << "Piece";
-        QTest::addRow("empty path: document quoted") << 3 << "" << "/my music/doc.csd" << "\"/my music/doc.csd\"";
-        QTest::addRow("path wins over the document") << 0 << "/a/b.orc" << "/music/doc.csd" << "/a/b";
-        for (int mode = 0; mode <= 4; ++mode)
-            QTest::addRow("empty path, no document, mode %d", mode) << mode << "" << "" << "";
+        QTest::addRow("withoutExtension: dot in a folder name only") << "withoutExtension" << "/music.dir/piece" << "/music.dir/piece";
+        QTest::addRow("withoutExtension: extension cut") << "withoutExtension" << "/music/piece.orc" << "/music/piece";
+        QTest::addRow("withoutExtension: last of two dots") << "withoutExtension" << "piece.tar.orc" << "piece.tar";
+        QTest::addRow("withoutExtension: blanks kept") << "withoutExtension" << "/my music/a piece.csd" << "/my music/a piece";
+        QTest::addRow("withoutExtension: backslash is part of the name") << "withoutExtension" << "/x/a\\b.orc" << "/x/a\\b";
+        QTest::addRow("withoutExtension: trailing dot") << "withoutExtension" << "/x/piece." << "/x/piece";
+        QTest::addRow("folder: file in the root") << "folder" << "/piece.orc" << "";
+        QTest::addRow("folder: bare name") << "folder" << "piece.orc" << "";
+        QTest::addRow("folder: trailing slash cut") << "folder" << "/music/sub/" << "/music/sub";
+        QTest::addRow("folder: backslash does not separate") << "folder" << "/my music/a\\b.orc" << "/my music";
+        QTest::addRow("baseName: existing file") << "baseName" << "@/Piece.ORC" << "Piece";
+        QTest::addRow("baseName: other letter case is another file") << "baseName" << "@/piece.orc" << "";
+        QTest::addRow("baseName: missing file") << "baseName" << "@/missing.orc" << "";
+        QTest::addRow("baseName: blanks and two dots") << "baseName" << "@/my piece.tar.orc" << "my piece.tar";
+        QTest::addRow("baseName: no extension") << "baseName" << "@/noext" << "noext";
+        QTest::addRow("baseName: unusual characters") << "baseName" << "@/ä ö'$(x).orc" << "ä ö'$(x)";
+        QTest::addRow("baseName: backslash in the name") << "baseName" << "@/back\\slash.sco" << "back\\slash";
+        QTest::addRow("baseName: a folder is no file") << "baseName" << "@/folder.d" << "";
+        QTest::addRow("baseName: wildcard takes the first match") << "baseName" << "@/*.orc" << "my piece.tar";
+        QTest::addRow("baseName: question mark") << "baseName" << "@/Piece.OR?" << "Piece";
+        QTest::addRow("extension: existing file") << "extension" << "@/Piece.ORC" << "ORC";
+        QTest::addRow("extension: last extension") << "extension" << "@/my piece.tar.orc" << "orc";
+        QTest::addRow("extension: no extension") << "extension" << "@/noext" << "";
+        QTest::addRow("extension: missing file") << "extension" << "@/missing.orc" << "";
+        for (const char *part : {"withoutExtension", "folder", "baseName", "extension"})
+            QTest::addRow("%s: empty path", part) << part << "" << "";
     }
 
-    void filePart()
+    void parts()
     {
-        QFETCH(int, mode);
+        QFETCH(QString, part);
         QFETCH(QString, path);
-        QFETCH(QString, currentFile);
         QFETCH(QString, result);
-        const QString documentPath = QString(currentFile).replace("@", m_dir.path());
         const QString arg = QString(path).replace("@", m_dir.path());
-        QCOMPARE(PathParts::filePart(mode, arg, documentPath), QString(result).replace("@", m_dir.path()));
+        const QHash<QString, QString (*)(const QString &)> parts{
+            {"withoutExtension", PathParts::withoutExtension}, {"folder", PathParts::folder},
+            {"baseName", PathParts::baseName}, {"extension", PathParts::extension}};
+        QCOMPARE(parts.value(part)(arg), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }
 

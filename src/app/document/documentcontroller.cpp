@@ -357,7 +357,7 @@ QString DocumentController::saveBox(const QString &name)
     const QChar nul(QChar::Null);
     QString filter = QStringList{typeName(type, current), filterPattern(type, QString(), current),
                                  QStringLiteral("All files"), QStringLiteral("*.*")}.join(nul);
-    const QString extension = current.isEmpty() ? primaryExtension(type) : PathParts::filePart(4, current);
+    const QString extension = current.isEmpty() ? primaryExtension(type) : PathParts::extension(current);
 
     CheckedFileDialog dialog(m_dialogParent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

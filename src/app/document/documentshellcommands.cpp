@@ -57,7 +57,7 @@ void DocumentShellCommands::findFiles()
 {
     if (m_document->isUntitled())
         return;
-    ShellOperations::findFiles(PathParts::filePart(1, m_document->path()));
+    ShellOperations::findFiles(PathParts::folder(m_document->path()));
 }
 
 void DocumentShellCommands::moveTo()
@@ -91,7 +91,7 @@ void DocumentShellCommands::rename()
     bool dropEdits = false;
     const QString name = ShellOperations::rename(path, [this, &dropEdits] { return askToSave(dropEdits); });
     if (!name.isEmpty())
-        reopen(PathParts::filePart(1, path) + QLatin1Char('/') + name, dropEdits);
+        reopen(PathParts::folder(path) + QLatin1Char('/') + name, dropEdits);
 }
 
 void DocumentShellCommands::remove()

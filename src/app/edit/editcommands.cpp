@@ -165,7 +165,7 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
 
 void EditCommands::insertFilename(EditorControl *editor, const QString &currentFile)
 {
-    const QString folder = PathParts::filePart(1, currentFile);
+    const QString folder = PathParts::folder(currentFile);
     QString filter;
     const QString chosen = FileDialogs::openFileDialog(folder, filter, QStringLiteral("Select a filename"), 0,
                                                    QString());

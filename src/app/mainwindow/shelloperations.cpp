@@ -61,7 +61,7 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
         // The dialog has asked before an existing file is replaced.
         replaceConfirmed = true;
     }
-    Settings::writeText(SettingKey::CopyTo, PathParts::filePart(1, target));
+    Settings::writeText(SettingKey::CopyTo, PathParts::folder(target));
     if (!replaceConfirmed && QFileInfo(target).isFile()
         && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
         && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
@@ -98,7 +98,7 @@ void openContainer(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const QString folder = PathParts::filePart(1, path);
+    const QString folder = PathParts::folder(path);
     Shell::shellExec(QStringLiteral("open"), folder.isEmpty() ? QStringLiteral("/") : folder, {}, QString(),
                      Shell::Show::Normal, [folder](const Shell::StartResult &) {
                          report(QStringLiteral("Cannot open the folder %1.").arg(folder));
@@ -179,7 +179,7 @@ QString rename(const QString &path, const Guard &beforeRename)
         report(QStringLiteral("\"%1\" is not a file name: a name cannot hold \"/\" or be \".\" or \"..\".").arg(answer));
         return QString();
     }
-    const QString target = PathParts::filePart(1, path) + QLatin1Char('/') + answer;
+    const QString target = PathParts::folder(path) + QLatin1Char('/') + answer;
     if (QFileInfo::exists(target)) {
         report(QStringLiteral("%1 already exists.").arg(target));
         return QString();

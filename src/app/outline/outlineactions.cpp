@@ -32,7 +32,7 @@ QString findIncludedFile(const QString &name, const QString &documentPath)
     const auto isFile = [](const QString &path) { return QFileInfo(path).isFile(); };
     if (isFile(name))
         return QFileInfo(name).absoluteFilePath();
-    const QString folders[] = {PathParts::filePart(1, documentPath),
+    const QString folders[] = {PathParts::folder(documentPath),
                                QProcessEnvironment::systemEnvironment().value(QStringLiteral("INCDIR"))};
     for (const QString &folder : folders) {
         if (folder.isEmpty())

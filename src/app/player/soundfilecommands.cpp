@@ -68,7 +68,7 @@ void SoundFileCommands::transfer(bool move)
         // The dialog has asked before an existing file is replaced.
         replaceConfirmed = true;
     }
-    Settings::writeText(SettingKey::SoundCopyTo, PathParts::filePart(1, target));
+    Settings::writeText(SettingKey::SoundCopyTo, PathParts::folder(target));
     if (!replaceConfirmed && QFileInfo::exists(target)
         && QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath()
         && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
@@ -98,7 +98,7 @@ void SoundFileCommands::rename()
         report(QStringLiteral("\"%1\" is not a file name: a name cannot hold \"/\" or be \".\" or \"..\".").arg(answer));
         return;
     }
-    const QString target = PathParts::filePart(1, source) + QLatin1Char('/') + answer;
+    const QString target = PathParts::folder(source) + QLatin1Char('/') + answer;
     if (target == source)
         return;
     m_player->stopSound();

@@ -339,7 +339,7 @@ QString SoundPlayer::searchSoundFile(bool silent)
     if (!found.isEmpty() || silent)
         return found;
     QString filter = soundFileFilter();
-    return FileDialogs::openFileDialog(PathParts::filePart(1, document), filter,
+    return FileDialogs::openFileDialog(PathParts::folder(document), filter,
                                        QStringLiteral("Select a soundfile"), 1, QString());
 }
 
@@ -370,7 +370,7 @@ void SoundPlayer::openSoundFile()
 {
     const QString document = m_host.documentPath ? m_host.documentPath() : QString();
     QString filter = soundFileFilter();
-    const QString folder = document.isEmpty() ? QString() : PathParts::filePart(1, document);
+    const QString folder = document.isEmpty() ? QString() : PathParts::folder(document);
     const QString path = FileDialogs::openFileDialog(folder, filter, QString(), 1, QString());
     if (!path.isEmpty())
         openSound(path);

@@ -50,7 +50,7 @@ QString nodeText(const QDomNode &node)
 
 QString sideFilePath(const QString &documentPath)
 {
-    return PathParts::filePart(0, documentPath) + QStringLiteral(".xml");
+    return PathParts::withoutExtension(documentPath) + QStringLiteral(".xml");
 }
 
 QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText)

@@ -93,10 +93,10 @@ DocTypes::DocumentType RelatedFilesSearch::fileType(const QString &fileName) con
 RelatedFiles RelatedFilesSearch::search(const QString &documentPath)
 {
     RelatedFiles result;
-    const QString base = PathParts::filePart(2, documentPath);
+    const QString base = PathParts::baseName(documentPath);
     if (base.isEmpty())
         return result;
-    m_documentFolder = PathParts::filePart(1, documentPath);
+    m_documentFolder = PathParts::folder(documentPath);
     for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_sadir, m_incdir}) {
         if (!folder.isEmpty())
             listFolder(folder, base, result);

@@ -120,7 +120,7 @@ QString findCompanion(const Document &document, DocTypes::DocumentType type, boo
                       const CompanionDialog &dialog)
 {
     const QString path = document.path();
-    const QString base = PathParts::filePart(2, path);
+    const QString base = PathParts::baseName(path);
     if (base.isEmpty())
         return QString();
 
@@ -132,7 +132,7 @@ QString findCompanion(const Document &document, DocTypes::DocumentType type, boo
     if (type == DocTypes::TypeScore && current == DocTypes::TypeUnified)
         return QStringLiteral(" ");
 
-    const QString documentFolder = PathParts::filePart(1, path);
+    const QString documentFolder = PathParts::folder(path);
     const QStringList extensions = DocTypes::extensionList(type);
     const QStringList folders = searchFolders(type, documentFolder);
     FolderCache cache;
@@ -211,7 +211,7 @@ QString outputFileName(const QString &documentPath, const QString &extension)
 {
     if (documentPath.isEmpty())
         return QString();
-    const QString name = PathParts::filePart(0, documentPath) + QLatin1Char('.') + extension;
+    const QString name = PathParts::withoutExtension(documentPath) + QLatin1Char('.') + extension;
     if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
         const int answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
                                                  Platform::YesNo | Platform::Warning);

@@ -49,7 +49,7 @@ bool extensionInList(const QStringList &list, const QString &extension)
 
 DocumentType documentTypeOf(const QString &path)
 {
-    const QString ext = PathParts::filePart(4, path);
+    const QString ext = PathParts::extension(path);
     for (DocumentType t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
@@ -59,7 +59,7 @@ DocumentType documentTypeOf(const QString &path)
 
 DocumentType fileType(const QString &path)
 {
-    const QString ext = PathParts::filePart(4, path);
+    const QString ext = PathParts::extension(path);
     for (DocumentType t : {TypeOrchestra, TypeScore, TypeUnified}) {
         if (extensionInList(extensionList(t), ext))
             return t;
@@ -92,7 +92,7 @@ QString filterPattern(DocumentType type, const QString &prefix, const QString &d
     if (type == TypeText) {
         if (documentPath.isEmpty())
             return QString();
-        entries = splitExtensionList(PathParts::filePart(4, documentPath));
+        entries = splitExtensionList(PathParts::extension(documentPath));
     } else {
         entries = extensionList(type);
     }

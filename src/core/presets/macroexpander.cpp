@@ -175,13 +175,13 @@ QString MacroExpander::value(const QString &name)
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
-        return doc.isEmpty() ? QString() : PathParts::filePart(0, doc);
+        return doc.isEmpty() ? QString() : PathParts::withoutExtension(doc);
     if (name == QLatin1String("BASENAME"))
-        return doc.isEmpty() ? QString() : PathParts::filePart(2, doc);
+        return doc.isEmpty() ? QString() : PathParts::baseName(doc);
     if (name == QLatin1String("DIR"))
-        return doc.isEmpty() ? QString() : PathParts::filePart(1, doc);
+        return doc.isEmpty() ? QString() : PathParts::folder(doc);
     if (name == QLatin1String("EXT"))
-        return doc.isEmpty() ? QString() : PathParts::filePart(4, doc);
+        return doc.isEmpty() ? QString() : PathParts::extension(doc);
     if (kindOf(name) == Environment)
         return environmentValue(m_host, name);
     if (name == QLatin1String("SEL"))
@@ -201,7 +201,7 @@ QString MacroExpander::confirmMacro(const QString &name, const QString &value)
     if (!outputExtension(name).isEmpty()) {
         if (!m_host.saveDialog)
             return QString();
-        return m_host.saveDialog(PathParts::filePart(1, value), value, title);
+        return m_host.saveDialog(PathParts::folder(value), value, title);
     }
     const std::optional<DocTypes::DocumentType> companion = companionType(name);
     if (!companion)

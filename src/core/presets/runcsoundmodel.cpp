@@ -62,7 +62,7 @@ QString RunCsoundModel::startFolder(bool documentFolder, const QString &document
     const QString from = documentFolder ? documentPath : program;
     if (from.isEmpty())
         return QString();
-    return PathParts::filePart(1, from);
+    return PathParts::folder(from);
 }
 
 bool RunCsoundModel::prepare(const QString &flagsLine, Run &run) const

@@ -11,10 +11,10 @@ QStringList candidates(const QString &documentPath, const QProcessEnvironment &e
 {
     if (documentPath.isEmpty())
         return {};
-    const QString name = PathParts::filePart(2, documentPath);
+    const QString name = PathParts::baseName(documentPath);
     if (name.isEmpty())
         return {};
-    const QString stem = PathParts::filePart(0, documentPath);
+    const QString stem = PathParts::withoutExtension(documentPath);
     QStringList folders;
     for (const char *variable : {"SFDIR", "SSDIR"}) {
         const QString folder = environment.value(QLatin1String(variable));

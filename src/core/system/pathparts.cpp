@@ -36,42 +36,35 @@ QString foundFileName(const QString &path)
 
 } // namespace
 
-QString filePart(int mode, const QString &path, const QString &documentPath)
+QString withoutExtension(const QString &path)
 {
-    const QString p = path.isEmpty() ? documentPath : path;
-    if (p.isEmpty())
-        return QString();
-    const QChar slash = QLatin1Char('/');
-    const QChar dot = QLatin1Char('.');
-    switch (mode) {
-    case 0: {
-        for (qsizetype i = p.size() - 1; i >= 0; --i) {
-            if (p.at(i) == slash)
-                break;
-            if (p.at(i) == dot)
-                return p.left(i);
-        }
-        return p;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (path.at(i) == QLatin1Char('/'))
+            break;
+        if (path.at(i) == QLatin1Char('.'))
+            return path.left(i);
     }
-    case 1: {
-        const qsizetype i = p.lastIndexOf(slash);
-        return i < 0 ? QString() : p.left(i);
-    }
-    case 2: {
-        const QString name = foundFileName(p);
-        const qsizetype i = name.lastIndexOf(dot);
-        return i < 0 ? name : name.left(i);
-    }
-    case 3:
-        return p.contains(QLatin1Char(' ')) ? QLatin1Char('"') + p + QLatin1Char('"') : p;
-    case 4: {
-        const QString name = foundFileName(p);
-        const qsizetype i = name.lastIndexOf(dot);
-        return i < 0 ? QString() : name.mid(i + 1);
-    }
-    default:
-        return QString();
-    }
+    return path;
+}
+
+QString folder(const QString &path)
+{
+    const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
+    return i < 0 ? QString() : path.left(i);
+}
+
+QString baseName(const QString &path)
+{
+    const QString name = path.isEmpty() ? QString() : foundFileName(path);
+    const qsizetype i = name.lastIndexOf(QLatin1Char('.'));
+    return i < 0 ? name : name.left(i);
+}
+
+QString extension(const QString &path)
+{
+    const QString name = path.isEmpty() ? QString() : foundFileName(path);
+    const qsizetype i = name.lastIndexOf(QLatin1Char('.'));
+    return i < 0 ? QString() : name.mid(i + 1);
 }
 
 void loadToolPaths()
