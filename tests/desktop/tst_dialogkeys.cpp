@@ -297,6 +297,10 @@ private Q_SLOTS:
         {
             Desktop::Program runner({QStringLiteral("/p"), song});
             QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
+            // The list has the keyboard once the window has it.
+            QVERIFY(Desktop::accessibility()
+                        .find([](const Desktop::Element &e) { return e.focused && e.showing; }, 20000)
+                        .isValid());
             s.key(QStringLiteral("Return"));
             QVERIFY(runner.waitForExit());
         }
