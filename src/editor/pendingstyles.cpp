@@ -56,6 +56,10 @@ constexpr quint64 zeroBytes(quint64 v)
     return ~(((v & repeated(0x7F)) + repeated(0x7F)) | v) & repeated(0x80);
 }
 
+// Stretches of zeros shorter than this are written with the styles around
+// them.
+constexpr long kShortGap = 64;
+
 } // namespace
 
 void PendingStyles::writeTo(long byte)
@@ -90,8 +94,20 @@ void PendingStyles::writeTo(long byte)
             continue;
         }
         long j = i + 1;
-        while (j < byte && !skip(j))
-            ++j;
+        for (;;) {
+            while (j < byte && !skip(j))
+                ++j;
+            if (!m_zerosInPlace || j >= byte || data[j] == untouched)
+                break;
+            // A short stretch of zeros between styles is written along with
+            // them: a write costs more than the bytes it spares.
+            long z = j;
+            while (z < byte && z - j < kShortGap && data[z] == 0)
+                ++z;
+            if (z - j >= kShortGap || z >= byte || data[z] == untouched)
+                break;
+            j = z;
+        }
         m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)i, 0L);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
         i = j;
