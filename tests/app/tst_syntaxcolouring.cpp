@@ -17,6 +17,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "mainwindowsupport.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,8 +107,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanupTestCase()

@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
+#include "testsettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -46,7 +47,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_touch = QStandardPaths::findExecutable("touch");
         QVERIFY(!m_touch.isEmpty());
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened.append(url);
             return m_desktopWorks;
@@ -63,7 +64,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         Platform::desktopServices().openUrl = {};
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
     }
 
     void init()
