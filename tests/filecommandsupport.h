@@ -7,6 +7,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "testsettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +39,7 @@ struct Answers {
 
     void install(const QString &settingsFolder)
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(settingsFolder + QStringLiteral("/settings%1.ini").arg(++n));
+        TestSettings::useFresh(settingsFolder);
         Platform::setMessageHandler([this](const QString &text, int style, const QString &title) {
             boxes.append({text, style, title});
             if (!answers.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "app/mainwindow/mainwindow.h"
 #include "mainwindowsupport.h"
+#include "modalsupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,19 +29,10 @@ inline QByteArray fixture(const QString &name)
 template<typename T>
 bool withWindow(MainWindow &w, const QString &item, const std::function<void(T *)> &body)
 {
-    bool seen = false;
-    QTimer::singleShot(0, &w, [&seen, &body] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        seen = true;
-        body(window);
-        if (window->isVisible())
-            window->reject();
-    });
-    if (!MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), item}))
-        return false;
-    return seen;
+    bool chosen = false;
+    const bool seen = ModalSupport::whenModal<T>(
+        [&] { chosen = MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), item}); }, body);
+    return chosen && seen;
 }
 
 } // namespace InstrumentSupport

@@ -5,6 +5,7 @@
 
 #include "app/presets/consolewindow.h"
 #include "core/settings/settingsstore.h"
+#include "modalsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,22 +26,7 @@ inline void writePreset(const QString &name, const QList<QPair<QString, QString>
         SettingsStore::instance().write(name, k.first, k.second);
 }
 
-// act runs on the first modal dialog of type Dialog once it is shown.
-template <typename Dialog>
-void whenShown(std::function<void(Dialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
+using ModalSupport::whenShown;
 
 // The output windows of programs started on our own console, as shown.
 inline QList<ConsoleWindow *> consoles()

@@ -9,6 +9,7 @@
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "testsettings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,8 +35,7 @@ inline void markUsedBefore()
 // start-up document.
 inline void resetState(const QString &folder, Boxes &boxes)
 {
-    static int n = 0;
-    SettingsStore::setInstancePath(folder + QStringLiteral("/s%1.ini").arg(++n));
+    TestSettings::useFresh(folder);
     boxes = Boxes();
     Platform::setMessageHandler([&boxes](const QString &text, int, const QString &) {
         boxes.texts << text;

@@ -8,6 +8,7 @@
 #include "core/system/appinfo.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -46,7 +47,7 @@ private slots:
     void initTestCase()
     {
         OpcodeList::setFilePath(opcodesPath());
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        TestSettings::useFresh(m_dir.path());
         Platform::setMessageHandler([this](const QString &, int, const QString &) {
             ++m_boxes;
             return 2; // Cancel: no mail offer after the error report

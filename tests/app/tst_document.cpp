@@ -13,6 +13,7 @@
 #include "app/mainwindow/startup.h"
 #include "interruptedsave.h"
 #include "mainwindowsupport.h"
+#include "testsettings.h"
 
 #include <QFile>
 #include <QLabel>
@@ -61,8 +62,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
         m_answers.clear();
         m_saveAsChoice.clear();

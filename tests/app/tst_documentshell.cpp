@@ -12,6 +12,7 @@
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "windowsupport.h"
 
 #include <QDBusAbstractAdaptor>
@@ -500,8 +501,8 @@ private Q_SLOTS:
     // asks the file manager. A file that is gone shows no properties.
     void desktopServices()
     {
-        if (m_busAddress.isEmpty())
-            QSKIP("dbus-daemon could not start a private session bus");
+        KANTREL_NEED(m_busAddress.isEmpty() ? QStringLiteral("dbus-daemon could not start a private session bus")
+                                            : QString());
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
         MainWindow w;
         openEdited(w, orc, false);

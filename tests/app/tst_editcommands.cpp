@@ -7,6 +7,7 @@
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,7 +25,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        TestSettings::useFresh(m_dir.path());
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;
             return int(Platform::AnswerOk);

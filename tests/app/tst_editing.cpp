@@ -19,6 +19,7 @@
 #include "core/csound/colorizer.h"
 #include "core/text/tabspace.h"
 #include "mainwindowsupport.h"
+#include "testsettings.h"
 
 #include <QCheckBox>
 #include <Qsci/qsciscintillabase.h>
@@ -87,8 +88,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         m_messages.clear();
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;

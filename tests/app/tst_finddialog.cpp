@@ -4,6 +4,7 @@
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +20,6 @@ class tst_finddialog : public QObject
 private:
     QTemporaryDir m_dir;
     QStringList m_messages;
-    int m_settingsFile = 0;
 
     struct Fixture {
         QWidget window;
@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         m_messages.clear();
         // A fresh settings store for every test.
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++m_settingsFile)));
+        TestSettings::useFresh(m_dir.path());
     }
 
     void replaceAll_data()

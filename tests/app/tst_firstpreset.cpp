@@ -11,7 +11,9 @@
 #include "core/system/messages.h"
 #include "core/system/shellexec.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my pieces"));
         // Nothing stored: not even the file.
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel/Kantrel.ini"));
+        TestSettings::useFresh(m_dir.filePath("Kantrel"));
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
             return int(Platform::AnswerOk);
@@ -79,8 +81,7 @@ private Q_SLOTS:
 
     void makeAndRunARenderPreset()
     {
-        if (!QFileInfo::exists("/usr/bin/csound"))
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program("/usr/bin/csound"));
         if (!Shell::terminalCommand().isEmpty())
             QSKIP("a terminal emulator is installed: csound would run in it, not on our console");
         const QString good = piece("sine.csd", "first piece.csd");

@@ -2,6 +2,7 @@
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
+#include "testsettings.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -20,7 +21,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        TestSettings::useFresh(m_dir.path());
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_messages << text;
             return int(Platform::AnswerOk);

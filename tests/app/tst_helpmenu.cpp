@@ -10,6 +10,7 @@
 #include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowsupport.h"
+#include "modalsupport.h"
 #include "windowsupport.h"
 
 #include <QLabel>
@@ -24,26 +25,7 @@ namespace {
 
 const QString Manual = QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/manual/");
 
-template <typename T>
-bool whenModal(const std::function<void()> &start, const std::function<void(T *)> &act)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = true;
-            act(window);
-            if (window->isVisible())
-                window->reject();
-        }
-    });
-    poll.start();
-    start();
-    poll.stop();
-    return seen;
-}
+using ModalSupport::whenModal;
 
 // Clicks the link a label shows.
 void clickLink(QLabel *label)

@@ -12,6 +12,7 @@
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"
+#include "modalsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,24 +35,7 @@ const QString kInstrument = QStringLiteral("&Instrument...");
 const QString kMacro = QStringLiteral("&Macro definition...");
 const QString kInclude = QStringLiteral("#incl&ude statement...");
 
-// Calls act with the modal dialog of type D as soon as it is shown (seen
-// set true), cancelling whatever act leaves open.
-template <typename D>
-void whenShown(bool *seen, std::function<void(D *)> act, int tries = 200)
-{
-    QTimer::singleShot(tries == 200 ? 0 : 10, [=] {
-        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (tries > 0)
-                whenShown<D>(seen, act, tries - 1);
-            return;
-        }
-        *seen = true;
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
+using ModalSupport::whenModal;
 
 // Whether the widget holds the dialog's keyboard focus (the one it gets
 // back whenever the dialog is active).
@@ -89,12 +73,14 @@ class tst_insertdialogs : public QObject, protected MainWindowFixture
     template <typename D>
     bool runDialog(MainWindow &w, const QString &caption, const std::function<void(D *)> &act)
     {
-        bool seen = false;
-        whenShown<D>(&seen, act);
-        QMenu *menu = WindowSupport::openMenu(w, QStringLiteral("&Insert"));
-        if (!menu || !WindowSupport::choose(menu, caption))
-            return false;
-        return seen;
+        bool chosen = false;
+        const bool seen = whenModal<D>(
+            [&] {
+                QMenu *menu = WindowSupport::openMenu(w, QStringLiteral("&Insert"));
+                chosen = menu && WindowSupport::choose(menu, caption);
+            },
+            act);
+        return chosen && seen;
     }
 
     static void clickInsert(InsertionDialog *dialog) { QTest::mouseClick(dialog->insertButton(), Qt::LeftButton); }
@@ -301,17 +287,17 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(!openDocument(w, QStringLiteral("song.orc"), "").isEmpty());
         w.editor()->setFocus();
-        bool seen = false;
         bool focused = false;
-        whenShown<OrchestraHeaderDialog>(&seen, [&](OrchestraHeaderDialog *d) {
-            QWidget *boxes[] = {d->sampleRateBox(), d->controlRateField()->box(), d->channelsField()->box(),
-                                d->startOfFileBox()};
-            if (box > 0)
-                boxes[box]->setFocus();
-            focused = holdsFocus(d, boxes[box]);
-            QTest::keyClick(d->focusWidget(), Qt::Key(key));
-        });
-        QTest::keyClick(w.editor(), Qt::Key_E, Qt::ControlModifier);
+        const bool seen = whenModal<OrchestraHeaderDialog>(
+            [&] { QTest::keyClick(w.editor(), Qt::Key_E, Qt::ControlModifier); },
+            [&](OrchestraHeaderDialog *d) {
+                QWidget *boxes[] = {d->sampleRateBox(), d->controlRateField()->box(), d->channelsField()->box(),
+                                    d->startOfFileBox()};
+                if (box > 0)
+                    boxes[box]->setFocus();
+                focused = holdsFocus(d, boxes[box]);
+                QTest::keyClick(d->focusWidget(), Qt::Key(key));
+            });
         QVERIFY(seen);
         QVERIFY(focused);
         QVERIFY(m_boxes.texts.isEmpty());

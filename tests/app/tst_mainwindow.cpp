@@ -7,6 +7,7 @@
 #include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"
+#include "testsettings.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -299,8 +300,7 @@ private Q_SLOTS:
 
     void secondStartHandsItsFileOver()
     {
-        const QString settings = m_dir.filePath(QStringLiteral("handover.ini"));
-        SettingsStore::setInstancePath(settings);
+        const QString settings = TestSettings::useFresh(m_dir.path());
         const QString file = writeFile(QStringLiteral("handed.orc"), "instr 1\nendin\n");
         MainWindow w;
         w.show();

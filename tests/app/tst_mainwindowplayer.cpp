@@ -14,6 +14,7 @@
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
 
@@ -65,16 +66,14 @@ class tst_mainwindowplayer : public QObject
     bool m_startSucceeds = true;
     int m_folderNumber = 0;
 
-    void requireTone()
+    // Empty when the tones were rendered and the sound server runs; else why not.
+    QString cannotPlay() const
     {
         if (!m_renderError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no rendered tone: ") + m_renderError));
-    }
-    void requireServer()
-    {
-        requireTone();
+            return QStringLiteral("no rendered tone: ") + m_renderError;
         if (!m_serverError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("cannot play for real: ") + m_serverError));
+            return QStringLiteral("cannot play for real: ") + m_serverError;
+        return QString();
     }
 
     // A folder of this test alone.
@@ -382,7 +381,7 @@ private Q_SLOTS:
     // Player menu.
     void playPauseAndStopByKeysAndButtons()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         const QString folder = newFolder();
         const QString doc = document(folder, QStringLiteral("x.csd"), m_long);
         const QString sound = folder + QStringLiteral("/x.wav");
@@ -462,7 +461,7 @@ private Q_SLOTS:
     }
     void sliderKeysNeverLeaveThePositionUnfollowed()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(bool, fromStart);
@@ -517,7 +516,7 @@ private Q_SLOTS:
     }
     void clickOnTheGrooveSeeksThere()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(bool, longSound);
         QFETCH(double, fraction);
         MainWindow w;
@@ -557,7 +556,7 @@ private Q_SLOTS:
     }
     void endOfPlayAfterPauseResumeAndSeek()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(QString, steps);
         QFETCH(bool, loop);
         MainWindow w;
@@ -646,7 +645,7 @@ private Q_SLOTS:
     }
     void soundFileOperations()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(QString, item);
         QFETCH(int, modifiers);
         QFETCH(QString, answer);
@@ -736,7 +735,7 @@ private Q_SLOTS:
     // user is told so.
     void propertiesWithoutAFileManager()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         MainWindow w;
         showActive(w);
         const QString sound = openAndPlay(w, m_long);
@@ -753,7 +752,7 @@ private Q_SLOTS:
     // is busy. Closing the window closes the sound.
     void playsWhatWasRenderedThroughTheWindow()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         const QString folder = newFolder();
         const QString doc = document(folder, QStringLiteral("x.csd"), m_tone);
         const QString recording = m_dir.filePath(QStringLiteral("recorded.wav"));

@@ -6,10 +6,12 @@
 #include "app/mainwindow/startup.h"
 #include "app/presets/presetsbar.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,8 +63,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         // No terminal emulator: visible programs run on our console.
@@ -258,8 +259,7 @@ private Q_SLOTS:
     }
     void renderOutputShownOnTheConsole()
     {
-        if (!QFileInfo::exists(QStringLiteral("/usr/bin/csound")))
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program(QStringLiteral("/usr/bin/csound")));
         QFETCH(QString, opcode);
         QFETCH(bool, second);
         QFETCH(QString, message);
@@ -308,8 +308,7 @@ private Q_SLOTS:
     }
     void hiddenRenderFailureIsShown()
     {
-        if (!QFileInfo::exists(QStringLiteral("/usr/bin/csound")))
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program(QStringLiteral("/usr/bin/csound")));
         QFETCH(bool, second);
         QFile fixture(QStringLiteral(KANTREL_SOURCE_DIR) + QStringLiteral("/tests/fixtures/presets/sine.csd"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));

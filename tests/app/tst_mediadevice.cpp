@@ -1,4 +1,5 @@
 #include "app/player/mediadevice.h"
+#include "needs.h"
 #include "soundsupport.h"
 
 #include <QElapsedTimer>
@@ -22,12 +23,14 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    void requireServer()
+    // Empty when the tone was rendered and the sound server runs; else why not.
+    QString cannotPlay() const
     {
         if (!m_renderError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no rendered tone: ") + m_renderError));
+            return QStringLiteral("no rendered tone: ") + m_renderError;
         if (!m_serverError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("cannot play for real: ") + m_serverError));
+            return QStringLiteral("cannot play for real: ") + m_serverError;
+        return QString();
     }
 
 private slots:
@@ -69,8 +72,7 @@ private slots:
 
     void opensByExtensionOrByType()
     {
-        if (!m_renderError.isEmpty())
-            QSKIP(qPrintable(m_renderError));
+        KANTREL_NEED(m_renderError);
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(int, byExtension);
@@ -149,8 +151,7 @@ private slots:
 
     void seekingWhileStopped()
     {
-        if (!m_renderError.isEmpty())
-            QSKIP(qPrintable(m_renderError));
+        KANTREL_NEED(m_renderError);
         QFETCH(qint64, to);
         QFETCH(qint64, position);
         MediaDevice device;
@@ -166,7 +167,7 @@ private slots:
     // length, loudness and pitch, without a gap while this thread was busy.
     void playsWhatWasRendered()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         const QString recording = path(QStringLiteral("recorded.wav"));
         QVERIFY2(m_server.startRecording(recording), "parecord did not start");
 
@@ -218,7 +219,7 @@ private slots:
 
     void endNoticeStaysArmedUntilStopped()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(QString, steps);
         QFETCH(int, notices);
         MediaDevice device;
@@ -266,7 +267,7 @@ private slots:
     }
     void loopingGoesRoundUntilSwitchedOff()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         QFETCH(int, from);
         QFETCH(int, to);
         const QString recording = path(QStringLiteral("looping.wav"));
@@ -318,7 +319,7 @@ private slots:
     // Playing again from the start after the end (as loop mode does).
     void playsAgainFromTheStart()
     {
-        requireServer();
+        KANTREL_NEED(cannotPlay());
         MediaDevice device;
         QSignalSpy finished(&device, &MediaDevice::playFinished);
         QVERIFY(device.open(m_short));

@@ -5,6 +5,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
+#include "testsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +28,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("Kantrel.ini")));
+        TestSettings::useFresh(m_dir.path());
         Startup::setCommandLineText(QStringLiteral("/i"));
     }
     // Opened from the main window's File > New, the dialog shows its four

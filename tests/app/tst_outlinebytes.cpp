@@ -3,6 +3,7 @@
 #include "app/outline/outlinetree.h"
 #include "editor/editorcontrol.h"
 #include "core/system/files.h"
+#include "needs.h"
 
 #include <QDir>
 #include <QtTest>
@@ -91,8 +92,7 @@ private slots:
     void sameNodesOnExamples()
     {
         const QDir dir(QString::fromLatin1(kExamples));
-        if (!dir.exists())
-            QSKIP("csound-doc is not installed");
+        KANTREL_NEED(Needs::installed(dir.path(), QStringLiteral("csound-doc")));
         int compared = 0;
         for (const QString &name : dir.entryList({QStringLiteral("*.csd"), QStringLiteral("*.orc"),
                                                   QStringLiteral("*.sco")},

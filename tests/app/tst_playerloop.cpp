@@ -5,6 +5,7 @@
 #include "app/player/mediadevice.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
 
@@ -38,11 +39,9 @@ private Q_SLOTS:
     // a margin for a busy machine).
     void loopsWithoutABreak()
     {
-        if (!m_renderError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("no rendered tone: ") + m_renderError));
+        KANTREL_NEED(m_renderError);
         const QString serverError = m_server.start(m_dir.path(), false);
-        if (!serverError.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("cannot play for real: ") + serverError));
+        KANTREL_NEED(serverError);
         const QString recording = m_dir.filePath(QStringLiteral("looped.wav"));
         QVERIFY2(m_server.startRecording(recording), "parecord did not start");
 

@@ -17,6 +17,7 @@
 #include "editor/editorcontrol.h"
 #include "mainwindowsupport.h"
 #include "mainwindowfixture.h"
+#include "modalsupport.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -49,28 +50,7 @@ bool isStored(SettingKey key)
     return SettingsStore::instance().contains(Options, SettingsSchema::storedName(key));
 }
 
-// Runs act on the first modal window of type T that comes up while start
-// runs; a window act leaves open (a check in it failed) is closed.
-template <typename T>
-bool whenModal(const std::function<void()> &start, const std::function<void(T *)> &act)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = true;
-            act(window);
-            if (window->isVisible())
-                window->reject();
-        }
-    });
-    poll.start();
-    start();
-    poll.stop();
-    return seen;
-}
+using ModalSupport::whenModal;
 
 // The value a control is changed to in the round trip, in its stored form.
 QString changedValue(SettingKey key)

@@ -17,6 +17,7 @@
 #include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,8 +111,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
         m_answer = Platform::AnswerYes;
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {

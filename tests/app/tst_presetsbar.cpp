@@ -7,6 +7,7 @@
 #include "app/presets/presetsbar.h"
 #include "app/presets/presetsmenu.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QFile>
 #include <QImage>
@@ -40,8 +41,7 @@ class tst_presetsbar : public QObject
 
     void store(const QStringList &names)
     {
-        QFile::remove(m_dir.filePath("Kantrel.ini"));
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         for (const QString &n : names)
             SettingsStore::instance().write("Presets", n, QString());
     }

@@ -9,7 +9,9 @@
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
+#include "needs.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,8 +84,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         SettingsStore::instance().write("Options", "Terminal", QString());
         m_boxes.clear();
         m_runs.clear();
@@ -263,8 +264,7 @@ private Q_SLOTS:
     }
     void quickPresetMode()
     {
-        if (!QFileInfo::exists("/usr/bin/csound"))
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program("/usr/bin/csound"));
         QFETCH(QString, fixture);
         QFETCH(QString, end);
         const QString document = folder() + "/tone.csd";

@@ -15,7 +15,9 @@
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -71,7 +73,6 @@ class tst_runcsounddialog : public QObject
         QFile::remove(folder() + "/sine tone.wav");
         return path;
     }
-    static bool haveCsound() { return QFileInfo::exists("/usr/bin/csound"); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -83,8 +84,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         // No terminal emulator: csound runs on our console.
         SettingsStore::instance().write("Options", "Terminal", QString());
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
@@ -111,8 +111,7 @@ private Q_SLOTS:
     // kept for the next time.
     void rendersFromTheToolsMenu()
     {
-        if (!haveCsound())
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program("/usr/bin/csound"));
         const QString document = piece("sine.csd");
         MainWindow w;
         w.show();
@@ -316,8 +315,7 @@ private Q_SLOTS:
     // and the mode lasts until the console is closed.
     void runOnlyMode()
     {
-        if (!haveCsound())
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program("/usr/bin/csound"));
         const QString document = piece("sine.csd");
         SettingsStore::instance().write("Options", "ManualSaveFirst", "1");
         bool saveVisible = true, saveChecked = true, mainWindow = true;

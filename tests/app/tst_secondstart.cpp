@@ -11,6 +11,7 @@
 #include "core/system/singleinstance.h"
 #include "editor/editorcontrol.h"
 #include "presetsupport.h"
+#include "testsettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,8 +63,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         Startup::setCommandLineText(QStringLiteral("/i"));

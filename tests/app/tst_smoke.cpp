@@ -1,6 +1,7 @@
 // Starts the real program offscreen and closes it again.
 #include "core/settings/settingsstore.h"
 #include "core/system/singleinstance.h"
+#include "needs.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +48,8 @@ private Q_SLOTS:
     // its mark).
     void startsWithoutLaunchingASessionBus()
     {
+        KANTREL_NEED(Needs::program(QStringLiteral("Xvfb")));
         const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty())
-            QSKIP("no Xvfb to give the program a display");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString bin = dir.filePath(QStringLiteral("bin"));

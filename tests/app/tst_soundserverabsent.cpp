@@ -2,6 +2,7 @@
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
 
@@ -25,8 +26,7 @@ private slots:
     {
         const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
         const QString error = SoundSupport::renderTone(m_dir.path(), tone, 0.5, 440, 0.5);
-        if (!error.isEmpty())
-            QSKIP(qPrintable(error));
+        KANTREL_NEED(error);
         MediaDevice device;
         QSignalSpy finished(&device, &MediaDevice::playFinished);
         QVERIFY(device.open(tone));
@@ -50,8 +50,7 @@ private slots:
         WindowSupport::resetState(m_dir.path(), boxes);
         const QString tone = m_dir.filePath(QStringLiteral("x.wav"));
         const QString error = SoundSupport::renderTone(m_dir.path(), tone, 0.5, 440, 0.5);
-        if (!error.isEmpty())
-            QSKIP(qPrintable(error));
+        KANTREL_NEED(error);
         const QString doc = m_dir.filePath(QStringLiteral("x.orc"));
         QFile f(doc);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "app/mainwindow/splashscreen.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
+#include "testsettings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,8 +76,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (commandLine == QLatin1String("%binary"))
             commandLine = writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20));
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));

@@ -20,6 +20,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include "mainwindowsupport.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,8 +110,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanupTestCase()

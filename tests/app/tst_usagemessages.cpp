@@ -6,6 +6,7 @@
 #include "app/preferences/preferencesdialog.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/desktop.h"
+#include "testsettings.h"
 #include "windowsupport.h"
 
 #include <QTemporaryDir>
@@ -77,8 +78,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         Startup::setCommandLineText(QStringLiteral("/i"));
         m_boxes.clear();
         m_opened.clear();

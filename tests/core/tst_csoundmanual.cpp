@@ -4,6 +4,7 @@
 // is opened as it is.
 #include "core/csound/csoundmanual.h"
 #include "core/csound/opcodelist.h"
+#include "needs.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -59,8 +60,7 @@ private Q_SLOTS:
     void debianManual()
     {
         const QString index = QStringLiteral("/usr/share/doc/csound-doc/html/index.html");
-        if (!QFileInfo::exists(index))
-            QSKIP("csound-doc is not installed");
+        KANTREL_NEED(Needs::installed(index, QStringLiteral("csound-doc")));
         QCOMPARE(CsoundManual::pageFor(index, "oscil"), QStringLiteral("/usr/share/doc/csound-doc/html/oscil.html"));
         QCOMPARE(CsoundManual::pageFor(index, "0dbfs"),
                  QStringLiteral("/usr/share/doc/csound-doc/html/Zerodbfs.html"));

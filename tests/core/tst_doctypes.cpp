@@ -5,6 +5,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/files.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ private Q_SLOTS:
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        SettingsStore::setInstancePath(m_dir->filePath("settings/Kantrel.ini"));
+        TestSettings::useFresh(m_dir->filePath("settings"));
         QVERIFY(QDir().mkpath(m_dir->filePath("settings")));
         m_boxes.clear();
         m_yesNoAnswer = Platform::AnswerYes;
@@ -93,7 +94,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Platform::setMessageHandler({});
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
         delete m_document;

@@ -3,6 +3,7 @@
 #include "core/document/lineendings.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,11 +21,11 @@ private Q_SLOTS:
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        SettingsStore::setInstancePath(m_dir->filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir->path());
     }
     void cleanup()
     {
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
     }

@@ -4,6 +4,7 @@
 // program path, running it twice, and undoing it, which leaves the tree
 // exactly as it was and gives the earlier default programs back.
 #include "core/system/fileassociation.h"
+#include "needs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -133,8 +134,7 @@ private Q_SLOTS:
     // undone, the tree is empty again and xdg-mime knows no default.
     void associateAndUndoInAnEmptyTree()
     {
-        if (m_xdgMime.isEmpty())
-            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        KANTREL_NEED(Needs::program(QStringLiteral("xdg-mime")));
         const auto before = snapshot(m_dir.filePath("home"));
         FileAssociation association("/usr/bin/kantrel");
         QString error;
@@ -157,8 +157,7 @@ private Q_SLOTS:
     // else as it was, the databases rebuilt from what is still there.
     void undoGivesTheEarlierDefaultBack()
     {
-        if (m_xdgMime.isEmpty())
-            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        KANTREL_NEED(Needs::program(QStringLiteral("xdg-mime")));
         write(config() + "/mimeapps.list",
               "[Default Applications]\ntext/x-csound-orc=other-editor.desktop\ntext/html=browser.desktop\n");
         write(data() + "/applications/other-editor.desktop",
@@ -191,8 +190,7 @@ private Q_SLOTS:
     // again, the user's tree as it was.
     void systemWideDefaultComesBack()
     {
-        if (m_xdgMime.isEmpty())
-            QSKIP("xdg-mime is not installed (Debian package xdg-utils): the default cannot be checked");
+        KANTREL_NEED(Needs::program(QStringLiteral("xdg-mime")));
         write(system() + "/applications/other-csound.desktop",
               "[Desktop Entry]\nType=Application\nName=Other Csound\nExec=other-csound %f\n"
               "MimeType=text/x-csound-orc;text/x-csound-sco;text/x-csound-csd;\n");

@@ -6,6 +6,7 @@
 #include "core/system/singleinstance.h"
 
 #include "seconduser.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,8 +155,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_settings = m_dir.filePath(QStringLiteral("Kantrel.ini"));
-        SettingsStore::setInstancePath(m_settings);
+        m_settings = TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         m_runtime = m_dir.filePath(QStringLiteral("run"));
@@ -383,8 +383,7 @@ private Q_SLOTS:
             SettingsStore::setInstancePath(kept);
         });
         // A settings file of its own, never used: the editor welcomes.
-        m_settings = m_dir.filePath(QStringLiteral("first run.ini"));
-        SettingsStore::setInstancePath(m_settings);
+        m_settings = TestSettings::useFresh(m_dir.path());
         QProcess *editor = start({QStringLiteral("/i")});
         QVERIFY(editor->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPath()), 60000);

@@ -9,6 +9,7 @@
 #include "core/presets/presethost.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         QVERIFY(QDir(m_dir.path()).mkdir("my dir"));
         touch(folder() + "/piece.orc");
         touch(folder() + "/piece.sco");

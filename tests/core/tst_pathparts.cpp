@@ -3,6 +3,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,13 +30,13 @@ private Q_SLOTS:
             ++m_boxes;
             return int(Platform::AnswerCancel);
         });
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
     }
 
     void cleanupTestCase()
     {
         Platform::setMessageHandler({});
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
     }
 
     void parts_data()

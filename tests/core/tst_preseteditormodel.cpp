@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -45,8 +46,7 @@ class tst_preseteditormodel : public QObject
     // A store of its own holding the presets A, B and C, in that order.
     void threePresets()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         writePreset("A", {{"Command", "a"}});
         writePreset("B", {{"Command", "b"}});
         writePreset("C", {{"Command", "c"}});

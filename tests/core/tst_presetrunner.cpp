@@ -10,6 +10,8 @@
 #include "core/system/hiddenprogram.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
+#include "needs.h"
+#include "testsettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,8 +72,7 @@ class tst_presetrunner : public QObject
 
     void resetSettings()
     {
-        QFile::remove(m_dir.filePath("Kantrel.ini"));
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         SettingsStore::instance().write("Options", "Terminal", "");
     }
 
@@ -451,8 +452,7 @@ private Q_SLOTS:
     // and the second action (touch, through the desktop) runs after it.
     void rendersWithRealCsound()
     {
-        if (!QFileInfo::exists("/usr/bin/csound"))
-            QSKIP("csound is not installed");
+        KANTREL_NEED(Needs::program("/usr/bin/csound"));
         const QString csd = folder() + "/sine tone.csd";
         QFile::remove(csd);
         QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR) + "/tests/fixtures/presets/sine.csd", csd));

@@ -5,6 +5,7 @@
 #include "core/presets/presetrecord.h"
 #include "core/presets/presetstore.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,7 +21,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
             return int(Platform::AnswerOk);

@@ -1,6 +1,7 @@
 #include "core/document/recentfiles.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,11 +49,11 @@ private Q_SLOTS:
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        SettingsStore::setInstancePath(m_dir->filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir->path());
     }
     void cleanup()
     {
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
     }

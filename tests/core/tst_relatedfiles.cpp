@@ -1,5 +1,6 @@
 #include "core/csound/relatedfiles.h"
 #include "core/settings/settingsstore.h"
+#include "testsettings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -81,12 +82,12 @@ private slots:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         m_root = QDir::cleanPath(QFileInfo(m_dir->path()).canonicalFilePath());
-        SettingsStore::setInstancePath(m_root + QStringLiteral("/settings.ini"));
+        TestSettings::useFresh(m_root);
     }
 
     void cleanup()
     {
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
     }

@@ -7,6 +7,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,7 @@ class tst_runcsoundmodel : public QObject
     }
     void freshSettings()
     {
-        static int n = 0;
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("s%1.ini").arg(++n)));
+        TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
     }
 

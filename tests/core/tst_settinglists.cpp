@@ -2,6 +2,7 @@
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,7 +55,7 @@ private Q_SLOTS:
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        SettingsStore::setInstancePath(m_dir->filePath(QStringLiteral("Kantrel.ini")));
+        TestSettings::useFresh(m_dir->path());
         m_boxes.clear();
         Platform::setMessageHandler([this](const QString &text, int style, const QString &) {
             m_boxes << QString::number(style & 0x70) + QLatin1Char('|') + text;
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Platform::setMessageHandler({});
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
     }

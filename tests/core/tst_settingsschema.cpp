@@ -5,6 +5,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "core/text/numbertext.h"
+#include "testsettings.h"
 
 #include <QFile>
 #include <QSet>
@@ -31,13 +32,10 @@ class tst_settingsschema : public QObject
 
     QTemporaryDir m_dir;
     QStringList m_boxes;
-    int m_files = 0;
 
     QString freshStore()
     {
-        const QString path = m_dir.filePath(QStringLiteral("s%1.ini").arg(++m_files));
-        SettingsStore::setInstancePath(path);
-        return path;
+        return TestSettings::useFresh(m_dir.path());
     }
 
 private Q_SLOTS:

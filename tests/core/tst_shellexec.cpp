@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
+#include "testsettings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_touch = QStandardPaths::findExecutable("touch");
         QVERIFY(!m_touch.isEmpty());
-        SettingsStore::setInstancePath(m_dir.filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir.path());
         installDesktop();
         QFile text(m_dir.filePath("notes.txt"));
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         Platform::desktopServices().openUrl = {};
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
     }
 
     void init()

@@ -4,6 +4,7 @@
 
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,7 +19,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        TestSettings::useFresh(m_dir.path());
     }
 
     void apply_data()

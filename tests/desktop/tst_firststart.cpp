@@ -3,6 +3,7 @@
 // kept when the window is closed.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+#include "needs.h"
 
 class tst_firststart : public QObject
 {
@@ -12,6 +13,7 @@ private Q_SLOTS:
 
     void welcomePreferencesAndClose()
     {
+        KANTREL_NEED(Needs::csound());
         Desktop::Session &s = Desktop::session();
         Desktop::Program kantrel;
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Welcome!$")));
@@ -22,7 +24,6 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - Untitled")));
         // OK stored what the dialog showed, the csound on the PATH among it.
         const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
-        QVERIFY2(!csound.isEmpty(), "csound is not installed");
         QCOMPARE(Desktop::settingValue(QStringLiteral("Options"), QStringLiteral("Csound")), csound);
 
         QVERIFY(kantrel.closeWithKeys());

@@ -3,6 +3,7 @@
 // the output file first, which Enter confirms.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+#include "needs.h"
 
 class tst_presetjourney : public QObject
 {
@@ -13,8 +14,8 @@ private Q_SLOTS:
     void makeAndRunPreset()
     {
         Desktop::Session &s = Desktop::session();
+        KANTREL_NEED(Needs::csound());
         const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
-        QVERIFY2(!csound.isEmpty(), "csound is not installed");
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\n").arg(csound));
         const QString folder = s.home() + QStringLiteral("/my songs");
         const QString song = folder + QStringLiteral("/tone.csd");

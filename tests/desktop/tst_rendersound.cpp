@@ -3,6 +3,7 @@
 // sound server, where it is recorded back.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+#include "needs.h"
 
 #include <QtMath>
 
@@ -48,11 +49,9 @@ private Q_SLOTS:
     void renderPlayAndLoop()
     {
         Desktop::Session &s = Desktop::session();
-        const QString why = s.startSound();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
+        KANTREL_NEED(s.startSound());
+        KANTREL_NEED(Needs::csound());
         const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
-        QVERIFY2(!csound.isEmpty(), "csound is not installed");
         // No terminal here: csound's output goes to a window of the program's own.
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\nTerminal=\n").arg(csound));
         const QString folder = s.home() + QStringLiteral("/my songs");

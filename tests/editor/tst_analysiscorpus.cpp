@@ -5,10 +5,12 @@
 #include "editor/syntaxhighlight.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
+#include "needs.h"
 
 #include <Qsci/qsciscintillabase.h>
 #include <QTemporaryDir>
 #include "core/system/files.h"
+#include "testsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +51,7 @@ class TestAnalysisCorpus : public QObject
 private slots:
     void initTestCase()
     {
-        SettingsStore::setInstancePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        TestSettings::useFresh(m_dir.path());
         // The vocabulary shipped with the program.
         const QString path = QStringLiteral(KANTREL_SOURCE_DIR "/data/opcodes.txt");
         OpcodeList::setNames(OpcodeList::splitNames(readText(path)));
@@ -86,9 +88,8 @@ private slots:
     void manualExamples()
     {
         const QDir dir(QString::fromLatin1(kExamples));
+        KANTREL_NEED(Needs::installed(dir.path(), QStringLiteral("csound-doc")));
         const QStringList files = dir.entryList({QStringLiteral("*.csd")}, QDir::Files, QDir::Name);
-        if (files.isEmpty())
-            QSKIP("the csound-doc examples are not installed");
         for (const QString &name : files) {
             const QString text = readText(dir.filePath(name));
             const int n = int(text.size());

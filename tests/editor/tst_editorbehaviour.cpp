@@ -9,6 +9,7 @@
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
+#include "testsettings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -50,7 +51,7 @@ private Q_SLOTS:
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        SettingsStore::setInstancePath(m_dir->filePath("Kantrel.ini"));
+        TestSettings::useFresh(m_dir->path());
         m_boxes.clear();
         Platform::setMessageHandler([this](const QString &text, int, const QString &) {
             m_boxes << text;
@@ -62,7 +63,7 @@ private Q_SLOTS:
     {
         QCOMPARE(m_boxes, QStringList()); // no test expects an error box
         Platform::setMessageHandler({});
-        SettingsStore::setInstancePath(QString());
+        TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
     }
