@@ -74,12 +74,15 @@ public:
         QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         // The X server picks a free display itself and writes its number.
+        // Keys do not repeat: on a busy machine xdotool can be held up
+        // between pressing a key and letting it go, long enough for a
+        // repeating key to type it again.
         const QString displayFile = m_root.filePath(QStringLiteral("display"));
         m_xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithThisProgram(m_xserver);
         m_xserver.start(QStringLiteral("sh"),
                         {QStringLiteral("-c"),
-                         QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""),
+                         QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>\"$1\""),
                          QStringLiteral("sh"), displayFile});
         QString number;
         if (!waitFor(
