@@ -185,9 +185,10 @@ private Q_SLOTS:
         QString status = QStringLiteral("false failed with exit code 1.");
         host.setStatusText = [&status](const QString &text) { status = text; };
         QStringList started;
-        host.shellExec = [&started](const QString &program, const QStringList &, const QString &, int) {
+        host.shellExec = [&started](const QString &program, const QStringList &, const QString &, Shell::Show,
+                                    const Shell::FailureHandler &) {
             started << program;
-            return 42;
+            return Shell::StartResult{};
         };
         RunCsoundDialog d(host);
         d.show();
