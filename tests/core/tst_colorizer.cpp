@@ -1,6 +1,8 @@
 #include "core/csound/colorizer.h"
 #include "core/csound/opcodelist.h"
 
+#include "core/document/csdtags.h"
+
 #include <QtTest>
 
 // Style runs written as "start+length:S" (C comment, O opcode, M macro,
@@ -154,20 +156,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("runs");
         QTest::addRow("tags inside the orchestra")
-            << "<CsInstruments><b>out</b> ;c\n</CsInstruments><CsScore>i1 ;s\n</CsScore>"
-            << "0+15:T 26+3:C 29+25:T 57+3:C 60+10:T";
+            << "<CsInstruments>\n<b>out</b> ;c\n</CsInstruments>\n<CsScore>\ni1 ;s\n</CsScore>"
+            << "0+15:T 27+3:C 30+16:T 47+9:T 60+3:C 63+10:T";
         QTest::addRow("tag inside the score")
-            << "<CsInstruments>out\n</CsInstruments><CsScore><x>i1</x> $M\n</CsScore>"
-            << "0+15:T 15+3:O 19+25:T 54+2:M 57+10:T";
-        QTest::addRow("orchestra comment runs into the score")
-            << "<CsInstruments>out ;c</CsInstruments><CsScore>i1 out\n$M</CsScore>"
-            << "0+15:T 15+3:O 19+27:C 53+2:M 55+10:T";
+            << "<CsInstruments>\nout\n</CsInstruments>\n<CsScore>\n<x>i1</x> $M\n</CsScore>"
+            << "0+15:T 16+3:O 20+16:T 37+9:T 57+2:M 60+10:T";
+        QTest::addRow("a closing tag in an orchestra comment")
+            << "<CsInstruments>\nout ;c</CsInstruments>\n</CsInstruments>\n<CsScore>\ni1 out\n$M\n</CsScore>"
+            << "0+15:T 16+3:O 20+19:C 39+16:T 56+9:T 73+2:M 76+10:T";
         QTest::addRow("score before the orchestra")
-            << "<CsScore>i1 ;s\n$M</CsScore>\n<CsInstruments>out ;c\n</CsInstruments>"
-            << "0+9:T 12+3:C 15+2:M 17+10:T 28+15:T 43+3:O 47+3:C 50+16:T";
-        QTest::addRow("orchestra comment over the score's opening")
-            << "<CsInstruments>out /* c</CsInstruments><CsScore>i1 */ ;s\n</CsScore>"
-            << "0+15:T 15+3:O 19+29:C 54+3:C 57+10:T";
+            << "<CsScore>\ni1 ;s\n$M\n</CsScore>\n<CsInstruments>\nout ;c\n</CsInstruments>"
+            << "0+9:T 13+3:C 16+2:M 19+10:T 30+15:T 46+3:O 50+3:C 53+16:T";
+        QTest::addRow("a closing tag in a block comment")
+            << "<CsInstruments>\nout /* c\n</CsInstruments>\n*/\n</CsInstruments>\n<CsScore>\ni1 */ ;s\n</CsScore>"
+            << "0+15:T 16+3:O 20+24:C 45+16:T 62+9:T 78+3:C 81+10:T";
         QTest::addRow("empty sections") << "<CsInstruments></CsInstruments><CsScore></CsScore>"
                                         << "0+50:T";
         QTest::addRow("no sections") << "<a>out</a> ;c\n" << "0+3:T 6+4:T";
@@ -178,11 +180,21 @@ private slots:
         QFETCH(QString, runs);
         QByteArray passes(text.size(), Colorizer::Untouched);
         Colorizer::colorize(text, 0, 0, Colorizer::Tags, passes, OpcodeList::set());
-        int s = 0, e = 0;
-        if (Colorizer::sectionRange(text, u"CsInstruments", s, e) && e > 0)
-            Colorizer::colorize(text, s, e, Colorizer::Orchestra, passes, OpcodeList::set());
-        if (Colorizer::sectionRange(text, u"CsScore", s, e) && e > 0)
-            Colorizer::colorize(text, s, e, Colorizer::Score, passes, OpcodeList::set());
+        // Each section's pass, then its own tags as tags, whatever the pass
+        // made of them.
+        for (const auto &[name, mode] : {std::pair{u"CsInstruments", int(Colorizer::Orchestra)},
+                                         std::pair{u"CsScore", int(Colorizer::Score)}}) {
+            CsdTags::Section section;
+            if (!CsdTags::findSection(text, name, section) || section.contentEnd() <= 0)
+                continue;
+            // The tag pass coloured the opening tag, which no pass yet overwrote.
+            const char tagStyle = passes.at(section.opening.start);
+            Colorizer::colorize(text, int(section.contentStart()), int(section.contentEnd()), mode, passes,
+                                OpcodeList::set());
+            for (const CsdTags::Tag &tag : {section.opening, section.closing})
+                for (qsizetype i = tag.start; i < tag.end; ++i)
+                    passes[i] = tagStyle;
+        }
         const QByteArray styles = Colorizer::documentStyles(text, DocTypes::TypeUnified, OpcodeList::set());
         QCOMPARE(styles, passes);
         QCOMPARE(describe(styles), runs);
