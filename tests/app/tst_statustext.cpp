@@ -77,11 +77,12 @@ private Q_SLOTS:
         w.statusInfo(path);
         QVERIFY(w.statusText().startsWith(path + QStringLiteral(": last saved ")));
         QVERIFY(w.statusText().endsWith(QStringLiteral(" - 1.2Kb (1200 bytes)")));
-        // A file that is gone is reported and the text stays.
+        // A file that is gone is a plain state of the world: the status
+        // line says so, and no error box comes.
         QVERIFY(QFile::remove(path));
         w.statusFileInfo();
-        QVERIFY(w.statusText().endsWith(QStringLiteral(" - 1.2Kb (1200 bytes)")));
-        QCOMPARE(m_boxes.texts.size(), 1);
+        QCOMPARE(w.statusText(), QStringLiteral("info.txt: the file is missing"));
+        QCOMPARE(m_boxes.texts.size(), 0);
     }
 };
 
