@@ -5,6 +5,8 @@
 #include "interruptedsave.h"
 #include "seconduser.h"
 
+#include "filebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -19,23 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 struct stat statOf(const QString &path)
 {
