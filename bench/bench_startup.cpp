@@ -19,7 +19,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/terminationwatcher.h"
-#include "app/mainwindow/sessionbus.h"
+#include "app/widgets/sessionbus.h"
 #include "processrun.h"
 
 #include <QApplication>

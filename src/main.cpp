@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/mainwindow/sessionbus.h"
+#include "app/widgets/sessionbus.h"
 #include "app/mainwindow/startup.h"
 #include "core/system/terminationwatcher.h"
 

@@ -3,7 +3,7 @@
 // settings file, message boxes answered from a list (and recorded with their
 // titles), file dialogs answered by the test, and files written and read.
 
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"

@@ -3,7 +3,7 @@
 // to the settings, dialogs answered once they show, the program's output
 // windows, and items chosen from a menu with the mouse.
 
-#include "app/presets/consolewindow.h"
+#include "app/widgets/consolewindow.h"
 #include "core/settings/settingsstore.h"
 #include "modalsupport.h"
 

@@ -1,5 +1,5 @@
 // Small control helpers: the number under the mouse, icons as pictures, flat headers.
-#include "app/mainwindow/controlhelpers.h"
+#include "app/widgets/controlhelpers.h"
 #include "core/text/numericediting.h"
 
 #include <QHeaderView>

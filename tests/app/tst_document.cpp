@@ -6,7 +6,7 @@
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "editor/editorcontrol.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"

@@ -1,9 +1,9 @@
 // Images the program draws in code, kept between starts: the splash window
 // and the bars' images read back from the cache look exactly as drawn; a
 // damaged cache file is drawn again; another desktop font uses another file.
-#include "app/mainwindow/drawncache.h"
-#include "app/mainwindow/icons.h"
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/drawncache.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/splashscreen.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/settings/settings.h"

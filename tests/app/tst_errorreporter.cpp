@@ -1,4 +1,4 @@
-#include "app/mainwindow/desktopintegration.h"
+#include "app/widgets/desktopintegration.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
 #include "core/system/appinfo.h"

@@ -1,8 +1,8 @@
 // The Open, save and folder dialogs, answered through the dialog handler.
 #include "core/system/messages.h"
-#include "app/mainwindow/checkedfiledialog.h"
-#include "app/mainwindow/filedialogs.h"
-#include "app/mainwindow/folderbrowse.h"
+#include "app/widgets/checkedfiledialog.h"
+#include "app/widgets/filedialogs.h"
+#include "app/widgets/folderbrowse.h"
 
 #include <QDir>
 #include <QFile>

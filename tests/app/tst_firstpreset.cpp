@@ -2,7 +2,7 @@
 // document with the installed csound, from the preset editor alone, and
 // runs it from the presets bar: csound's output appears, and a score with
 // an error is shown as the failure it is.
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "app/presets/preseteditor.h"

@@ -1,5 +1,5 @@
 // The toolbar's and player's images, drawn at both densities.
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 #include "app/mainwindow/maintoolbar.h"
 
 #include <QIcon>

@@ -8,7 +8,7 @@
 #include "app/insert/orchestraheaderdialog.h"
 #include "app/insert/randomnumberdialog.h"
 #include "app/insert/spinfield.h"
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"

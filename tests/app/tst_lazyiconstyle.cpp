@@ -1,7 +1,7 @@
 // The application's style as the program installs it: a bar too narrow for
 // its buttons shows its extension button with the style's own image, which
 // is read only when it is first drawn.
-#include "app/mainwindow/lazyiconstyle.h"
+#include "app/widgets/lazyiconstyle.h"
 
 #include <QApplication>
 #include <QStyleFactory>

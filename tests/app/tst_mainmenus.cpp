@@ -2,7 +2,7 @@
 // declared once, and the menus' commands as the user meets them: the
 // Insert menu's separator items, Delete and Uncomment enabled by the
 // selection at the moment they are used, and the View and Edit items.
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"

@@ -2,7 +2,7 @@
 // Ctrl held), the panel buttons following their views, the save button's
 // mixed state and the editing buttons following the editor at every moment.
 #include "app/edit/finddialog.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowfixture.h"

@@ -1,7 +1,7 @@
 // The main window's frame: its view toggles, its own keys (presets by digit,
 // the font size by the keypad), the File menu's state, a new instance,
 // dropped files and the hand-over from a second start.
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/sidepanel.h"
 #include "core/system/desktop.h"

@@ -5,7 +5,7 @@
 // play start a private sound server with a null sink; the one that listens
 // records the sink's monitor and compares what was heard with what played.
 #include "app/edit/editcommands.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/player/mediadevice.h"
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"

@@ -3,7 +3,7 @@
 // the sound played is one whose samples tell their own place, so the
 // recording shows which part of it was heard when, what was skipped and
 // what was heard twice.
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/player/mediadevice.h"
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"

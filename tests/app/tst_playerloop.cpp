@@ -1,7 +1,7 @@
 // Loop mode in the main window, heard on a null sink left as the sound
 // server makes it (asleep while nothing plays, as on a desktop): a sound
 // played round and round has no break between its passes.
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/player/mediadevice.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"

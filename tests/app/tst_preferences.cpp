@@ -4,7 +4,7 @@
 // Font, the colour buttons and the tool-path tooltips.
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/maintoolbar.h"
-#include "app/mainwindow/treehottracking.h"
+#include "app/widgets/treehottracking.h"
 #include "app/outline/outlinetree.h"
 #include "app/related/relatedfilestree.h"
 #include "app/preferences/preferencesdialog.h"

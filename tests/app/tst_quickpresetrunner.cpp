@@ -1,7 +1,7 @@
 // The quick preset runner of "kantrel /p FILE": what it shows of the file
 // and the presets, the keys and buttons that run a preset or open the
 // file, and the mode itself with a real csound render and no main window.
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetmodes.h"

@@ -3,7 +3,7 @@
 // its files in the editor or the player, and its pop-up's commands on the
 // node under the pointer.
 #include "app/edit/editcommands.h"
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/document.h"

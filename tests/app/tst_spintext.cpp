@@ -1,5 +1,5 @@
 // The up/down steps of the numeric text boxes.
-#include "app/mainwindow/spintext.h"
+#include "app/widgets/spintext.h"
 
 #include <QLineEdit>
 #include <QLocale>

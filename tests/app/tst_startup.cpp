@@ -4,7 +4,7 @@
 // the plain untitled state.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/splashscreen.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "testsettings.h"

@@ -1,6 +1,6 @@
 // The commands enabled by the document's type, as the Insert, View and Tools
 // menus and the toolbar show them after a document of each type is opened.
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/typeenable.h"
 #include "mainwindowfixture.h"

@@ -2,7 +2,7 @@
 // followed by Preferences open beside the window; the feedback request on
 // the hundredth run, followed by a new mail; nothing on the others. Neither
 // message is ever under the splash.
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/splashscreen.h"
 #include "app/preferences/preferencesdialog.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/desktop.h"

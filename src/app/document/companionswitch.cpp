@@ -1,7 +1,7 @@
 #include "app/document/companionswitch.h"
 
 #include "app/document/documentcontroller.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "core/document/companions.h"
 #include "core/document/csdtags.h"
 #include "core/document/doctypes.h"

@@ -1,8 +1,8 @@
 #include "app/document/documentshellcommands.h"
 
 #include "app/document/documentcontroller.h"
-#include "app/mainwindow/commandregistry.h"
-#include "app/mainwindow/shelloperations.h"
+#include "app/commands/commandregistry.h"
+#include "app/document/shelloperations.h"
 #include "core/document/document.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"

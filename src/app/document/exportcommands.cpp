@@ -1,7 +1,7 @@
 #include "app/document/exportcommands.h"
 
-#include "app/mainwindow/commandregistry.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/commands/commandregistry.h"
+#include "app/widgets/filedialogs.h"
 #include "core/document/backups.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"

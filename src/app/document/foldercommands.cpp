@@ -1,6 +1,6 @@
 #include "app/document/foldercommands.h"
 
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/csoundtempfiles.h"

@@ -1,6 +1,6 @@
 #include "app/document/newdocumentdialog.h"
 
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/document/unifiedcommands.h"
 
 #include "app/document/documentcontroller.h"
-#include "app/mainwindow/commandregistry.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/commands/commandregistry.h"
+#include "app/widgets/filedialogs.h"
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"

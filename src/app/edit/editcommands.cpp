@@ -8,7 +8,7 @@
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/keptstyles.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/filedialogs.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"

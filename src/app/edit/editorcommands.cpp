@@ -4,7 +4,7 @@
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "core/document/document.h"
 #include "core/text/numericediting.h"
 #include "editor/editorbehaviour.h"

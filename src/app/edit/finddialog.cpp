@@ -1,6 +1,6 @@
 #include "app/edit/finddialog.h"
 
-#include "app/mainwindow/controlhelpers.h"
+#include "app/widgets/controlhelpers.h"
 
 #include <algorithm>
 

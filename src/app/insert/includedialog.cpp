@@ -1,6 +1,6 @@
 #include "app/insert/includedialog.h"
 
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/filedialogs.h"
 #include "core/csound/insertiontexts.h"
 #include "core/document/doctypes.h"
 

@@ -5,7 +5,7 @@
 #include "app/insert/macrodialog.h"
 #include "app/insert/orchestraheaderdialog.h"
 #include "app/insert/randomnumberdialog.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "core/document/document.h"
 #include "core/text/editorlines.h"
 

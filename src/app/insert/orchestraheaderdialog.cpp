@@ -1,7 +1,7 @@
 #include "app/insert/orchestraheaderdialog.h"
 
 #include "app/insert/spinfield.h"
-#include "app/mainwindow/controlhelpers.h"
+#include "app/widgets/controlhelpers.h"
 #include "core/csound/insertiontexts.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"

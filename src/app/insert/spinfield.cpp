@@ -1,6 +1,6 @@
 #include "app/insert/spinfield.h"
 
-#include "app/mainwindow/spintext.h"
+#include "app/widgets/spintext.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

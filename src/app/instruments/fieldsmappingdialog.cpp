@@ -2,7 +2,7 @@
 
 #include "app/edit/editcommands.h"
 #include "app/instruments/documentdatastore.h"
-#include "app/mainwindow/spintext.h"
+#include "app/widgets/spintext.h"
 #include "core/csound/instrumentdata.h"
 #include "core/csound/pfieldmapping.h"
 #include "core/text/numbertext.h"

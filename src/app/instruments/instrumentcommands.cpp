@@ -3,7 +3,7 @@
 #include "app/instruments/fieldsmappingdialog.h"
 #include "app/instruments/instrumentpropertiesdialog.h"
 #include "app/instruments/istatementwindow.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 
 #include <QWidget>
 

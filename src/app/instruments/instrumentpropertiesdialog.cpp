@@ -2,8 +2,8 @@
 
 #include "app/edit/editcommands.h"
 #include "app/instruments/documentdatastore.h"
-#include "app/mainwindow/controlhelpers.h"
-#include "app/mainwindow/icons.h"
+#include "app/widgets/controlhelpers.h"
+#include "app/widgets/icons.h"
 #include "core/csound/instrumentdata.h"
 #include "core/text/numbertext.h"
 #include "core/system/errorreporter.h"

@@ -2,8 +2,8 @@
 
 #include "app/instruments/documentdatastore.h"
 #include "app/instruments/pfieldrows.h"
-#include "app/mainwindow/controlhelpers.h"
-#include "app/mainwindow/icons.h"
+#include "app/widgets/controlhelpers.h"
+#include "app/widgets/icons.h"
 #include "core/csound/instrumentdata.h"
 #include "core/csound/istatement.h"
 #include "core/csound/pfieldslider.h"

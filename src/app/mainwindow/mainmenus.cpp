@@ -1,6 +1,6 @@
 #include "app/mainwindow/mainmenus.h"
 
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/presets/presetsmenu.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "app/mainwindow/maintoolbar.h"
 
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

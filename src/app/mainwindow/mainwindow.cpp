@@ -1,7 +1,7 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/document/foldercommands.h"
-#include "app/mainwindow/desktopintegration.h"
+#include "app/widgets/desktopintegration.h"
 
 #include "app/document/documentcontroller.h"
 #include "core/document/document.h"
@@ -11,13 +11,13 @@
 #include "core/text/randomsequence.h"
 #include "editor/colors.h"
 #include "core/system/errorreporter.h"
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/splashscreen.h"
 #include "core/settings/settings.h"
 #include "app/mainwindow/startup.h"
 
 #include "core/document/lineendings.h"
 #include "core/document/recentfiles.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/mainmenus.h"
 #include "app/presets/presetsmenu.h"
 #include "app/mainwindow/coolbar.h"
@@ -30,7 +30,7 @@
 #include "editor/syntaxhighlight.h"
 #include "core/system/pathparts.h"
 #include "core/system/files.h"
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"

@@ -6,7 +6,7 @@
 #include <QQueue>
 #include <functional>
 
-#include "app/mainwindow/commandid.h"
+#include "app/commands/commandid.h"
 #include "app/mainwindow/navigation.h"
 #include "core/document/doctypes.h"
 

@@ -5,7 +5,7 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/document/documentcontroller.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/player/mediadevice.h"
 #include "app/player/playerbar.h"
 #include "app/player/soundfilecommands.h"

@@ -4,10 +4,10 @@
 
 #include "app/help/aboutbox.h"
 #include "app/help/helpcommands.h"
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/coolbar.h"
 #include "app/mainwindow/maintoolbar.h"
-#include "app/mainwindow/treehottracking.h"
+#include "app/widgets/treehottracking.h"
 #include "app/outline/outlinetree.h"
 #include "app/preferences/preferencesdialog.h"
 #include "app/presets/presetsbar.h"

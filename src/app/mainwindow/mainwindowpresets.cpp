@@ -2,7 +2,7 @@
 // presets bar's Edit and Alt+click) and the Run Csound dialog.
 #include "app/mainwindow/mainwindow.h"
 
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetsbar.h"
 #include "app/presets/runcsounddialog.h"

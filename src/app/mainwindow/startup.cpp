@@ -1,7 +1,7 @@
 #include "app/mainwindow/startup.h"
-#include "app/mainwindow/desktopintegration.h"
-#include "app/mainwindow/dialogkeys.h"
-#include "app/mainwindow/lazyiconstyle.h"
+#include "app/widgets/desktopintegration.h"
+#include "app/widgets/dialogkeys.h"
+#include "app/widgets/lazyiconstyle.h"
 #include "app/presets/presetmodes.h"
 
 #include "core/system/messages.h"
@@ -9,7 +9,7 @@
 #include "core/system/terminationwatcher.h"
 #include "core/system/appinfo.h"
 #include "core/system/commandline.h"
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/splashscreen.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 

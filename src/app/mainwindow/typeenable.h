@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/mainwindow/commandid.h"
+#include "app/commands/commandid.h"
 #include "core/document/doctypes.h"
 
 // Which commands fit which document type.

@@ -1,7 +1,7 @@
 #include "app/outline/outlineactions.h"
 
-#include "app/mainwindow/commandregistry.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/commands/commandregistry.h"
+#include "app/widgets/filedialogs.h"
 #include "app/outline/outlinetree.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"

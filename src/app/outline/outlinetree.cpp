@@ -1,7 +1,7 @@
 #include "app/outline/outlinetree.h"
 
-#include "app/mainwindow/icons.h"
-#include "app/mainwindow/treehottracking.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/treehottracking.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 #include "core/text/editorpositions.h"

@@ -1,6 +1,6 @@
 #include "app/player/playerbar.h"
 
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 
 #include <QAction>
 #include <QHBoxLayout>

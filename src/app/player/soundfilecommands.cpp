@@ -1,9 +1,9 @@
 #include "app/player/soundfilecommands.h"
 
 #include "app/edit/editcommands.h"
-#include "app/mainwindow/fileproperties.h"
-#include "app/mainwindow/filedialogs.h"
-#include "app/mainwindow/folderbrowse.h"
+#include "app/widgets/fileproperties.h"
+#include "app/widgets/filedialogs.h"
+#include "app/widgets/folderbrowse.h"
 #include "app/player/soundplayer.h"
 #include "core/settings/settings.h"
 #include "core/system/fileoperations.h"

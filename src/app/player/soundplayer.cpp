@@ -1,6 +1,6 @@
 #include "app/player/soundplayer.h"
 
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/filedialogs.h"
 #include "app/player/mediadevice.h"
 #include "app/player/playerbar.h"
 #include "core/settings/settings.h"

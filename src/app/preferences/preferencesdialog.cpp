@@ -1,7 +1,7 @@
 #include "app/preferences/preferencesdialog.h"
 
-#include "app/mainwindow/filedialogs.h"
-#include "app/mainwindow/folderbrowse.h"
+#include "app/widgets/filedialogs.h"
+#include "app/widgets/folderbrowse.h"
 #include "app/preferences/preferencecaptions.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"

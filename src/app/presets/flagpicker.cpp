@@ -1,7 +1,7 @@
 #include "app/presets/flagpicker.h"
 
 #include "app/edit/editcommands.h"
-#include "app/mainwindow/controlhelpers.h"
+#include "app/widgets/controlhelpers.h"
 #include "core/system/messages.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/presets/preseteditor.h"
 
-#include "app/mainwindow/controlhelpers.h"
-#include "app/mainwindow/filedialogs.h"
-#include "app/mainwindow/folderbrowse.h"
-#include "app/mainwindow/icons.h"
+#include "app/widgets/controlhelpers.h"
+#include "app/widgets/filedialogs.h"
+#include "app/widgets/folderbrowse.h"
+#include "app/widgets/icons.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/imagepicker.h"
 #include "app/presets/menuwidth.h"

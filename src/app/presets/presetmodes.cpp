@@ -1,7 +1,7 @@
 #include "app/presets/presetmodes.h"
 
-#include "app/mainwindow/desktopintegration.h"
-#include "app/presets/mainwindowpresethost.h"
+#include "app/widgets/desktopintegration.h"
+#include "app/presets/desktoppresethost.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/quickpresetrunner.h"
 #include "app/presets/runcsounddialog.h"

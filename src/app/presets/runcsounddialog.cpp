@@ -1,7 +1,7 @@
 #include "app/presets/runcsounddialog.h"
 
-#include "app/mainwindow/controlhelpers.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/controlhelpers.h"
+#include "app/widgets/filedialogs.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/menuwidth.h"
 #include "core/document/doctypes.h"

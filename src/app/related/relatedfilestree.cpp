@@ -1,6 +1,6 @@
 #include "app/related/relatedfilestree.h"
 
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 #include "core/document/doctypes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mainwindow/rowfollowingclick.h"
+#include "app/widgets/rowfollowingclick.h"
 #include "core/csound/relatedfiles.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/repository/repositorycommands.h"
 
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 #include "app/repository/coderepositorywindow.h"
 
 #include <QGuiApplication>

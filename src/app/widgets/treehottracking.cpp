@@ -1,4 +1,4 @@
-#include "app/mainwindow/treehottracking.h"
+#include "app/widgets/treehottracking.h"
 
 #include <QStyledItemDelegate>
 #include <QTreeView>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "app/mainwindow/commandid.h"
+#include "app/commands/commandid.h"
 
 class QAction;
 class QMenu;

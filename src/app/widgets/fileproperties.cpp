@@ -1,6 +1,6 @@
-#include "app/mainwindow/fileproperties.h"
+#include "app/widgets/fileproperties.h"
 
-#include "app/mainwindow/sessionbus.h"
+#include "app/widgets/sessionbus.h"
 #include "core/system/messages.h"
 
 #include <QDBusMessage>

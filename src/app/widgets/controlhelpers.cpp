@@ -1,4 +1,4 @@
-#include "app/mainwindow/controlhelpers.h"
+#include "app/widgets/controlhelpers.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "app/mainwindow/lazyiconstyle.h"
+#include "app/widgets/lazyiconstyle.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "app/mainwindow/rowfollowingclick.h"
+#include "app/widgets/rowfollowingclick.h"
 
 #include <QApplication>
 #include <QMouseEvent>

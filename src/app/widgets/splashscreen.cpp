@@ -1,6 +1,6 @@
-#include "app/mainwindow/splashscreen.h"
+#include "app/widgets/splashscreen.h"
 
-#include "app/mainwindow/drawncache.h"
+#include "app/widgets/drawncache.h"
 #include "core/system/appinfo.h"
 
 #include <QApplication>

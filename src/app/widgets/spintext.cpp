@@ -1,4 +1,4 @@
-#include "app/mainwindow/spintext.h"
+#include "app/widgets/spintext.h"
 
 #include "core/text/numbertext.h"
 

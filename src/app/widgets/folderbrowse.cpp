@@ -1,7 +1,7 @@
-#include "app/mainwindow/folderbrowse.h"
+#include "app/widgets/folderbrowse.h"
 
-#include "app/mainwindow/checkedfiledialog.h"
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/checkedfiledialog.h"
+#include "app/widgets/filedialogs.h"
 #include "core/settings/settings.h"
 #include "core/text/numbertext.h"
 

@@ -1,4 +1,4 @@
-#include "app/presets/consolewindow.h"
+#include "app/widgets/consolewindow.h"
 
 #include "core/system/appinfo.h"
 #include "core/system/hiddenprogram.h"

@@ -1,4 +1,4 @@
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 
 #include "core/system/messages.h"
 

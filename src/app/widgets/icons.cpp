@@ -1,6 +1,6 @@
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 
-#include "app/mainwindow/drawncache.h"
+#include "app/widgets/drawncache.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/mainwindow/drawncache.h"
+#include "app/widgets/drawncache.h"
 
 #include "core/system/appinfo.h"
 

@@ -1,7 +1,7 @@
-#include "app/mainwindow/desktopintegration.h"
+#include "app/widgets/desktopintegration.h"
 
-#include "app/mainwindow/splashscreen.h"
-#include "app/presets/consolewindow.h"
+#include "app/widgets/splashscreen.h"
+#include "app/widgets/consolewindow.h"
 #include "core/presets/presethost.h"
 #include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"

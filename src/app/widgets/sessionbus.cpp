@@ -1,4 +1,4 @@
-#include "app/mainwindow/sessionbus.h"
+#include "app/widgets/sessionbus.h"
 
 #include <QAccessible>
 #include <QFileInfo>

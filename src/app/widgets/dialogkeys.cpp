@@ -1,4 +1,4 @@
-#include "app/mainwindow/dialogkeys.h"
+#include "app/widgets/dialogkeys.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

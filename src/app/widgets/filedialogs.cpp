@@ -1,6 +1,6 @@
-#include "app/mainwindow/filedialogs.h"
+#include "app/widgets/filedialogs.h"
 
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "core/system/files.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/mainwindow/commandregistry.h"
+#include "app/commands/commandregistry.h"
 
-#include "app/mainwindow/icons.h"
+#include "app/widgets/icons.h"
 
 #include <QAction>
 #include <QMenu>
