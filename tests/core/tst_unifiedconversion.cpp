@@ -1,9 +1,9 @@
 #include "core/document/lineendings.h"
 #include "core/document/documentio.h"
 #include "core/document/unifiedconversion.h"
+#include "needs.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
 
@@ -415,11 +415,7 @@ private Q_SLOTS:
     void rendersTheSame()
     {
         QFETCH(QString, name);
-        if (QStandardPaths::findExecutable(QStringLiteral("csound")).isEmpty()) {
-            if (qEnvironmentVariable("CI") == QStringLiteral("true"))
-                QFAIL("csound is not installed");
-            QSKIP("csound is not installed");
-        }
+        KANTREL_NEED(Needs::csound());
         QTemporaryDir dir;
         const QString csd = dir.filePath(QStringLiteral("piece.csd"));
         const QByteArray original = readBytes(fixture(name));
