@@ -11,6 +11,7 @@
 // Usage: bench_openprocess [rounds [program]]   (default 5 rounds of the
 // Kantrel built beside the bench; another build's kantrel may be named)
 #include "benchsupport.h"
+#include "processrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <csignal>
 #include <vector>
@@ -29,27 +29,17 @@
 
 namespace {
 
+using BenchSupport::writeFile;
+using ProcessRun::loadAverage;
+using ProcessRun::Spread;
+using ProcessRun::spreadOf;
+
 struct Run
 {
     double cpuMs = 0;
     double peakMb = 0;
     double wallMs = 0;
 };
-
-// The process's CPU time (all its threads) in milliseconds.
-double cpuMsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / ticks;
-}
 
 double peakMbOf(qint64 pid)
 {
@@ -91,7 +81,7 @@ Run runOnce(const QString &program, const QString &file)
     double quietCpu = -1;
     while (wall.elapsed() < 120000) {
         QThread::msleep(50);
-        const double cpu = cpuMsOf(pid);
+        const double cpu = ProcessRun::cpuTicksMs(pid_t(pid));
         if (cpu < 0)
             break;
         samples.push_back(cpu);
@@ -107,34 +97,6 @@ Run runOnce(const QString &program, const QString &file)
     p.waitForFinished(10000);
     return run;
 }
-
-struct Spread
-{
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return {};
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
-                                       : QString();
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,8 +1,11 @@
 #pragma once
-// What the analysis benchmarks share: the best-of-n timer and the generated
-// unified file (a large orchestra and a long score).
+// What the analysis benchmarks share: the best-of-n timer, the generated
+// unified file (a large orchestra and a long score) and writing the files a
+// bench works on.
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -22,6 +25,14 @@ inline double bestMs(const std::function<void()> &work, int runs = runs)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// Writes the file whole; a bench that cannot set up its files stops.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 inline QString makeUnified(qsizetype orchestraBytes, int scoreLines)

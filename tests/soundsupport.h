@@ -20,20 +20,6 @@
 
 namespace SoundSupport {
 
-// A test that cannot play for real is skipped, except under CI (CI=true),
-// where the sound server must be had and its lack fails the test.
-inline bool soundRequired()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
-#define KANTREL_CANNOT_PLAY(why)                                                                                       \
-    do {                                                                                                               \
-        if (SoundSupport::soundRequired())                                                                             \
-            QFAIL(qPrintable(why));                                                                                    \
-        QSKIP(qPrintable(why));                                                                                        \
-    } while (false)
-
 // Renders a sine of the given frequency and amplitude (full scale 1) with
 // csound into a 16-bit stereo wav at 44100 Hz. Empty error on success.
 inline QString renderTone(const QString &folder, const QString &wavPath, double seconds, double hz, double amp)

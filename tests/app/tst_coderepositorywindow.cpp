@@ -8,6 +8,7 @@
 #include "app/repository/repositorycommands.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
+#include "filebytes.h"
 #include "windowsupport.h"
 
 #include <QComboBox>
@@ -40,12 +41,6 @@ QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &text)
 {
     const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
     {
         WindowSupport::resetState(m_dir.path(), m_boxes);
         if (!m_serverError.isEmpty())
-            KANTREL_CANNOT_PLAY(QStringLiteral("cannot play for real: ") + m_serverError);
+            KANTREL_NEED(QStringLiteral("cannot play for real: ") + m_serverError);
     }
     void cleanupTestCase() { m_server.stop(); }
 

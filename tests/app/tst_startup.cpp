@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -119,6 +120,36 @@ private Q_SLOTS:
         for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
             QVERIFY2(!buttons.value(QLatin1String(key)), key);
         QVERIFY(saveMixed);
+    }
+
+    // A close asked for while the window is still being built (the start
+    // lets events through as it fills the opcode list) is made once the
+    // window stands: the program ends, instead of going on with no window.
+    void closedWhileStarting()
+    {
+        TestSettings::useFresh(m_dir.path());
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
+        bool closedBeforeTheLoop = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            MainWindow *main = mainWindow();
+            if (!main)
+                return;
+            watch.stop();
+            // The program's own event loop does not run yet.
+            closedBeforeTheLoop = QThread::currentThread()->loopLevel() == 0;
+            main->close();
+        });
+        watch.start();
+        // A program left running with no window is ended, with another code.
+        QTimer leftRunning;
+        leftRunning.setSingleShot(true);
+        connect(&leftRunning, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
+        leftRunning.start(60000);
+        QCOMPARE(Startup::main(QStringList()), 0);
+        QVERIFY(closedBeforeTheLoop);
     }
 };
 

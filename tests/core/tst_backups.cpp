@@ -1,24 +1,11 @@
 #include "core/document/backups.h"
+#include "filebytes.h"
 
 #include <QtTest>
 
 using namespace Backups;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool isReadOnly(const QString &path)
 {

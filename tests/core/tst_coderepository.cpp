@@ -3,6 +3,7 @@
 // rename, save and delete compared with the file they leave.
 #include "core/repository/coderepository.h"
 #include "core/repository/fragmenttext.h"
+#include "filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@
 namespace {
 
 const QString kFixtures = QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/repository/");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A tree as text: fragments by name, groups as name{children}.
 QString render(const QList<RepositoryNode> &nodes)
@@ -220,7 +208,7 @@ private Q_SLOTS:
     void operationsLeaveTheFile()
     {
         const QString path = userFolder() + QStringLiteral("/other.csr");
-        QVERIFY(writeBytes(path, readBytes(kFixtures + QStringLiteral("other.csr"))));
+        QVERIFY(writeBytesMakingFolder(path, readBytes(kFixtures + QStringLiteral("other.csr"))));
         CodeRepository repo = open();
         const int file = repo.fileAt(path);
         QVERIFY(file >= 0);
@@ -262,7 +250,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const QString path = userFolder() + QStringLiteral("/other.csr");
-        QVERIFY(writeBytes(path, readBytes(kFixtures + QStringLiteral("other.csr"))));
+        QVERIFY(writeBytesMakingFolder(path, readBytes(kFixtures + QStringLiteral("other.csr"))));
         const QByteArray before = readBytes(path);
         CodeRepository repo = open();
         const int file = repo.fileAt(path);
@@ -302,7 +290,7 @@ private Q_SLOTS:
     void saveIntoAnotherFile()
     {
         const QString path = m_dir->filePath(QStringLiteral("elsewhere/x.csr"));
-        QVERIFY(writeBytes(path, "[Mix]\nCode=old\n"));
+        QVERIFY(writeBytesMakingFolder(path, "[Mix]\nCode=old\n"));
         CodeRepository repo = open();
         const CodeFragment f{QStringLiteral("new"), {}, {}, QStringLiteral("General")};
         QCOMPARE(int(repo.saveFragmentTo(path, QStringLiteral("MIX"), f, false).outcome),
@@ -339,7 +327,7 @@ private Q_SLOTS:
     void unreadableFile()
     {
         const QString path = userFolder() + QStringLiteral("/broken.csr");
-        QVERIFY(writeBytes(path, "[ok]\nCode=1\nthis line is no entry\n"));
+        QVERIFY(writeBytesMakingFolder(path, "[ok]\nCode=1\nthis line is no entry\n"));
         CodeRepository repo = open();
         const int file = repo.fileAt(path);
         QVERIFY(repo.fragmentNames(file).isEmpty());

@@ -1,5 +1,6 @@
 #include "core/document/documentio.h"
 #include "core/document/lineendings.h"
+#include "filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,6 @@ using namespace LineEndings;
 Q_DECLARE_METATYPE(TextEncoding)
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 bool runningAsRoot()
 {

@@ -5,6 +5,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "core/text/numbertext.h"
+#include "filebytes.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -17,12 +18,6 @@
 namespace {
 
 const QString Options = QStringLiteral("Options");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -323,7 +318,7 @@ private Q_SLOTS:
         QVERIFY2(m_boxes.first().contains(QStringLiteral("line 3")), qPrintable(m_boxes.first()));
         QVERIFY(m_boxes.first().contains(path));
         QVERIFY(!m_boxes.first().contains(QStringLiteral("report this bug")));
-        QCOMPARE(fileBytes(path), bad);
+        QCOMPARE(readBytes(path), bad);
     }
 };
 

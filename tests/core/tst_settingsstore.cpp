@@ -8,6 +8,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/settings/settingsstorecounters.h"
 #include "core/settings/settings.h"
+#include "filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,18 +28,6 @@
 namespace {
 
 const QString Section = QStringLiteral("Options");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 ino_t inodeOf(const QString &path)
 {
@@ -84,7 +73,7 @@ int childWatchFile(const QString &path)
     int bad = 0;
     for (int reads = 0; reads < 1000000; ++reads) {
         IniFile ini;
-        const bool parsed = QFile::exists(path) && ini.parse(fileBytes(path));
+        const bool parsed = QFile::exists(path) && ini.parse(readBytes(path));
         if (!parsed || ini.read(QStringLiteral("Guard"), QStringLiteral("Sentinel")) != QLatin1String("1"))
             ++bad;
         if (ini.read(QStringLiteral("Guard"), QStringLiteral("Done")) == QLatin1String("1"))
@@ -334,7 +323,7 @@ void tst_settingsstore::unparseableFileLeftAlone()
     QCOMPARE(writeError, error);
     QVERIFY(!store.remove(Section, QStringLiteral("Font")));
     QVERIFY(!store.removeSection(Section));
-    QCOMPARE(fileBytes(path), file);
+    QCOMPARE(readBytes(path), file);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kantrel.ini")});
 
     // Once the file is corrected the store uses it again.
@@ -342,7 +331,7 @@ void tst_settingsstore::unparseableFileLeftAlone()
     QTRY_VERIFY(store.fileError().isEmpty());
     QCOMPARE(store.read(Section, QStringLiteral("Font")), QStringLiteral("Courier"));
     QVERIFY(store.write(Section, QStringLiteral("Font"), QStringLiteral("Mono")));
-    QCOMPARE(fileBytes(path), QByteArray("[Options]\nFont=Mono\n"));
+    QCOMPARE(readBytes(path), QByteArray("[Options]\nFont=Mono\n"));
 }
 
 void tst_settingsstore::nonRegularFileRefused_data()
@@ -518,13 +507,13 @@ void tst_settingsstore::crashedWriterLeavesFileWhole()
     const QString path = dir.filePath(QStringLiteral("Kantrel.ini"));
     SettingsStore store(path);
     store.write(QStringLiteral("Guard"), QStringLiteral("Sentinel"), QStringLiteral("1"));
-    const QByteArray whole = fileBytes(path);
+    const QByteArray whole = readBytes(path);
 
     std::unique_ptr<QProcess> writer(startChild({QStringLiteral("crash-mid-write"), path}));
     QVERIFY(writer->waitForFinished(60000));
     QCOMPARE(writer->exitCode(), 3);
     QVERIFY(QFileInfo::exists(path + QStringLiteral(".lock")));
-    QCOMPARE(fileBytes(path), whole);
+    QCOMPARE(readBytes(path), whole);
     QCOMPARE(SettingsStore(path).read(QStringLiteral("Guard"), QStringLiteral("Sentinel")), QStringLiteral("1"));
 
     // The dead writer's lock does not block the next write.
@@ -548,7 +537,7 @@ void tst_settingsstore::batchWritesOnce()
     SettingsStore store(path);
     QVERIFY(store.write(Section, QStringLiteral("Gone"), QStringLiteral("1")));
     QVERIFY(store.write(QStringLiteral("Old"), QStringLiteral("Key"), QStringLiteral("1")));
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readBytes(path);
     const ino_t inode = inodeOf(path);
     const quint64 writes = SettingsStoreCounters::fileWrites();
 
@@ -567,7 +556,7 @@ void tst_settingsstore::batchWritesOnce()
     QCOMPARE(store.readAll(Section).size(), 10);
     QVERIFY(store.endBatch());
     // The inner end writes nothing.
-    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(readBytes(path), before);
     QCOMPARE(SettingsStoreCounters::fileWrites(), writes);
     QVERIFY(store.endBatch(&why));
 

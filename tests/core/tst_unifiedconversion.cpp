@@ -1,9 +1,10 @@
 #include "core/document/lineendings.h"
 #include "core/document/documentio.h"
 #include "core/document/unifiedconversion.h"
+#include "filebytes.h"
+#include "needs.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
 
@@ -16,21 +17,6 @@ namespace {
 QString fixture(const QString &name)
 {
     return QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // The unified file at csd taken to orc and sco as the conversion to a
@@ -174,7 +160,7 @@ private Q_SLOTS:
         const QString csd = dir.filePath(QStringLiteral("song.csd"));
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.orc")), orc));
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.sco")), sco));
-        writeBytes(csd, "old unified file");
+        QVERIFY(writeBytes(csd, "old unified file"));
 
         QString askedFor;
         QString lostText;
@@ -230,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.orc")), dir.filePath(QStringLiteral("song.orc"))));
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.sco")), dir.filePath(QStringLiteral("song.sco"))));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("i1\0\0", 4));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("i1\0\0", 4)));
         const auto path = [&](const QString &name) { return name.isEmpty() ? name : dir.filePath(name); };
 
         UnifiedDocument out;
@@ -258,8 +244,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, score);
         QFETCH(int, encoding);
         QTemporaryDir dir;
-        writeBytes(dir.filePath(QStringLiteral("a.orc")), orchestra);
-        writeBytes(dir.filePath(QStringLiteral("a.sco")), score);
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("a.orc")), orchestra));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("a.sco")), score));
         UnifiedDocument out;
         QString error;
         QCOMPARE(toUnified(dir.filePath(QStringLiteral("a.orc")), dir.filePath(QStringLiteral("a.orc")),
@@ -343,7 +329,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString csd = dir.filePath(QStringLiteral("piece.csd"));
         const QByteArray original = readBytes(fixture(name));
-        writeBytes(csd, original);
+        QVERIFY(writeBytes(csd, original));
         const QString orc = dir.filePath(QStringLiteral("piece.orc"));
         const QString sco = dir.filePath(QStringLiteral("piece.sco"));
         const QString unifiedBack = throughPair(csd, orc, sco);
@@ -381,9 +367,9 @@ private Q_SLOTS:
         QFETCH(QString, lost);
         QFETCH(bool, merged);
         QTemporaryDir dir;
-        writeBytes(dir.filePath(QStringLiteral("piece.csd")), existing);
-        writeBytes(dir.filePath(QStringLiteral("piece.orc")), "\ninstr 1\nendin\n");
-        writeBytes(dir.filePath(QStringLiteral("piece.sco")), "\ni1 0 1\n");
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("piece.csd")), existing));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("piece.orc")), "\ninstr 1\nendin\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("piece.sco")), "\ni1 0 1\n"));
         QString told = QStringLiteral("not asked");
         UnifiedDocument out;
         QString error;
@@ -415,22 +401,18 @@ private Q_SLOTS:
     void rendersTheSame()
     {
         QFETCH(QString, name);
-        if (QStandardPaths::findExecutable(QStringLiteral("csound")).isEmpty()) {
-            if (qEnvironmentVariable("CI") == QStringLiteral("true"))
-                QFAIL("csound is not installed");
-            QSKIP("csound is not installed");
-        }
+        KANTREL_NEED(Needs::csound());
         QTemporaryDir dir;
         const QString csd = dir.filePath(QStringLiteral("piece.csd"));
         const QByteArray original = readBytes(fixture(name));
-        writeBytes(csd, original);
+        QVERIFY(writeBytes(csd, original));
         const QString orc = dir.filePath(QStringLiteral("piece.orc"));
         const QString sco = dir.filePath(QStringLiteral("piece.sco"));
         QByteArray first;
         QVERIFY2(render({csd}, dir.filePath(QStringLiteral("first.wav")), first), first.constData());
         const QString unifiedBack = throughPair(csd, orc, sco);
         const QString back = dir.filePath(QStringLiteral("back.csd"));
-        writeBytes(back, unifiedBack.toUtf8());
+        QVERIFY(writeBytes(back, unifiedBack.toUtf8()));
         QByteArray pair;
         QVERIFY2(render({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
         QByteArray again;

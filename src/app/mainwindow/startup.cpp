@@ -22,6 +22,34 @@ namespace Startup {
 namespace {
 QString g_commandLine;
 QPointer<SplashScreen> g_splash;
+
+// Holds back a close of the main window that comes while the window is
+// still being built (steps of the start let events through): the program's
+// event loop does not run yet, so the window would go and the program stay,
+// idle, with no window. The close is made once the window stands.
+class CloseWhileBuilding : public QObject
+{
+public:
+    CloseWhileBuilding(QWidget *window, bool *requested)
+        : QObject(window)
+        , m_requested(requested)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        *m_requested = true;
+        event->ignore();
+        return true;
+    }
+
+private:
+    bool *m_requested;
+};
 }
 
 const QString &commandLineText() { return g_commandLine; }
@@ -95,9 +123,11 @@ int main(const QStringList &arguments)
     // The splash stands in front of the main window, and of it only.
     if (SplashScreen *s = Startup::splash())
         s->setOwner(&main);
+    auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
     main.show();
     main.repaint();
     main.init();
+    delete holdClose;
     running = true;
     if (endRequested)
         QTimer::singleShot(0, &main, &QWidget::close);
