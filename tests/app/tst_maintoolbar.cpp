@@ -61,6 +61,57 @@ private Q_SLOTS:
         find->close();
     }
 
+    void buttonsRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<CommandId>("plain");
+        QTest::addColumn<CommandId>("withCtrl");
+        using enum CommandId;
+        const struct { const char *key; CommandId plain, withCtrl; } rows[] = {
+            {"new", New, New},
+            {"open", Open, Open},
+            {"save", Save, Save},
+            {"cut", Cut, Cut},
+            {"copy", Copy, Copy},
+            {"paste", Paste, Paste},
+            {"comment", Comment, Uncomment},
+            {"find", Find, Replace},
+            {"undo", Undo, Undo},
+            {"redo", Redo, Redo},
+            {"orchestra", Orchestra, Orchestra},
+            {"score", Score, Score},
+            {"fontsize", IncreaseFontSize, DecreaseFontSize},
+            {"browse", CodeOutline, CodeOutline},
+            {"related", RelatedFiles, RelatedFiles},
+            {"runcsound", RunCsound, RunCsound},
+            {"code", CodeRepository, AddToCodeRepository},
+            {"slider", InstrumentGui, InstrumentProperties},
+            {"cshelp", CsoundHelp, CsoundHelp},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%s", r.key) << QString::fromLatin1(r.key) << r.plain << r.withCtrl;
+    }
+    // Every button but back and next runs a command, plain and with Ctrl.
+    void buttonsRunTheirCommands()
+    {
+        QFETCH(QString, key);
+        QFETCH(CommandId, plain);
+        QFETCH(CommandId, withCtrl);
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        std::optional<CommandId> ran;
+        for (CommandId id : {plain, withCtrl}) {
+            w.commands()->setAllowed(id, true);
+            w.commands()->setRule(id, {});
+            w.commands()->setHandler(id, [&ran, id] { ran = id; });
+        }
+        click(w, qPrintable(key));
+        QCOMPARE(ran, std::optional(plain));
+        ran.reset();
+        click(w, qPrintable(key), Qt::ControlModifier);
+        QCOMPARE(ran, std::optional(withCtrl));
+    }
+
     void panelButtonsFollowTheirViews()
     {
         MainWindow w;

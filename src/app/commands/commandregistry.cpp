@@ -22,6 +22,10 @@ struct CommandInfo {
     int key;            // the shortcut; 0 for none
     const char *image;  // the image's key; nullptr for none
     int flags;
+    // The toolbar button that shows the command's state and runs it, and
+    // what that button runs with Ctrl held (Count: the command itself).
+    const char *button = nullptr;
+    CommandId withCtrl = CommandId::Count;
 };
 
 constexpr int ctrl(Qt::Key k) { return (Qt::CTRL | k).toCombined(); }
@@ -30,11 +34,12 @@ constexpr int plain(Qt::Key k) { return int(k); }
 
 using enum CommandId;
 
-// Every command's caption, key, image and designed state, in menu order.
+// Every command's caption, key, image and designed state, in menu order,
+// and the toolbar button that runs it.
 constexpr CommandInfo kCommands[] = {
-    {New, "&New...", ctrl(Qt::Key_N), "new", None},
-    {Open, "&Open...", ctrl(Qt::Key_O), "open", None},
-    {Save, "&Save", ctrl(Qt::Key_S), "save", None},
+    {New, "&New...", ctrl(Qt::Key_N), "new", None, "new"},
+    {Open, "&Open...", ctrl(Qt::Key_O), "open", None, "open"},
+    {Save, "&Save", ctrl(Qt::Key_S), "save", None, "save"},
     {SaveAs, "Save &as...", 0, nullptr, None},
     {NewInstance, "New &instance", 0, nullptr, None},
     {ExportPc, "&Pc", 0, nullptr, None},
@@ -54,15 +59,15 @@ constexpr CommandInfo kCommands[] = {
     {Preferences, "&Preferences...", 0, nullptr, None},
     {Exit, "E&xit", 0, nullptr, None},
 
-    {Undo, "&Undo", ctrl(Qt::Key_Z), "undo", None},
-    {Redo, "&Redo", ctrl(Qt::Key_Y), "redo", None},
-    {Cut, "Cu&t", ctrl(Qt::Key_X), "cut", None},
-    {Copy, "&Copy", ctrl(Qt::Key_C), "copy", None},
-    {Paste, "&Paste", ctrl(Qt::Key_V), "paste", None},
+    {Undo, "&Undo", ctrl(Qt::Key_Z), "undo", None, "undo"},
+    {Redo, "&Redo", ctrl(Qt::Key_Y), "redo", None, "redo"},
+    {Cut, "Cu&t", ctrl(Qt::Key_X), "cut", None, "cut"},
+    {Copy, "&Copy", ctrl(Qt::Key_C), "copy", None, "copy"},
+    {Paste, "&Paste", ctrl(Qt::Key_V), "paste", None, "paste"},
     // The Del key stays the editor's own; the caption only names it.
     {Delete, "&Delete\tDel", 0, nullptr, None},
     {SelectAll, "&Select all", ctrl(Qt::Key_A), nullptr, None},
-    {Comment, "Co&mment", plain(Qt::Key_F2), "comment", None},
+    {Comment, "Co&mment", plain(Qt::Key_F2), "comment", None, "comment", Uncomment},
     {Uncomment, "&Uncomment", shift(Qt::Key_F2), nullptr, None},
     {RemoveComments, "&Remove comments", ctrl(Qt::Key_F2), nullptr, None},
     // Tab and Shift+Tab reach the editor itself.
@@ -73,13 +78,13 @@ constexpr CommandInfo kCommands[] = {
     {Capitalize, "&Capitalize", 0, nullptr, None},
     {Formatting, "Formatting algorythms...", 0, nullptr, None},
 
-    {Find, "&Find...", ctrl(Qt::Key_F), "find", None},
+    {Find, "&Find...", ctrl(Qt::Key_F), "find", None, "find", Replace},
     {FindAgain, "Find &again", plain(Qt::Key_F3), nullptr, None},
     {Replace, "&Replace...", ctrl(Qt::Key_H), nullptr, None},
     {GoToLine, "&Go to line...", ctrl(Qt::Key_G), nullptr, None},
 
-    {CodeOutline, "&Code Outline", plain(Qt::Key_F9), nullptr, Checked},
-    {RelatedFiles, "&Related Files", ctrl(Qt::Key_F9), nullptr, Checked},
+    {CodeOutline, "&Code Outline", plain(Qt::Key_F9), nullptr, Checked, "browse"},
+    {RelatedFiles, "&Related Files", ctrl(Qt::Key_F9), nullptr, Checked, "related"},
     {ShowToolbar, "&Toolbar", 0, nullptr, Checked},
     {ShowOpcodes, "&Opcodes list", 0, nullptr, Checked},
     {ShowPlayer, "Pl&ayer", 0, nullptr, Checked},
@@ -90,7 +95,7 @@ constexpr CommandInfo kCommands[] = {
     {PanelLabels, "Pa&nel labels", 0, nullptr, Checkable},
     {WordWrap, "&Word wrap", ctrl(Qt::Key_W), nullptr, Checkable},
     // The main window handles Ctrl with the keypad's plus and minus keys.
-    {IncreaseFontSize, "&Increase font size\tCtrl+NumPad +", 0, nullptr, None},
+    {IncreaseFontSize, "&Increase font size\tCtrl+NumPad +", 0, nullptr, None, "fontsize", DecreaseFontSize},
     {DecreaseFontSize, "&Decrease font size\tCtrl+NumPad -", 0, nullptr, None},
     {RefreshSyntaxHighlight, "Refresh synta&x highlight", plain(Qt::Key_F12), nullptr, None},
     {ShowSoundFolder, "S&FDIR - Soundfiles...", 0, nullptr, None},
@@ -102,8 +107,8 @@ constexpr CommandInfo kCommands[] = {
     {ShowDocumentFolder, "Current &document...", 0, nullptr, None},
     {ShowBackupFolder, "&Backup...", 0, nullptr, None},
     {ShowProgramFolder, "&Kantrel...", 0, nullptr, None},
-    {Orchestra, "&Orchestra", plain(Qt::Key_F7), "orchestra", Disallowed},
-    {Score, "&Score", plain(Qt::Key_F8), "score", Disallowed},
+    {Orchestra, "&Orchestra", plain(Qt::Key_F7), "orchestra", Disallowed, "orchestra"},
+    {Score, "&Score", plain(Qt::Key_F8), "score", Disallowed, "score"},
 
     {RandomNumber, "&Random number...", ctrl(Qt::Key_R), nullptr, None},
     {OrchestraHeader, "Orchestra &header...", ctrl(Qt::Key_E), nullptr, Disallowed},
@@ -116,11 +121,11 @@ constexpr CommandInfo kCommands[] = {
     {SeparatorLine2, "", 0, nullptr, None},
     {Filename, "&Filename...", 0, nullptr, None},
 
-    {RunCsound, "&Run Csound...", plain(Qt::Key_F5), "runcsound", None},
-    {CodeRepository, "Co&de Repository...", plain(Qt::Key_F11), "code", None},
+    {RunCsound, "&Run Csound...", plain(Qt::Key_F5), "runcsound", None, "runcsound"},
+    {CodeRepository, "Co&de Repository...", plain(Qt::Key_F11), "code", None, "code", AddToCodeRepository},
     {AddToCodeRepository, "&Add to Code Repository...", ctrl(Qt::Key_F11), nullptr, None},
     {InstrumentProperties, "I&nstrument Properties...", ctrl(Qt::Key_D), nullptr, None},
-    {InstrumentGui, "&i statement gui...", ctrl(Qt::Key_I), "slider", None},
+    {InstrumentGui, "&i statement gui...", ctrl(Qt::Key_I), "slider", None, "slider", InstrumentProperties},
     {FieldsMapping, "p-Fields mapping...", 0, nullptr, None},
     {ConvertToUnified, "&Convert to Unified file format (CSD)", 0, nullptr, Disallowed},
     {ConvertToPair, "C&onvert to Orchestra/Score pair", 0, nullptr, Disallowed},
@@ -140,7 +145,7 @@ constexpr CommandInfo kCommands[] = {
     {SoundFileProperties, "&Properties", 0, nullptr, None},
     {VolumeControl, "&Volume control...", 0, nullptr, None},
 
-    {CsoundHelp, "&Csound Help", plain(Qt::Key_F1), "cshelp", None},
+    {CsoundHelp, "&Csound Help", plain(Qt::Key_F1), "cshelp", None, "cshelp"},
     {ProgramHelp, "Kantrel &Help", ctrl(Qt::Key_F1), nullptr, None},
     {ProgramWebPage, "Kantrel web &page", 0, nullptr, None},
     {CsoundFrontPage, "&The Csound Front Page @ MITPress", 0, nullptr, None},
@@ -258,6 +263,21 @@ void CommandRegistry::triggered(CommandId id)
     if (a->isCheckable())
         a->setChecked(!a->isChecked());
     run(id);
+}
+
+QString CommandRegistry::toolbarButton(CommandId id)
+{
+    const char *button = kCommands[size_t(id)].button;
+    return button ? QString::fromLatin1(button) : QString();
+}
+
+std::optional<CommandId> CommandRegistry::toolbarCommand(QStringView key, bool ctrl)
+{
+    for (const CommandInfo &info : kCommands) {
+        if (info.button && key == QLatin1StringView(info.button))
+            return ctrl && info.withCtrl != CommandId::Count ? info.withCtrl : info.id;
+    }
+    return std::nullopt;
 }
 
 void CommandRegistry::addTo(QMenu *menu, std::initializer_list<CommandId> ids) const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "app/commands/commandid.h"
 
@@ -53,6 +55,13 @@ public:
     // adds a separator.
     static constexpr CommandId separator = CommandId::Count;
     void addTo(QMenu *menu, std::initializer_list<CommandId> ids) const;
+
+    // The key of the toolbar button that shows the command's state and runs
+    // it; empty when no button does.
+    static QString toolbarButton(CommandId id);
+    // The command the toolbar button with that key runs, with Ctrl held or
+    // not; none for a button that runs no command.
+    static std::optional<CommandId> toolbarCommand(QStringView key, bool ctrl);
 
 private:
     struct Entry {

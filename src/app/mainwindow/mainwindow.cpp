@@ -593,44 +593,15 @@ void MainWindow::processHandovers()
 
 // ---- commands ---------------------------------------------------------------
 
-namespace {
-// The toolbar's buttons and their commands, plain and with Ctrl held.
-struct ButtonCommand
-{
-    const char *key;
-    CommandId plain;
-    CommandId ctrl;
-};
-constexpr ButtonCommand kButtonCommands[] = {
-    {"new", CommandId::New, CommandId::New},
-    {"open", CommandId::Open, CommandId::Open},
-    {"save", CommandId::Save, CommandId::Save},
-    {"cut", CommandId::Cut, CommandId::Cut},
-    {"copy", CommandId::Copy, CommandId::Copy},
-    {"paste", CommandId::Paste, CommandId::Paste},
-    {"comment", CommandId::Comment, CommandId::Uncomment},
-    {"find", CommandId::Find, CommandId::Replace},
-    {"undo", CommandId::Undo, CommandId::Undo},
-    {"redo", CommandId::Redo, CommandId::Redo},
-    {"orchestra", CommandId::Orchestra, CommandId::Orchestra},
-    {"score", CommandId::Score, CommandId::Score},
-    {"fontsize", CommandId::IncreaseFontSize, CommandId::DecreaseFontSize},
-    {"browse", CommandId::CodeOutline, CommandId::CodeOutline},
-    {"related", CommandId::RelatedFiles, CommandId::RelatedFiles},
-    {"runcsound", CommandId::RunCsound, CommandId::RunCsound},
-    {"code", CommandId::CodeRepository, CommandId::AddToCodeRepository},
-    {"slider", CommandId::InstrumentGui, CommandId::InstrumentProperties},
-    {"cshelp", CommandId::CsoundHelp, CommandId::CsoundHelp},
-};
-} // namespace
-
 void MainWindow::attachToolbar()
 {
     // Each button shows the state of its plain command; the two panel
     // buttons stay pressed while their view is checked.
-    for (const ButtonCommand &bc : kButtonCommands) {
-        const QString key = QLatin1String(bc.key);
-        QAction *a = action(bc.plain);
+    for (int i = 0; i < int(CommandId::Count); ++i) {
+        const QString key = CommandRegistry::toolbarButton(CommandId(i));
+        if (key.isEmpty())
+            continue;
+        QAction *a = action(CommandId(i));
         m_toolbar->setButtonEnabled(key, a->isEnabled());
         connect(a, &QAction::enabledChanged, this, [this, key](bool on) { m_toolbar->setButtonEnabled(key, on); });
         if (a->isCheckable()) {
@@ -650,12 +621,8 @@ void MainWindow::runToolbarButton(const QString &key, bool ctrl)
         historyStep(1);
         return;
     }
-    for (const ButtonCommand &bc : kButtonCommands) {
-        if (key == QLatin1String(bc.key)) {
-            m_commands->run(ctrl ? bc.ctrl : bc.plain);
-            return;
-        }
-    }
+    if (const std::optional<CommandId> id = CommandRegistry::toolbarCommand(key, ctrl))
+        m_commands->run(*id);
 }
 
 void MainWindow::typeEnable()

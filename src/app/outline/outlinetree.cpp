@@ -102,27 +102,10 @@ OutlineTree::OutlineTree(QWidget *parent) : QTreeWidget(parent)
 
 void OutlineTree::mousePressEvent(QMouseEvent *event)
 {
-    m_rowFollowing.press(event, [this](QMouseEvent *press) {
-        // A press may open the node under it: on its arrow, as a double
-        // click, or by selecting it in single selection.
-        makeChildren(itemAt(press->position().toPoint()));
-        QTreeWidget::mousePressEvent(press);
-    });
-}
-
-void OutlineTree::mouseMoveEvent(QMouseEvent *event)
-{
-    m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
-}
-
-void OutlineTree::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
-}
-
-void OutlineTree::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    m_rowFollowing.follow(event, [this](QMouseEvent *click) { QTreeWidget::mouseDoubleClickEvent(click); });
+    // A press may open the node under it: on its arrow, as a double click,
+    // or by selecting it in single selection.
+    makeChildren(itemAt(event->position().toPoint()));
+    QTreeWidget::mousePressEvent(event);
 }
 
 void OutlineTree::keyPressEvent(QKeyEvent *event)
@@ -167,7 +150,7 @@ void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
         for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
             encloses = encloses || p == previous;
         if (!encloses)
-            m_rowFollowing.collapse(indexFromItem(previous));
+            m_rowFollowing->collapse(indexFromItem(previous));
     }
     if (current) {
         makeChildren(current);
@@ -492,7 +475,7 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
 void OutlineTree::contextMenuEvent(QContextMenuEvent *event)
 {
     if (event->reason() == QContextMenuEvent::Mouse) {
-        const QModelIndex pressed = m_rowFollowing.pressedAt(event->pos());
+        const QModelIndex pressed = m_rowFollowing->pressedAt(event->pos());
         Q_EMIT popupRequested(pressed.isValid() ? itemFromIndex(pressed) : itemAt(event->pos()), event->globalPos());
     } else {
         QTreeWidgetItem *node = currentItem();

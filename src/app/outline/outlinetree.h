@@ -89,9 +89,6 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -103,7 +100,7 @@ private:
     QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
-    RowFollowingClick m_rowFollowing{this};
+    RowFollowingClick *m_rowFollowing = new RowFollowingClick(this);
     // Makes the items of a node's children (and what starts expanded below
     // them) unless they exist.
     void makeChildren(int index);

@@ -268,7 +268,7 @@ void RelatedFilesTree::followSelection(QTreeWidgetItem *current, QTreeWidgetItem
         for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
             encloses = encloses || p == previous;
         if (!encloses)
-            m_rowFollowing.collapse(indexFromItem(previous));
+            m_rowFollowing->collapse(indexFromItem(previous));
     }
     if (current)
         current->setExpanded(true);
@@ -298,7 +298,7 @@ void RelatedFilesTree::contextMenuEvent(QContextMenuEvent *event)
     // A right click acts on the node under the pointer; the menu key on the
     // selected node.
     if (event->reason() == QContextMenuEvent::Mouse) {
-        const QModelIndex pressed = m_rowFollowing.pressedAt(event->pos());
+        const QModelIndex pressed = m_rowFollowing->pressedAt(event->pos());
         popupFor(pressed.isValid() ? itemFromIndex(pressed) : itemAt(event->pos()), event->globalPos());
     } else if (QTreeWidgetItem *node = currentItem()) {
         const QRect r = visualItemRect(node);
@@ -318,26 +318,9 @@ void RelatedFilesTree::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
-void RelatedFilesTree::mousePressEvent(QMouseEvent *event)
-{
-    m_rowFollowing.press(event, [this](QMouseEvent *press) { QTreeWidget::mousePressEvent(press); });
-}
-
-void RelatedFilesTree::mouseMoveEvent(QMouseEvent *event)
-{
-    m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
-}
-
-void RelatedFilesTree::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
-}
-
 void RelatedFilesTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_rowFollowing.follow(event, [this](QMouseEvent *click) {
-        QTreeWidget::mouseDoubleClickEvent(click);
-        if (click->button() == Qt::LeftButton && itemAt(click->position().toPoint()))
-            openNode(currentItem());
-    });
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+        openNode(currentItem());
 }

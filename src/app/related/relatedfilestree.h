@@ -87,9 +87,6 @@ Q_SIGNALS:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -119,5 +116,5 @@ private:
     QMenu *m_popup = nullptr;
     QMenu *m_shell = nullptr;
     QTreeWidgetItem *m_target = nullptr;
-    RowFollowingClick m_rowFollowing{this};
+    RowFollowingClick *m_rowFollowing = new RowFollowingClick(this);
 };

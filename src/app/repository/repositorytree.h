@@ -13,26 +13,8 @@ public:
     explicit RepositoryTree(QWidget *parent = nullptr) : QTreeWidget(parent) {}
 
     // Closes the node: at once, or once the press being handled is taken.
-    void collapseFollowing(QTreeWidgetItem *item) { m_rowFollowing.collapse(indexFromItem(item)); }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_rowFollowing.press(event, [this](QMouseEvent *press) { QTreeWidget::mousePressEvent(press); });
-    }
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        m_rowFollowing.follow(event, [this](QMouseEvent *move) { QTreeWidget::mouseMoveEvent(move); });
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        m_rowFollowing.follow(event, [this](QMouseEvent *release) { QTreeWidget::mouseReleaseEvent(release); });
-    }
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        m_rowFollowing.follow(event, [this](QMouseEvent *click) { QTreeWidget::mouseDoubleClickEvent(click); });
-    }
+    void collapseFollowing(QTreeWidgetItem *item) { m_rowFollowing->collapse(indexFromItem(item)); }
 
 private:
-    RowFollowingClick m_rowFollowing{this};
+    RowFollowingClick *m_rowFollowing = new RowFollowingClick(this);
 };

@@ -10,22 +10,70 @@
 
 namespace {
 
-// Hands handle() the event moved down by shift; what it accepts, the event
+// The view's own handling of an event of its viewport, as the viewport would
+// hand it over (viewportEvent() is protected: a pointer to it taken through
+// a class derived from the view calls it).
+struct ViewportEvents : QAbstractScrollArea
+{
+    static bool deliver(QAbstractScrollArea *view, QEvent *event)
+    {
+        return (view->*&ViewportEvents::viewportEvent)(event);
+    }
+};
+
+// Hands the view the event moved down by shift; what it accepts, the event
 // accepts.
-void handleShifted(QMouseEvent *event, int shift, const std::function<void(QMouseEvent *)> &handle)
+bool deliverShifted(QTreeView *view, QMouseEvent *event, int shift)
 {
     const QPointF by(0, shift);
     QMouseEvent moved(event->type(), event->position() + by, event->scenePosition() + by,
                       event->globalPosition() + by, event->button(), event->buttons(), event->modifiers(),
                       event->pointingDevice());
     moved.setTimestamp(event->timestamp());
-    handle(&moved);
+    const bool handled = ViewportEvents::deliver(view, &moved);
     event->setAccepted(moved.isAccepted());
+    return handled;
 }
 
 } // namespace
 
-void RowFollowingClick::press(QMouseEvent *event, const std::function<void(QMouseEvent *)> &handle)
+RowFollowingClick::RowFollowingClick(QTreeView *view)
+    : QObject(view)
+    , m_view(view)
+    , m_viewport(view->viewport())
+{
+    m_viewport->installEventFilter(this);
+}
+
+bool RowFollowingClick::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport as it was given: it goes on receiving events while the
+    // view is destroyed, when the view can no longer be asked.
+    if (watched != m_viewport)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        press(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool leftButton = event->type() == QEvent::MouseMove ? bool(mouse->buttons() & Qt::LeftButton)
+                                                                   : mouse->button() == Qt::LeftButton;
+        // Away from a click that moved its row, the view takes the event
+        // as it comes.
+        if (m_shift == 0 || !leftButton)
+            return false;
+        follow(mouse);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void RowFollowingClick::press(QMouseEvent *event)
 {
     // The second press of a double click comes where the first one did,
     // while the row it was made on stands where the first one moved it.
@@ -45,7 +93,7 @@ void RowFollowingClick::press(QMouseEvent *event, const std::function<void(QMous
     m_pressed = pressed;
     m_pressPos = event->position().toPoint();
     m_pressing = true;
-    handleShifted(event, m_shift, handle);
+    deliverShifted(m_view, event, m_shift);
     m_pressing = false;
     for (const QPersistentModelIndex &index : std::exchange(m_toCollapse, {}))
         if (index.isValid())
@@ -69,13 +117,7 @@ void RowFollowingClick::collapse(const QModelIndex &index)
         m_view->collapse(index);
 }
 
-void RowFollowingClick::follow(QMouseEvent *event, const std::function<void(QMouseEvent *)> &handle)
+void RowFollowingClick::follow(QMouseEvent *event)
 {
-    const bool leftButton = event->type() == QEvent::MouseMove ? bool(event->buttons() & Qt::LeftButton)
-                                                               : event->button() == Qt::LeftButton;
-    if (m_shift == 0 || !leftButton) {
-        handle(event);
-        return;
-    }
-    handleShifted(event, m_shift, handle);
+    deliverShifted(m_view, event, m_shift);
 }
