@@ -64,8 +64,10 @@ public:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
             return QStringLiteral("pulseaudio is not installed (scripts/install-deps.sh installs it)");
-        if (QStandardPaths::findExecutable(QStringLiteral("parecord")).isEmpty())
-            return QStringLiteral("parecord is not installed (package pulseaudio-utils)");
+        for (const char *tool : {"parecord", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QStringLiteral("%1 is not installed (package pulseaudio-utils)").arg(QString::fromLatin1(tool));
+        }
         m_runtime = folder + QStringLiteral("/runtime");
         QDir().mkpath(m_runtime);
         QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -124,6 +126,32 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         env.remove(QStringLiteral("PULSE_SERVER"));
         return env;
+    }
+
+    // The streams that play into the server now, other than the one that
+    // keeps the sink awake: what programs play, as the server has it.
+    int playingStreams() const
+    {
+        const auto rows = [this](const QString &what) {
+            QProcess p;
+            p.setProcessEnvironment(environment());
+            p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), what});
+            p.waitForFinished(20000);
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            QList<QStringList> out;
+            for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                out << line.split(QLatin1Char('\t'));
+            return out;
+        };
+        QStringList keepers;
+        for (const QStringList &client : rows(QStringLiteral("clients"))) {
+            if (client.value(2) == QLatin1String("pacat"))
+                keepers << client.value(0);
+        }
+        int streams = 0;
+        for (const QStringList &input : rows(QStringLiteral("sink-inputs")))
+            streams += keepers.contains(input.value(2)) ? 0 : 1;
+        return streams;
     }
 
     // Records the null sink's monitor into wavPath until stopRecording().

@@ -388,11 +388,28 @@ public:
     }
 
     // Waits for the program to end by itself; true when it ended cleanly.
+    // Otherwise the test's output says how it stands.
     bool waitForExit(int timeoutMs = 60000)
     {
         waitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
-        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+        const bool clean = m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+                        && m_process.exitCode() == 0;
+        if (!clean)
+            qWarning("the program (%s) %s", qPrintable(m_process.arguments().join(QLatin1Char(' '))),
+                     qPrintable(exitText()));
+        return clean;
+    }
+
+    // How the program ended, or that it has not.
+    QString exitText() const
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return QStringLiteral("is still running; its threads: ") + threadStates();
+        if (m_process.error() == QProcess::FailedToStart)
+            return QStringLiteral("did not start: ") + m_process.errorString();
+        if (m_process.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("was ended by a signal: ") + m_process.errorString();
+        return QStringLiteral("ended with exit code %1").arg(m_process.exitCode());
     }
 
     // Closes the program's main window as a user does, with Alt+F4 (which

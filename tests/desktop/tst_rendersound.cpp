@@ -9,9 +9,17 @@
 
 namespace {
 
-// The longest quiet stretch, in seconds, between the first and the last
-// moment that sounds (10 ms windows).
-double longestGap(const std::vector<float> &s, int rate)
+// The quiet stretches (10 ms windows) between the first and the last moment
+// that sounds: where each starts in the recording, how much had sounded
+// before it and how long it lasts, in seconds.
+struct Quiet
+{
+    double at = 0;
+    double soundedBefore = 0;
+    double seconds = 0;
+};
+
+std::vector<Quiet> quietStretches(const std::vector<float> &s, int rate)
 {
     const size_t window = size_t(rate / 100);
     std::vector<bool> sounding;
@@ -21,21 +29,28 @@ double longestGap(const std::vector<float> &s, int rate)
             sum += double(s[i]) * s[i];
         sounding.push_back(qSqrt(sum / double(window)) > 0.05);
     }
-    size_t first = sounding.size();
-    size_t last = 0;
-    for (size_t i = 0; i < sounding.size(); ++i) {
-        if (sounding[i]) {
-            first = qMin(first, i);
-            last = i;
-        }
-    }
-    size_t longest = 0;
+    std::vector<Quiet> out;
+    size_t sounded = 0;
     size_t run = 0;
-    for (size_t i = first; i <= last && i < sounding.size(); ++i) {
-        run = sounding[i] ? 0 : run + 1;
-        longest = qMax(longest, run);
+    for (size_t i = 0; i < sounding.size(); ++i) {
+        if (!sounding[i]) {
+            ++run;
+            continue;
+        }
+        if (sounded > 0 && run > 0)
+            out.push_back({double(i - run) / 100.0, double(sounded) / 100.0, double(run) / 100.0});
+        run = 0;
+        ++sounded;
     }
-    return double(longest) / 100.0;
+    return out;
+}
+
+QString describe(const std::vector<Quiet> &quiet)
+{
+    QStringList parts;
+    for (const Quiet &q : quiet)
+        parts << QStringLiteral("%1 s at %2 s, after %3 s of sound").arg(q.seconds).arg(q.at).arg(q.soundedBefore);
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -79,10 +94,21 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^csound \\(finished\\)")));
         s.key(QStringLiteral("alt+F4"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
+        // The player's buttons are found before anything plays: a search
+        // through the window's widgets keeps the program busy.
+        const Desktop::Element play =
+            Desktop::accessibility().find(QStringLiteral("push button"), QStringLiteral("Play/Restart"));
+        const Desktop::Element stop = Desktop::accessibility().find(QStringLiteral("push button"), QStringLiteral("Stop"));
+        QVERIFY(play.isValid() && !play.extents.isEmpty());
+        QVERIFY(stop.isValid() && !stop.extents.isEmpty());
+        // What is heard is recorded from when the program's stream comes to
+        // the sound server until it has gone.
+        const auto playing = [&] { return s.sound().playingStreams() > 0; };
         const QString recording = s.home() + QStringLiteral("/played.wav");
         QVERIFY(s.sound().startRecording(recording));
         s.key(QStringLiteral("F6"));
-        QTest::qWait(3000);
+        QVERIFY2(Desktop::waitFor(playing), "nothing played");
+        QVERIFY2(Desktop::waitFor([&] { return !playing(); }), "the play did not end");
         s.sound().stopRecording();
         int rate = 0;
         const std::vector<float> played = SoundSupport::firstChannel(recording, &rate);
@@ -96,16 +122,22 @@ private Q_SLOTS:
         s.key(QStringLiteral("alt+l"));
         s.key(QStringLiteral("l"));
         QVERIFY(s.sound().startRecording(looped));
-        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Play/Restart")));
+        s.click(play.center());
+        QVERIFY2(Desktop::waitFor(playing), "nothing played");
         QTest::qWait(4500);
-        QVERIFY(Desktop::clickOn(QStringLiteral("push button"), QStringLiteral("Stop")));
+        s.click(stop.center());
+        QVERIFY2(Desktop::waitFor([&] { return !playing(); }), "the play did not stop");
         s.sound().stopRecording();
         const std::vector<float> loop = SoundSupport::firstChannel(looped, &rate);
         QVERIFY(rate > 0);
         const SoundSupport::ToneMeasure measure = SoundSupport::measureTone(loop, rate);
         QVERIFY2(measure.seconds > 3.0, qPrintable(QString::number(measure.seconds)));
-        const double gap = longestGap(loop, rate);
-        QVERIFY2(gap < 0.3, qPrintable(QStringLiteral("a silence of %1 s between repetitions").arg(gap)));
+        const std::vector<Quiet> quiet = quietStretches(loop, rate);
+        double gap = 0;
+        for (const Quiet &q : quiet)
+            gap = qMax(gap, q.seconds);
+        qInfo("silences: %s", qPrintable(describe(quiet)));
+        QVERIFY2(gap < 0.3, qPrintable(QStringLiteral("a silence of %1 s between repetitions (%2)").arg(gap).arg(describe(quiet))));
 
         QVERIFY(kantrel.closeWithKeys());
     }
