@@ -192,7 +192,7 @@ private slots:
         EditorControl e;
         e.setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 oscil ; c\n\xF0\x9F\x98\x80 oscil\n"));
         int start = 5, end = 13;
-        SyntaxHighlight::colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, Colorizer::Pass::Orchestra);
         QCOMPARE(styleAt(e, 4), 0);
         QCOMPARE(styleAt(e, 5), SyntaxHighlight::styleNumber(Colorizer::Opcode));
         QCOMPARE(styleAt(e, 9), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -223,7 +223,7 @@ private slots:
         EditorControl e;
         e.setText(QStringLiteral("; a\n; b\n"));
         int start = 4, end = 0;
-        SyntaxHighlight::colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, Colorizer::Pass::Orchestra);
         QCOMPARE(end, 8);
         QCOMPARE(styleAt(e, 0), 0);
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));

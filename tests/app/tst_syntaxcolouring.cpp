@@ -252,7 +252,7 @@ private Q_SLOTS:
         EditorControl *editor = w.editor();
         QVERIFY(editor->stylesPending());
         int start = 0, end = 0;
-        SyntaxHighlight::colorize(editor, start, end, Colorizer::Orchestra);
+        SyntaxHighlight::colorize(editor, start, end, Colorizer::Pass::Orchestra);
         const long words = long(bytes.indexOf("out oscil prints"));
         QVERIFY(stylesNow(editor, words, words + 3) != expectedStyles(bytes).mid(words, 3));
         QTRY_VERIFY(!editor->stylesPending());
