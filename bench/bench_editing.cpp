@@ -133,6 +133,6 @@ int main(int argc, char **argv)
         run(names.at(mode), [&] { formatWholeText(editor, TabSpace::Mode(mode)); });
     run(QStringLiteral("Remove comments"), [&] { EditCommands::removeComments(&editor, {}); });
     run(QStringLiteral("Replace All xyz -> abcd"), [&] { replaceAllWholeText(editor); });
-    run(QStringLiteral("Change case (upper)"), [&] { EditCommands::changeCaseCommand(&editor, 0); });
+    run(QStringLiteral("Change case (upper)"), [&] { EditCommands::changeCaseCommand(&editor, EditText::Case::Upper); });
     return 0;
 }
