@@ -25,7 +25,7 @@ void MainWindow::attachDocument()
     // Any edit the user makes leaves the outline behind the text.
     connect(m_editor, &EditorControl::contentChanged, this, [this] {
         if (!m_editor->isRewriting())
-            m_outline->OutlineValid = false;
+            m_outline->invalidateOutline();
     });
 
     connect(m_documentController, &DocumentController::created, this, &MainWindow::documentCreated);
