@@ -251,7 +251,7 @@ void MainWindow::statusFileInfo()
     if (path.isEmpty())
         return;
     QString dateAttributes;
-    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+    if (!StatusText::fileDateAttributes(path, dateAttributes)) {
         // Gone from the disk (removed or moved since it was read or saved):
         // a state of the world to tell, no fault of the program.
         setStatusText(QFileInfo(path).fileName() + QStringLiteral(": the file is missing"));
@@ -261,7 +261,7 @@ void MainWindow::statusFileInfo()
     // holds UTF-8; in Latin-1 a character is a byte.
     const qint64 bytes = m_document->encoding() == TextEncoding::Latin1 ? qint64(m_editor->textLength())
                                                                         : qint64(m_editor->rawTextView().size());
-    setStatusText(statusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
+    setStatusText(StatusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
                                            LineEndings::platformName(m_document->lineEndings())));
 }
 
@@ -270,11 +270,11 @@ void MainWindow::statusInfo(const QString &path)
     if (path.isEmpty())
         return;
     QString dateAttributes;
-    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+    if (!StatusText::fileDateAttributes(path, dateAttributes)) {
         ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
         return;
     }
-    setStatusText(path + dateAttributes + QStringLiteral(" - ") + statusText::sizeText(QFileInfo(path).size()));
+    setStatusText(path + dateAttributes + QStringLiteral(" - ") + StatusText::sizeText(QFileInfo(path).size()));
 }
 
 void MainWindow::navBeforeOpen()
@@ -658,12 +658,12 @@ void MainWindow::runToolbarButton(const QString &key, bool ctrl)
     }
 }
 
-void MainWindow::typeEnable()
+void MainWindow::enableCommandsForType()
 {
     const DocTypes::DocumentType type = m_document->type();
-    for (CommandId id : typeEnable::commands()) {
+    for (CommandId id : TypeEnable::commands()) {
         bool decided = false;
-        const bool on = typeEnable::enabled(id, type, &decided);
+        const bool on = TypeEnable::enabled(id, type, &decided);
         if (decided)
             m_commands->setAllowed(id, on);
     }

@@ -119,7 +119,7 @@ public:
     void runToolbarButton(const QString &key, bool ctrl);
     void runToolbarButtonMenu(const QString &key, int index);
     // Enables the commands that fit the document's type.
-    void typeEnable();
+    void enableCommandsForType();
     // Starts another copy of the program with "/i".
     void startNewInstance();
     // Files dropped on the window: comes to the front and opens the first.

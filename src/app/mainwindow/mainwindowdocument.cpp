@@ -55,7 +55,7 @@ void MainWindow::documentCreated()
     // The caret's place follows the new text.
     updateCaretStatus();
     buildOutlineIfShown();
-    typeEnable();
+    enableCommandsForType();
 }
 
 void MainWindow::documentAboutToOpen()
@@ -70,7 +70,7 @@ void MainWindow::documentLoaded()
     updateTitle();
     m_treeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
     buildOutlineIfShown();
-    typeEnable();
+    enableCommandsForType();
 }
 
 void MainWindow::documentOpened()
