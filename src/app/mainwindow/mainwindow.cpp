@@ -33,6 +33,7 @@
 #include "app/mainwindow/icons.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
+#include "app/mainwindow/startupchoice.h"
 #include "app/mainwindow/statusline.h"
 #include "app/mainwindow/statustext.h"
 #include "app/mainwindow/typeenable.h"
@@ -514,11 +515,16 @@ void MainWindow::openStartupDocument()
     const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
         newFile(QString(), DocTypes::TypeText);
-        const qint64 startup = Settings::readInt(SettingKey::Startup);
-        if (startup == 0)
+        switch (storedStartupChoice()) {
+        case StartupChoice::OpenLastDocument:
             openFile(RecentFiles::entry(0));
-        else if (startup == 1)
+            break;
+        case StartupChoice::ShowOpenDialog:
             open();
+            break;
+        case StartupChoice::Nothing:
+            break;
+        }
     } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
         // A document that cannot be opened leaves a new untitled one.
         newFile(QString(), DocTypes::TypeText);
