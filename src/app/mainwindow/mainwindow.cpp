@@ -150,8 +150,8 @@ void MainWindow::buildFrame()
     });
 }
 
-QWidget *MainWindow::outlineHost() const { return m_panel->bandHost(1); }
-QWidget *MainWindow::relatedHost() const { return m_panel->bandHost(2); }
+QWidget *MainWindow::outlineHost() const { return m_panel->bandHost(SidePanel::Band::Outline); }
+QWidget *MainWindow::relatedHost() const { return m_panel->bandHost(SidePanel::Band::RelatedFiles); }
 QLabel *MainWindow::statusLabel() const { return m_statusLine->statusLabel(); }
 QLabel *MainWindow::lineLabel() const { return m_statusLine->lineLabel(); }
 
@@ -178,13 +178,14 @@ void MainWindow::buildMenus()
 
     c->setHandler(CodeOutline, [this] { toggleOutline(); });
     c->setHandler(RelatedFiles, [this] { toggleRelatedFiles(); });
-    const CommandId bars[] = {ShowToolbar, ShowOpcodes, ShowPlayer, ShowPresetsBar};
-    for (int i = 0; i < 4; ++i)
-        c->setHandler(bars[i], [this, i] { toggleToolbar(i); });
+    c->setHandler(ShowToolbar, [this] { toggleToolbar(Bar::Toolbar); });
+    c->setHandler(ShowOpcodes, [this] { toggleToolbar(Bar::Opcodes); });
+    c->setHandler(ShowPlayer, [this] { toggleToolbar(Bar::Player); });
+    c->setHandler(ShowPresetsBar, [this] { toggleToolbar(Bar::Presets); });
     c->setHandler(ShowStatusBar, [this] { toggleStatusBar(); });
-    const CommandId labels[] = {ToolbarLabels, PresetsLabels, PanelLabels};
-    for (int i = 0; i < 3; ++i)
-        c->setHandler(labels[i], [this, i] { toggleLabels(i); });
+    c->setHandler(ToolbarLabels, [this] { toggleLabels(Labels::Toolbar); });
+    c->setHandler(PresetsLabels, [this] { toggleLabels(Labels::Presets); });
+    c->setHandler(PanelLabels, [this] { toggleLabels(Labels::SidePanel); });
     c->setHandler(WordWrap, [this] { toggleWordWrap(); });
     c->setHandler(RefreshSyntaxHighlight, [this] { performSyntaxHighlight(); });
     // Loop mode: the check mark the player reads at the end of a play.
@@ -439,7 +440,7 @@ void MainWindow::init()
 
     step(15);
     if (Settings::readBool(SettingKey::PresetsLabels))
-        toggleLabels(1);
+        toggleLabels(Labels::Presets);
     m_initStepsDone = 15;
 
     step(16);
@@ -689,7 +690,7 @@ void MainWindow::toggleOutline()
     QAction *item = action(CommandId::CodeOutline);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    m_panel->setBandVisible(1, on);
+    m_panel->setBandVisible(SidePanel::Band::Outline, on);
     if (on) {
         layoutPanels();
         m_panel->update();
@@ -705,7 +706,7 @@ void MainWindow::toggleRelatedFiles()
     QAction *item = action(CommandId::RelatedFiles);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    m_panel->setBandVisible(2, on);
+    m_panel->setBandVisible(SidePanel::Band::RelatedFiles, on);
     if (on) {
         layoutPanels();
         m_panel->update();
@@ -716,17 +717,16 @@ void MainWindow::toggleRelatedFiles()
     }
 }
 
-void MainWindow::toggleToolbar(int index)
+void MainWindow::toggleToolbar(Bar bar)
 {
     static constexpr CommandId bars[] = {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
                                          CommandId::ShowPresetsBar};
-    if (index < 0 || index > 3)
-        return;
-    QAction *item = action(bars[index]);
+    QAction *item = action(bars[int(bar)]);
     const bool on = !item->isChecked();
-    m_coolBar->setBandVisible(index + 1, on);
+    // The bars are the cool bar's bands 1 to 4.
+    m_coolBar->setBandVisible(int(bar) + 1, on);
     item->setChecked(on);
-    if (index == 1 && on)
+    if (bar == Bar::Opcodes && on)
         Q_EMIT opcodeBarShown();
     layoutPanels();
 }
@@ -740,24 +740,26 @@ void MainWindow::toggleStatusBar()
     layoutPanels();
 }
 
-void MainWindow::toggleLabels(int index)
+void MainWindow::toggleLabels(Labels labels)
 {
-    static constexpr CommandId labels[] = {CommandId::ToolbarLabels, CommandId::PresetsLabels,
-                                           CommandId::PanelLabels};
-    if (index < 0 || index > 2)
-        return;
-    QAction *item = action(labels[index]);
+    static constexpr CommandId commands[] = {CommandId::ToolbarLabels, CommandId::PresetsLabels,
+                                             CommandId::PanelLabels};
+    QAction *item = action(commands[int(labels)]);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    if (index == 0) {
+    switch (labels) {
+    case Labels::Toolbar:
         m_toolbar->setLabels(on);
-        m_coolBar->setBandMinHeight(1, m_toolbar->sizeHint().height());
-    } else if (index == 1) {
+        m_coolBar->setBandMinHeight(int(Bar::Toolbar) + 1, m_toolbar->sizeHint().height());
+        break;
+    case Labels::Presets:
         m_presetsBar->setLabelsVisible(on);
-        m_coolBar->setBandMinHeight(4, m_presetsHost->sizeHint().height());
-    } else {
-        for (int i = 1; i <= SidePanel::BandCount; ++i)
-            m_panel->setBandCaption(i, on ? m_panel->bandTag(i) : QString());
+        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsHost->sizeHint().height());
+        break;
+    case Labels::SidePanel:
+        for (SidePanel::Band band : SidePanel::Bands)
+            m_panel->setBandCaption(band, on ? m_panel->bandTag(band) : QString());
+        break;
     }
 }
 
