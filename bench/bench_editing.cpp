@@ -95,10 +95,10 @@ void report(const char *name, EditorControl &editor, const QString &half, const 
     std::fflush(stdout);
 }
 
-void formatWholeText(EditorControl &editor, int mode)
+void formatWholeText(EditorControl &editor, TabSpace::Mode mode)
 {
     // As the formatting dialog does it with nothing selected.
-    FormattingDialog::Run(&editor, mode, 8, [] { return true; });
+    FormattingDialog::run(&editor, mode, 8, [] { return true; });
 }
 
 void replaceAllWholeText(EditorControl &editor)
@@ -130,9 +130,9 @@ int main(int argc, char **argv)
     };
     const QStringList names = TabSpace::modeNames();
     for (int mode = 0; mode < TabSpace::ModeCount; ++mode)
-        run(names.at(mode), [&] { formatWholeText(editor, mode); });
+        run(names.at(mode), [&] { formatWholeText(editor, TabSpace::Mode(mode)); });
     run(QStringLiteral("Remove comments"), [&] { EditCommands::removeComments(&editor, {}); });
     run(QStringLiteral("Replace All xyz -> abcd"), [&] { replaceAllWholeText(editor); });
-    run(QStringLiteral("Change case (upper)"), [&] { EditCommands::changeCaseCommand(&editor, 0); });
+    run(QStringLiteral("Change case (upper)"), [&] { EditCommands::changeCaseCommand(&editor, EditText::Case::Upper); });
     return 0;
 }

@@ -71,9 +71,14 @@ void EditorBehaviour::tab(bool shift)
     m_editor->setSelText(QStringLiteral("\t"));
 }
 
-void EditorBehaviour::indent(int index)
+void EditorBehaviour::increaseIndent()
 {
-    Indentation::indentLines(m_editor, index != 0);
+    Indentation::indentLines(m_editor, false);
+}
+
+void EditorBehaviour::decreaseIndent()
+{
+    Indentation::indentLines(m_editor, true);
 }
 
 // ---- Line queries ------------------------------------------------------------

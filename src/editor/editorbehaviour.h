@@ -46,8 +46,9 @@ public:
     // with "TabInsertSpaces" on, or one TAB, replace the selection.
     void tab(bool shift);
 
-    // Edit > Increase indent (index 0) and Decrease indent (any other).
-    void indent(int index);
+    // Edit > Increase indent and Decrease indent.
+    void increaseIndent();
+    void decreaseIndent();
 
     // Line queries on the editor's lines (not its wrapped display lines).
     // Positions outside the text are taken at its nearest end.

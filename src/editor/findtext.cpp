@@ -4,8 +4,8 @@
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 
-bool FindText::Run(EditorControl *editor, const QString &text, int options, bool wrap,
-                   const StatusFn &status)
+bool FindText::find(EditorControl *editor, const QString &text, int options, bool wrap,
+                    const StatusFn &status)
 {
     const int from = editor->selStart() + editor->selLength();
     int found = editor->find(text, from, options);
@@ -40,5 +40,5 @@ void FindText::findAgain(EditorControl *editor, const StatusFn &status)
     const QString text = Settings::readListEntry(SettingList::RecentFindStrings, 0);
     if (text.isEmpty())
         return;
-    Run(editor, text, flags, false, status);
+    find(editor, text, flags, false, status);
 }

@@ -15,8 +15,8 @@ public:
     // (2 whole words, 4 match case); with wrap, from the start again when
     // nothing follows. Selects the match and reports its 1-based position in
     // the status; reports "Cannot find '...'." in a message when none.
-    static bool Run(EditorControl *editor, const QString &text, int options, bool wrap,
-                    const StatusFn &status);
+    static bool find(EditorControl *editor, const QString &text, int options, bool wrap,
+                     const StatusFn &status);
     // Find again: the newest search of "Recent Find Strings" with the stored
     // "FindWholeWords" and "FindMatchCase"; never wraps.
     static void findAgain(EditorControl *editor, const StatusFn &status);

@@ -26,7 +26,7 @@ void narrowToNumber(EditorControl *editor)
 
 } // namespace
 
-void applyNumericEdit(EditorControl *editor, int operation)
+void applyNumericEdit(EditorControl *editor, NumericEditing::Operation operation)
 {
     narrowToNumber(editor);
     int start = editor->selStart();

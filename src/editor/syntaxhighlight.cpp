@@ -130,18 +130,18 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     editor->setRewriting(false);
 }
 
-void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, quint8 mode)
+void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass)
 {
     if (end == 0)
         end = editor->textLength();
     const int from = start;
     const int to = end;
-    const auto pass = [&](auto text) {
+    const auto colour = [&](auto text) {
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, from, to, mode, styles, OpcodeList::set());
+        Colorizer::colorize(text, from, to, pass, styles, OpcodeList::set());
         return styles;
     };
-    runPass(editor, pass, pass);
+    runPass(editor, colour, colour);
 }
 
 namespace {

@@ -64,9 +64,9 @@ public:
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
     static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead);
-    // One pass over [start, end) in a mode (1 orchestra, 2 score, 3 tags); an
-    // end of 0 becomes the text's length, written back to end.
-    static void colorize(EditorControl *editor, int &start, int &end, quint8 mode);
+    // One pass over [start, end); an end of 0 becomes the text's length,
+    // written back to end.
+    static void colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass);
 
     // Where the keyboard focus goes while the editor is hidden (the status bar).
     static void setFocusSink(QWidget *widget);

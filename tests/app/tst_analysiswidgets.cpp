@@ -192,7 +192,7 @@ private slots:
         EditorControl e;
         e.setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 oscil ; c\n\xF0\x9F\x98\x80 oscil\n"));
         int start = 5, end = 13;
-        SyntaxHighlight::colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, Colorizer::Pass::Orchestra);
         QCOMPARE(styleAt(e, 4), 0);
         QCOMPARE(styleAt(e, 5), SyntaxHighlight::styleNumber(Colorizer::Opcode));
         QCOMPARE(styleAt(e, 9), SyntaxHighlight::styleNumber(Colorizer::Opcode));
@@ -223,7 +223,7 @@ private slots:
         EditorControl e;
         e.setText(QStringLiteral("; a\n; b\n"));
         int start = 4, end = 0;
-        SyntaxHighlight::colorize(&e, start, end, 1);
+        SyntaxHighlight::colorize(&e, start, end, Colorizer::Pass::Orchestra);
         QCOMPARE(end, 8);
         QCOMPARE(styleAt(e, 0), 0);
         QCOMPARE(styleAt(e, 4), SyntaxHighlight::styleNumber(Colorizer::comment));
@@ -238,7 +238,7 @@ private slots:
     {
         OutlineTree tree;
         tree.buildOutline(QStringLiteral("instr 1\nl1:\nendin\n#define A #1#\n$A\n"), DocTypes::TypeOrchestra);
-        QVERIFY(tree.OutlineValid);
+        QVERIFY(tree.isOutlineValid());
         QCOMPARE(tree.topLevelItemCount(), 2);
         QTreeWidgetItem *ins = tree.findKey(QStringLiteral("ins1"));
         QVERIFY(ins);
@@ -246,14 +246,14 @@ private slots:
         QCOMPARE(ins->child(0)->text(0), QStringLiteral("l1:"));
         QCOMPARE(OutlineTree::keyOf(tree.currentItem()), QStringLiteral("rootins"));
         QVERIFY(tree.topLevelItem(0)->font(0).bold());
-        QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
+        QCOMPARE(tree.lastResult().instrumentStarts, QList<int>{0});
 
         // A score keeps the instrument spans of the former build.
         tree.buildOutline(QStringLiteral("i1 0 1\n"), DocTypes::TypeScore);
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("No elements found."));
         QVERIFY(OutlineTree::keyOf(tree.topLevelItem(0)).isEmpty());
-        QCOMPARE(tree.lastResult().InstrStart, QList<int>{0});
+        QCOMPARE(tree.lastResult().instrumentStarts, QList<int>{0});
 
         tree.buildOutline(QStringLiteral("instr 1\nendin"), DocTypes::TypeText);
         QCOMPARE(tree.topLevelItemCount(), 0);
@@ -298,7 +298,7 @@ private slots:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         OutlineTree tree;
         tree.buildOutline(QStringLiteral("instr 1\nl:\nendin\n"), DocTypes::TypeOrchestra);
-        QVERIFY(tree.ExpandOutline);
+        QVERIFY(tree.builtExpanded());
         QVERIFY(tree.topLevelItem(0)->isExpanded());
         QVERIFY(!tree.findKey(QStringLiteral("ins1"))->isExpanded());
         SettingsStore::instance().remove(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"));

@@ -592,12 +592,14 @@ private Q_SLOTS:
         w.show();
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
-        QList<int> views;
+        QList<CodeRepository::View> views;
         for (int i = 0; i < 5; ++i) {
             QTest::keyClick(win->tree(), Qt::Key_F6);
             views << win->view();
         }
-        QCOMPARE(views, (QList<int>{1, 2, 3, 4, 0}));
+        QCOMPARE(views, (QList<CodeRepository::View>{CodeRepository::ByCategory, CodeRepository::ByCategoryAndAuthor,
+                                                     CodeRepository::ByAuthor, CodeRepository::ByAuthorAndCategory,
+                                                     CodeRepository::ByName}));
         QTest::keyClick(win->tree(), Qt::Key_F6);
         QTest::keyClick(win->tree(), Qt::Key_F7);
         QVERIFY(win->singleSelection());
@@ -609,7 +611,7 @@ private Q_SLOTS:
 
         win = open(w);
         QVERIFY(win);
-        QCOMPARE(win->view(), 1);
+        QCOMPARE(win->view(), CodeRepository::ByCategory);
         QVERIFY(win->singleSelection());
         // Single selection: only the selected group is open.
         QTreeWidget *tree = win->tree();

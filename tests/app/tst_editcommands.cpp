@@ -52,24 +52,24 @@ private Q_SLOTS:
     void changeCase_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("index");
+        QTest::addColumn<EditText::Case>("to");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("upper") << "aBc" << 0 << "ABC";
-        QTest::addRow("lower") << "aBc" << 1 << "abc";
-        QTest::addRow("capitalize mixed words") << "hELLO wORLD" << 2 << "Hello World";
-        QTest::addRow("word starting with a digit") << "2ND\tline" << 2 << "2nd\tLine";
-        QTest::addRow("after line break") << "a\nb" << 2 << "A\nB";
-        QTest::addRow("after NUL and VT") << QStringLiteral("a%1b\vc").arg(QChar(0)) << 2
+        QTest::addRow("upper") << "aBc" << EditText::Case::Upper << "ABC";
+        QTest::addRow("lower") << "aBc" << EditText::Case::Lower << "abc";
+        QTest::addRow("capitalize mixed words") << "hELLO wORLD" << EditText::Case::Capitalized << "Hello World";
+        QTest::addRow("word starting with a digit") << "2ND\tline" << EditText::Case::Capitalized << "2nd\tLine";
+        QTest::addRow("after line break") << "a\nb" << EditText::Case::Capitalized << "A\nB";
+        QTest::addRow("after NUL and VT") << QStringLiteral("a%1b\vc").arg(QChar(0)) << EditText::Case::Capitalized
                                           << QStringLiteral("A%1B\vC").arg(QChar(0));
-        QTest::addRow("punctuation does not start a word") << "(ab) x-y" << 2 << "(ab) X-y";
+        QTest::addRow("punctuation does not start a word") << "(ab) x-y" << EditText::Case::Capitalized << "(ab) X-y";
     }
     void changeCase()
     {
         QFETCH(QString, text);
-        QFETCH(int, index);
+        QFETCH(EditText::Case, to);
         QFETCH(QString, expected);
-        QCOMPARE(EditText::changeCase(text, index), expected);
-        QCOMPARE(QString::fromLatin1(EditText::changeCaseAscii(text.toLatin1(), index)), expected);
+        QCOMPARE(EditText::changeCase(text, to), expected);
+        QCOMPARE(QString::fromLatin1(EditText::changeCaseAscii(text.toLatin1(), to)), expected);
     }
 
     void changedStretch_data()
@@ -242,7 +242,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("ab\ncd"));
         editor.setSel(2, 2);
-        EditCommands::changeCaseCommand(&editor, 0);
+        EditCommands::changeCaseCommand(&editor, EditText::Case::Upper);
         QCOMPARE(editor.text(), QStringLiteral("AB\nCD"));
         QCOMPARE(editor.selText(), QStringLiteral("AB\nCD"));
         editor.undo();
@@ -261,7 +261,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(text);
         editor.setSel(3, 8);
-        EditCommands::changeCaseCommand(&editor, 2);
+        EditCommands::changeCaseCommand(&editor, EditText::Case::Capitalized);
         QCOMPARE(editor.text(), QString(text).replace(QStringLiteral("ab cd"), QStringLiteral("Ab Cd")));
         QCOMPARE(editor.selText(), QStringLiteral("Ab Cd"));
         QCOMPARE(editor.selStart(), 3);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         case 0: EditCommands::uncomment(&editor); break;
         case 1: EditCommands::comment(&editor); break;
         case 2: EditCommands::removeComments(&editor, {}); break;
-        default: EditCommands::changeCaseCommand(&editor, 0); break;
+        default: EditCommands::changeCaseCommand(&editor, EditText::Case::Upper); break;
         }
         QCOMPARE(editor.text(), expected);
         editor.undo();
@@ -354,7 +354,7 @@ private Q_SLOTS:
         Document document;
         DocumentController controller(&document, &editor, nullptr);
         const double before = editor.defaultFontSize();
-        EditCommands::fontSize(&editor, 0);
+        EditCommands::increaseFontSize(&editor);
         QVERIFY(editor.defaultFontSize() > before);
         QVERIFY(!document.isModified());
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(text);
         editor.setSel(start, end);
-        QVERIFY(FormattingDialog::Run(&editor, TabSpace::TabToSpaces, 8));
+        QVERIFY(FormattingDialog::run(&editor, TabSpace::Mode::TabToSpaces, 8));
         QTEST(editor.text(), "expected");
         QTEST(editor.selText(), "selected");
         editor.undo();

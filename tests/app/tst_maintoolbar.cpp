@@ -41,10 +41,10 @@ private Q_SLOTS:
         ed->setSel(0, ed->textLength());
         click(w, "comment", Qt::ControlModifier);
         QCOMPARE(ed->text(), QStringLiteral("a\nb"));
-        QCOMPARE(w.toolbar()->shiftState(), 2);
+        QCOMPARE(w.toolbar()->releaseModifiers(), Qt::ControlModifier);
         // A right-button release records nothing.
         QTest::mouseClick(w.toolbar()->button(QStringLiteral("comment")), Qt::RightButton);
-        QCOMPARE(w.toolbar()->shiftState(), 2);
+        QCOMPARE(w.toolbar()->releaseModifiers(), Qt::ControlModifier);
 
         const double size = ed->defaultFontSize();
         click(w, "fontsize");

@@ -30,10 +30,11 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        for (int i = 0; i < 4; ++i)
-            w.toggleToolbar(i);
+        for (MainWindow::Bar bar : {MainWindow::Bar::Toolbar, MainWindow::Bar::Opcodes, MainWindow::Bar::Player,
+                                    MainWindow::Bar::Presets})
+            w.toggleToolbar(bar);
         QVERIFY(w.coolBar()->isHidden());
-        w.toggleToolbar(2);
+        w.toggleToolbar(MainWindow::Bar::Player);
         QVERIFY(!w.coolBar()->isHidden());
         w.toggleOutline();
         QVERIFY(!w.sidePanel()->isHidden());
@@ -56,8 +57,8 @@ private Q_SLOTS:
         w.toggleOutline();
         w.toggleOutline();
         w.toggleRelatedFiles();
-        w.toggleToolbar(1);
-        w.toggleToolbar(1);
+        w.toggleToolbar(MainWindow::Bar::Opcodes);
+        w.toggleToolbar(MainWindow::Bar::Opcodes);
         QCOMPARE(told, (QStringList{QStringLiteral("outline 0"), QStringLiteral("outline 1"),
                                     QStringLiteral("related 0"), QStringLiteral("opcodes")}));
     }

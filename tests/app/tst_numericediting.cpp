@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, result);
         QString out;
-        QCOMPARE(NumericEditing::step(number, operation, 0.0, &out), ok);
+        QCOMPARE(NumericEditing::step(number, NumericEditing::Operation(operation), 0.0, &out), ok);
         if (ok)
             QCOMPARE(out, result);
     }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(text);
         editor.setSel(caret, caret);
-        applyNumericEdit(&editor, operation);
+        applyNumericEdit(&editor, NumericEditing::Operation(operation));
         QCOMPARE(editor.text(), expected);
         QCOMPARE(editor.selText(), selected);
     }

@@ -87,7 +87,7 @@ class tst_outlineactions : public QObject
                 QTest::keyClick(w.editor(), Qt::Key_Return);
             QTest::keyClicks(w.editor(), lines[i]);
         }
-        QVERIFY(!outlineOf(w)->OutlineValid);
+        QVERIFY(!outlineOf(w)->isOutlineValid());
     }
 
 private Q_SLOTS:
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Refresh")));
         QVERIFY(tree->findKey(QStringLiteral("ins4")));
-        QVERIFY(tree->OutlineValid);
+        QVERIFY(tree->isOutlineValid());
     }
 
     // The menu key opens the pop-up of the selected node.

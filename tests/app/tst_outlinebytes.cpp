@@ -43,9 +43,9 @@ static QString difference(const OutlineResult &wide, const OutlineResult &narrow
         if (!(a == b))
             return QStringLiteral("node %1: %2 against %3").arg(i).arg(describe(a), describe(b));
     }
-    if (wide.InstrStart != narrow.InstrStart || wide.InstrEnd != narrow.InstrEnd)
+    if (wide.instrumentStarts != narrow.instrumentStarts || wide.instrumentEnds != narrow.instrumentEnds)
         return QStringLiteral("instrument spans");
-    if (wide.CommentStart != narrow.CommentStart || wide.CommentEnd != narrow.CommentEnd)
+    if (wide.commentStarts != narrow.commentStarts || wide.commentEnds != narrow.commentEnds)
         return QStringLiteral("block comments");
     if (wide.instrumentsScanned != narrow.instrumentsScanned)
         return QStringLiteral("instrumentsScanned");

@@ -308,8 +308,8 @@ private Q_SLOTS:
         const QString text = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(bytes);
         const OutlineResult expected = OutlineScanners::build(text, DocTypes::TypeUnified, false);
         QCOMPARE(tree->lastResult().nodes, expected.nodes);
-        QCOMPARE(tree->lastResult().InstrStart, expected.InstrStart);
-        QCOMPARE(tree->lastResult().InstrEnd, expected.InstrEnd);
+        QCOMPARE(tree->lastResult().instrumentStarts, expected.instrumentStarts);
+        QCOMPARE(tree->lastResult().instrumentEnds, expected.instrumentEnds);
         // A click on the second label goes to it.
         QTreeWidgetItem *label = tree->findKey(QStringLiteral("lbl1ins2"));
         QVERIFY(label);

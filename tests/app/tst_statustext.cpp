@@ -38,7 +38,7 @@ private Q_SLOTS:
             QLocale::setDefault(locale);
             QString expected = text;
             expected.replace(QLatin1Char('.'), locale.decimalPoint());
-            QCOMPARE(statusText::sizeText(bytes), expected);
+            QCOMPARE(StatusText::sizeText(bytes), expected);
         }
         QLocale::setDefault(QLocale::system());
     }
@@ -47,12 +47,12 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale::c());
         const QDateTime midnight(QDate(2026, 12, 13), QTime(0, 0));
-        const QString plain = statusText::dateAttributes(midnight, false, false, false);
+        const QString plain = StatusText::dateAttributes(midnight, false, false, false);
         // No time at exactly midnight.
         QCOMPARE(plain, QStringLiteral(": last saved ") + QLocale().toString(midnight.date(), QLocale::ShortFormat));
-        QVERIFY(statusText::dateAttributes(midnight, true, true, true)
+        QVERIFY(StatusText::dateAttributes(midnight, true, true, true)
                     .endsWith(QStringLiteral(" Read only Hidden System")));
-        QVERIFY(statusText::dateAttributes(QDateTime(QDate(2026, 12, 13), QTime(22, 24, 48)), false, true, false)
+        QVERIFY(StatusText::dateAttributes(QDateTime(QDate(2026, 12, 13), QTime(22, 24, 48)), false, true, false)
                     .endsWith(QStringLiteral("22:24:48 Hidden")));
     }
 

@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTest::addRow("a shorter text, other characters") << orchestra << "a1" << "a" << -1
                                                           << QStringList{"$AMP", "; \u00e9t\u00e9"};
         QTest::addRow("ASCII text") << QByteArray(orchestra).replace("\xc3\xa9", "e") << "a2" << "aTwo" << -1 << words;
-        QTest::addRow("multiple spaces to one") << orchestra << "" << "" << int(TabSpace::MultipleSpacesToSpace)
+        QTest::addRow("multiple spaces to one") << orchestra << "" << "" << int(TabSpace::Mode::MultipleSpacesToSpace)
                                                 << words;
-        QTest::addRow("indentation removed") << orchestra << "" << "" << int(TabSpace::RemoveIndent) << words;
+        QTest::addRow("indentation removed") << orchestra << "" << "" << int(TabSpace::Mode::RemoveIndent) << words;
         QTest::addRow("a long text rewritten whole")
             << unifiedFile(400'000, QByteArray()) << "a1" << "aSignal" << -1
             << QStringList{"$LOUD", "\"note", "; voice", "/* block", "; last", "<CsScore>"};
@@ -198,7 +198,7 @@ private Q_SLOTS:
             QVERIFY(FindDialog::replaceAllIn(&editor, find, replacement, 0, false) > 0);
         } else {
             editor.setSel(0, 0);
-            QVERIFY(FormattingDialog::Run(&editor, mode, TabSpace::DefaultTabSpaces, {}));
+            QVERIFY(FormattingDialog::run(&editor, TabSpace::Mode(mode), TabSpace::DefaultTabSpaces, {}));
         }
         const QByteArray now = editor.text().toUtf8();
         QVERIFY(now != text || find == replacement);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         EditorControl *editor = w.editor();
         QVERIFY(editor->stylesPending());
         int start = 0, end = 0;
-        SyntaxHighlight::colorize(editor, start, end, Colorizer::Orchestra);
+        SyntaxHighlight::colorize(editor, start, end, Colorizer::Pass::Orchestra);
         const long words = long(bytes.indexOf("out oscil prints"));
         QVERIFY(stylesNow(editor, words, words + 3) != expectedStyles(bytes).mid(words, 3));
         QTRY_VERIFY(!editor->stylesPending());

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(tb->isButtonEnabled(QStringLiteral("score")), enabled.contains(QStringLiteral("&Score")));
         QCOMPARE(tb->isButtonEnabled(QStringLiteral("slider")),
                  enabled.contains(QStringLiteral("&i statement gui...")));
-        QCOMPARE(typeEnable::commands().size(), int(std::size(kItems)));
+        QCOMPARE(TypeEnable::commands().size(), int(std::size(kItems)));
     }
 
     void designedStatesAndUnknownType()
@@ -109,7 +109,7 @@ private Q_SLOTS:
                                                  "p-Fields mapping..."}));
         // A type no document has decides only the macro and include items.
         w.document()->setType(DocTypes::TypeSound);
-        w.typeEnable();
+        w.enableCommandsForType();
         QCOMPARE(enabledInMenus(w), (QStringList{"&Macro definition...", "#incl&ude statement...",
                                                  "I&nstrument Properties...", "&i statement gui...",
                                                  "p-Fields mapping..."}));

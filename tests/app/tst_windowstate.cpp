@@ -56,10 +56,10 @@ private Q_SLOTS:
             w.move(100, 80);
             w.resize(700, 500);
             QVERIFY(WindowSupport::showWindow(w));
-            w.toggleToolbar(1);
+            w.toggleToolbar(MainWindow::Bar::Opcodes);
             w.toggleStatusBar();
-            w.toggleLabels(0);
-            w.toggleLabels(2);
+            w.toggleLabels(MainWindow::Labels::Toolbar);
+            w.toggleLabels(MainWindow::Labels::SidePanel);
             w.toggleRelatedFiles();
             w.action(CommandId::LoopMode)->trigger();
             w.coolBar()->setBandWidth(3, 250);
@@ -99,9 +99,9 @@ private Q_SLOTS:
             QVERIFY(w.statusLine()->isHidden());
             QVERIFY(w.action(CommandId::ToolbarLabels)->isChecked());
             QVERIFY(w.toolbar()->labels());
-            QCOMPARE(w.sidePanel()->bandCaption(1), QStringLiteral("Code Outline"));
+            QCOMPARE(w.sidePanel()->bandCaption(SidePanel::Band::Outline), QStringLiteral("Code Outline"));
             QVERIFY(!w.action(CommandId::RelatedFiles)->isChecked());
-            QVERIFY(!w.sidePanel()->isBandVisible(2));
+            QVERIFY(!w.sidePanel()->isBandVisible(SidePanel::Band::RelatedFiles));
             QVERIFY(!w.toolbar()->isButtonPressed(QStringLiteral("related")));
             QVERIFY(w.action(CommandId::LoopMode)->isChecked());
             QCOMPARE(w.coolBar()->bandWidth(3), 250);
@@ -275,8 +275,8 @@ private Q_SLOTS:
             panel = w.panelWidth();
             for (int i = 1; i <= w.coolBar()->bandCount(); ++i)
                 bands << w.coolBar()->bandWidth(i);
-            for (int i = 1; i <= SidePanel::BandCount; ++i)
-                panelBands << w.sidePanel()->bandLength(i);
+            for (SidePanel::Band band : SidePanel::Bands)
+                panelBands << w.sidePanel()->bandLength(band);
         }
         SettingsStore &store = SettingsStore::instance();
         store.write(kOptions, QStringLiteral("PanelWidth"), stored);
@@ -288,8 +288,8 @@ private Q_SLOTS:
         QCOMPARE(w.panelWidth(), panel);
         for (int i = 1; i <= bands.size(); ++i)
             QCOMPARE(w.coolBar()->bandWidth(i), bands.at(i - 1));
-        for (int i = 1; i <= SidePanel::BandCount; ++i)
-            QCOMPARE(w.sidePanel()->bandLength(i), panelBands.at(i - 1));
+        for (SidePanel::Band band : SidePanel::Bands)
+            QCOMPARE(w.sidePanel()->bandLength(band), panelBands.at(int(band)));
     }
 
     void hugeOrOddFontSizeGivesAUsableEditor_data()

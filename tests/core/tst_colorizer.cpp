@@ -30,6 +30,8 @@ static QByteArray spreadOverBytes(const QString &text, const QByteArray &styles)
     return bytes;
 }
 
+using P = Colorizer::Pass;
+
 class TestColorizer : public QObject
 {
     Q_OBJECT
@@ -42,50 +44,50 @@ private slots:
     void pass_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<Colorizer::Pass>("pass");
         QTest::addColumn<QString>("runs");
 
-        QTest::addRow("line comment includes its line feed") << "a ; hi\nb" << 1 << "2+5:C";
-        QTest::addRow("line comment without line feed stays plain") << "out ;x" << 1 << "0+3:O";
-        QTest::addRow("unterminated block comment: earlier tokens kept") << "out /* x" << 1 << "0+3:O";
-        QTest::addRow("slash star slash is a whole comment") << "/*/ out" << 1 << "0+3:C 4+3:O";
-        QTest::addRow("closing slash reopens a comment") << "/**/*out*/" << 1 << "0+10:C";
-        QTest::addRow("two slashes are no comment") << "// out\n" << 1 << "3+3:O";
-        QTest::addRow("opcode at end of text") << "x oscil" << 1 << "2+5:O";
-        QTest::addRow("opcode with comma, other case: plain") << "oscil, Oscil out," << 1 << "";
-        QTest::addRow("word ends at any control character") << "out\tout\rout" << 1 << "0+3:O 4+3:O 8+3:O";
+        QTest::addRow("line comment includes its line feed") << "a ; hi\nb" << P::Orchestra << "2+5:C";
+        QTest::addRow("line comment without line feed stays plain") << "out ;x" << P::Orchestra << "0+3:O";
+        QTest::addRow("unterminated block comment: earlier tokens kept") << "out /* x" << P::Orchestra << "0+3:O";
+        QTest::addRow("slash star slash is a whole comment") << "/*/ out" << P::Orchestra << "0+3:C 4+3:O";
+        QTest::addRow("closing slash reopens a comment") << "/**/*out*/" << P::Orchestra << "0+10:C";
+        QTest::addRow("two slashes are no comment") << "// out\n" << P::Orchestra << "3+3:O";
+        QTest::addRow("opcode at end of text") << "x oscil" << P::Orchestra << "2+5:O";
+        QTest::addRow("opcode with comma, other case: plain") << "oscil, Oscil out," << P::Orchestra << "";
+        QTest::addRow("word ends at any control character") << "out\tout\rout" << P::Orchestra << "0+3:O 4+3:O 8+3:O";
         QTest::addRow("word inside literal and comment not tested")
-            << "\"out\" ; out\n" << 1 << "0+5:L 6+6:C";
-        QTest::addRow("#define with blank") << "#define X 1" << 1 << "0+7:M";
-        QTest::addRow("#define followed by line break: plain") << "#define\nX" << 1 << "";
-        QTest::addRow("#include with TAB, then literal") << "#include\t\"f\"" << 1 << "0+8:M 9+3:L";
-        QTest::addRow("other directive plain") << "#ifdef X" << 1 << "";
-        QTest::addRow("macro reference to end of text") << "a $NAME" << 1 << "2+5:M";
+            << "\"out\" ; out\n" << P::Orchestra << "0+5:L 6+6:C";
+        QTest::addRow("#define with blank") << "#define X 1" << P::Orchestra << "0+7:M";
+        QTest::addRow("#define followed by line break: plain") << "#define\nX" << P::Orchestra << "";
+        QTest::addRow("#include with TAB, then literal") << "#include\t\"f\"" << P::Orchestra << "0+8:M 9+3:L";
+        QTest::addRow("other directive plain") << "#ifdef X" << P::Orchestra << "";
+        QTest::addRow("macro reference to end of text") << "a $NAME" << P::Orchestra << "2+5:M";
         QTest::addRow("second joined reference skipped, name tested as word")
-            << "$A$B x" << 1 << "0+2:M 3+1:O";
-        QTest::addRow("lone dollar") << "$ out" << 1 << "0+1:M 2+3:O";
-        QTest::addRow("last character not examined") << "x $" << 1 << "";
-        QTest::addRow("unclosed literal colours the rest") << "\"abc out ;" << 1 << "0+10:L";
-        QTest::addRow("literal holds ; and spans lines") << "\"a;\nb\" out" << 1 << "0+6:L 7+3:O";
-        QTest::addRow("comment holds a quote") << "; \"x\nout" << 1 << "0+5:C 5+3:O";
-        QTest::addRow("score: no opcodes") << "oscil $M \"s\" ; c\n" << 2 << "6+2:M 9+3:L 13+4:C";
-        QTest::addRow("score: block comment") << "i1 /* c */ 0" << 2 << "3+7:C";
-        QTest::addRow("tags: pair coloured") << "<CsScore>\ni1\n</CsScore>" << 3 << "0+9:T 13+10:T";
-        QTest::addRow("tags: attribute leaves both plain") << "<a x=1>t</a>" << 3 << "";
-        QTest::addRow("tags: no closing partner") << "<CsScore>\ni1\n" << 3 << "";
-        QTest::addRow("tags: nested pairs") << "<a><b></b></a>" << 3 << "0+14:T";
-        QTest::addRow("tags: first closing after the opening") << "</a><a>x</a>" << 3 << "4+3:T 8+4:T";
-        QTest::addRow("tags: comparison without partner") << "a<b\n<x>\n</x>" << 3 << "4+3:T 8+4:T";
-        QTest::addRow("other mode colours nothing") << "out ; c\n" << 7 << "";
-        QTest::addRow("empty text") << "" << 1 << "";
+            << "$A$B x" << P::Orchestra << "0+2:M 3+1:O";
+        QTest::addRow("lone dollar") << "$ out" << P::Orchestra << "0+1:M 2+3:O";
+        QTest::addRow("last character not examined") << "x $" << P::Orchestra << "";
+        QTest::addRow("unclosed literal colours the rest") << "\"abc out ;" << P::Orchestra << "0+10:L";
+        QTest::addRow("literal holds ; and spans lines") << "\"a;\nb\" out" << P::Orchestra << "0+6:L 7+3:O";
+        QTest::addRow("comment holds a quote") << "; \"x\nout" << P::Orchestra << "0+5:C 5+3:O";
+        QTest::addRow("score: no opcodes") << "oscil $M \"s\" ; c\n" << P::Score << "6+2:M 9+3:L 13+4:C";
+        QTest::addRow("score: block comment") << "i1 /* c */ 0" << P::Score << "3+7:C";
+        QTest::addRow("tags: pair coloured") << "<CsScore>\ni1\n</CsScore>" << P::Tags << "0+9:T 13+10:T";
+        QTest::addRow("tags: attribute leaves both plain") << "<a x=1>t</a>" << P::Tags << "";
+        QTest::addRow("tags: no closing partner") << "<CsScore>\ni1\n" << P::Tags << "";
+        QTest::addRow("tags: nested pairs") << "<a><b></b></a>" << P::Tags << "0+14:T";
+        QTest::addRow("tags: first closing after the opening") << "</a><a>x</a>" << P::Tags << "4+3:T 8+4:T";
+        QTest::addRow("tags: comparison without partner") << "a<b\n<x>\n</x>" << P::Tags << "4+3:T 8+4:T";
+        QTest::addRow("plain pass colours nothing") << "out ; c\n" << P::Plain << "";
+        QTest::addRow("empty text") << "" << P::Orchestra << "";
     }
     void pass()
     {
         QFETCH(QString, text);
-        QFETCH(int, mode);
+        QFETCH(Colorizer::Pass, pass);
         QFETCH(QString, runs);
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, 0, 0, mode, styles, OpcodeList::set());
+        Colorizer::colorize(text, 0, 0, pass, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         // The whole range is written.
         QVERIFY(!styles.contains(Colorizer::Untouched));
@@ -108,7 +110,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QString, runs);
         QByteArray styles(text.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, start, end, Colorizer::Orchestra, styles, OpcodeList::set());
+        Colorizer::colorize(text, start, end, P::Orchestra, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
     }
@@ -179,17 +181,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, runs);
         QByteArray passes(text.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, 0, 0, Colorizer::Tags, passes, OpcodeList::set());
+        Colorizer::colorize(text, 0, 0, P::Tags, passes, OpcodeList::set());
         // Each section's pass, then its own tags as tags, whatever the pass
         // made of them.
-        for (const auto &[name, mode] : {std::pair{u"CsInstruments", int(Colorizer::Orchestra)},
-                                         std::pair{u"CsScore", int(Colorizer::Score)}}) {
+        for (const auto &[name, pass] : {std::pair{u"CsInstruments", P::Orchestra}, std::pair{u"CsScore", P::Score}}) {
             CsdTags::Section section;
             if (!CsdTags::findSection(text, name, section) || section.contentEnd() <= 0)
                 continue;
             // The tag pass coloured the opening tag, which no pass yet overwrote.
             const char tagStyle = passes.at(section.opening.start);
-            Colorizer::colorize(text, int(section.contentStart()), int(section.contentEnd()), mode, passes,
+            Colorizer::colorize(text, int(section.contentStart()), int(section.contentEnd()), pass, passes,
                                 OpcodeList::set());
             for (const CsdTags::Tag &tag : {section.opening, section.closing})
                 for (qsizetype i = tag.start; i < tag.end; ++i)
@@ -209,12 +210,12 @@ private slots:
     void passOnBytes()
     {
         QFETCH(QString, text);
-        QFETCH(int, mode);
+        QFETCH(Colorizer::Pass, pass);
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, 0, 0, mode, wide, OpcodeList::set());
-        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, mode, narrow, OpcodeList::set());
+        Colorizer::colorize(text, 0, 0, pass, wide, OpcodeList::set());
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, pass, narrow, OpcodeList::set());
         QCOMPARE(narrow, wide);
     }
     void rangeOnBytes_data() { range_data(); }
@@ -226,7 +227,7 @@ private slots:
         QFETCH(QString, runs);
         const QByteArray bytes = text.toLatin1();
         QByteArray styles(bytes.size(), Colorizer::Untouched);
-        Colorizer::colorize(QLatin1StringView(bytes), start, end, Colorizer::Orchestra, styles, OpcodeList::set());
+        Colorizer::colorize(QLatin1StringView(bytes), start, end, P::Orchestra, styles, OpcodeList::set());
         QCOMPARE(describe(styles), runs);
         QCOMPARE(styles.left(start), QByteArray(start, Colorizer::Untouched));
     }
@@ -268,8 +269,8 @@ private slots:
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, 0, 0, Colorizer::Score, wide, OpcodeList::set());
-        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Score, narrow, OpcodeList::set());
+        Colorizer::colorize(text, 0, 0, P::Score, wide, OpcodeList::set());
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, P::Score, narrow, OpcodeList::set());
         QCOMPARE(describe(wide), runs);
         QCOMPARE(narrow, wide);
     }
@@ -329,8 +330,8 @@ private slots:
         const QByteArray bytes = text.toLatin1();
         QByteArray wide(text.size(), Colorizer::Untouched);
         QByteArray narrow(bytes.size(), Colorizer::Untouched);
-        Colorizer::colorize(text, 0, 0, Colorizer::Orchestra, wide, set);
-        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, Colorizer::Orchestra, narrow, set);
+        Colorizer::colorize(text, 0, 0, P::Orchestra, wide, set);
+        Colorizer::colorize(QLatin1StringView(bytes), 0, 0, P::Orchestra, narrow, set);
         QCOMPARE(describe(narrow.left(69)), QStringLiteral("3+5:O 27+1:O 36+3:O 40+4:O 55+6:C 64+5:O"));
         QCOMPARE(narrow, wide);
     }

@@ -159,12 +159,45 @@ private slots:
         QCOMPARE(describe(r.nodes), nodes);
     }
 
+    // Each node of a build tells what it stands for.
+    void nodeKinds_data()
+    {
+        using K = OutlineNode::Kind;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DocTypes::DocumentType>("type");
+        QTest::addColumn<QList<OutlineNode::Kind>>("kinds");
+        QTest::addRow("instrument and label")
+            << "instr 1\nloop:\nendin\n" << DocTypes::TypeOrchestra << QList{K::Root, K::Instrument, K::Label};
+        QTest::addRow("macro and its use")
+            << "#define M #1#\n$M\n" << DocTypes::TypeOrchestra << QList{K::Root, K::Macro, K::MacroCall};
+        QTest::addRow("include") << "#include \"a.orc\"\n" << DocTypes::TypeOrchestra << QList{K::Root, K::Include};
+        QTest::addRow("sections") << "i1 0 1\ns\ne" << DocTypes::TypeScore
+                                  << QList{K::Root, K::Section, K::Section};
+        QTest::addRow("named section") << "m intro\n" << DocTypes::TypeScore << QList{K::Root, K::NamedSection};
+        QTest::addRow("function table") << "f1 0 8 10 1\n" << DocTypes::TypeScore
+                                        << QList{K::Root, K::FunctionTable};
+        QTest::addRow("nested tags") << "<a><b></b></a>" << DocTypes::TypeUnified
+                                     << QList{K::TagsRoot, K::Tag, K::Tag};
+        QTest::addRow("nothing found") << "a1 oscil 1\n" << DocTypes::TypeOrchestra << QList{K::None};
+    }
+    void nodeKinds()
+    {
+        QFETCH(QString, text);
+        QFETCH(DocTypes::DocumentType, type);
+        QFETCH(QList<OutlineNode::Kind>, kinds);
+        const OutlineResult r = OutlineScanners::build(text, type, false);
+        QList<OutlineNode::Kind> built;
+        for (const OutlineNode &n : r.nodes)
+            built << n.kind();
+        QCOMPARE(built, kinds);
+    }
+
     void instrumentSpans()
     {
         const QString text = QStringLiteral("instr 1\nendin\ninstr 2\n endin");
         const OutlineResult r = OutlineScanners::build(text, DocTypes::TypeOrchestra, false);
-        QCOMPARE(r.InstrStart, (QList<int>{0, 14}));
-        QCOMPARE(r.InstrEnd, (QList<int>{13, 28}));
+        QCOMPARE(r.instrumentStarts, (QList<int>{0, 14}));
+        QCOMPARE(r.instrumentEnds, (QList<int>{13, 28}));
     }
 
     void expandedRoots()
@@ -189,9 +222,9 @@ private slots:
         for (const OutlineResult &r : {OutlineScanners::build(text, DocTypes::TypeOrchestra, false),
                                        ByteOutlineScanners::build(QLatin1StringView(text.toLatin1()),
                                                                   DocTypes::TypeOrchestra, false)}) {
-            QCOMPARE(r.InstrStart, (QList<int>{0, 50}));
-            QCOMPARE(r.InstrEnd, (QList<int>{49, int(text.size())}));
-            QCOMPARE(text.mid(r.InstrEnd[0] - 8, 8), QStringLiteral("}}\nendin"));
+            QCOMPARE(r.instrumentStarts, (QList<int>{0, 50}));
+            QCOMPARE(r.instrumentEnds, (QList<int>{49, int(text.size())}));
+            QCOMPARE(text.mid(r.instrumentEnds[0] - 8, 8), QStringLiteral("}}\nendin"));
         }
     }
 

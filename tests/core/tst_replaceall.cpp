@@ -56,7 +56,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         QFETCH(QString, expected);
         QFETCH(int, count);
-        const ReplaceAll::Result result = ReplaceAll::Run(text, find, replacement, flags, start, end);
+        const ReplaceAll::Result result = ReplaceAll::run(text, find, replacement, flags, start, end);
         QCOMPARE(result.text, expected);
         QCOMPARE(result.count, count);
         // The text between the matches stands in the result as it was, and

@@ -65,11 +65,11 @@ private Q_SLOTS:
         QFETCH(int, tabSpaces);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const auto result = TabSpace::apply(mode, text, tabSpaces);
+        const auto result = TabSpace::apply(TabSpace::Mode(mode), text, tabSpaces);
         QVERIFY(result.has_value());
         QCOMPARE(*result, expected);
         // The UTF-8 form gives the same text.
-        const auto utf8 = TabSpace::applyUtf8(mode, text.toUtf8(), tabSpaces);
+        const auto utf8 = TabSpace::applyUtf8(TabSpace::Mode(mode), text.toUtf8(), tabSpaces);
         QVERIFY(utf8.has_value());
         QCOMPARE(QString::fromUtf8(*utf8), expected);
         // Only blanks change: every other byte of the result is carried
@@ -102,8 +102,8 @@ private Q_SLOTS:
             if (n % 9 == 0)
                 text += QStringLiteral("\r\n\n\t \n");
         }
-        const auto result = TabSpace::apply(mode, text, 5);
-        const auto utf8 = TabSpace::applyUtf8(mode, text.toUtf8(), 5);
+        const auto result = TabSpace::apply(TabSpace::Mode(mode), text, 5);
+        const auto utf8 = TabSpace::applyUtf8(TabSpace::Mode(mode), text.toUtf8(), 5);
         QVERIFY(result && utf8);
         QVERIFY(QString::fromUtf8(*utf8) == *result);
     }
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         const QString text = QString(300000, QLatin1Char(' '));
         int asked = 0;
-        const auto result = TabSpace::apply(TabSpace::OneSpaceToTab, text, 8, [&] {
+        const auto result = TabSpace::apply(TabSpace::Mode::OneSpaceToTab, text, 8, [&] {
             return ++asked < 2;
         });
         QVERIFY(!result.has_value());

@@ -103,11 +103,11 @@ private slots:
                 const OutlineResult r = OutlineScanners::build(text, type, false);
                 QVERIFY2(!r.nodes.isEmpty(), qPrintable(name));
                 for (const OutlineNode &node : r.nodes) {
-                    if (node.hasValue && !node.key.startsWith(QLatin1String("ins")))
+                    if (node.hasValue && node.kind() != OutlineNode::Kind::Instrument)
                         QVERIFY2(node.value >= 0 && node.value < n, qPrintable(name + QLatin1Char(' ') + node.key));
                 }
-                for (qsizetype i = 0; i < r.InstrStart.size(); ++i)
-                    QVERIFY2(r.InstrStart[i] >= 0 && r.InstrStart[i] < r.InstrEnd[i] && r.InstrEnd[i] <= n,
+                for (qsizetype i = 0; i < r.instrumentStarts.size(); ++i)
+                    QVERIFY2(r.instrumentStarts[i] >= 0 && r.instrumentStarts[i] < r.instrumentEnds[i] && r.instrumentEnds[i] <= n,
                              qPrintable(name));
             }
             // Files beyond ASCII are also coloured in the editor, whose

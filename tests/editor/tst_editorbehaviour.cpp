@@ -201,11 +201,11 @@ private Q_SLOTS:
         // The caret's line is indented even without a selection.
         ed.setText("ab\ncd");
         ed.setSel(4, 4);
-        behaviour.indent(0);
+        behaviour.increaseIndent();
         QCOMPARE(ed.text(), QStringLiteral("ab\n\tcd"));
         QCOMPARE(ed.selStart(), 3);
         QCOMPARE(ed.selLength(), 3);
-        behaviour.indent(1);
+        behaviour.decreaseIndent();
         QCOMPARE(ed.text(), QStringLiteral("ab\ncd"));
     }
 

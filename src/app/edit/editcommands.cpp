@@ -120,7 +120,7 @@ void EditCommands::replaceChanged(EditorControl *editor, long byteStart, QByteAr
     KeptStyles::replaceRange(editor, start, end, newMiddle, EditText::keptAroundBlanks(oldMiddle, newMiddle));
 }
 
-void EditCommands::changeCaseCommand(EditorControl *editor, int index)
+void EditCommands::changeCaseCommand(EditorControl *editor, EditText::Case to)
 {
     editor->joinSelection();
     if (editor->selLength() == 0)
@@ -132,14 +132,14 @@ void EditCommands::changeCaseCommand(EditorControl *editor, int index)
         int end = 0;
         editor->selectionRange(start, end);
         const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
-        const QByteArray after = EditText::changeCaseAscii(before, index);
+        const QByteArray after = EditText::changeCaseAscii(before, to);
         editor->lockRedraw();
         replaceChanged(editor, start, before, after);
         editor->setSel(start, end);
         editor->unlockRedraw();
         return;
     }
-    insertSelected(editor, EditText::changeCase(editor->selText(), index));
+    insertSelected(editor, EditText::changeCase(editor->selText(), to));
 }
 
 bool EditCommands::insertFile(EditorControl *editor, QString path)
@@ -241,14 +241,28 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
     editor->setFocus();
 }
 
-void EditCommands::fontSize(EditorControl *editor, int index)
+namespace {
+
+// The font size changed by pixels screen pixels. A change of font is no
+// edit: the document's modified flag keeps its value.
+void changeFontSize(EditorControl *editor, int pixels)
 {
-    // A change of font is no edit: the document's modified flag keeps its
-    // value. One screen pixel, in points.
     const double pixel = 72.0 / std::max(1.0, double(editor->logicalDpiY()));
-    const double size = editor->defaultFontSize() + (index == 0 ? pixel : -pixel);
+    const double size = editor->defaultFontSize() + pixels * pixel;
     editor->setDefaultFont(editor->defaultFontFamily(), std::max(size, 1.0), editor->defaultFontBold(),
                            editor->defaultFontItalic());
+}
+
+} // namespace
+
+void EditCommands::increaseFontSize(EditorControl *editor)
+{
+    changeFontSize(editor, 1);
+}
+
+void EditCommands::decreaseFontSize(EditorControl *editor)
+{
+    changeFontSize(editor, -1);
 }
 
 void EditCommands::selectLine(EditorControl *editor, int pos)

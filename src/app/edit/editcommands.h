@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/lineendings.h"
+#include "core/text/edittext.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -27,9 +28,9 @@ public:
     static void comment(EditorControl *editor);
     static void uncomment(EditorControl *editor);
     static void removeComments(EditorControl *editor, const StatusFn &status);
-    // contentChanged case of the selection, or of the whole text when nothing is
-    // selected; the result is selected.
-    static void changeCaseCommand(EditorControl *editor, int index);
+    // Changes the case of the selection, or of the whole text when nothing
+    // is selected; the result is selected.
+    static void changeCaseCommand(EditorControl *editor, EditText::Case to);
     // Reads the file (double quotes around the path removed) and replaces the
     // selection by its text, selected. A file that cannot be read is
     // reported ("Cannot insert ...") and leaves the selection as it was.
@@ -57,9 +58,10 @@ public:
     static QString separatorCaption(int index);
     // Asks for a line and goes there.
     static void goToLine(EditorControl *editor, const StatusFn &status);
-    // Font size one pixel larger (index 0) or smaller; the modified flag
-    // keeps its value.
-    static void fontSize(EditorControl *editor, int index);
+    // Font size one pixel larger or smaller; the modified flag keeps its
+    // value.
+    static void increaseFontSize(EditorControl *editor);
+    static void decreaseFontSize(EditorControl *editor);
     // Selects from pos to the start of the next line when the selection's
     // end lies on pos's line.
     static void selectLine(EditorControl *editor, int pos);

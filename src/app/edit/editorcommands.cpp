@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 EditorCommands::EditorCommands(EditorControl *editor, EditorBehaviour *behaviour, CommandRegistry *commands,
                                Host host, QWidget *owner)
@@ -87,11 +88,11 @@ void EditorCommands::registerCommands()
     c->setHandler(Uncomment, [ed] { EditCommands::uncomment(ed); });
     c->setRule(Uncomment, selected);
     c->setHandler(RemoveComments, [this] { EditCommands::removeComments(m_editor, m_host.setStatus); });
-    c->setHandler(IncreaseIndent, [this] { m_behaviour->indent(0); });
-    c->setHandler(DecreaseIndent, [this] { m_behaviour->indent(1); });
-    c->setHandler(Uppercase, [ed] { EditCommands::changeCaseCommand(ed, 0); });
-    c->setHandler(Lowercase, [ed] { EditCommands::changeCaseCommand(ed, 1); });
-    c->setHandler(Capitalize, [ed] { EditCommands::changeCaseCommand(ed, 2); });
+    c->setHandler(IncreaseIndent, [this] { m_behaviour->increaseIndent(); });
+    c->setHandler(DecreaseIndent, [this] { m_behaviour->decreaseIndent(); });
+    c->setHandler(Uppercase, [ed] { EditCommands::changeCaseCommand(ed, EditText::Case::Upper); });
+    c->setHandler(Lowercase, [ed] { EditCommands::changeCaseCommand(ed, EditText::Case::Lower); });
+    c->setHandler(Capitalize, [ed] { EditCommands::changeCaseCommand(ed, EditText::Case::Capitalized); });
     c->setHandler(Formatting, [this] {
         FormattingDialog dialog(m_editor, m_owner);
         dialog.exec();
@@ -102,8 +103,8 @@ void EditorCommands::registerCommands()
     c->setHandler(FindAgain, [this] { FindText::findAgain(m_editor, m_host.setStatus); });
     c->setHandler(GoToLine, [this] { EditCommands::goToLine(m_editor, m_host.setStatus); });
 
-    c->setHandler(IncreaseFontSize, [ed] { EditCommands::fontSize(ed, 0); });
-    c->setHandler(DecreaseFontSize, [ed] { EditCommands::fontSize(ed, 1); });
+    c->setHandler(IncreaseFontSize, [ed] { EditCommands::increaseFontSize(ed); });
+    c->setHandler(DecreaseFontSize, [ed] { EditCommands::decreaseFontSize(ed); });
 
     c->setHandler(DateTime, [ed] { EditCommands::insertSelected(ed, EditCommands::dateTimeText()); });
     c->setHandler(SeparatorLine1, [this] { insertLineSeparation(0); });
@@ -216,7 +217,7 @@ bool EditorCommands::handleKey(QKeyEvent *event)
     const bool ctrl = mods & Qt::ControlModifier;
     const bool alt = mods & Qt::AltModifier;
     if (alt && !ctrl) {
-        int operation = -1;
+        std::optional<NumericEditing::Operation> operation;
         switch (event->key()) {
         case Qt::Key_Up: operation = NumericEditing::PlusOne; break;
         case Qt::Key_Down: operation = NumericEditing::MinusOne; break;
@@ -230,8 +231,8 @@ bool EditorCommands::handleKey(QKeyEvent *event)
             break;
         default: break;
         }
-        if (operation >= 0) {
-            applyNumericEdit(m_editor, operation);
+        if (operation) {
+            applyNumericEdit(m_editor, *operation);
             // Kept from the editor, whose own Alt keys would move the
             // selection just made.
             return true;

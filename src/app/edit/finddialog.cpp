@@ -183,7 +183,7 @@ void FindDialog::findNext()
     if (text.isEmpty())
         return;
     const bool wrap = m_wrapBox->isChecked() && !isReplaceMode();
-    FindText::Run(m_editor, text, options(), wrap, m_status);
+    FindText::find(m_editor, text, options(), wrap, m_status);
     Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(true);
     fillRecentList();
@@ -202,7 +202,7 @@ void FindDialog::replaceOne()
         m_editor->setSelText(m_replaceBox->text());
         return;
     }
-    if (FindText::Run(m_editor, text, options(), false, m_status))
+    if (FindText::find(m_editor, text, options(), false, m_status))
         m_editor->setSelText(m_replaceBox->text());
     Settings::writeText(SettingKey::FindReplace, m_replaceBox->text());
     Settings::pushToList(SettingList::RecentFindStrings, text);
@@ -237,7 +237,7 @@ int FindDialog::replaceAllIn(EditorControl *editor, const QString &find, const Q
         return result.count;
     }
     // One pass over a copy; the editor gets the changed stretch once.
-    const ReplaceAll::Result result = ReplaceAll::Run(editor->text(), find, replacement, flags, start, end);
+    const ReplaceAll::Result result = ReplaceAll::run(editor->text(), find, replacement, flags, start, end);
     if (result.count > 0) {
         const long b0 = editor->toBytePos(result.firstStart);
         const long b1 = editor->toBytePos(result.lastOriginalEnd);

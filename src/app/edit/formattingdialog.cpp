@@ -56,7 +56,8 @@ FormattingDialog::FormattingDialog(EditorControl *editor, QWidget *owner) : QDia
     connect(m_bCancel, &QPushButton::clicked, this, &FormattingDialog::cancelFormatting);
 }
 
-bool FormattingDialog::Run(EditorControl *editor, int mode, int tabSpaces, const TabSpace::KeepGoing &keepGoing)
+bool FormattingDialog::run(EditorControl *editor, TabSpace::Mode mode, int tabSpaces,
+                           const TabSpace::KeepGoing &keepGoing)
 {
     // The work is done on a copy of the engine's own bytes (the text may be
     // repainted while it runs); only the stretch that changed is written
@@ -88,8 +89,8 @@ void FormattingDialog::applyFormatting()
 {
     if (m_running)
         return;
-    const int mode = m_modeList->currentRow();
-    if (mode < 0 || !m_modeList->currentItem()->isSelected()) {
+    const int row = m_modeList->currentRow();
+    if (row < 0 || !m_modeList->currentItem()->isSelected()) {
         Platform::showMessage(QStringLiteral("Choose a formatting algorythm or press Cancel."),
                          Platform::Information);
         return;
@@ -101,13 +102,15 @@ void FormattingDialog::applyFormatting()
     setCursor(Qt::WaitCursor);
     m_bCancel->setCursor(Qt::ArrowCursor);
 
-    const int tabSpaces = mode == TabSpace::TabToSpaces ? TabSpace::tabSpacesSetting()
-                                                        : TabSpace::DefaultTabSpaces;
+    // The list holds the modes in their order.
+    const auto mode = TabSpace::Mode(row);
+    const int tabSpaces = mode == TabSpace::Mode::TabToSpaces ? TabSpace::tabSpacesSetting()
+                                                              : TabSpace::DefaultTabSpaces;
     auto keepGoing = [this] {
         QCoreApplication::processEvents();
         return !m_cancelled;
     };
-    const bool done = Run(m_editor, mode, tabSpaces, keepGoing);
+    const bool done = run(m_editor, mode, tabSpaces, keepGoing);
     m_running = false;
     if (m_cancelled)
         return;

@@ -19,10 +19,10 @@ class FormattingDialog : public QDialog
 public:
     explicit FormattingDialog(EditorControl *editor, QWidget *owner = nullptr);
 
-    // runs a mode over the editor's selection, or its whole text when
+    // Runs a mode over the editor's selection, or its whole text when
     // nothing is selected, and writes the result back as one undo step,
     // selected. False, the text untouched, when keepGoing answered false.
-    static bool Run(EditorControl *editor, int mode, int tabSpaces,
+    static bool run(EditorControl *editor, TabSpace::Mode mode, int tabSpaces,
                     const TabSpace::KeepGoing &keepGoing = TabSpace::KeepGoing());
 
     void applyFormatting();

@@ -96,7 +96,7 @@ void MainToolbar::addButton(const QString &key, const QString &tag, const QStrin
         // Two-state buttons follow their menu item, not the click.
         if (b->isCheckable())
             b->setChecked(!b->isChecked());
-        Q_EMIT buttonClicked(key, (m_shiftState & 2) != 0);
+        Q_EMIT buttonClicked(key, m_releaseModifiers.testFlag(Qt::ControlModifier));
     });
 }
 
@@ -164,16 +164,8 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() != Qt::RightButton) {
-            int mask = 0;
-            if (me->modifiers() & Qt::ShiftModifier)
-                mask |= 1;
-            if (me->modifiers() & Qt::ControlModifier)
-                mask |= 2;
-            if (me->modifiers() & Qt::AltModifier)
-                mask |= 4;
-            m_shiftState = mask;
-        }
+        if (me->button() != Qt::RightButton)
+            m_releaseModifiers = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     }
     return QToolBar::eventFilter(watched, event);
 }

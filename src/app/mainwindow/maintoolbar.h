@@ -38,9 +38,9 @@ public:
     void setDropDownItems(const QString &key, const QStringList &captions);
     QMenu *dropDownMenu(const QString &key) const;
 
-    // Modifier mask of the last mouse release over the toolbar (bit 0 Shift,
-    // bit 1 Ctrl, bit 2 Alt).
-    int shiftState() const { return m_shiftState; }
+    // Shift, Ctrl and Alt as they were held at the last mouse release over
+    // the toolbar.
+    Qt::KeyboardModifiers releaseModifiers() const { return m_releaseModifiers; }
 
 Q_SIGNALS:
     void buttonClicked(const QString &key, bool ctrl);
@@ -58,5 +58,5 @@ private:
     QHash<QString, QMenu *> m_menus;
     bool m_labels = false;
     bool m_saveMixed = false;
-    int m_shiftState = 0;
+    Qt::KeyboardModifiers m_releaseModifiers;
 };

@@ -33,6 +33,7 @@
 #include "app/widgets/icons.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/sidepanel.h"
+#include "app/mainwindow/startupchoice.h"
 #include "app/mainwindow/statusline.h"
 #include "app/mainwindow/statustext.h"
 #include "app/mainwindow/typeenable.h"
@@ -149,8 +150,8 @@ void MainWindow::buildFrame()
     });
 }
 
-QWidget *MainWindow::outlineHost() const { return m_panel->bandHost(1); }
-QWidget *MainWindow::relatedHost() const { return m_panel->bandHost(2); }
+QWidget *MainWindow::outlineHost() const { return m_panel->bandHost(SidePanel::Band::Outline); }
+QWidget *MainWindow::relatedHost() const { return m_panel->bandHost(SidePanel::Band::RelatedFiles); }
 QLabel *MainWindow::statusLabel() const { return m_statusLine->statusLabel(); }
 QLabel *MainWindow::lineLabel() const { return m_statusLine->lineLabel(); }
 
@@ -177,13 +178,14 @@ void MainWindow::buildMenus()
 
     c->setHandler(CodeOutline, [this] { toggleOutline(); });
     c->setHandler(RelatedFiles, [this] { toggleRelatedFiles(); });
-    const CommandId bars[] = {ShowToolbar, ShowOpcodes, ShowPlayer, ShowPresetsBar};
-    for (int i = 0; i < 4; ++i)
-        c->setHandler(bars[i], [this, i] { toggleToolbar(i); });
+    c->setHandler(ShowToolbar, [this] { toggleToolbar(Bar::Toolbar); });
+    c->setHandler(ShowOpcodes, [this] { toggleToolbar(Bar::Opcodes); });
+    c->setHandler(ShowPlayer, [this] { toggleToolbar(Bar::Player); });
+    c->setHandler(ShowPresetsBar, [this] { toggleToolbar(Bar::Presets); });
     c->setHandler(ShowStatusBar, [this] { toggleStatusBar(); });
-    const CommandId labels[] = {ToolbarLabels, PresetsLabels, PanelLabels};
-    for (int i = 0; i < 3; ++i)
-        c->setHandler(labels[i], [this, i] { toggleLabels(i); });
+    c->setHandler(ToolbarLabels, [this] { toggleLabels(Labels::Toolbar); });
+    c->setHandler(PresetsLabels, [this] { toggleLabels(Labels::Presets); });
+    c->setHandler(PanelLabels, [this] { toggleLabels(Labels::SidePanel); });
     c->setHandler(WordWrap, [this] { toggleWordWrap(); });
     c->setHandler(RefreshSyntaxHighlight, [this] { performSyntaxHighlight(); });
     // Loop mode: the check mark the player reads at the end of a play.
@@ -251,7 +253,7 @@ void MainWindow::statusFileInfo()
     if (path.isEmpty())
         return;
     QString dateAttributes;
-    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+    if (!StatusText::fileDateAttributes(path, dateAttributes)) {
         // Gone from the disk (removed or moved since it was read or saved):
         // a state of the world to tell, no fault of the program.
         setStatusText(QFileInfo(path).fileName() + QStringLiteral(": the file is missing"));
@@ -261,7 +263,7 @@ void MainWindow::statusFileInfo()
     // holds UTF-8; in Latin-1 a character is a byte.
     const qint64 bytes = m_document->encoding() == TextEncoding::Latin1 ? qint64(m_editor->textLength())
                                                                         : qint64(m_editor->rawTextView().size());
-    setStatusText(statusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
+    setStatusText(StatusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
                                            LineEndings::platformName(m_document->lineEndings())));
 }
 
@@ -270,11 +272,11 @@ void MainWindow::statusInfo(const QString &path)
     if (path.isEmpty())
         return;
     QString dateAttributes;
-    if (!statusText::fileDateAttributes(path, dateAttributes)) {
+    if (!StatusText::fileDateAttributes(path, dateAttributes)) {
         ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
         return;
     }
-    setStatusText(path + dateAttributes + QStringLiteral(" - ") + statusText::sizeText(QFileInfo(path).size()));
+    setStatusText(path + dateAttributes + QStringLiteral(" - ") + StatusText::sizeText(QFileInfo(path).size()));
 }
 
 void MainWindow::navBeforeOpen()
@@ -438,7 +440,7 @@ void MainWindow::init()
 
     step(15);
     if (Settings::readBool(SettingKey::PresetsLabels))
-        toggleLabels(1);
+        toggleLabels(Labels::Presets);
     m_initStepsDone = 15;
 
     step(16);
@@ -514,11 +516,16 @@ void MainWindow::openStartupDocument()
     const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
         newFile(QString(), DocTypes::TypeText);
-        const qint64 startup = Settings::readInt(SettingKey::Startup);
-        if (startup == 0)
+        switch (storedStartupChoice()) {
+        case StartupChoice::OpenLastDocument:
             openFile(RecentFiles::entry(0));
-        else if (startup == 1)
+            break;
+        case StartupChoice::ShowOpenDialog:
             open();
+            break;
+        case StartupChoice::Nothing:
+            break;
+        }
     } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
         // A document that cannot be opened leaves a new untitled one.
         newFile(QString(), DocTypes::TypeText);
@@ -625,12 +632,12 @@ void MainWindow::runToolbarButton(const QString &key, bool ctrl)
         m_commands->run(*id);
 }
 
-void MainWindow::typeEnable()
+void MainWindow::enableCommandsForType()
 {
     const DocTypes::DocumentType type = m_document->type();
-    for (CommandId id : typeEnable::commands()) {
+    for (CommandId id : TypeEnable::commands()) {
         bool decided = false;
-        const bool on = typeEnable::enabled(id, type, &decided);
+        const bool on = TypeEnable::enabled(id, type, &decided);
         if (decided)
             m_commands->setAllowed(id, on);
     }
@@ -650,7 +657,7 @@ void MainWindow::toggleOutline()
     QAction *item = action(CommandId::CodeOutline);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    m_panel->setBandVisible(1, on);
+    m_panel->setBandVisible(SidePanel::Band::Outline, on);
     if (on) {
         layoutPanels();
         m_panel->update();
@@ -666,7 +673,7 @@ void MainWindow::toggleRelatedFiles()
     QAction *item = action(CommandId::RelatedFiles);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    m_panel->setBandVisible(2, on);
+    m_panel->setBandVisible(SidePanel::Band::RelatedFiles, on);
     if (on) {
         layoutPanels();
         m_panel->update();
@@ -677,17 +684,16 @@ void MainWindow::toggleRelatedFiles()
     }
 }
 
-void MainWindow::toggleToolbar(int index)
+void MainWindow::toggleToolbar(Bar bar)
 {
     static constexpr CommandId bars[] = {CommandId::ShowToolbar, CommandId::ShowOpcodes, CommandId::ShowPlayer,
                                          CommandId::ShowPresetsBar};
-    if (index < 0 || index > 3)
-        return;
-    QAction *item = action(bars[index]);
+    QAction *item = action(bars[int(bar)]);
     const bool on = !item->isChecked();
-    m_coolBar->setBandVisible(index + 1, on);
+    // The bars are the cool bar's bands 1 to 4.
+    m_coolBar->setBandVisible(int(bar) + 1, on);
     item->setChecked(on);
-    if (index == 1 && on)
+    if (bar == Bar::Opcodes && on)
         Q_EMIT opcodeBarShown();
     layoutPanels();
 }
@@ -701,24 +707,26 @@ void MainWindow::toggleStatusBar()
     layoutPanels();
 }
 
-void MainWindow::toggleLabels(int index)
+void MainWindow::toggleLabels(Labels labels)
 {
-    static constexpr CommandId labels[] = {CommandId::ToolbarLabels, CommandId::PresetsLabels,
-                                           CommandId::PanelLabels};
-    if (index < 0 || index > 2)
-        return;
-    QAction *item = action(labels[index]);
+    static constexpr CommandId commands[] = {CommandId::ToolbarLabels, CommandId::PresetsLabels,
+                                             CommandId::PanelLabels};
+    QAction *item = action(commands[int(labels)]);
     const bool on = !item->isChecked();
     item->setChecked(on);
-    if (index == 0) {
+    switch (labels) {
+    case Labels::Toolbar:
         m_toolbar->setLabels(on);
-        m_coolBar->setBandMinHeight(1, m_toolbar->sizeHint().height());
-    } else if (index == 1) {
+        m_coolBar->setBandMinHeight(int(Bar::Toolbar) + 1, m_toolbar->sizeHint().height());
+        break;
+    case Labels::Presets:
         m_presetsBar->setLabelsVisible(on);
-        m_coolBar->setBandMinHeight(4, m_presetsHost->sizeHint().height());
-    } else {
-        for (int i = 1; i <= SidePanel::BandCount; ++i)
-            m_panel->setBandCaption(i, on ? m_panel->bandTag(i) : QString());
+        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsHost->sizeHint().height());
+        break;
+    case Labels::SidePanel:
+        for (SidePanel::Band band : SidePanel::Bands)
+            m_panel->setBandCaption(band, on ? m_panel->bandTag(band) : QString());
+        break;
     }
 }
 

@@ -119,7 +119,7 @@ public:
     void runToolbarButton(const QString &key, bool ctrl);
     void runToolbarButtonMenu(const QString &key, int index);
     // Enables the commands that fit the document's type.
-    void typeEnable();
+    void enableCommandsForType();
     // Starts another copy of the program with "/i".
     void startNewInstance();
     // Files dropped on the window: comes to the front and opens the first.
@@ -130,9 +130,14 @@ public:
     // ---- view toggles ---------------------------------------------------
     void toggleOutline();
     void toggleRelatedFiles();
-    void toggleToolbar(int index);
+    // The bars on the cool bar's bands, in the order of the bands.
+    enum class Bar { Toolbar, Opcodes, Player, Presets };
+    void toggleToolbar(Bar bar);
     void toggleStatusBar();
-    void toggleLabels(int index);
+    // What shows labels: the toolbar's buttons, the presets bar's buttons,
+    // the side panel's bands.
+    enum class Labels { Toolbar, Presets, SidePanel };
+    void toggleLabels(Labels labels);
     // Lays out the panel beside the editor after a band or bar was shown or hidden.
     void layoutPanels();
     // Width of the side panel in pixels (applied once the window is laid out).

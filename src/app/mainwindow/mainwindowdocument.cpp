@@ -25,7 +25,7 @@ void MainWindow::attachDocument()
     // Any edit the user makes leaves the outline behind the text.
     connect(m_editor, &EditorControl::contentChanged, this, [this] {
         if (!m_editor->isRewriting())
-            m_outline->OutlineValid = false;
+            m_outline->invalidateOutline();
     });
 
     connect(m_documentController, &DocumentController::created, this, &MainWindow::documentCreated);
@@ -55,7 +55,7 @@ void MainWindow::documentCreated()
     // The caret's place follows the new text.
     updateCaretStatus();
     buildOutlineIfShown();
-    typeEnable();
+    enableCommandsForType();
 }
 
 void MainWindow::documentAboutToOpen()
@@ -70,7 +70,7 @@ void MainWindow::documentLoaded()
     updateTitle();
     m_treeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
     buildOutlineIfShown();
-    typeEnable();
+    enableCommandsForType();
 }
 
 void MainWindow::documentOpened()

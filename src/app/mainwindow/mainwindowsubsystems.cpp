@@ -151,13 +151,12 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
     // A click on a stale outline rebuilds it first, then acts on the node of
     // the same key in the new tree.
     const QString key = OutlineTree::keyOf(clicked);
-    if (!m_outline->OutlineValid)
+    if (!m_outline->isOutlineValid())
         m_outline->buildOutline(m_editor, m_document->type());
     QTreeWidgetItem *node = m_outline->findKey(key);
     if (!node)
         return;
     m_outline->setCurrentItem(node);
-    const QString kind = key.left(3);
     const int value = OutlineTree::valueOf(node);
     auto jump = [this](int p) {
         if (m_editor->selStart() == p)
@@ -168,22 +167,35 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
         m_editor->setSel(p, p);
         m_editor->unlockRedraw();
     };
-    static const QStringList positioned{QStringLiteral("lbl"), QStringLiteral("mac"), QStringLiteral("inc"),
-                                        QStringLiteral("sec"), QStringLiteral("nse"), QStringLiteral("cal"),
-                                        QStringLiteral("ftb"), QStringLiteral("tag")};
-    if (positioned.contains(kind)) {
+    using Kind = OutlineNode::Kind;
+    switch (OutlineNode::kindOfKey(key)) {
+    case Kind::Label:
+    case Kind::Macro:
+    case Kind::Include:
+    case Kind::Section:
+    case Kind::NamedSection:
+    case Kind::MacroCall:
+    case Kind::FunctionTable:
+    case Kind::Tag:
         jump(value);
         setStatusText(node->text(0) + QStringLiteral(" @ character ") + QString::number(value));
-    } else if (kind == QLatin1String("ins")) {
+        break;
+    case Kind::Instrument: {
         const OutlineResult &r = m_outline->lastResult();
-        if (value < 1 || value > r.InstrStart.size() || value > r.InstrEnd.size())
+        if (value < 1 || value > r.instrumentStarts.size() || value > r.instrumentEnds.size())
             return;
-        const int s = r.InstrStart[value - 1];
-        const int e = r.InstrEnd[value - 1];
+        const int s = r.instrumentStarts[value - 1];
+        const int e = r.instrumentEnds[value - 1];
         jump(s);
         const int lines = m_editor->lineFromChar(e) - m_editor->lineFromChar(s) + 1;
         setStatusText(QStringLiteral("Instrument: %1 lines - %2 characters").arg(lines).arg(e - s));
-    } else if (kind == QLatin1String("roo") && key != QLatin1String("rootags")) {
+        break;
+    }
+    case Kind::Root:
         setStatusText(QString::number(node->childCount()) + QLatin1Char(' ') + node->text(0));
+        break;
+    case Kind::TagsRoot:
+    case Kind::None:
+        break;
     }
 }

@@ -48,45 +48,42 @@ SidePanel::SidePanel(QWidget *parent)
     m_split->setSizes({300, 100});
 }
 
-QWidget *SidePanel::bandHost(int index) const
+QWidget *SidePanel::bandHost(Band band) const
 {
-    return index >= 1 && index <= BandCount ? m_host[index - 1] : nullptr;
+    return m_host[int(band)];
 }
 
-QString SidePanel::bandTag(int index) const
+QString SidePanel::bandTag(Band band) const
 {
-    return index >= 1 && index <= BandCount ? QString::fromLatin1(kTags[index - 1]) : QString();
+    return QString::fromLatin1(kTags[int(band)]);
 }
 
-bool SidePanel::isBandVisible(int index) const
+bool SidePanel::isBandVisible(Band band) const
 {
-    return index >= 1 && index <= BandCount && !m_band[index - 1]->isHidden();
+    return !m_band[int(band)]->isHidden();
 }
 
-void SidePanel::setBandVisible(int index, bool on)
+void SidePanel::setBandVisible(Band band, bool on)
 {
-    if (index < 1 || index > BandCount)
-        return;
-    m_band[index - 1]->setVisible(on);
+    m_band[int(band)]->setVisible(on);
 }
 
 int SidePanel::visibleBandCount() const
 {
     int n = 0;
-    for (int i = 1; i <= BandCount; ++i)
-        n += isBandVisible(i) ? 1 : 0;
+    for (Band band : Bands)
+        n += isBandVisible(band) ? 1 : 0;
     return n;
 }
 
-int SidePanel::bandLength(int index) const
+int SidePanel::bandLength(Band band) const
 {
-    if (index < 1 || index > BandCount)
-        return 0;
+    const int i = int(band);
     const QList<int> sizes = m_split->sizes();
     // A hidden band (or a panel not yet laid out) keeps its last length.
-    if (!isBandVisible(index) || !isVisible() || sizes.value(index - 1) <= 0)
-        return m_storedLengths.value(index - 1, index == 1 ? 300 : 100);
-    return sizes.value(index - 1);
+    if (!isBandVisible(band) || !isVisible() || sizes.value(i) <= 0)
+        return m_storedLengths.value(i, band == Band::Outline ? 300 : 100);
+    return sizes.value(i);
 }
 
 void SidePanel::setBandLengths(const QList<int> &lengths)
@@ -95,17 +92,15 @@ void SidePanel::setBandLengths(const QList<int> &lengths)
     m_split->setSizes(lengths);
 }
 
-QString SidePanel::bandCaption(int index) const
+QString SidePanel::bandCaption(Band band) const
 {
-    return index >= 1 && index <= BandCount ? m_caption[index - 1]->text() : QString();
+    return m_caption[int(band)]->text();
 }
 
-void SidePanel::setBandCaption(int index, const QString &caption)
+void SidePanel::setBandCaption(Band band, const QString &caption)
 {
-    if (index < 1 || index > BandCount)
-        return;
-    m_caption[index - 1]->setText(caption);
-    m_caption[index - 1]->setVisible(!caption.isEmpty());
+    m_caption[int(band)]->setText(caption);
+    m_caption[int(band)]->setVisible(!caption.isEmpty());
 }
 
 void SidePanel::contextMenuEvent(QContextMenuEvent *event)

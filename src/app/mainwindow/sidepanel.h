@@ -15,18 +15,24 @@ class SidePanel : public QWidget
 public:
     explicit SidePanel(QWidget *parent = nullptr);
 
+    // The bands, from the top.
+    enum class Band { Outline, RelatedFiles };
     static constexpr int BandCount = 2;
-    // Bands are numbered 1 ("browse") and 2 ("related").
-    QWidget *bandHost(int index) const;
-    QString bandTag(int index) const;
-    bool isBandVisible(int index) const;
-    void setBandVisible(int index, bool on);
+    static constexpr Band Bands[BandCount] = {Band::Outline, Band::RelatedFiles};
+    // The band's number in the settings (PanelBandHeight1 and 2).
+    static int storedNumber(Band band) { return int(band) + 1; }
+
+    QWidget *bandHost(Band band) const;
+    QString bandTag(Band band) const;
+    bool isBandVisible(Band band) const;
+    void setBandVisible(Band band, bool on);
     int visibleBandCount() const;
     // The band's length down the panel, in pixels.
-    int bandLength(int index) const;
+    int bandLength(Band band) const;
+    // The lengths of the bands from the top.
     void setBandLengths(const QList<int> &lengths);
-    QString bandCaption(int index) const;
-    void setBandCaption(int index, const QString &caption);
+    QString bandCaption(Band band) const;
+    void setBandCaption(Band band, const QString &caption);
 
 Q_SIGNALS:
     void contextMenuRequested(const QPoint &globalPos);

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace statusText {
+namespace StatusText {
 
 namespace {
 QString oneDecimal(double value)
@@ -72,4 +72,4 @@ QString documentInfo(const QString &displayName, const QString &dateAttributes, 
         + sizeText(bytes) + QStringLiteral(" - ") + platformName;
 }
 
-} // namespace statusText
+} // namespace StatusText

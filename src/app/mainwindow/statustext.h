@@ -4,7 +4,7 @@
 #include <QString>
 
 // The texts of the status line's file information.
-namespace statusText {
+namespace StatusText {
 
 // "812 bytes", "1.5Kb (1536 bytes)", "1Mb (1048576 bytes)": one decimal,
 // ties to the even digit, no trailing zero.
@@ -19,4 +19,4 @@ bool fileDateAttributes(const QString &path, QString &text);
 QString documentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,
                      const QString &platformName);
 
-} // namespace statusText
+} // namespace StatusText

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-namespace typeEnable {
+namespace TypeEnable {
 
 namespace {
 struct Row
@@ -66,4 +66,4 @@ bool enabled(CommandId command, DocTypes::DocumentType type, bool *decided)
     return false;
 }
 
-} // namespace typeEnable
+} // namespace TypeEnable

@@ -6,7 +6,7 @@
 #include "core/document/doctypes.h"
 
 // Which commands fit which document type.
-namespace typeEnable {
+namespace TypeEnable {
 
 // The commands the type decides.
 QList<CommandId> commands();
@@ -15,4 +15,4 @@ QList<CommandId> commands();
 // decided (enabled); *decided is false for the rest.
 bool enabled(CommandId command, DocTypes::DocumentType type, bool *decided = nullptr);
 
-} // namespace typeEnable
+} // namespace TypeEnable

@@ -88,8 +88,8 @@ void restore(MainWindow &w)
     w.setPanelWidth(storedLength(SettingKey::PanelWidth, 0, w.panelWidth()));
     SidePanel *panel = w.sidePanel();
     QList<int> lengths;
-    for (int i = 1; i <= SidePanel::BandCount; ++i)
-        lengths << storedLength(SettingKey::PanelBandHeight, i, panel->bandLength(i));
+    for (SidePanel::Band band : SidePanel::Bands)
+        lengths << storedLength(SettingKey::PanelBandHeight, SidePanel::storedNumber(band), panel->bandLength(band));
     panel->setBandLengths(lengths);
 
     if (!Settings::readBool(SettingKey::RelatedFiles))
@@ -101,15 +101,16 @@ void restore(MainWindow &w)
     const bool bandLabels = Settings::readBool(SettingKey::BandLabels);
     for (int i = 1; i <= bar->bandCount(); ++i)
         bar->setBandCaption(i, bandLabels ? bar->bandTag(i) : QString());
+    // BandVisible 0 to 3: the bars in their order.
     for (int i = 0; i < 4; ++i)
         if (!Settings::readBool(SettingKey::BandVisible, i))
-            w.toggleToolbar(i);
+            w.toggleToolbar(MainWindow::Bar(i));
     if (!Settings::readBool(SettingKey::StatusBar))
         w.toggleStatusBar();
     if (Settings::readBool(SettingKey::ToolbarLabels))
-        w.toggleLabels(0);
+        w.toggleLabels(MainWindow::Labels::Toolbar);
     if (Settings::readBool(SettingKey::PanelLabels))
-        w.toggleLabels(2);
+        w.toggleLabels(MainWindow::Labels::SidePanel);
 }
 
 void save(MainWindow &w)
@@ -150,9 +151,9 @@ void save(MainWindow &w)
     Settings::writeInt(SettingKey::UseCount, Settings::readInt(SettingKey::UseCount) + 1);
     Settings::writeInt(SettingKey::PanelWidth, w.panelWidth());
     SidePanel *panel = w.sidePanel();
-    for (int i = 1; i <= SidePanel::BandCount; ++i) {
-        Settings::writeInt(SettingKey::PanelBandHeight, panel->bandLength(i), i);
-        Settings::writeBool(SettingKey::PanelBandNewRow, false, i);
+    for (SidePanel::Band band : SidePanel::Bands) {
+        Settings::writeInt(SettingKey::PanelBandHeight, panel->bandLength(band), SidePanel::storedNumber(band));
+        Settings::writeBool(SettingKey::PanelBandNewRow, false, SidePanel::storedNumber(band));
     }
 }
 

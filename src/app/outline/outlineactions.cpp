@@ -91,10 +91,10 @@ void OutlineActions::popupFor(QTreeWidgetItem *node, const QPoint &globalPos)
     if (!target)
         return;
     m_tree->setCurrentItem(target);
-    const QString kind = key.left(3);
-    QMenu *menu = kind == QLatin1String("ins")   ? m_instrument
-                  : kind == QLatin1String("inc") ? m_include
-                                                 : m_outline;
+    const OutlineNode::Kind kind = OutlineNode::kindOfKey(key);
+    QMenu *menu = kind == OutlineNode::Kind::Instrument ? m_instrument
+                  : kind == OutlineNode::Kind::Include  ? m_include
+                                                        : m_outline;
     menu->popup(globalPos);
 }
 
@@ -102,7 +102,7 @@ QTreeWidgetItem *OutlineActions::freshTarget()
 {
     if (m_targetKey.isEmpty())
         return nullptr;
-    if (!m_tree->OutlineValid)
+    if (!m_tree->isOutlineValid())
         m_tree->buildOutline(m_editor, m_document->type());
     return m_tree->findKey(m_targetKey);
 }
@@ -114,10 +114,10 @@ void OutlineActions::instrumentCommand(int index)
         return;
     const int i = OutlineTree::valueOf(node);
     const OutlineResult &spans = m_tree->lastResult();
-    if (i < 1 || i > spans.InstrStart.size() || i > spans.InstrEnd.size())
+    if (i < 1 || i > spans.instrumentStarts.size() || i > spans.instrumentEnds.size())
         return;
-    const int start = spans.InstrStart[i - 1];
-    const int end = spans.InstrEnd[i - 1];
+    const int start = spans.instrumentStarts[i - 1];
+    const int end = spans.instrumentEnds[i - 1];
     switch (index) {
     case 0:
         m_editor->setSel(start, end);

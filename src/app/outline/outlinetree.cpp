@@ -433,7 +433,7 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
     if (hadFocus && m_focusSink)
         m_focusSink->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExpandOutline = Settings::readBool(SettingKey::ExpandOutline);
+    m_builtExpanded = Settings::readBool(SettingKey::ExpandOutline);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
 
@@ -451,11 +451,11 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
         }
     } restore{panel, wasHidden};
 
-    OutlineResult result = scan(ExpandOutline);
+    OutlineResult result = scan(m_builtExpanded);
     // A build that scans no instruments keeps the former spans.
     if (!result.instrumentsScanned) {
-        result.InstrStart = m_result.InstrStart;
-        result.InstrEnd = m_result.InstrEnd;
+        result.instrumentStarts = m_result.instrumentStarts;
+        result.instrumentEnds = m_result.instrumentEnds;
     }
     m_result = std::move(result);
     {
@@ -469,7 +469,7 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
         panel->show();
         setFocus();
     }
-    OutlineValid = true;
+    m_outlineValid = true;
 }
 
 void OutlineTree::contextMenuEvent(QContextMenuEvent *event)

@@ -64,11 +64,13 @@ public:
     // Empties the tree without a build (the outline switched off).
     void clearOutline();
 
-    // OutlineValid: the outline matches the text. Cleared by the main window
-    // on every change of the text that the program is not rewriting.
-    bool OutlineValid = false;
-    // ExpandOutline: "ExpandBrowse" as read by the latest build.
-    bool ExpandOutline = false;
+    // Whether the outline matches the text: set by every build, cleared by
+    // the main window on every change of the text that the program is not
+    // rewriting.
+    bool isOutlineValid() const { return m_outlineValid; }
+    void invalidateOutline() { m_outlineValid = false; }
+    // "ExpandBrowse" as read by the latest build.
+    bool builtExpanded() const { return m_builtExpanded; }
     // Instrument spans and block comments of the latest build.
     const OutlineResult &lastResult() const { return m_result; }
 
@@ -92,12 +94,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // A build whose nodes come from scan(ExpandOutline).
+    // A build whose nodes come from scan(builtExpanded()).
     void build(const std::function<OutlineResult(bool)> &scan);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;
+    bool m_outlineValid = false;
+    bool m_builtExpanded = false;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
     RowFollowingClick *m_rowFollowing = new RowFollowingClick(this);

@@ -181,7 +181,7 @@ void CodeRepositoryWindow::buildToolbar()
         QAction *a = m_viewMenu->addAction(QString::fromLatin1(kViews[i]));
         a->setCheckable(true);
         views->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { setView(i); });
+        connect(a, &QAction::triggered, this, [this, i] { setView(CodeRepository::View(i)); });
     }
     for (const ButtonDef &def : kButtons) {
         if (def.separatorBefore)
@@ -319,7 +319,10 @@ void CodeRepositoryWindow::prepareContent()
     if (!problems.isEmpty())
         Platform::showMessage(problems.join(QStringLiteral("\n\n")), Platform::OkOnly | Platform::Warning);
     button(QStringLiteral("singlesel"))->setChecked(Settings::readBool(SettingKey::CodeRepositorySingleSelection));
-    setView(int(Settings::readInt(SettingKey::CodeRepositorySort)));
+    // Stored as the view's number; any other number is the first view.
+    const qint64 stored = Settings::readInt(SettingKey::CodeRepositorySort);
+    setView(stored >= 0 && stored < CodeRepository::ViewCount ? CodeRepository::View(stored)
+                                                              : CodeRepository::ByName);
 }
 
 void CodeRepositoryWindow::addCode()
@@ -327,18 +330,16 @@ void CodeRepositoryWindow::addCode()
     newFragment(m_editor->selLength() > 0 ? m_editor->selText() : m_editor->text());
 }
 
-void CodeRepositoryWindow::setView(int index)
+void CodeRepositoryWindow::setView(CodeRepository::View view)
 {
-    if (index < 0 || index >= CodeRepository::ViewCount)
-        index = 0;
-    m_view = index;
-    m_viewMenu->actions().at(index)->setChecked(true);
+    m_view = view;
+    m_viewMenu->actions().at(int(view))->setChecked(true);
     buildTree();
 }
 
 void CodeRepositoryWindow::nextView()
 {
-    setView((m_view + 1) % CodeRepository::ViewCount);
+    setView(CodeRepository::View((m_view + 1) % CodeRepository::ViewCount));
 }
 
 void CodeRepositoryWindow::popupViewMenu()
@@ -378,7 +379,7 @@ void CodeRepositoryWindow::buildTree()
     endNameEdit();
     m_editing = nullptr;
     m_oldName.clear();
-    const QList<RepositoryNode> nodes = m_repository->tree(CodeRepository::View(m_view));
+    const QList<RepositoryNode> nodes = m_repository->tree(m_view);
     m_quiet = true;
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
@@ -789,7 +790,7 @@ bool CodeRepositoryWindow::eventFilter(QObject *watched, QEvent *event)
 
 void CodeRepositoryWindow::closeEvent(QCloseEvent *event)
 {
-    Settings::writeInt(SettingKey::CodeRepositorySort, m_view);
+    Settings::writeInt(SettingKey::CodeRepositorySort, int(m_view));
     Settings::writeBool(SettingKey::CodeRepositorySingleSelection, singleSelection());
     QWidget::closeEvent(event);
 }

@@ -48,13 +48,13 @@ public:
     void renameFragment();
     // Replaces the editor's selection with the code box's text and closes.
     void insertFragment();
-    // Checks the view item (0 to 4; any other index means 0) and rebuilds.
-    void setView(int index);
+    // Checks the view's item and rebuilds.
+    void setView(CodeRepository::View view);
     void nextView();
     void popupViewMenu();
     void toggleSingleSelection();
 
-    int view() const { return m_view; }
+    CodeRepository::View view() const { return m_view; }
     bool singleSelection() const;
     const CodeRepository *repository() const { return m_repository.get(); }
 
@@ -105,7 +105,7 @@ private:
     QPointer<Document> m_document;
     CodeRepository::Folders m_folders;
     std::unique_ptr<CodeRepository> m_repository;
-    int m_view = 0;
+    CodeRepository::View m_view = CodeRepository::ByName;
     // Every fragment node in the order it was added.
     QList<QTreeWidgetItem *> m_added;
     QTreeWidgetItem *m_editing = nullptr;

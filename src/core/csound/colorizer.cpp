@@ -492,7 +492,7 @@ void tags(const Chars<Ch> &T, int start, int end, QByteArray &S, const char *num
 }
 
 template <typename Ch>
-void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArray &styles,
+void colorizeChars(const Chars<Ch> &text, int start, int end, Colorizer::Pass pass, QByteArray &styles,
               const QSet<QStringView> &opcodes, const char *num)
 {
     const int n = int(text.size());
@@ -504,17 +504,17 @@ void colorizeChars(const Chars<Ch> &text, int start, int end, int mode, QByteArr
     if (start >= end)
         return;
     paint(styles, start, end, num[Colorizer::Plain]);
-    switch (mode) {
-    case Colorizer::Orchestra:
+    switch (pass) {
+    case Colorizer::Pass::Orchestra:
         orchestraOrScore(text, start, end, true, styles, opcodes, num);
         break;
-    case Colorizer::Score:
+    case Colorizer::Pass::Score:
         orchestraOrScore(text, start, end, false, styles, opcodes, num);
         break;
-    case Colorizer::Tags:
+    case Colorizer::Pass::Tags:
         tags(text, start, end, styles, num);
         break;
-    default:
+    case Colorizer::Pass::Plain:
         break;
     }
 }
@@ -553,10 +553,10 @@ QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, con
         paint(styles, 0, n, num[Colorizer::Plain]);
         break;
     case DocTypes::TypeOrchestra:
-        colorizeChars(text, 0, 0, Colorizer::Orchestra, styles, opcodes, num);
+        colorizeChars(text, 0, 0, Colorizer::Pass::Orchestra, styles, opcodes, num);
         break;
     case DocTypes::TypeScore:
-        colorizeChars(text, 0, 0, Colorizer::Score, styles, opcodes, num);
+        colorizeChars(text, 0, 0, Colorizer::Pass::Score, styles, opcodes, num);
         break;
     case DocTypes::TypeUnified: {
         // The tags over the whole text, then each section's own rules over
@@ -630,16 +630,16 @@ Chars<char8_t> utf8Chars(QByteArrayView utf8)
 
 } // namespace
 
-void Colorizer::colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+void Colorizer::colorize(QStringView text, int start, int end, Pass pass, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorizeChars(chars(text), start, end, mode, styles, opcodes, OwnBytes.data());
+    colorizeChars(chars(text), start, end, pass, styles, opcodes, OwnBytes.data());
 }
 
-void Colorizer::colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+void Colorizer::colorize(QLatin1StringView text, int start, int end, Pass pass, QByteArray &styles,
                          const QSet<QStringView> &opcodes)
 {
-    colorizeChars(chars(text), start, end, mode, styles, opcodes, OwnBytes.data());
+    colorizeChars(chars(text), start, end, pass, styles, opcodes, OwnBytes.data());
 }
 
 bool Colorizer::sectionRange(QStringView text, QStringView name, int &start, int &end)

@@ -24,8 +24,9 @@ public:
     // The byte written for each style (indexed by Style); never Untouched.
     using StyleBytes = std::array<char, 6>;
     static constexpr StyleBytes OwnBytes{Plain, comment, Opcode, Macro, Literal, Tag};
-    // Modes of a pass.
-    enum Mode { Orchestra = 1, Score = 2, Tags = 3 };
+    // What a pass colours: nothing (the range only becomes Plain), orchestra
+    // code, score code, or tags.
+    enum class Pass { Plain, Orchestra, Score, Tags };
 
     struct Run {
         int start = 0;
@@ -37,17 +38,16 @@ public:
         }
     };
 
-    // One pass over [start, end) of text in the given mode, writing styles
-    // (sized text.size()): the range becomes Plain, then the tokens get their
+    // One pass over [start, end) of text, writing styles (sized text.size()):
+    // the range becomes Plain, then the tokens the pass colours get their
     // styles. end == 0 means the end of the text. A comment or a closing tag
-    // may reach past end. Any mode other than 1, 2, 3 only writes Plain.
-    // Opcode words are looked up in opcodes.
-    static void colorize(QStringView text, int start, int end, int mode, QByteArray &styles,
+    // may reach past end. Opcode words are looked up in opcodes.
+    static void colorize(QStringView text, int start, int end, Pass pass, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
     // The same over text whose characters are single bytes (such as the
     // editor's own bytes of a pure ASCII document), with the same results as
     // for the equal QString.
-    static void colorize(QLatin1StringView text, int start, int end, int mode, QByteArray &styles,
+    static void colorize(QLatin1StringView text, int start, int end, Pass pass, QByteArray &styles,
                          const QSet<QStringView> &opcodes);
 
     // The styles of a whole document of the given type: plain for other

@@ -52,10 +52,39 @@ QString normalizeUnits(const Char *d, qsizetype len)
     return out;
 }
 
-// prefix, the decimal digits of number and suffix, in one allocation: the
-// keys of the outline's nodes.
-QString composedKey(QLatin1StringView prefix, qsizetype number, const QString &suffix = QString())
+// The three letters that begin the keys of the nodes of each kind (roots
+// aside).
+struct KindLetters {
+    OutlineNode::Kind kind;
+    QLatin1StringView letters;
+};
+constexpr KindLetters kKindLetters[] = {
+    {OutlineNode::Kind::Instrument, QLatin1StringView("ins")},
+    {OutlineNode::Kind::Label, QLatin1StringView("lbl")},
+    {OutlineNode::Kind::Macro, QLatin1StringView("mac")},
+    {OutlineNode::Kind::MacroCall, QLatin1StringView("cal")},
+    {OutlineNode::Kind::NamedSection, QLatin1StringView("nse")},
+    {OutlineNode::Kind::Section, QLatin1StringView("sec")},
+    {OutlineNode::Kind::FunctionTable, QLatin1StringView("ftb")},
+    {OutlineNode::Kind::Include, QLatin1StringView("inc")},
+    {OutlineNode::Kind::Tag, QLatin1StringView("tag")},
+};
+const QString kRootTags = QStringLiteral("rootags");
+
+QLatin1StringView lettersOf(OutlineNode::Kind kind)
 {
+    for (const KindLetters &k : kKindLetters) {
+        if (k.kind == kind)
+            return k.letters;
+    }
+    return {};
+}
+
+// The letters of kind, the decimal digits of number and suffix, in one
+// allocation: the keys of the outline's nodes.
+QString composedKey(OutlineNode::Kind kind, qsizetype number, const QString &suffix = QString())
+{
+    const QLatin1StringView prefix = lettersOf(kind);
     char digits[24];
     int count = 0;
     quint64 v = quint64(number < 0 ? -number : number);
@@ -76,6 +105,17 @@ QString composedKey(QLatin1StringView prefix, qsizetype number, const QString &s
 }
 
 } // namespace
+
+OutlineNode::Kind OutlineNode::kindOfKey(QStringView key)
+{
+    if (key.startsWith(u"root"))
+        return key == kRootTags ? Kind::TagsRoot : Kind::Root;
+    for (const KindLetters &k : kKindLetters) {
+        if (key.startsWith(k.letters))
+            return k.kind;
+    }
+    return Kind::None;
+}
 
 #define SCANNERS_TEMPLATE template <typename Char>
 #define SCANNERS BasicOutlineScanners<Char>
@@ -169,8 +209,8 @@ void SCANNERS::recordCommentsAndStrings(const QList<OutlineCodeRange> &code)
                 continue;
             }
             m_skipped.push_back({int(p), int(e + 2), false});
-            result.CommentStart.append(int(p));
-            result.CommentEnd.append(int(e + 2));
+            result.commentStarts.append(int(p));
+            result.commentEnds.append(int(e + 2));
             p = e;
             continue;
         }
@@ -430,8 +470,8 @@ void SCANNERS::addNode(OutlineNode node)
 SCANNERS_TEMPLATE
 void SCANNERS::searchInstr(int start, int end)
 {
-    result.InstrStart.clear();
-    result.InstrEnd.clear();
+    result.instrumentStarts.clear();
+    result.instrumentEnds.clear();
     result.instrumentsScanned = true;
     QStringList names;
     int p = start;
@@ -451,8 +491,8 @@ void SCANNERS::searchInstr(int start, int end)
         if (endin < 0)
             break;
         names.append(normalizeBlanks(text().mid(hit + 5, lineEnd(hit + 5) - (hit + 5))));
-        result.InstrStart.append(hit);
-        result.InstrEnd.append(endin + 5);
+        result.instrumentStarts.append(hit);
+        result.instrumentEnds.append(endin + 5);
         p = endin + 1;
     }
     if (names.isEmpty())
@@ -460,10 +500,10 @@ void SCANNERS::searchInstr(int start, int end)
     addNode({kRootIns, QString(), QStringLiteral("Instruments"), QStringLiteral("instr"), 0, false,
              true, false, m_expand});
     for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString key = composedKey(QLatin1StringView("ins"), i + 1);
+        const QString key = composedKey(OutlineNode::Kind::Instrument, i + 1);
         addNode({key, kRootIns, names[i], QStringLiteral("instr"), int(i + 1), true, false, false,
                  false});
-        searchLabel(result.InstrStart[i], result.InstrEnd[i], key);
+        searchLabel(result.instrumentStarts[i], result.instrumentEnds[i], key);
     }
 }
 
@@ -494,7 +534,7 @@ void SCANNERS::searchLabel(int start, int end, const QString &parentKey)
         if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(' ')))
             continue;
         ++j;
-        addNode({composedKey(QLatin1StringView("lbl"), j, parentKey), parentKey, label,
+        addNode({composedKey(OutlineNode::Kind::Label, j, parentKey), parentKey, label,
                  QStringLiteral("label"), hit, true, false, false, false});
     }
 }
@@ -541,7 +581,7 @@ void SCANNERS::searchMacro()
     addNode({root, QString(), QStringLiteral("Macros"), QStringLiteral("macro"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < macros.size(); ++i) {
-        const QString key = composedKey(QLatin1StringView("mac"), i + 1);
+        const QString key = composedKey(OutlineNode::Kind::Macro, i + 1);
         addNode({key, root, macros[i].head, QStringLiteral("macro"), macros[i].pos, true, false,
                  false, false});
         searchMacroCall(macros[i].name, macros[i].pos, key);
@@ -602,7 +642,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
                 caption = str(hit + 1, close + 1 - (hit + 1));
         }
         ++j;
-        addNode({composedKey(QLatin1StringView("cal"), j, parentKey), parentKey, caption,
+        addNode({composedKey(OutlineNode::Kind::MacroCall, j, parentKey), parentKey, caption,
                  QStringLiteral("macrocall"), hit, true, false, false, false});
     }
 }
@@ -629,7 +669,7 @@ void SCANNERS::searchNamedSection(int start, int end)
     addNode({root, QString(), QStringLiteral("Named Sections"), QStringLiteral("namedsection"), 0,
              false, true, false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({composedKey(QLatin1StringView("nse"), i + 1), root, list[i].first,
+        addNode({composedKey(OutlineNode::Kind::NamedSection, i + 1), root, list[i].first,
                  QStringLiteral("namedsection"), list[i].second, true, false, false, false});
 }
 
@@ -653,7 +693,7 @@ void SCANNERS::searchEndOFSection(int start, int end)
     addNode({root, QString(), QStringLiteral("Sections"), QStringLiteral("section"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({composedKey(QLatin1StringView("sec"), i), root,
+        addNode({composedKey(OutlineNode::Kind::Section, i), root,
                  QStringLiteral("Section ") + QString::number(i + 1), QStringLiteral("section"),
                  list[i], true, false, false, false});
 }
@@ -707,7 +747,7 @@ void SCANNERS::searchFTables(int start, int end)
     addNode({root, QString(), QStringLiteral("Function Tables"), QStringLiteral("table"), 0, false,
              true, false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({composedKey(QLatin1StringView("ftb"), i + 1), root, list[i].first,
+        addNode({composedKey(OutlineNode::Kind::FunctionTable, i + 1), root, list[i].first,
                  QStringLiteral("table"), list[i].second, true, false, false, false});
 }
 
@@ -737,7 +777,7 @@ void SCANNERS::searchInclude()
     addNode({root, QString(), QStringLiteral("Include"), QStringLiteral("include"), 0, false, true,
              false, m_expand});
     for (qsizetype i = 0; i < list.size(); ++i)
-        addNode({composedKey(QLatin1StringView("inc"), i + 1), root, list[i].first,
+        addNode({composedKey(OutlineNode::Kind::Include, i + 1), root, list[i].first,
                  QStringLiteral("include"), list[i].second, true, false, false, false});
 }
 
@@ -804,7 +844,7 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
             stack.pop_back();
             continue;
         }
-        const QString key = composedKey(QLatin1StringView("tag"), result.nodes.size());
+        const QString key = composedKey(OutlineNode::Kind::Tag, result.nodes.size());
         addNode({key, level.parent, str(lt + 1, gt - lt - 1), QStringLiteral("csd"), int(lt), true, false,
                  isCommented(int(lt)), m_expand});
         level.start = close + 1;
@@ -858,9 +898,9 @@ OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expan
         s.searchFTables(0, length);
         break;
     case DocTypes::TypeUnified: {
-        s.addNode({QStringLiteral("rootags"), QString(), QStringLiteral("Tags"),
+        s.addNode({kRootTags, QString(), QStringLiteral("Tags"),
                    QStringLiteral("csd"), 0, false, true, false, expand});
-        s.listTags(0, length, QStringLiteral("rootags"));
+        s.listTags(0, length, kRootTags);
         // The scanners read from the "<" of the opening tag to the "<" of
         // the closing one.
         if (hasInstruments)

@@ -16,6 +16,29 @@
 
 // One node of the code outline, in the order in which it is added.
 struct OutlineNode {
+    // What a node stands for. Its key says it: a root's key begins with
+    // "root", the others' with three letters of their kind ("ins", "lbl",
+    // "mac", "cal", "nse", "sec", "ftb", "inc", "tag"), the rest being
+    // numbers and the parent's key. The key of the "No elements found."
+    // node is empty: kind None.
+    enum class Kind {
+        None,
+        Root,      // a list of the elements of one kind
+        TagsRoot,  // the tags of a unified file, nested elements below it
+        Instrument,
+        Label,
+        Macro,
+        MacroCall,
+        NamedSection,
+        Section,
+        FunctionTable,
+        Include,
+        Tag,
+    };
+    // The kind of the node keyed key.
+    static Kind kindOfKey(QStringView key);
+    Kind kind() const { return kindOfKey(key); }
+
     QString key;       // empty only for the "No elements found." node
     QString parentKey; // empty for a root
     QString text;
@@ -34,16 +57,16 @@ struct OutlineNode {
 };
 
 // What an outline build produces: the nodes, and the instrument spans and
-// block comments of the text it was built from (InstrStart[i - 1] is the
-// position of instrument i's "instr", InstrEnd[i - 1] just after its "endin").
+// block comments of the text it was built from (instrumentStarts[i - 1] is the
+// position of instrument i's "instr", instrumentEnds[i - 1] just after its "endin").
 Q_DECLARE_TYPEINFO(OutlineNode, Q_RELOCATABLE_TYPE);
 
 struct OutlineResult {
     QList<OutlineNode> nodes;
-    QList<int> InstrStart;
-    QList<int> InstrEnd;
-    QList<int> CommentStart;
-    QList<int> CommentEnd;
+    QList<int> instrumentStarts;
+    QList<int> instrumentEnds;
+    QList<int> commentStarts;
+    QList<int> commentEnds;
     bool instrumentsScanned = false;
 };
 

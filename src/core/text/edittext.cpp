@@ -39,14 +39,14 @@ QString EditText::normalizeBlanks(QString &text)
     return out;
 }
 
-QString EditText::changeCase(const QString &text, int index)
+QString EditText::changeCase(const QString &text, Case to)
 {
-    switch (index) {
-    case 0:
+    switch (to) {
+    case Case::Upper:
         return text.toUpper();
-    case 1:
+    case Case::Lower:
         return text.toLower();
-    case 2: {
+    case Case::Capitalized: {
         QString out = text.toLower();
         bool wordStart = true;
         for (qsizetype i = 0; i < out.size(); ++i) {
@@ -65,26 +65,26 @@ QString EditText::changeCase(const QString &text, int index)
     }
 }
 
-QByteArray EditText::changeCaseAscii(QByteArrayView text, int index)
+QByteArray EditText::changeCaseAscii(QByteArrayView text, Case to)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *dst = out.data();
     const char *src = text.data();
     const qsizetype n = text.size();
-    switch (index) {
-    case 0:
+    switch (to) {
+    case Case::Upper:
         for (qsizetype i = 0; i < n; ++i) {
             const char c = src[i];
             dst[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
         }
         break;
-    case 1:
+    case Case::Lower:
         for (qsizetype i = 0; i < n; ++i) {
             const char c = src[i];
             dst[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
         }
         break;
-    case 2: {
+    case Case::Capitalized: {
         bool wordStart = true;
         for (qsizetype i = 0; i < n; ++i) {
             char c = src[i];

@@ -13,12 +13,12 @@ public:
     static QString codePart(const QString &line);
     // TAB, LF and CR made blanks, trimmed, every run of blanks one blank.
     static QString normalizeBlanks(QString &text);
-    // index 0 upper case, 1 lower case, 2 capitalised (a word begins at the
-    // start and after NUL, TAB, LF, VT, FF, CR or a blank); other indexes
-    // leave the text.
-    static QString changeCase(const QString &text, int index);
+    // The changes of letter case; in capitalised text a word begins at the
+    // start and after NUL, TAB, LF, VT, FF, CR or a blank.
+    enum class Case { Upper, Lower, Capitalized };
+    static QString changeCase(const QString &text, Case to);
     // The same on pure ASCII bytes (equal to changeCase of their text).
-    static QByteArray changeCaseAscii(QByteArrayView text, int index);
+    static QByteArray changeCaseAscii(QByteArrayView text, Case to);
 
     // The stretch where two UTF-8 texts differ: *prefix bytes at the start
     // and *suffix bytes at the end are the same in both, both on character

@@ -25,7 +25,7 @@ void NumericEditing::numberRun(const QString &text, int caret, int *start, int *
     *end = e;
 }
 
-bool NumericEditing::step(const QString &numberText, int operation, double random, QString *result)
+bool NumericEditing::step(const QString &numberText, Operation operation, double random, QString *result)
 {
     if (numberText.contains(QLatin1Char(',')))
         return false;

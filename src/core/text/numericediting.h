@@ -27,7 +27,7 @@ public:
     // sign after a digit, other text, or nothing). random is the fraction
     // 0 <= r < 1 that RandomFraction multiplies by. The result is written in
     // NumberText's plain form.
-    static bool step(const QString &numberText, int operation, double random, QString *result);
+    static bool step(const QString &numberText, Operation operation, double random, QString *result);
 
     // Whether the character position n, the one nearest the mouse in text, is
     // over a number: true when the character before n is a digit "0" to "9", or

@@ -17,7 +17,7 @@ bool ReplaceAll::isWholeWord(char32_t before, QStringView text, qsizetype pos, q
                                         EditorPositions::codePointBefore(text, pos + length), after);
 }
 
-ReplaceAll::Result ReplaceAll::Run(const QString &text, const QString &find, const QString &replacement,
+ReplaceAll::Result ReplaceAll::run(const QString &text, const QString &find, const QString &replacement,
                                    int flags, int start, int end)
 {
     Result result;

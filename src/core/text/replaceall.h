@@ -29,7 +29,7 @@ public:
     // flags: 2 whole words only, 4 match case (the editor's find bits).
     // Whole words follow EditorPositions::isWholeWord, the rule of Find; the
     // character before a match is read in the text as replaced so far.
-    static Result Run(const QString &text, const QString &find, const QString &replacement, int flags,
+    static Result run(const QString &text, const QString &find, const QString &replacement, int flags,
                       int start, int end);
 
     // The same on UTF-8 bytes whose text is pure ASCII, find pure ASCII too

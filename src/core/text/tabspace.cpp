@@ -366,29 +366,30 @@ int TabSpace::tabSpacesSetting()
 namespace {
 
 template <class Str>
-std::optional<Str> applyTo(int mode, const Str &text, int tabSpaces, const TabSpace::KeepGoing &keepGoing)
+std::optional<Str> applyTo(TabSpace::Mode mode, const Str &text, int tabSpaces,
+                           const TabSpace::KeepGoing &keepGoing)
 {
     Poller poll(keepGoing);
     switch (mode) {
-    case TabSpace::OneSpaceToTab:
+    case TabSpace::Mode::OneSpaceToTab:
         return replaceChar(text, ' ', '\t', poll);
-    case TabSpace::MultipleSpacesToTab:
+    case TabSpace::Mode::MultipleSpacesToTab:
         return replaceBlankRuns(text, 2, '\t', poll);
-    case TabSpace::AnySpacesToTab:
+    case TabSpace::Mode::AnySpacesToTab:
         return replaceBlankRuns(text, 1, '\t', poll);
-    case TabSpace::MultipleSpacesToSpace:
+    case TabSpace::Mode::MultipleSpacesToSpace:
         return replaceBlankRuns(text, 2, ' ', poll);
-    case TabSpace::TabToSpace:
+    case TabSpace::Mode::TabToSpace:
         return replaceChar(text, '\t', ' ', poll);
-    case TabSpace::TabToSpaces:
+    case TabSpace::Mode::TabToSpaces:
         return expandTabs(text, tabSpaces < 1 ? TabSpace::DefaultTabSpaces : tabSpaces, poll);
-    case TabSpace::RemoveTrailingBlanks:
+    case TabSpace::Mode::RemoveTrailingBlanks:
         return removeTrailingBlanks(text, poll);
-    case TabSpace::RemoveIndent:
+    case TabSpace::Mode::RemoveIndent:
         return removeIndent(text, poll);
-    case TabSpace::SqueezeBlankLines:
+    case TabSpace::Mode::SqueezeBlankLines:
         return dropBreaksAfterLf(text, true, poll);
-    case TabSpace::RemoveBlankLines:
+    case TabSpace::Mode::RemoveBlankLines:
         return dropBreaksAfterLf(text, false, poll);
     default:
         return std::nullopt;
@@ -397,12 +398,12 @@ std::optional<Str> applyTo(int mode, const Str &text, int tabSpaces, const TabSp
 
 } // namespace
 
-std::optional<QString> TabSpace::apply(int mode, const QString &text, int tabSpaces, const KeepGoing &keepGoing)
+std::optional<QString> TabSpace::apply(Mode mode, const QString &text, int tabSpaces, const KeepGoing &keepGoing)
 {
     return applyTo(mode, text, tabSpaces, keepGoing);
 }
 
-std::optional<QByteArray> TabSpace::applyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
+std::optional<QByteArray> TabSpace::applyUtf8(Mode mode, const QByteArray &utf8, int tabSpaces,
                                               const KeepGoing &keepGoing)
 {
     return applyTo(mode, utf8, tabSpaces, keepGoing);

@@ -11,7 +11,8 @@
 class TabSpace
 {
 public:
-    enum Mode : int {
+    // The algorithms, in the order of their list entries.
+    enum class Mode {
         OneSpaceToTab = 0,
         MultipleSpacesToTab = 1,
         AnySpacesToTab = 2,
@@ -29,7 +30,7 @@ public:
     // Asked now and then during a run; false stops it.
     using KeepGoing = std::function<bool()>;
 
-    // The list entries and descriptions, by mode.
+    // The list entries and descriptions, in the order of the modes.
     static QStringList modeNames();
     static QStringList modeDescriptions();
 
@@ -39,10 +40,10 @@ public:
     // The text transformed by the mode; tabSpaces (used by TabToSpaces) below
     // 1 counts as DefaultTabSpaces. Nothing when keepGoing answered false, or
     // when the mode is unknown.
-    static std::optional<QString> apply(int mode, const QString &text, int tabSpaces,
+    static std::optional<QString> apply(Mode mode, const QString &text, int tabSpaces,
                                         const KeepGoing &keepGoing = KeepGoing());
     // The same on UTF-8 text; the result is UTF-8 and equals the UTF-16
     // result converted (columns of TabToSpaces count UTF-16 units).
-    static std::optional<QByteArray> applyUtf8(int mode, const QByteArray &utf8, int tabSpaces,
+    static std::optional<QByteArray> applyUtf8(Mode mode, const QByteArray &utf8, int tabSpaces,
                                                const KeepGoing &keepGoing = KeepGoing());
 };

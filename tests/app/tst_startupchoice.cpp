@@ -1,0 +1,64 @@
+// What the editor does when it starts with no document named, as the stored
+// "Startup" setting chooses: the last document, the Open dialog, or nothing.
+#include "app/mainwindow/checkedfiledialog.h"
+#include "app/mainwindow/startupchoice.h"
+#include "core/document/recentfiles.h"
+#include "mainwindowfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_startupchoice : public QObject, protected MainWindowFixture
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(setUpFixture()); }
+    void init() { resetFixture(true); }
+    void cleanup()
+    {
+        CheckedFileDialog::setHandler({});
+        tearDownFixture();
+    }
+
+    void start_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<StartupChoice>("choice");
+        QTest::addColumn<bool>("opensLast");
+        QTest::addColumn<bool>("asks");
+        QTest::addRow("none stored: the last document") << QString() << StartupChoice::OpenLastDocument << true
+                                                        << false;
+        QTest::addRow("0: the last document") << "0" << StartupChoice::OpenLastDocument << true << false;
+        QTest::addRow("1: the Open dialog") << "1" << StartupChoice::ShowOpenDialog << false << true;
+        QTest::addRow("2: nothing") << "2" << StartupChoice::Nothing << false << false;
+        QTest::addRow("out of range: the last document") << "3" << StartupChoice::OpenLastDocument << true
+                                                         << false;
+        QTest::addRow("no number: the last document") << "x" << StartupChoice::OpenLastDocument << true << false;
+    }
+    void start()
+    {
+        QFETCH(QString, stored);
+        QFETCH(StartupChoice, choice);
+        QFETCH(bool, opensLast);
+        QFETCH(bool, asks);
+        const QString last = writeFile(QStringLiteral("last.orc"), "instr 1\nendin\n");
+        QVERIFY(RecentFiles::push(last));
+        if (!stored.isNull())
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Startup"), stored);
+        QCOMPARE(storedStartupChoice(), choice);
+
+        bool asked = false;
+        CheckedFileDialog::setHandler([&asked](CheckedFileDialog &dialog) {
+            asked = true;
+            dialog.reject();
+        });
+        Startup::setCommandLineText(QString());
+        MainWindow w;
+        w.init();
+        QCOMPARE(w.document()->path() == last, opensLast);
+        QCOMPARE(asked, asks);
+    }
+};
+
+QTEST_MAIN(tst_startupchoice)
+#include "tst_startupchoice.moc"
