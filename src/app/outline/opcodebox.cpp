@@ -119,6 +119,10 @@ void OpcodeBox::fillOpcodeCombo()
     // at start-up) comes back when the list is in.
     const QString before = status();
     setStatus(kLoading);
+    // The band sets the box's width, between its least and greatest: its
+    // preferred size is taken while it is empty (and kept from its first
+    // showing on), not measured over every name it is about to hold.
+    (void)sizeHint();
     QString text;
     if (OpcodeList::readFile(text)) {
         // Added in batches, yielding to the event loop between them: one

@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 constexpr int kPictureWidth = 420;
 constexpr int kPictureHeight = 220;
@@ -73,9 +75,10 @@ SplashScreen::SplashScreen(QWidget *parent)
     const qreal ratio = devicePixelRatioF();
     const QString cache = DrawnCache::file(QStringLiteral("splash"));
     const QString key = QStringLiteral("window/") + QString::number(ratio);
-    const QImage kept = DrawnCache::read(cache).value(key);
+    QImage kept = DrawnCache::read(cache).value(key);
     if (kept.size() == size() * ratio) {
-        m_shot = QPixmap::fromImage(kept);
+        // Taken over, not copied: the picture is held once while it is shown.
+        m_shot = QPixmap::fromImage(std::move(kept));
         m_shot.setDevicePixelRatio(ratio);
     } else {
         const QPixmap pic = picture();
