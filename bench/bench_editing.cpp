@@ -75,7 +75,7 @@ Figure measure(EditorControl &editor, const QString &text, const std::function<v
     for (int run = 0; run < runs; ++run) {
         sets.push_back(setTextTime(editor, text));
         editor.setText(text);
-        editor.setSel(0, 0);
+        editor.setSelection(0, 0);
         QElapsedTimer timer;
         timer.start();
         operation();
@@ -104,7 +104,7 @@ void formatWholeText(EditorControl &editor, TabSpace::Mode mode)
 void replaceAllWholeText(EditorControl &editor)
 {
     // As the Find dialog's Replace All does it over the entire document.
-    FindDialog::replaceAllIn(&editor, QStringLiteral("xyz"), QStringLiteral("abcd"), 0, false);
+    FindDialog::replaceAllIn(&editor, QStringLiteral("xyz"), QStringLiteral("abcd"), {}, false);
 }
 
 } // namespace

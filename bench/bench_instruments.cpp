@@ -82,7 +82,7 @@ void statementBench()
 
     double openMs = 1e300, moveMs = 1e300, writeMs = 1e300, totalMs = 1e300;
     for (int run = 0; run < BenchSupport::runs; ++run) {
-        editor.setSel(at + 3, at + 3);
+        editor.setSelection(at + 3, at + 3);
         QElapsedTimer timer;
         timer.start();
         // What the window does when it opens.

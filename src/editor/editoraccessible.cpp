@@ -90,19 +90,18 @@ QString EditorAccessible::text(QAccessible::Text t) const
 
 void EditorAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
 {
-    int s = 0;
-    int e = 0;
+    EditorControl::Range selected;
     if (selectionIndex == 0)
-        editor()->selectionRange(s, e);
-    if (s == e)
-        s = e = 0;
-    *startOffset = s;
-    *endOffset = e;
+        selected = editor()->selection();
+    if (selected.isEmpty())
+        selected = {};
+    *startOffset = selected.start;
+    *endOffset = selected.end;
 }
 
 int EditorAccessible::selectionCount() const
 {
-    return editor()->selLength() > 0 ? 1 : 0;
+    return editor()->selection().isEmpty() ? 0 : 1;
 }
 
 void EditorAccessible::addSelection(int startOffset, int endOffset)
@@ -115,13 +114,13 @@ void EditorAccessible::removeSelection(int selectionIndex)
     if (selectionIndex != 0)
         return;
     const int caret = cursorPosition();
-    editor()->setSel(caret, caret);
+    editor()->setSelection(caret, caret);
 }
 
 void EditorAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0)
-        editor()->setSel(startOffset, endOffset);
+        editor()->setSelection(startOffset, endOffset);
 }
 
 int EditorAccessible::cursorPosition() const
@@ -131,7 +130,7 @@ int EditorAccessible::cursorPosition() const
 
 void EditorAccessible::setCursorPosition(int position)
 {
-    editor()->setSel(position, position);
+    editor()->setSelection(position, position);
 }
 
 QString EditorAccessible::text(int startOffset, int endOffset) const
@@ -165,9 +164,9 @@ bool EditorAccessible::unitAt(int offset, QAccessible::TextBoundaryType type, in
     }
     case QAccessible::WordBoundary: {
         // A run of word characters, or of other characters, on the line.
-        const int line = ed->lineFromChar(offset);
-        const int lineStart = ed->lineIndex(line);
-        const int lineEnd = lineStart + ed->lineLength(offset);
+        const int line = ed->lineAt(offset);
+        const int lineStart = ed->positionFromLine(line);
+        const int lineEnd = lineStart + ed->lineLength(line);
         const QString lineText = ed->textRange(lineStart, lineEnd);
         if (lineText.isEmpty())
             return false;
@@ -190,9 +189,9 @@ bool EditorAccessible::unitAt(int offset, QAccessible::TextBoundaryType type, in
     case QAccessible::ParagraphBoundary:
     case QAccessible::LineBoundary: {
         // A line with its line break.
-        const int line = ed->lineFromChar(offset);
-        *start = ed->lineIndex(line);
-        const int next = ed->lineIndex(line + 1);
+        const int line = ed->lineAt(offset);
+        *start = ed->positionFromLine(line);
+        const int next = ed->positionFromLine(line + 1);
         *end = next < 0 ? length : next;
         return *end > *start || line == 0;
     }
@@ -302,6 +301,6 @@ void EditorAccessible::insertText(int offset, const QString &text)
 
 void EditorAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    editor()->setSel(startOffset, endOffset);
-    editor()->setSelText(text);
+    editor()->setSelection(startOffset, endOffset);
+    editor()->replaceSelectedText(text);
 }

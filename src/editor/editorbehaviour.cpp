@@ -33,17 +33,17 @@ void putOnClipboard(const QString &text)
 
 void EditorBehaviour::cut()
 {
-    if (m_editor->selLength() == 0)
+    if (m_editor->selection().isEmpty())
         return;
-    putOnClipboard(m_editor->shownSelText(EditorLines::editorLineBreak(lineEndings())));
-    m_editor->deleteSelection();
+    putOnClipboard(m_editor->shownSelectedText(EditorLines::editorLineBreak(lineEndings())));
+    m_editor->removeSelectedText();
 }
 
 void EditorBehaviour::copy()
 {
-    if (m_editor->selLength() == 0)
+    if (m_editor->selection().isEmpty())
         return;
-    putOnClipboard(m_editor->shownSelText(EditorLines::editorLineBreak(lineEndings())));
+    putOnClipboard(m_editor->shownSelectedText(EditorLines::editorLineBreak(lineEndings())));
 }
 
 void EditorBehaviour::paste()
@@ -53,14 +53,14 @@ void EditorBehaviour::paste()
     // Nothing to paste leaves the selection alone rather than deleting it.
     if (text.isEmpty())
         return;
-    m_editor->setSelText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(lineEndings())));
+    m_editor->replaceSelectedText(EditorLines::withLineBreaks(text, EditorLines::editorLineBreak(lineEndings())));
 }
 
 // ---- tab and indenting -------------------------------------------------------
 
 void EditorBehaviour::tab(bool shift)
 {
-    if (EditorLines::isLineBlock(m_editor->selText())) {
+    if (EditorLines::isLineBlock(m_editor->selectedText())) {
         Indentation::indentLines(m_editor, shift);
         return;
     }
@@ -68,7 +68,7 @@ void EditorBehaviour::tab(bool shift)
         Indentation::insertTabSpaces(m_editor);
         return;
     }
-    m_editor->setSelText(QStringLiteral("\t"));
+    m_editor->replaceSelectedText(QStringLiteral("\t"));
 }
 
 void EditorBehaviour::increaseIndent()
@@ -86,13 +86,13 @@ void EditorBehaviour::decreaseIndent()
 int EditorBehaviour::lineStart(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return editor->lineIndex(editor->lineFromChar(pos));
+    return editor->positionFromLine(editor->lineAt(pos));
 }
 
 int EditorBehaviour::lineEnd(const EditorControl *editor, int pos)
 {
     pos = std::clamp(pos, 0, editor->textLength());
-    return lineStart(editor, pos) + editor->lineLength(pos);
+    return lineStart(editor, pos) + editor->lineLength(editor->lineAt(pos));
 }
 
 int EditorBehaviour::column(const EditorControl *editor, int pos)
@@ -120,9 +120,9 @@ bool EditorBehaviour::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         return keyPress(static_cast<QKeyEvent *>(event));
     case QEvent::InputMethod:
-        if (m_stopPending) {
-            m_stopPending = false;
-            m_editor->stopGroupTyping();
+        if (m_endGroupPending) {
+            m_endGroupPending = false;
+            m_editor->endUndoGroup();
         }
         return false;
     default:
@@ -144,9 +144,9 @@ void EditorBehaviour::selectBreakConvention()
 bool EditorBehaviour::keyPress(QKeyEvent *event)
 {
     // What was typed after the last word boundary is one undo step.
-    if (m_stopPending) {
-        m_stopPending = false;
-        m_editor->stopGroupTyping();
+    if (m_endGroupPending) {
+        m_endGroupPending = false;
+        m_editor->endUndoGroup();
     }
 
     if (event->matches(QKeySequence::Cut)) {
@@ -167,9 +167,9 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        m_editor->stopGroupTyping();
+        m_editor->endUndoGroup();
         tab(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
-        m_stopPending = true;
+        m_endGroupPending = true;
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -179,8 +179,8 @@ bool EditorBehaviour::keyPress(QKeyEvent *event)
     case Qt::Key_Backspace:
         // The word before is one undo step, the boundary another, and the
         // next word starts a third.
-        m_editor->stopGroupTyping();
-        m_stopPending = true;
+        m_editor->endUndoGroup();
+        m_endGroupPending = true;
         return false;
     default:
         return false;
@@ -193,22 +193,20 @@ namespace Indentation {
 
 void indentLines(EditorControl *editor, bool unindent)
 {
-    int selStart = 0;
-    int selEnd = 0;
-    editor->selectionRange(selStart, selEnd);
-    const int start = EditorBehaviour::lineStart(editor, selStart);
-    const int end = EditorBehaviour::lineEnd(editor, selEnd);
-    editor->setSel(start, end);
+    const EditorControl::Range selected = editor->selection();
+    const int start = EditorBehaviour::lineStart(editor, selected.start);
+    const int end = EditorBehaviour::lineEnd(editor, selected.end);
+    editor->setSelection(start, end);
     const QString unit = EditorLines::indentUnit();
-    const QString text = editor->selText();
-    editor->setSelText(unindent ? EditorLines::unindentBlock(text, unit) : EditorLines::indentBlock(text, unit));
-    editor->setSel(start, editor->selStart());
+    const QString text = editor->selectedText();
+    editor->replaceSelectedText(unindent ? EditorLines::unindentBlock(text, unit) : EditorLines::indentBlock(text, unit));
+    editor->setSelection(start, editor->selection().start);
 }
 
 void insertTabSpaces(EditorControl *editor)
 {
-    const int column0 = EditorBehaviour::column(editor, editor->selStart()) - 1;
-    editor->setSelText(QString(EditorLines::tabBlankCount(column0, EditorLines::tabSpaces()), QLatin1Char(' ')));
+    const int column0 = EditorBehaviour::column(editor, editor->selection().start) - 1;
+    editor->replaceSelectedText(QString(EditorLines::tabBlankCount(column0, EditorLines::tabSpaces()), QLatin1Char(' ')));
 }
 
 } // namespace Indentation

@@ -71,7 +71,7 @@ private:
     QPointer<const Document> m_document;
     // An undo group is to end before the next typed character, so that what
     // follows a word boundary is a step of its own.
-    bool m_stopPending = false;
+    bool m_endGroupPending = false;
 };
 
 namespace Indentation {

@@ -213,10 +213,8 @@ void EditorControl::flushEvents()
             QAccessibleTextCursorEvent ev(this, toCharPos(caret));
             EditorAccessible::send(&ev);
             if (anchor != caret) {
-                int s = 0;
-                int e = 0;
-                selectionRange(s, e);
-                QAccessibleTextSelectionEvent sel(this, s, e);
+                const Range selected = selection();
+                QAccessibleTextSelectionEvent sel(this, selected.start, selected.end);
                 EditorAccessible::send(&sel);
             }
         }
@@ -481,12 +479,7 @@ void EditorControl::replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView
 
 // ---- Selection ---------------------------------------------------------------
 
-int EditorControl::selStart() const
-{
-    return toCharPos(sci(SCI_GETSELECTIONSTART));
-}
-
-std::pair<int, int> EditorControl::selStartLineColumn() const
+std::pair<int, int> EditorControl::selectionStartLineColumn() const
 {
     const long start = sci(SCI_GETSELECTIONSTART);
     const long line = sci(SCI_LINEFROMPOSITION, start);
@@ -495,21 +488,12 @@ std::pair<int, int> EditorControl::selStartLineColumn() const
     return {int(line), line == 0 ? std::max(0, column - firstPosition()) : column};
 }
 
-int EditorControl::selLength() const
-{
-    const long b0 = sci(SCI_GETSELECTIONSTART);
-    const long b1 = sci(SCI_GETSELECTIONEND);
-    if (b0 == b1)
-        return 0;
-    return toCharPos(b1) - toCharPos(b0);
-}
-
-QString EditorControl::selText() const
+QString EditorControl::selectedText() const
 {
     return decode(bytesRange(sci(SCI_GETSELECTIONSTART), sci(SCI_GETSELECTIONEND)));
 }
 
-void EditorControl::setSelText(const QString &text)
+void EditorControl::replaceSelectedText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     sci(SCI_BEGINUNDOACTION);
@@ -520,7 +504,7 @@ void EditorControl::setSelText(const QString &text)
     flushEvents();
 }
 
-void EditorControl::setSel(int start, int end)
+void EditorControl::setSelection(int start, int end)
 {
     // toBytePos keeps a position within the text; a negative end is the
     // text's end.
@@ -533,10 +517,10 @@ bool EditorControl::hasSeveralPieces() const
     return sci(SCI_SELECTIONISRECTANGLE) != 0 || sci(SCI_GETSELECTIONS) > 1;
 }
 
-QString EditorControl::shownSelText(const QString &lineBreak) const
+QString EditorControl::shownSelectedText(const QString &lineBreak) const
 {
     if (!hasSeveralPieces())
-        return selText();
+        return selectedText();
     std::vector<std::pair<long, long>> pieces;
     const long n = sci(SCI_GETSELECTIONS);
     for (long i = 0; i < n; ++i)
@@ -551,10 +535,10 @@ QString EditorControl::shownSelText(const QString &lineBreak) const
     return text;
 }
 
-void EditorControl::deleteSelection()
+void EditorControl::removeSelectedText()
 {
     if (!hasSeveralPieces()) {
-        setSelText(QString());
+        replaceSelectedText(QString());
         return;
     }
     // Every piece goes, in one undo step.
@@ -577,49 +561,39 @@ void EditorControl::joinSelection()
     flushEvents();
 }
 
-void EditorControl::selectionRange(int &start, int &end) const
+EditorControl::Range EditorControl::selection() const
 {
     const long b0 = sci(SCI_GETSELECTIONSTART);
     const long b1 = sci(SCI_GETSELECTIONEND);
-    start = toCharPos(b0);
-    end = (b1 == b0) ? start : toCharPos(b1);
-}
-
-int EditorControl::selectionType() const
-{
-    const int n = selLength();
-    if (n == 0)
-        return SelEmpty;
-    return n > 1 ? (SelText | SelMultiChar) : SelText;
+    const int start = toCharPos(b0);
+    return {start, b1 == b0 ? start : toCharPos(b1)};
 }
 
 // ---- Lines -------------------------------------------------------------------
 
-int EditorControl::lineFromChar(int pos) const
+int EditorControl::lineAt(int position) const
 {
-    if (pos < 0)
-        return int(sci(SCI_LINEFROMPOSITION, sci(SCI_GETSELECTIONSTART)));
+    position = std::max(position, 0);
     if (isAscii())
         return int(sci(SCI_LINEFROMPOSITION,
-                       static_cast<unsigned long>(std::min<long>(pos, byteLength()))));
+                       static_cast<unsigned long>(std::min<long>(position, byteLength()))));
     return int(sci(SCI_LINEFROMINDEXPOSITION,
-                   static_cast<unsigned long>(std::min<long>(pos, utf16Length())), kUtf16Index));
+                   static_cast<unsigned long>(std::min<long>(position, utf16Length())), kUtf16Index));
 }
 
-int EditorControl::lineIndex(int line) const
+int EditorControl::positionFromLine(int line) const
 {
-    if (line < 0)
-        line = int(caretLine());
-    if (line >= lineCount())
+    if (line < 0 || line >= lineCount())
         return -1;
     if (isAscii())
         return int(sci(SCI_POSITIONFROMLINE, line));
     return int(sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index));
 }
 
-int EditorControl::lineLength(int pos) const
+int EditorControl::lineLength(int line) const
 {
-    const long line = pos < 0 ? caretLine() : lineFromChar(pos);
+    if (line < 0 || line >= lineCount())
+        return 0;
     const long start = sci(SCI_POSITIONFROMLINE, line);
     const long end = sci(SCI_GETLINEENDPOSITION, line);
     if (isAscii())
@@ -627,17 +601,12 @@ int EditorControl::lineLength(int pos) const
     return int(sci(SCI_COUNTCODEUNITS, start, end));
 }
 
-long EditorControl::caretLine() const
-{
-    return sci(SCI_LINEFROMPOSITION, sci(SCI_GETCURRENTPOS));
-}
-
 int EditorControl::lineCount() const
 {
     return int(sci(SCI_GETLINECOUNT));
 }
 
-int EditorControl::charFromPos(const QPoint &point) const
+int EditorControl::positionAt(const QPoint &point) const
 {
     const QPoint p = viewport()->mapFrom(this, point);
     return toCharPos(sci(SCI_POSITIONFROMPOINT, p.x(), p.y()));
@@ -840,7 +809,7 @@ bool EditorControl::canRedo() const
     return sci(SCI_CANREDO) != 0;
 }
 
-void EditorControl::stopGroupTyping()
+void EditorControl::endUndoGroup()
 {
     // An empty undo group marks the current step as closed, so the next
     // insertion starts a new step instead of being merged into it.
@@ -867,29 +836,19 @@ bool EditorControl::isAtSavePoint() const
     return !m_savePointLost && sci(SCI_GETMODIFY) == 0;
 }
 
-int EditorControl::undoType() const
-{
-    return canUndo() ? UndoTyping : UndoNone;
-}
-
-int EditorControl::redoType() const
-{
-    return canRedo() ? UndoTyping : UndoNone;
-}
-
-QString EditorControl::undoName() const
+QString EditorControl::undoText() const
 {
     return canUndo() ? QStringLiteral("Typing") : QString();
 }
 
-QString EditorControl::redoName() const
+QString EditorControl::redoText() const
 {
     return canRedo() ? QStringLiteral("Typing") : QString();
 }
 
 // ---- Find --------------------------------------------------------------------
 
-int EditorControl::find(const QString &text, int start, int flags)
+int EditorControl::find(const QString &text, int start, FindFlags flags)
 {
     if (text.isEmpty())
         return -1;
@@ -897,8 +856,8 @@ int EditorControl::find(const QString &text, int start, int flags)
     if (start > length)
         return -1;
     const long from = toBytePos(std::max(start, 0));
-    const bool matchCase = (flags & FindMatchCase) != 0;
-    const bool wholeWord = (flags & FindWholeWord) != 0;
+    const bool matchCase = flags.testFlag(FindFlag::MatchCase);
+    const bool wholeWord = flags.testFlag(FindFlag::WholeWords);
     long foundEnd = -1;
     long found = -1;
     const bool asciiNeedle = std::all_of(text.cbegin(), text.cend(), [](QChar c) {

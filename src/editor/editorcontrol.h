@@ -51,21 +51,26 @@ class QPrinter;
 // are those of the text area.
 //
 // Undo. Scintilla keeps multi-level undo; consecutive typing is merged into
-// one step until stopGroupTyping() ends the group. Each program edit
-// (setText, setSelText) is a step of its own. The engine does not name its
-// steps, so every step is reported as typing (undoType()/undoName()).
+// one step until endUndoGroup() ends the group. Each program edit
+// (setText, replaceSelectedText) is a step of its own. The engine does not
+// name its steps, so every step is reported as typing (undoText()).
 //
 // tab stops are in characters: the inherited QsciScintilla::setTabWidth().
 class EditorControl : public QsciScintilla
 {
     Q_OBJECT
 public:
-    // Bits of selectionType().
-    enum SelectionTypeFlag { SelEmpty = 0, SelText = 1, SelMultiChar = 4 };
-    // Bits of find()'s flags.
-    enum FindFlag { FindWholeWord = EditorPositions::FindWholeWord, FindMatchCase = EditorPositions::FindMatchCase };
-    // Identifiers of undoType()/redoType().
-    enum UndoActionType { UndoNone = 0, UndoTyping = 1 };
+    // A stretch of the text between two positions, start <= end.
+    struct Range {
+        int start = 0;
+        int end = 0;
+        int length() const { return end - start; }
+        bool isEmpty() const { return end == start; }
+        bool operator==(const Range &) const = default;
+    };
+    // The options of find().
+    using FindFlag = EditorPositions::FindFlag;
+    using FindFlags = EditorPositions::FindFlags;
 
     explicit EditorControl(QWidget *parent = nullptr);
     ~EditorControl() override;
@@ -105,7 +110,7 @@ public:
     // Replaces the bytes [byteStart, byteEnd) by utf8 (valid UTF-8, not a
     // view into this editor's text) as one undo step, the caret after the
     // inserted bytes; offsets are clamped to the text. Emits contentChanged() (when
-    // the text changed) and caretMoved(), as setSelText() does. The bytes
+    // the text changed) and caretMoved(), as replaceSelectedText() does. The bytes
     // outside the range keep their styles, also when the step is undone
     // or redone.
     void replaceRangeRaw(long byteStart, long byteEnd, QByteArrayView utf8);
@@ -118,51 +123,49 @@ public:
 
     // ---- Selection -----------------------------------------------------
 
-    int selStart() const;
+    // The selection (of a column selection, its main stretch); empty, at
+    // the caret, when nothing is selected.
+    Range selection() const;
     // The line of the selection's start and its column (in characters from
     // the line's start, a leading byte-order mark not counted), both from 0;
     // cheap on any text.
-    std::pair<int, int> selStartLineColumn() const;
-    int selLength() const;
-    QString selText() const;
+    std::pair<int, int> selectionStartLineColumn() const;
+    // The text of selection().
+    QString selectedText() const;
     // Replaces the selection (or inserts at the caret) with text as one undo
     // step; the caret ends after the inserted text. Emits contentChanged() (when the
     // text changed) and caretMoved().
-    void setSelText(const QString &text);
+    void replaceSelectedText(const QString &text) override;
     // Selects from start to end, the caret at end. An end of -1 means the end
     // of the text, so (0, -1) selects everything.
-    void setSel(int start, int end);
-    // The selection as start <= end.
-    void selectionRange(int &start, int &end) const;
+    void setSelection(int start, int end);
     // Turns a column (or multiple) selection into the one stretch from its
     // first to its last character; a plain selection stays as it is.
     void joinSelection();
     // The selected text as it is shown: the pieces of a column (or
     // multiple) selection from the first to the last, joined by lineBreak;
-    // otherwise selText().
-    QString shownSelText(const QString &lineBreak) const;
+    // otherwise selectedText().
+    QString shownSelectedText(const QString &lineBreak) const;
     // Removes the selected text, every piece of a column selection, as one
     // undo step.
-    void deleteSelection();
-    // SelEmpty, SelText, or SelText | SelMultiChar for more than one character.
-    int selectionType() const;
+    void removeSelectedText() override;
 
     // ---- Lines ---------------------------------------------------------
 
-    // Line (0-based) holding pos; -1 means the line of the selection start.
-    int lineFromChar(int pos) const;
-    // First position of a line; -1 means the caret's line. A line beyond the
-    // last gives -1.
-    int lineIndex(int line) const;
-    // Length of the line holding pos, without its line break; -1 means the
-    // caret's line.
-    int lineLength(int pos) const;
+    // Line (0-based) holding a position; a position outside the text is
+    // taken at its nearest end.
+    int lineAt(int position) const;
+    // First position of a line; a line outside the text gives -1.
+    int positionFromLine(int line) const;
+    // Length of a line in positions, without its line break; 0 for a line
+    // outside the text.
+    int lineLength(int line) const;
     // Number of lines (an empty text, or a text ending in a break, has an
     // empty last line).
     int lineCount() const;
     // Position nearest to a point given in this widget's pixels (a point of
     // a viewport() mouse event maps with viewport()->mapTo(editor, pos)).
-    int charFromPos(const QPoint &point) const;
+    int positionAt(const QPoint &point) const;
 
     // ---- Formatting ----------------------------------------------------
 
@@ -216,8 +219,8 @@ public:
     void redo() override;
     bool canUndo() const;
     bool canRedo() const;
-    // Ends the current typing group: what is typed next is a new undo step.
-    void stopGroupTyping();
+    // Ends the current undo group: what is typed next is a new undo step.
+    void endUndoGroup();
     // Forgets every step. The text stays where it is against the save
     // point: a text that differed from it differs from it until the next
     // setSavePoint(), whatever is undone later.
@@ -227,21 +230,18 @@ public:
     // contentChanged() is emitted as after any edit.
     void setSavePoint();
     bool isAtSavePoint() const;
-    // UndoTyping when something can be undone (redone), else UndoNone.
-    int undoType() const;
-    int redoType() const;
     // "Typing" when something can be undone (redone), else the empty text.
-    QString undoName() const;
-    QString redoName() const;
+    QString undoText() const;
+    QString redoText() const;
 
     // ---- Find ----------------------------------------------------------
 
-    // Searches forward from start for text, with FindWholeWord and/or
-    // FindMatchCase (other bits are ignored). Selects the match and returns
+    // Searches forward from start for text, whole words only and matching
+    // case as flags say. Selects the match and returns
     // its position, or -1 (selection unchanged) when there is none or text
     // is empty. Whole words follow EditorPositions::isWholeWord; ignoring
     // case works for every letter, not only ASCII.
-    int find(const QString &text, int start, int flags);
+    int find(const QString &text, int start, FindFlags flags);
 
     // ---- Printing and redraw -------------------------------------------
 
@@ -277,6 +277,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 
 private:
+    // The engine's form, by lines and byte indexes, is not for callers.
+    using QsciScintilla::setSelection;
     // A column selection, or more than one selection.
     bool hasSeveralPieces() const;
     friend class EditorAccessible;
@@ -309,7 +311,6 @@ private:
     bool isAscii() const;
     long byteLength() const;
     long utf16Length() const;
-    long caretLine() const;
     QByteArray bytesRange(long start, long end) const;
     void replaceAll(const QByteArray &utf8, bool keepUndo);
     void applyStyles();

@@ -11,20 +11,19 @@ EditorEvents::EditorEvents(EditorControl *editor, Callbacks callbacks, QObject *
 
 QString EditorEvents::lineColText(EditorControl *editor)
 {
-    const auto [line, column] = editor->selStartLineColumn();
+    const auto [line, column] = editor->selectionStartLineColumn();
     return QStringLiteral("Line %1 Col %2").arg(line + 1).arg(column + 1);
 }
 
 QString EditorEvents::selectionSummary(EditorControl *editor)
 {
-    const int length = editor->selLength();
-    if (length <= 0)
+    const EditorControl::Range selected = editor->selection();
+    if (selected.isEmpty())
         return QString();
-    const int start = editor->selStart();
-    const int firstLine = editor->lineFromChar(start);
-    const int lastLine = editor->lineFromChar(start + length - 1);
+    const int firstLine = editor->lineAt(selected.start);
+    const int lastLine = editor->lineAt(selected.end - 1);
     if (lastLine == firstLine)
-        return QString::number(length) + QStringLiteral(" characters selected");
+        return QString::number(selected.length()) + QStringLiteral(" characters selected");
     return QString::number(lastLine - firstLine + 1) + QStringLiteral(" lines selected");
 }
 
@@ -36,7 +35,7 @@ void EditorEvents::updateCaretStatus()
         m_callbacks.setLineLabel(lineColText(m_editor));
     if (!m_callbacks.setStatus)
         return;
-    if (m_editor->selLength() > 0)
+    if (!m_editor->selection().isEmpty())
         m_callbacks.setStatus(selectionSummary(m_editor));
     else if (!m_callbacks.statusText || !m_callbacks.statusText().isEmpty())
         m_callbacks.setStatus(QString());

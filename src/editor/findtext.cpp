@@ -4,10 +4,10 @@
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 
-bool FindText::find(EditorControl *editor, const QString &text, int options, bool wrap,
+bool FindText::find(EditorControl *editor, const QString &text, EditorControl::FindFlags options, bool wrap,
                     const StatusFn &status)
 {
-    const int from = editor->selStart() + editor->selLength();
+    const int from = editor->selection().end;
     int found = editor->find(text, from, options);
     QString message;
     if (found >= 0) {
@@ -32,11 +32,11 @@ bool FindText::find(EditorControl *editor, const QString &text, int options, boo
 
 void FindText::findAgain(EditorControl *editor, const StatusFn &status)
 {
-    int flags = 0;
+    EditorControl::FindFlags flags;
     if (Settings::readBool(SettingKey::FindWholeWords))
-        flags |= EditorControl::FindWholeWord;
+        flags |= EditorControl::FindFlag::WholeWords;
     if (Settings::readBool(SettingKey::FindMatchCase))
-        flags |= EditorControl::FindMatchCase;
+        flags |= EditorControl::FindFlag::MatchCase;
     const QString text = Settings::readListEntry(SettingList::RecentFindStrings, 0);
     if (text.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/editorpositions.h"
+
 #include <QString>
 #include <functional>
 
@@ -11,11 +13,11 @@ class FindText
 public:
     using StatusFn = std::function<void(const QString &)>;
 
-    // Searches from the end of the selection with the editor's find bits
-    // (2 whole words, 4 match case); with wrap, from the start again when
+    // Searches from the end of the selection, whole words only and matching
+    // case as options say; with wrap, from the start again when
     // nothing follows. Selects the match and reports its 1-based position in
     // the status; reports "Cannot find '...'." in a message when none.
-    static bool find(EditorControl *editor, const QString &text, int options, bool wrap,
+    static bool find(EditorControl *editor, const QString &text, EditorPositions::FindFlags options, bool wrap,
                      const StatusFn &status);
     // Find again: the newest search of "Recent Find Strings" with the stored
     // "FindWholeWords" and "FindMatchCase"; never wraps.

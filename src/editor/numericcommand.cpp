@@ -11,7 +11,7 @@ namespace {
 // blanks that part it from its neighbours stay.
 void narrowToNumber(EditorControl *editor)
 {
-    const QString selected = editor->selText();
+    const QString selected = editor->selectedText();
     qsizetype lead = 0;
     while (lead < selected.size() && selected.at(lead).isSpace())
         ++lead;
@@ -20,8 +20,8 @@ void narrowToNumber(EditorControl *editor)
         --trail;
     if (lead == trail || (lead == 0 && trail == selected.size()))
         return;
-    const int start = editor->selStart();
-    editor->setSel(start + int(lead), start + int(trail));
+    const int start = editor->selection().start;
+    editor->setSelection(start + int(lead), start + int(trail));
 }
 
 } // namespace
@@ -29,18 +29,18 @@ void narrowToNumber(EditorControl *editor)
 void applyNumericEdit(EditorControl *editor, NumericEditing::Operation operation)
 {
     narrowToNumber(editor);
-    int start = editor->selStart();
-    if (editor->selLength() == 0) {
+    int start = editor->selection().start;
+    if (editor->selection().isEmpty()) {
         int end = start;
         NumericEditing::numberRun(editor->text(), start, &start, &end);
         if (end == start)
             return;
-        editor->setSel(start, end);
+        editor->setSelection(start, end);
     }
     QString result;
     const double random = operation == NumericEditing::RandomFraction ? RandomSequence::next() : 0.0;
-    if (!NumericEditing::step(editor->selText(), operation, random, &result))
+    if (!NumericEditing::step(editor->selectedText(), operation, random, &result))
         return;
-    editor->setSelText(result);
-    editor->setSel(start, start + int(result.size()));
+    editor->replaceSelectedText(result);
+    editor->setSelection(start, start + int(result.size()));
 }

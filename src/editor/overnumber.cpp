@@ -5,14 +5,14 @@
 
 bool isOverNumber(EditorControl *editor, const QPoint &point)
 {
-    if (!editor || editor->selLength() != 0)
+    if (!editor || !editor->selection().isEmpty())
         return false;
-    const int n = editor->charFromPos(point);
+    const int n = editor->positionAt(point);
     if (n <= 0)
         return false;
     // Only the characters either side of n matter.
     if (!NumericEditing::isOverNumberAt(editor->textRange(n - 1, n + 1), 1))
         return false;
-    editor->setSel(n, n);
+    editor->setSelection(n, n);
     return true;
 }

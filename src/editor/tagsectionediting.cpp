@@ -17,12 +17,10 @@ bool replaceContent(EditorControl *editor, const QString &tag, const QString &co
     if (start < 1 || !TagSections::find(editor->text(), tag, start - 1, from, to))
         return false;
     editor->lockRedraw();
-    int selectionStart = 0;
-    int selectionEnd = 0;
-    editor->selectionRange(selectionStart, selectionEnd);
-    editor->setSel(int(from), int(to));
-    editor->setSelText(content);
-    editor->setSel(selectionStart, selectionEnd);
+    const EditorControl::Range kept = editor->selection();
+    editor->setSelection(int(from), int(to));
+    editor->replaceSelectedText(content);
+    editor->setSelection(kept.start, kept.end);
     editor->unlockRedraw();
     return true;
 }
@@ -33,9 +31,9 @@ bool insertSection(EditorControl *editor, const QString &tag, const QString &aft
     if (at < 0)
         return false;
     editor->lockRedraw();
-    editor->setSel(int(at), int(at));
-    editor->setSelText(TagSections::emptySection(tag, lineBreak));
-    editor->setSel(int(at), int(at));
+    editor->setSelection(int(at), int(at));
+    editor->replaceSelectedText(TagSections::emptySection(tag, lineBreak));
+    editor->setSelection(int(at), int(at));
     editor->unlockRedraw();
     return true;
 }

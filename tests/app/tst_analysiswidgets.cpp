@@ -106,7 +106,7 @@ private slots:
         EditorControl e;
         // A non-ASCII letter before the tokens checks the position mapping.
         e.setText(QStringLiteral("é oscil ; c\n$M \"s\""));
-        e.setSel(3, 5);
+        e.setSelection(3, 5);
         QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeOrchestra);
         QCOMPARE(styleAt(e, 0), SyntaxHighlight::styleNumber(Colorizer::Plain));
@@ -120,10 +120,9 @@ private slots:
         // Colouring is no edit: what could be undone still can.
         QVERIFY(e.canUndo());
         QVERIFY(!e.isRewriting());
-        int s = 0, t = 0;
-        e.selectionRange(s, t);
-        QCOMPARE(s, 3);
-        QCOMPARE(t, 5);
+        const EditorControl::Range selected = e.selection();
+        QCOMPARE(selected.start, 3);
+        QCOMPARE(selected.end, 5);
         // The formats of the defaults.
         QCOMPARE(SyntaxHighlight::format(Colorizer::Opcode).color, QColor(0, 0, 255));
         QVERIFY(SyntaxHighlight::format(Colorizer::Opcode).bold);
@@ -207,7 +206,7 @@ private slots:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SyntaxHighlight"), QStringLiteral("0"));
         EditorControl e;
         e.setText(QStringLiteral("oscil ; c\n"));
-        e.setSelText(QStringLiteral("x"));
+        e.replaceSelectedText(QStringLiteral("x"));
         QVERIFY(e.canUndo());
         SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeOrchestra);
         QVERIFY(e.canUndo());
@@ -353,15 +352,14 @@ private slots:
         box->move(0, 200);
         window.show();
         e->setText(QStringLiteral("0123456789abc"));
-        e->setSel(selStart, selEnd);
+        e->setSelection(selStart, selEnd);
         box->setEditText(boxText);
         box->lineEdit()->setFocus();
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         QCOMPARE(e->text(), result);
-        int s = 0, t = 0;
-        e->selectionRange(s, t);
-        QCOMPARE(s, selStart);
-        QCOMPARE(t, newEnd);
+        const EditorControl::Range selected = e->selection();
+        QCOMPARE(selected.start, selStart);
+        QCOMPARE(selected.end, newEnd);
     }
 };
 

@@ -198,7 +198,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.editor()->setText(QStringLiteral("A\r\nB"));
-        w.editor()->setSel(3, 4);
+        w.editor()->setSelection(3, 4);
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
         QTest::keyClick(win->tree(), Qt::Key_Return); // the group "Instruments"
@@ -210,7 +210,7 @@ private Q_SLOTS:
         // Broken as a new document breaks its lines.
         const QString code = QStringLiteral("instr 1\n  a1 oscili 10000, 440, 1\n  out a1\nendin\n");
         QCOMPARE(w.editor()->text(), QStringLiteral("A\r\n") + code);
-        QCOMPARE(w.editor()->selText(), code);
+        QCOMPARE(w.editor()->selectedText(), code);
         QCOMPARE(Settings::readInt(SettingKey::CodeRepositorySort), 1);
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         w.findChild<RepositoryCommands *>()->setFolders(m_folders);
         w.editor()->setText(QStringLiteral("x\r\nprintf \"%d\\n\", 1\r\ny"));
-        w.editor()->setSel(3, 19);
+        w.editor()->setSelection(3, 19);
         w.editor()->setFocus();
         QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
         CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();

@@ -107,13 +107,13 @@ private Q_SLOTS:
         MainWindow w;
         show(w);
         QVERIFY(w.openFile(make(QStringLiteral("piece.csd"), text)));
-        w.editor()->setSel(5, 5);
+        w.editor()->setSelection(5, 5);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), command}));
         QCOMPARE(w.document()->path(), path(QStringLiteral("piece.csd")));
-        QCOMPARE(w.editor()->selStart(), caret < 0 ? 5 : caret);
-        QCOMPARE(w.editor()->selLength(), 0);
+        QCOMPARE(w.editor()->selection().start, caret < 0 ? 5 : caret);
+        QCOMPARE(w.editor()->selection().length(), 0);
         if (caret > 0)
-            QCOMPARE(w.editor()->firstVisibleLine(), w.editor()->lineFromChar(caret));
+            QCOMPARE(w.editor()->firstVisibleLine(), w.editor()->lineAt(caret));
         QCOMPARE(m_answers.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
@@ -124,10 +124,10 @@ private Q_SLOTS:
         show(w);
         w.newFile(QString(), DocTypes::TypeUnified);
         const QString text = w.editor()->text();
-        w.editor()->setSel(3, 3);
+        w.editor()->setSelection(3, 3);
         QTest::keyClick(w.editor(), Qt::Key_F8);
         QTest::keyClick(w.editor(), Qt::Key_F7);
-        QCOMPARE(w.editor()->selStart(), 3);
+        QCOMPARE(w.editor()->selection().start, 3);
         QVERIFY(w.document()->isUntitled());
         QVERIFY(m_answers.boxes.isEmpty());
         QVERIFY(m_answers.dialogs.isEmpty());
@@ -155,18 +155,18 @@ private Q_SLOTS:
         const QStringList shown = relatedShown();
 
         w.editor()->setFocus();
-        w.editor()->setSel(500, 500);
+        w.editor()->setSelection(500, 500);
         QTest::keyClick(w.editor(), Qt::Key_F8);
         QCOMPARE(w.document()->path(), sco);
-        QCOMPARE(w.editor()->selStart(), 0);
-        w.editor()->setSel(120, 120);
+        QCOMPARE(w.editor()->selection().start, 0);
+        w.editor()->setSelection(120, 120);
         QTest::keyClick(w.editor(), Qt::Key_F7);
         QCOMPARE(w.document()->path(), orc);
-        QCOMPARE(w.editor()->selStart(), 500);
-        QCOMPARE(w.editor()->firstVisibleLine(), w.editor()->lineFromChar(500));
+        QCOMPARE(w.editor()->selection().start, 500);
+        QCOMPARE(w.editor()->firstVisibleLine(), w.editor()->lineAt(500));
         QTest::keyClick(w.editor(), Qt::Key_F8);
         QCOMPARE(w.document()->path(), sco);
-        QCOMPARE(w.editor()->selStart(), 120);
+        QCOMPARE(w.editor()->selection().start, 120);
         QCOMPARE(relatedShown(), shown);
         QVERIFY(m_answers.boxes.isEmpty());
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         Settings::writeBool(SettingKey::RememberCaret, false);
         QTest::keyClick(w.editor(), Qt::Key_F7);
         QCOMPARE(w.document()->path(), orc);
-        QCOMPARE(w.editor()->selStart(), 0);
+        QCOMPARE(w.editor()->selection().start, 0);
     }
 
     // A modified document: saved without a question with "SaveOnSwitch",
@@ -207,7 +207,7 @@ private Q_SLOTS:
         show(w);
         QVERIFY(w.openFile(orc));
         w.editor()->setFocus();
-        w.editor()->setSel(0, 0);
+        w.editor()->setSelection(0, 0);
         QTest::keyClicks(w.editor(), QStringLiteral("x"));
         QVERIFY(w.document()->isModified());
         QVERIFY(triggerMenuItem(w, kScore));
@@ -216,12 +216,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(orc), orchestraOnDisk);
         if (!switched) {
             // The place was stored before the opening was cancelled.
-            w.editor()->setSel(1, 1);
+            w.editor()->setSelection(1, 1);
             w.document()->setModified(false);
             QVERIFY(triggerMenuItem(w, kScore));
             QCOMPARE(w.document()->path(), sco);
             QVERIFY(triggerMenuItem(w, kOrchestra));
-            QCOMPARE(w.editor()->selStart(), 1);
+            QCOMPARE(w.editor()->selection().start, 1);
         }
     }
 

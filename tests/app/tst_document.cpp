@@ -219,8 +219,8 @@ private Q_SLOTS:
         w.show();
         const QString path = write(QStringLiteral("l1.orc"), "; caf\xe9\n");
         QVERIFY(w.openFile(path));
-        w.editor()->setSel(w.editor()->textLength(), w.editor()->textLength());
-        w.editor()->setSelText(QStringLiteral("\u266b"));
+        w.editor()->setSelection(w.editor()->textLength(), w.editor()->textLength());
+        w.editor()->replaceSelectedText(QStringLiteral("\u266b"));
         m_answers << AnswerNo;
         QVERIFY(!w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xe9\n"));
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         QCOMPARE(w.document()->type(), DocTypes::TypeUnified);
         // Enter at the end of the first line.
-        w.editor()->setSel(19, 19);
+        w.editor()->setSelection(19, 19);
         w.editor()->setFocus();
         QTest::keyClick(w.editor(), Qt::Key_Return);
         QTemporaryDir dir;

@@ -117,7 +117,7 @@ class tst_documentshell : public QObject
         QVERIFY(w.openFile(file));
         if (edit) {
             w.editor()->setFocus();
-            w.editor()->setSel(0, 0);
+            w.editor()->setSelection(0, 0);
             QTest::keyClicks(w.editor(), QStringLiteral("x"));
             QVERIFY(w.document()->isModified());
         }
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QDir().mkpath(path(QStringLiteral("moved")));
         MainWindow w;
         openEdited(w, orc, edited);
-        w.editor()->setSel(4, 4);
+        w.editor()->setSelection(4, 4);
         m_answers.choices << (cancel ? QString() : target);
         if (save)
             m_answers.answers << save;
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), target);
         QVERIFY(!w.document()->isModified());
         QCOMPARE(w.editor()->text(), QString::fromLatin1(moved));
-        QCOMPARE(w.editor()->selStart(), 4);
+        QCOMPARE(w.editor()->selection().start, 4);
         QVERIFY(w.windowTitle().contains(target));
         QCOMPARE(RecentFiles::entry(0), target);
         QCOMPARE(Settings::readText(SettingKey::CopyTo), path(QStringLiteral("moved")));

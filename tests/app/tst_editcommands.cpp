@@ -176,10 +176,10 @@ private Q_SLOTS:
         file.close();
         EditorControl editor;
         editor.setText(QStringLiteral("a[sel]b"));
-        editor.setSel(1, 6);
+        editor.setSelection(1, 6);
         QVERIFY(EditCommands::insertFile(&editor, QLatin1Char('"') + path + QLatin1Char('"')));
         QCOMPARE(editor.text(), QStringLiteral("axyzb"));
-        QCOMPARE(editor.selText(), QStringLiteral("xyz"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("xyz"));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -187,11 +187,11 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("a[sel]b"));
-        editor.setSel(1, 6);
+        editor.setSelection(1, 6);
         const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
         QVERIFY(!EditCommands::insertFile(&editor, missing));
         QCOMPARE(editor.text(), QStringLiteral("a[sel]b"));
-        QCOMPARE(editor.selText(), QStringLiteral("[sel]"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("[sel]"));
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.at(0).startsWith(QStringLiteral("Cannot insert ") + missing + QStringLiteral(".\n\n")));
     }
@@ -200,28 +200,28 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("abc"));
-        editor.setSel(1, 1);
+        editor.setSelection(1, 1);
         EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("a;bc"));
-        QCOMPARE(editor.selStart(), 2);
+        QCOMPARE(editor.selection().start, 2);
 
         editor.setText(QStringLiteral("a\nb\nc"));
-        editor.setSel(0, 4);
+        editor.setSelection(0, 4);
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CppComments"), QStringLiteral("1"));
         EditCommands::comment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("/*a\nb\n*/c"));
-        QCOMPARE(editor.selText(), QStringLiteral("/*a\nb\n*/"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("/*a\nb\n*/"));
 
         EditCommands::uncomment(&editor);
         QCOMPARE(editor.text(), QStringLiteral("a\nb\nc"));
-        QCOMPARE(editor.selText(), QStringLiteral("a\nb\n"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("a\nb\n"));
     }
 
     void removeCommentsWholeDocument()
     {
         EditorControl editor;
         editor.setText(QStringLiteral("a ;x\n;y\nb /*z*/"));
-        editor.setSel(5, 5);
+        editor.setSelection(5, 5);
         QString lastStatus = QStringLiteral("unset");
         QStringList statuses;
         int changes = 0;
@@ -231,8 +231,8 @@ private Q_SLOTS:
         });
         EditCommands::removeComments(&editor, [&](const QString &s) { statuses << s; });
         QCOMPARE(editor.text(), QStringLiteral("a \nb "));
-        QCOMPARE(editor.selStart(), 0);
-        QCOMPARE(editor.selLength(), 0);
+        QCOMPARE(editor.selection().start, 0);
+        QCOMPARE(editor.selection().length(), 0);
         QCOMPARE(changes, 1);
         QCOMPARE(statuses, QStringList({QStringLiteral("Removing comments..."), QString()}));
     }
@@ -241,10 +241,10 @@ private Q_SLOTS:
     {
         EditorControl editor;
         editor.setText(QStringLiteral("ab\ncd"));
-        editor.setSel(2, 2);
+        editor.setSelection(2, 2);
         EditCommands::changeCaseCommand(&editor, EditText::Case::Upper);
         QCOMPARE(editor.text(), QStringLiteral("AB\nCD"));
-        QCOMPARE(editor.selText(), QStringLiteral("AB\nCD"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("AB\nCD"));
         editor.undo();
         QCOMPARE(editor.text(), QStringLiteral("ab\ncd"));
     }
@@ -260,11 +260,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         EditorControl editor;
         editor.setText(text);
-        editor.setSel(3, 8);
+        editor.setSelection(3, 8);
         EditCommands::changeCaseCommand(&editor, EditText::Case::Capitalized);
         QCOMPARE(editor.text(), QString(text).replace(QStringLiteral("ab cd"), QStringLiteral("Ab Cd")));
-        QCOMPARE(editor.selText(), QStringLiteral("Ab Cd"));
-        QCOMPARE(editor.selStart(), 3);
+        QCOMPARE(editor.selectedText(), QStringLiteral("Ab Cd"));
+        QCOMPARE(editor.selection().start, 3);
         editor.undo();
         QCOMPARE(editor.text(), text);
     }
@@ -293,7 +293,7 @@ private Q_SLOTS:
                              editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 0, 7));
         editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
                              editor.SendScintilla(QsciScintillaBase::SCI_FINDCOLUMN, 2, 10));
-        QCOMPARE(editor.selText(), QStringLiteral("440 ;\u00e9\ni2 0 1 550 ;b\ni3 0 1 660"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("440 ;\u00e9\ni2 0 1 550 ;b\ni3 0 1 660"));
         switch (command) {
         case 0: EditCommands::uncomment(&editor); break;
         case 1: EditCommands::comment(&editor); break;
@@ -324,7 +324,7 @@ private Q_SLOTS:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("LineWidth"), QStringLiteral("3"));
         EditorControl editor;
         editor.setText(text);
-        editor.setSel(1, 1);
+        editor.setSelection(1, 1);
         EditCommands::insertSeparator(&editor, 0, false, platform);
         QCOMPARE(editor.text(), expected);
     }
@@ -343,7 +343,7 @@ private Q_SLOTS:
             return QStringLiteral("3");
         });
         EditCommands::goToLine(&editor, [&](const QString &s) { status = s; });
-        QCOMPARE(editor.selStart(), 4);
+        QCOMPARE(editor.selection().start, 4);
         EditCommands::setInputHandler({});
     }
 

@@ -120,7 +120,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.editor()->setText(text);
-        w.editor()->setSel(0, 0);
+        w.editor()->setSelection(0, 0);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Replace...")}));
         auto *dialog = w.findChild<FindDialog *>();
         QVERIFY(dialog);
@@ -133,10 +133,10 @@ private Q_SLOTS:
             QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find '%1'.").arg(find)));
         } else {
             QVERIFY(m_messages.isEmpty());
-            QCOMPARE(w.editor()->selStart(), foundAt);
+            QCOMPARE(w.editor()->selection().start, foundAt);
         }
         m_messages.clear();
-        w.editor()->setSel(0, 0);
+        w.editor()->setSelection(0, 0);
         button(dialog, QStringLiteral("Replace All"))->click();
         QTEST(w.editor()->text(), "replaced");
         QFETCH(int, count);
@@ -224,11 +224,11 @@ private Q_SLOTS:
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Formatting algorythms...")}));
         } else if (command == QLatin1String("replace")) {
             changed.replace("xyz", "abcd");
-            ed->setSel(0, 0);
+            ed->setSelection(0, 0);
             replaceAll(w, QStringLiteral("xyz"), QStringLiteral("abcd"));
         } else {
             changed = changed.toUpper();
-            ed->setSel(0, 0);
+            ed->setSelection(0, 0);
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Change case"), QStringLiteral("Uppercase")}));
         }
         for (int round = 0; round < 2; ++round) {
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(styleAt(bytes, "; xyz"), comment);
         QCOMPARE(styleAt(bytes, " 2 ;"), long(SyntaxHighlight::styleNumber(Colorizer::Plain)));
 
-        ed->setSel(0, 0);
+        ed->setSelection(0, 0);
         if (command == QLatin1String("replace")) {
             replaceAll(w, QStringLiteral("xyz"), QStringLiteral("abcd"));
         } else if (command == QLatin1String("case")) {
@@ -312,7 +312,7 @@ private Q_SLOTS:
             return;
         EditorControl *ed = w.editor();
         ed->setFocus();
-        ed->setSel(7, 7);
+        ed->setSelection(7, 7);
         QTest::keyClick(ed, Qt::Key_Return);
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         EditorControl *ed = w.editor();
         ed->setFocus();
-        ed->setSel(0, 0);
+        ed->setSelection(0, 0);
         QTest::keyClick(ed, Qt::Key_Return);
         const QByteArray text = ed->rawText();
         QVERIFY2(text.startsWith('\n') && !text.contains('\r'), text.constData());
@@ -442,7 +442,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 60; ++i)
             text += QStringLiteral("; line %1 ").arg(i) + QString(600, QLatin1Char('x')) + QLatin1Char('\n');
         ed->setText(text);
-        ed->setSel(0, 0);
+        ed->setSelection(0, 0);
         if (wrap)
             QVERIFY(triggerMenuItem(w, {QStringLiteral("View"), QStringLiteral("Word wrap")}));
         QCOMPARE(ed->wordWrap(), wrap);
@@ -452,8 +452,8 @@ private Q_SLOTS:
         const bool chosen = triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Go to line...")});
         EditCommands::setInputHandler({});
         QVERIFY(chosen);
-        QCOMPARE(ed->selStart(), ed->lineIndex(19));
-        QCOMPARE(ed->selLength(), 0);
+        QCOMPARE(ed->selection().start, ed->positionFromLine(19));
+        QCOMPARE(ed->selection().length(), 0);
         const long top = ed->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
         QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, top), 19L);
         QCOMPARE(ed->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, 19UL), top);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         w.document()->setType(DocTypes::TypeOrchestra);
         w.editor()->setText(QStringLiteral("instr 1\n\n"));
         w.editor()->emptyUndoBuffer();
-        w.editor()->setSel(8, 8);
+        w.editor()->setSelection(8, 8);
         w.editor()->setFocus();
         QTest::keyClicks(w.editor(), QStringLiteral("; x"));
         QTest::keyClick(w.editor(), Qt::Key_F12);
@@ -512,7 +512,7 @@ private Q_SLOTS:
             d.selectFile(dir.filePath(chosen));
             d.accept();
         });
-        w.editor()->setSel(0, 0);
+        w.editor()->setSelection(0, 0);
         const bool triggered = triggerMenuItem(w, {QStringLiteral("Insert"), QStringLiteral("Filename...")});
         CheckedFileDialog::setHandler({});
         QVERIFY(triggered);
@@ -530,7 +530,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         EditorControl *editor = w.editor();
         editor->setText(QStringLiteral("i1 0 1 440\n"));
-        editor->setSel(0, 0);
+        editor->setSelection(0, 0);
         const long at = editor->toBytePos(8);
         const QPoint point(int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at)) + 2,
                            int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at)) + 4);
@@ -538,7 +538,7 @@ private Q_SLOTS:
         QPointer<NumberSlider> slider = w.findChild<NumberSlider *>();
         QVERIFY(slider);
         QTRY_VERIFY(slider->isVisible());
-        QCOMPARE(editor->selText(), QStringLiteral("440"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("440"));
         QTRY_COMPARE(QApplication::focusWidget(), slider->slNum());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);

@@ -59,7 +59,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.ready());
         f.editor()->setText(QStringLiteral("i1 440"));
-        f.editor()->setSel(6, 6);
+        f.editor()->setSelection(6, 6);
         QTest::keyClick(f.editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.editor()->text(), QStringLiteral("i1 ") + expected);
     }
@@ -82,10 +82,10 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.ready());
         f.editor()->setText(QStringLiteral("i1 0 440 5"));
-        f.editor()->setSel(from, to);
+        f.editor()->setSelection(from, to);
         QTest::keyClick(f.editor(), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(f.editor()->text(), QStringLiteral("i1 0 441 5"));
-        QCOMPARE(f.editor()->selText(), QStringLiteral("441"));
+        QCOMPARE(f.editor()->selectedText(), QStringLiteral("441"));
         QTest::keyClick(f.editor(), Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(f.editor()->text(), QStringLiteral("i1 0 442 5"));
     }
@@ -95,13 +95,13 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.ready());
         f.editor()->setText(QStringLiteral("100"));
-        f.editor()->setSel(3, 3);
+        f.editor()->setSelection(3, 3);
         QTest::keyClick(f.editor(), Qt::Key_Asterisk, Qt::AltModifier | Qt::KeypadModifier);
         bool ok = false;
         const double value = f.editor()->text().toDouble(&ok);
         QVERIFY(ok);
         QVERIFY(value >= 0 && value < 100);
-        QCOMPARE(f.editor()->selText(), f.editor()->text());
+        QCOMPARE(f.editor()->selectedText(), f.editor()->text());
     }
 
     void ctrlZUndoes()
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(f.ready());
         f.editor()->setText(QStringLiteral("abc"));
         f.editor()->emptyUndoBuffer();
-        f.editor()->setSel(3, 3);
-        f.editor()->setSelText(QStringLiteral("d"));
+        f.editor()->setSelection(3, 3);
+        f.editor()->replaceSelectedText(QStringLiteral("d"));
         QTest::keyClick(f.editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f.editor()->text(), QStringLiteral("abc"));
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(f.ready());
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.editor()->setText(QStringLiteral("i1 440 x"));
-        f.editor()->setSel(5, 5);
+        f.editor()->setSelection(5, 5);
         QCOMPARE(QApplication::focusWidget(), f.editor());
         // Whatever pop-up comes is noted and closed, also one that runs an
         // event loop of its own.

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         Fixture f;
         f.editor->setText(text);
-        f.editor->setSel(start, end);
+        f.editor->setSelection(start, end);
         // The caret may not have moved (row "caret at start"): run the
         // handler once more so every row shows the labels.
         f.events->updateCaretStatus();
@@ -65,7 +65,7 @@ private Q_SLOTS:
         Fixture f;
         f.editor->setText(QStringLiteral("abc"));
         f.status = QStringLiteral("some message");
-        f.editor->setSel(1, 1);
+        f.editor->setSelection(1, 1);
         QCOMPARE(f.status, QString());
     }
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
         f.line = QStringLiteral("old");
         f.status = QStringLiteral("msg");
         f.editor->setRewriting(true);
-        f.editor->setSel(5, 6);
+        f.editor->setSelection(5, 6);
         f.editor->setRewriting(false);
         QCOMPARE(f.line, QStringLiteral("old"));
         QCOMPARE(f.status, QStringLiteral("msg"));

@@ -72,7 +72,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(source));
-        w.editor()->setSel(3, 9);
+        w.editor()->setSelection(3, 9);
         const QString target = dir.filePath(QStringLiteral("out.txt"));
         m_answers.choices << target;
 
@@ -103,8 +103,8 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), source);
         QVERIFY(!w.document()->isModified());
         QCOMPARE(w.editor()->text(), QStringLiteral("instr 1\n; a<b & c\nendin\n"));
-        QCOMPARE(w.editor()->selStart(), 3);
-        QCOMPARE(w.editor()->selLength(), 6);
+        QCOMPARE(w.editor()->selection().start, 3);
+        QCOMPARE(w.editor()->selection().length(), 6);
         QCOMPARE(readFile(source), QByteArray("instr 1\n; a<b & c\nendin\n"));
     }
 
@@ -182,8 +182,8 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(source));
-        w.editor()->setSel(0, 0);
-        w.editor()->setSelText(QStringLiteral("\u03a9"));
+        w.editor()->setSelection(0, 0);
+        w.editor()->replaceSelectedText(QStringLiteral("\u03a9"));
         m_answers.choices << target;
         m_answers.answers << Platform::AnswerYes; // replace old.txt
         QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("Pc"))));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(source));
-        w.editor()->setSelText(QStringLiteral("unsaved "));
+        w.editor()->replaceSelectedText(QStringLiteral("unsaved "));
 
         m_answers.answers << Platform::AnswerYes;
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));

@@ -29,7 +29,7 @@ private:
         explicit Fixture(const QString &text, int start = 0, int end = 0)
         {
             editor->setText(text);
-            editor->setSel(start, end);
+            editor->setSelection(start, end);
             dialog = new FindDialog(editor, [this](const QString &s) { status = s; }, &window);
         }
         ~Fixture()
@@ -142,8 +142,8 @@ private Q_SLOTS:
             QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced 3 times.")));
         } else {
             QTest::keyClick(focus, Qt::Key_Return);
-            QCOMPARE(f.editor->selStart(), 2);
-            QCOMPARE(f.editor->selText(), typed);
+            QCOMPARE(f.editor->selection().start, 2);
+            QCOMPARE(f.editor->selectedText(), typed);
             QCOMPARE(f.status, QStringLiteral("'O' found at character 3"));
         }
         QTEST(f.editor->text(), "expected");
@@ -173,11 +173,11 @@ private Q_SLOTS:
         f.dialog->findBox()->setEditText(QStringLiteral("abc"));
         f.dialog->wrapBox()->setChecked(true);
         f.dialog->findNext();
-        QCOMPARE(f.editor->selStart(), 0);
+        QCOMPARE(f.editor->selection().start, 0);
         QCOMPARE(f.status, QStringLiteral("Restarting from the beginning of the document... 'abc' found at character 1"));
         QVERIFY(m_messages.isEmpty());
 
-        f.editor->setSel(9, 9);
+        f.editor->setSelection(9, 9);
         f.dialog->setFindMode(true);
         f.dialog->findNext();
         QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'abc'.")));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         f.dialog->setFindMode(true);
         f.dialog->findBox()->setEditText(QStringLiteral("abc"));
         f.dialog->replaceBox()->setText(QStringLiteral("x"));
-        f.editor->setSel(0, 3);  // ABC, found without match case
+        f.editor->setSelection(0, 3);  // ABC, found without match case
         f.dialog->replaceOne();
         QCOMPARE(f.editor->text(), QStringLiteral("ABC x abc"));
         f.dialog->replaceOne();  // nothing selected that equals abc: searches on
@@ -219,9 +219,9 @@ private Q_SLOTS:
         QCOMPARE(status, QString());  // no search made yet
         SettingsStore::instance().write(QStringLiteral("Recent Find Strings"), QStringLiteral("1"), QStringLiteral("in"));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FindWholeWords"), QStringLiteral("1"));
-        editor.setSel(1, 1);
+        editor.setSelection(1, 1);
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
-        QCOMPARE(editor.selStart(), 7);
+        QCOMPARE(editor.selection().start, 7);
         QCOMPARE(status, QStringLiteral("'in' found at character 8"));
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'in'.")));

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         EditorControl editor;
         editor.setText(QStringLiteral("a  b\nc  d"));
-        editor.setSel(start, end);
+        editor.setSelection(start, end);
         FormattingDialog dialog(&editor);
         dialog.modeList()->setCurrentRow(1);
         QCOMPARE(dialog.descriptionLabel()->text(),
@@ -52,7 +52,7 @@ private Q_SLOTS:
         connect(&editor, &EditorControl::contentChanged, this, [&] { ++changes; });
         dialog.applyFormatting();
         QTEST(editor.text(), "expected");
-        QTEST(editor.selText(), "selected");
+        QTEST(editor.selectedText(), "selected");
         QCOMPARE(changes, 1);
         editor.undo();
         QCOMPARE(editor.text(), QStringLiteral("a  b\nc  d"));
@@ -80,10 +80,10 @@ private Q_SLOTS:
         QFETCH(int, end);
         EditorControl editor;
         editor.setText(text);
-        editor.setSel(start, end);
+        editor.setSelection(start, end);
         QVERIFY(FormattingDialog::run(&editor, TabSpace::Mode::TabToSpaces, 8));
         QTEST(editor.text(), "expected");
-        QTEST(editor.selText(), "selected");
+        QTEST(editor.selectedText(), "selected");
         editor.undo();
         QCOMPARE(editor.text(), text);
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
         connect(&editor, &EditorControl::contentChanged, this, [&] { ++changes; });
         dialog.applyFormatting();
         QCOMPARE(changes, 1);
-        QCOMPARE(editor.selText(), QStringLiteral("ab"));
+        QCOMPARE(editor.selectedText(), QStringLiteral("ab"));
     }
 
     void okWithoutChoiceAsks()

@@ -115,7 +115,7 @@ private Q_SLOTS:
         w.init();
         w.editor()->setText(text);
         w.setStatusText(QString());
-        w.editor()->setSel(from, to);
+        w.editor()->setSelection(from, to);
         QVERIFY(choose(w, {"Help", "Csound Help"}));
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + page)});
         if (status.isEmpty())
@@ -132,7 +132,7 @@ private Q_SLOTS:
         w.show();
         w.init();
         w.editor()->setText("oscil");
-        w.editor()->setSel(0, 5);
+        w.editor()->setSelection(0, 5);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.editor()->setFocus();
@@ -160,7 +160,7 @@ private Q_SLOTS:
         w.show();
         w.init();
         w.editor()->setText("oscil");
-        w.editor()->setSel(0, 5);
+        w.editor()->setSelection(0, 5);
         QVERIFY(choose(w, {"Help", "Csound Help"}));
         QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + "oscil.html")});

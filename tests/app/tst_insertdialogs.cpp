@@ -138,7 +138,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(!openDocument(w, QStringLiteral("song.orc"), file).isEmpty());
-        w.editor()->setSel(selStart, selEnd);
+        w.editor()->setSelection(selStart, selEnd);
         const bool seen = runDialog<OrchestraHeaderDialog>(w, kHeader, [&](OrchestraHeaderDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Orchestra Header"));
             QCOMPARE(d->sampleRateBox()->currentText(), QStringLiteral("44100"));
@@ -157,8 +157,8 @@ private Q_SLOTS:
         });
         QVERIFY(seen);
         QCOMPARE(w.editor()->text(), text);
-        QCOMPARE(w.editor()->selStart(), caret);
-        QCOMPARE(w.editor()->selLength(), 0);
+        QCOMPARE(w.editor()->selection().start, caret);
+        QCOMPARE(w.editor()->selection().length(), 0);
         QVERIFY(m_boxes.texts.isEmpty());
     }
 
@@ -335,7 +335,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.editor()->setText(QStringLiteral("i1 0 1 XX 2"));
-        w.editor()->setSel(7, 9);
+        w.editor()->setSelection(7, 9);
         QString shownDigits;
         QVERIFY(runDialog<RandomNumberDialog>(w, kRandom, [&](RandomNumberDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Random Number"));
@@ -349,9 +349,9 @@ private Q_SLOTS:
             clickInsert(d);
             shownDigits = d->digitsField()->text();
         }));
-        const QString number = w.editor()->selText();
+        const QString number = w.editor()->selectedText();
         QVERIFY(!number.isEmpty());
-        QCOMPARE(w.editor()->selStart(), 7);
+        QCOMPARE(w.editor()->selection().start, 7);
         QCOMPARE(w.editor()->text(), QStringLiteral("i1 0 1 ") + number + QStringLiteral(" 2"));
         bool ok = false;
         const double value = number.toDouble(&ok);
@@ -452,7 +452,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(!openDocument(w, QStringLiteral("song.orc"), file).isEmpty());
-        w.editor()->setSel(caret, caret);
+        w.editor()->setSelection(caret, caret);
         QVERIFY(runDialog<InstrumentDialog>(w, kInstrument, [&](InstrumentDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Instrument"));
             QCOMPARE(d->numberField()->text(), QStringLiteral("1"));
@@ -462,8 +462,8 @@ private Q_SLOTS:
             clickInsert(d);
         }));
         QCOMPARE(w.editor()->text(), text);
-        QCOMPARE(w.editor()->selText(), QStringLiteral(";instrument body"));
-        QCOMPARE(w.editor()->selStart(), selStart);
+        QCOMPARE(w.editor()->selectedText(), QStringLiteral(";instrument body"));
+        QCOMPARE(w.editor()->selection().start, selStart);
     }
 
     void instrumentRefused_data()
@@ -499,7 +499,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(!openDocument(w, QStringLiteral("song.sco"), "s\r\n").isEmpty());
-        w.editor()->setSel(3, 3);
+        w.editor()->setSelection(3, 3);
         QVERIFY(runDialog<MacroDialog>(w, kMacro, [&](MacroDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Macro Definition"));
             QVERIFY(!d->insertButton()->isDefault());
@@ -513,7 +513,7 @@ private Q_SLOTS:
             clickInsert(d);
         }));
         QCOMPARE(w.editor()->text(), QStringLiteral("s\r\n#define NOTE(p'd) #i1 0 $d $p\r\ni1 + $d $p#"));
-        QCOMPARE(w.editor()->selText(), QStringLiteral("i1 0 $d $p\r\ni1 + $d $p"));
+        QCOMPARE(w.editor()->selectedText(), QStringLiteral("i1 0 $d $p\r\ni1 + $d $p"));
     }
 
     void macroRefused_data()
@@ -572,7 +572,7 @@ private Q_SLOTS:
             clickInsert(d);
         }));
         QCOMPARE(w.editor()->text(), statement);
-        QCOMPARE(w.editor()->selStart(), int(statement.size()));
+        QCOMPARE(w.editor()->selection().start, int(statement.size()));
     }
 
     // Typing the document's folder: it vanishes once its separator is typed;

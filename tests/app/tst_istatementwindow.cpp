@@ -84,8 +84,8 @@ class tst_istatementwindow : public QObject
             writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("gui.xml")));
         w.show();
         QVERIFY(w.openFile(score));
-        const int at = w.editor()->lineIndex(lineNumber);
-        w.editor()->setSel(at, at);
+        const int at = w.editor()->positionFromLine(lineNumber);
+        w.editor()->setSelection(at, at);
     }
 
 private Q_SLOTS:

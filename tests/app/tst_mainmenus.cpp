@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral(";a\n;b"));
-        ed->setSel(0, 0);
+        ed->setSelection(0, 0);
         // The Edit menu opened with nothing selected ...
         QMenu *edit = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
         QVERIFY(edit);
@@ -262,11 +262,11 @@ private Q_SLOTS:
         WindowSupport::closeMenus();
         // ... and then a selection: Shift+F2 uncomments.
         ed->setFocus();
-        ed->setSel(0, ed->textLength());
+        ed->setSelection(0, ed->textLength());
         QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
         QCOMPARE(ed->text(), QStringLiteral("a\nb"));
         // With nothing selected again, the key does nothing and types nothing.
-        ed->setSel(0, 0);
+        ed->setSelection(0, 0);
         ed->setText(QStringLiteral(";c"));
         QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
         QCOMPARE(ed->text(), QStringLiteral(";c"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("abcd"));
-        ed->setSel(1, 3);
+        ed->setSelection(1, 3);
         QMenu *edit = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
         QVERIFY(edit);
         QVERIFY(WindowSupport::choose(edit, QStringLiteral("&Delete\tDel")));
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(text);
-        ed->setSel(selStart, selEnd);
+        ed->setSelection(selStart, selEnd);
         QMenu *menu = WindowSupport::openMenu(w, QStringLiteral("&Edit"));
         QVERIFY(menu);
         if (!submenu.isEmpty())

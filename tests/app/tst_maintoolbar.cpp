@@ -35,10 +35,10 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("a\nb"));
-        ed->setSel(0, 3);
+        ed->setSelection(0, 3);
         click(w, "comment");
         QCOMPARE(ed->text(), QStringLiteral(";a\n;b"));
-        ed->setSel(0, ed->textLength());
+        ed->setSelection(0, ed->textLength());
         click(w, "comment", Qt::ControlModifier);
         QCOMPARE(ed->text(), QStringLiteral("a\nb"));
         QCOMPARE(w.toolbar()->releaseModifiers(), Qt::ControlModifier);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(w.openFile(path));
         QVERIFY(w.toolbar()->saveMixed());
         QVERIFY(w.toolbar()->isButtonEnabled(QStringLiteral("save")));
-        w.editor()->setSelText(QStringLiteral("x"));
+        w.editor()->replaceSelectedText(QStringLiteral("x"));
         QVERIFY(!w.toolbar()->saveMixed());
     }
 
@@ -164,11 +164,11 @@ private Q_SLOTS:
         QVERIFY(!on("undo"));
         QVERIFY(on("redo"));
         QCOMPARE(w.editor()->text(), QStringLiteral("abc\n"));
-        w.editor()->setSel(0, 2);
+        w.editor()->setSelection(0, 2);
         QVERIFY(on("cut") && on("copy"));
         click(w, "copy");
         QTRY_VERIFY(on("paste"));
-        w.editor()->setSel(4, 4);
+        w.editor()->setSelection(4, 4);
         QVERIFY(!on("cut") && !on("copy"));
         click(w, "paste");
         QCOMPARE(w.editor()->text(), QStringLiteral("abc\nab"));

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         EditorControl *ed = w.editor();
         ed->setText(QStringLiteral("ab\ncd"));
-        ed->setSel(1, 1);
+        ed->setSelection(1, 1);
         w.document()->setModified(false);
         ed->setFocus();
         // Ctrl+D is Instrument Properties: its dialog is closed at once.
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(!w.document()->isModified());
         // The editor's own moves still work with Ctrl, and plain keys type.
         QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(ed->selStart(), 5);
+        QCOMPARE(ed->selection().start, 5);
         QTest::keyClick(ed, Qt::Key_Equal);
         QCOMPARE(ed->text(), QStringLiteral("ab\ncd="));
         w.document()->setModified(false);

@@ -95,9 +95,9 @@ private Q_SLOTS:
         MainToolbar *tb = w.toolbar();
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
         QVERIFY(w.openFile(a));
-        w.editor()->setSel(3, 8);
+        w.editor()->setSelection(3, 8);
         QVERIFY(w.openFile(b));
-        w.editor()->setSel(2, 4);
+        w.editor()->setSelection(2, 4);
         QVERIFY(w.openFile(c));
         QCOMPARE(w.history().count(), 3);
         QVERIFY(tb->isButtonEnabled(QStringLiteral("back")));
@@ -109,8 +109,8 @@ private Q_SLOTS:
         QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
         tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
         QCOMPARE(w.document()->path(), a);
-        QCOMPARE(w.editor()->selStart(), 3);
-        QCOMPARE(w.editor()->selLength(), 5);
+        QCOMPARE(w.editor()->selection().start, 3);
+        QCOMPARE(w.editor()->selection().length(), 5);
         QCOMPARE(RecentFiles::entries(), recentBefore);
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("back")));
         QVERIFY(tb->button(QStringLiteral("back"))->toolTip().isEmpty());
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), c);
         tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
         QCOMPARE(w.document()->path(), b);
-        QCOMPARE(w.editor()->selStart(), 2);
-        QCOMPARE(w.editor()->selLength(), 2);
+        QCOMPARE(w.editor()->selection().start, 2);
+        QCOMPARE(w.editor()->selection().length(), 2);
 
         // Opening from the middle drops the entries ahead.
         QVERIFY(w.openFile(d));

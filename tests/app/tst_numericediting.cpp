@@ -104,17 +104,17 @@ private Q_SLOTS:
         QFETCH(QString, selected);
         EditorControl editor;
         editor.setText(text);
-        editor.setSel(caret, caret);
+        editor.setSelection(caret, caret);
         applyNumericEdit(&editor, NumericEditing::Operation(operation));
         QCOMPARE(editor.text(), expected);
-        QCOMPARE(editor.selText(), selected);
+        QCOMPARE(editor.selectedText(), selected);
     }
 
     void applyTwiceStepsTheSameNumber()
     {
         EditorControl editor;
         editor.setText(QStringLiteral("i1 0 1 440"));
-        editor.setSel(10, 10);
+        editor.setSelection(10, 10);
         applyNumericEdit(&editor, NumericEditing::PlusOne);
         applyNumericEdit(&editor, NumericEditing::PlusOne);
         QCOMPARE(editor.text(), QStringLiteral("i1 0 1 442"));
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QWidget window;
         auto *editor = new EditorControl(&window);
         editor->setText(text);
-        editor->setSel(caret, caret);
+        editor->setSelection(caret, caret);
         QString status;
         QPointer<NumberSlider> popup = new NumberSlider(editor, [&](const QString &s) { status = s; }, &window);
         QVERIFY(!popup->isClosing());
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QWidget window;
         auto *editor = new EditorControl(&window);
         editor->setText(QStringLiteral("3"));
-        editor->setSel(1, 1);
+        editor->setSelection(1, 1);
         QPointer<NumberSlider> popup = new NumberSlider(editor, {}, &window);
         QCOMPARE(popup->slNum()->minimum(), -4000);
         popup->slNum()->setValue(-4000);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QWidget window;
         auto *editor = new EditorControl(&window);
         editor->setText(QStringLiteral("1,5"));
-        editor->setSel(0, 3);
+        editor->setSelection(0, 3);
         QPointer<NumberSlider> popup = new NumberSlider(editor, {}, &window);
         QVERIFY(popup->isClosing());
         popup->slNum()->setValue(-100);

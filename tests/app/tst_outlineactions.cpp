@@ -80,7 +80,7 @@ class tst_outlineactions : public QObject
     static void typeAtStart(MainWindow &w, const QString &text)
     {
         w.editor()->setFocus();
-        w.editor()->setSel(0, 0);
+        w.editor()->setSelection(0, 0);
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, command));
         QCOMPARE(w.editor()->text(), text);
-        QCOMPARE(w.editor()->selText(), selected);
+        QCOMPARE(w.editor()->selectedText(), selected);
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QString expected = QString::fromLatin1(kOrchestra);
         expected.replace(QStringLiteral("#include \"macros.h\""), QStringLiteral("#define X #1#\n#define Y #2#"));
         QCOMPARE(w.editor()->text(), expected);
-        QCOMPARE(w.editor()->selText(), QStringLiteral("#define X #1#\n#define Y #2#"));
+        QCOMPARE(w.editor()->selectedText(), QStringLiteral("#define X #1#\n#define Y #2#"));
         QVERIFY(w.document()->isModified());
         QVERIFY(!w.editor()->rawText().contains("\xef\xbb\xbf"));
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Select")));
-        QCOMPARE(w.editor()->selText(), QStringLiteral("instr 1\n  a1 oscil 1, 440\nstart:\n  out a1\nendin"));
+        QCOMPARE(w.editor()->selectedText(), QStringLiteral("instr 1\n  a1 oscil 1, 440\nstart:\n  out a1\nendin"));
     }
 };
 

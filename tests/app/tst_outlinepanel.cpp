@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         QTreeWidgetItem *instrument = root->child(2499);
         clickNode(tree, instrument);
-        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2500\n")));
+        QCOMPARE(w.editor()->selection().start, int(csd.indexOf("instr 2500\n")));
         QVERIFY(w.statusLabel()->text().startsWith(QStringLiteral("Instrument: 4 lines")));
         QCOMPARE(tree->currentItem(), instrument);
         if (!single)
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTreeWidgetItem *label = instrument->child(0);
         QCOMPARE(label->text(0), QStringLiteral("loop2500:"));
         clickNode(tree, label);
-        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("loop2500:")) + 8);
+        QCOMPARE(w.editor()->selection().start, int(csd.indexOf("loop2500:")) + 8);
     }
 
     // In single selection a click on a node below an open one closes that
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTreeWidgetItem *first = root->child(0);
         clickNode(tree, first);
         QVERIFY(first->isExpanded());
-        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 1\n")));
+        QCOMPARE(w.editor()->selection().start, int(csd.indexOf("instr 1\n")));
 
         QTreeWidgetItem *second = root->child(1);
         const QPoint at = tree->visualItemRect(second).center();
@@ -229,7 +229,7 @@ private Q_SLOTS:
             WindowSupport::doubleClick(tree->viewport(), at);
             QVERIFY(!first->isExpanded());
             QCOMPARE(tree->currentItem(), second);
-            QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2\n")));
+            QCOMPARE(w.editor()->selection().start, int(csd.indexOf("instr 2\n")));
             return;
         }
         QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         }
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at + QPoint(0, tremble));
         QCOMPARE(tree->currentItem(), second);
-        QCOMPARE(w.editor()->selStart(), int(csd.indexOf("instr 2\n")));
+        QCOMPARE(w.editor()->selection().start, int(csd.indexOf("instr 2\n")));
         QVERIFY(w.statusLabel()->text().startsWith(QStringLiteral("Instrument: 4 lines")));
     }
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QTreeWidgetItem *label = tree->findKey(QStringLiteral("lbl1ins2"));
         QVERIFY(label);
         clickNode(tree, label);
-        QCOMPARE(w.editor()->selStart(), int(text.indexOf(QStringLiteral("l2:")) + 2));
+        QCOMPARE(w.editor()->selection().start, int(text.indexOf(QStringLiteral("l2:")) + 2));
     }
 
     // With "ExpandBrowse" a large outline starts with its groups open, every
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QTRY_COMPARE(box->count(), 3);
         EditorControl *editor = w.editor();
         editor->setText(QStringLiteral("0123456789abc"));
-        editor->setSel(10, 10);
+        editor->setSelection(10, 10);
 
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         QVERIFY(box->hasFocus() || box->lineEdit()->hasFocus());
@@ -412,10 +412,9 @@ private Q_SLOTS:
         press(Qt::Key_Return);
 
         QCOMPARE(editor->text(), QStringLiteral("0123456789") + inserted + QStringLiteral("abc"));
-        int start = 0, end = 0;
-        editor->selectionRange(start, end);
-        QCOMPARE(start, 10);
-        QCOMPARE(end, 10 + int(inserted.size()));
+        const EditorControl::Range selected = editor->selection();
+        QCOMPARE(selected.start, 10);
+        QCOMPARE(selected.end, 10 + int(inserted.size()));
         QTRY_VERIFY(editor->hasFocus());
         QVERIFY(!QApplication::activePopupWidget());
     }

@@ -381,7 +381,7 @@ private Q_SLOTS:
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("instr 1"));
         w.document()->setModified(false);
-        editor->setSel(2, 5);
+        editor->setSelection(2, 5);
         const QString before = editor->defaultFontFamily();
         QString family;
         for (const QString &f : QFontDatabase::families()) {
@@ -409,8 +409,8 @@ private Q_SLOTS:
         QCOMPARE(editor->defaultFontFamily(), family);
         QCOMPARE(editor->defaultFontSize(), 17.0);
         QVERIFY(editor->defaultFontBold());
-        QCOMPARE(editor->selStart(), 2);
-        QCOMPARE(editor->selLength(), 3);
+        QCOMPARE(editor->selection().start, 2);
+        QCOMPARE(editor->selection().length(), 3);
         QVERIFY(!w.document()->isModified());
         QVERIFY(editor->canUndo());
     }

@@ -66,7 +66,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(write(QStringLiteral("three.orc"), "a\nb\nc\n")));
-        w.editor()->setSel(4, 4);
+        w.editor()->setSelection(4, 4);
         QCOMPARE(w.lineLabel()->text(), QStringLiteral("Line 3 Col 1"));
         w.documentController()->setTypeChooser([] { return DocTypes::TypeOrchestra; });
         QMenu *file = WindowSupport::openMenu(w, QStringLiteral("&File"));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(a));
-        w.editor()->setSel(8, 8);
+        w.editor()->setSelection(8, 8);
         QVERIFY(w.openFile(b));
         w.runToolbarButton(QStringLiteral("back"), false);
         QTest::qWait(50);

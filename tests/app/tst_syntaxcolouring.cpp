@@ -195,9 +195,9 @@ private Q_SLOTS:
         editor.writePendingStyles();
         const QByteArray before = stylesNow(&editor, 0, long(text.size()));
         if (mode < 0) {
-            QVERIFY(FindDialog::replaceAllIn(&editor, find, replacement, 0, false) > 0);
+            QVERIFY(FindDialog::replaceAllIn(&editor, find, replacement, {}, false) > 0);
         } else {
-            editor.setSel(0, 0);
+            editor.setSelection(0, 0);
             QVERIFY(FormattingDialog::run(&editor, TabSpace::Mode(mode), TabSpace::DefaultTabSpaces, {}));
         }
         const QByteArray now = editor.text().toUtf8();

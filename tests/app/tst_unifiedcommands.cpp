@@ -113,8 +113,8 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orchestra));
-        w.editor()->setSel(0, 0);
-        w.editor()->setSelText(QStringLiteral("; edited\r\n"));
+        w.editor()->setSelection(0, 0);
+        w.editor()->replaceSelectedText(QStringLiteral("; edited\r\n"));
         m_answers.answers << answer;
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.boxes.size(), 1);
@@ -209,8 +209,8 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(unified));
-        w.editor()->setSel(0, 0);
-        w.editor()->setSelText(QStringLiteral(";x\n"));
+        w.editor()->setSelection(0, 0);
+        w.editor()->replaceSelectedText(QStringLiteral(";x\n"));
         const QString orchestra = dir.filePath(QStringLiteral("out.orc"));
         const QString score = dir.filePath(QStringLiteral("out.sco"));
         m_answers.choices = QStringList{orchestra, score};

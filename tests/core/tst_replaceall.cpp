@@ -13,45 +13,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("replacement");
-        QTest::addColumn<int>("flags");
+        QTest::addColumn<EditorPositions::FindFlags>("flags");
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("count");
-        QTest::addRow("replacement holding the text") << "aaa" << "a" << "aa" << 0 << 0 << 3 << "aaaaaa" << 3;
-        QTest::addRow("empty replacement deletes") << "a-b-c" << "-" << "" << 0 << 0 << 5 << "abc" << 2;
-        QTest::addRow("case ignored") << "abc ABC" << "abc" << "x" << 0 << 0 << 7 << "x x" << 2;
-        QTest::addRow("match case") << "abc ABC" << "abc" << "x" << 4 << 0 << 7 << "x ABC" << 1;
-        QTest::addRow("case ignored beyond ASCII") << "Ärger ärger" << "ärger" << "x" << 0 << 0 << 11
+        const EditorPositions::FindFlags none;
+        const EditorPositions::FindFlags wholeWords = EditorPositions::FindFlag::WholeWords;
+        const EditorPositions::FindFlags matchCase = EditorPositions::FindFlag::MatchCase;
+        QTest::addRow("replacement holding the text") << "aaa" << "a" << "aa" << none << 0 << 3 << "aaaaaa" << 3;
+        QTest::addRow("empty replacement deletes") << "a-b-c" << "-" << "" << none << 0 << 5 << "abc" << 2;
+        QTest::addRow("case ignored") << "abc ABC" << "abc" << "x" << none << 0 << 7 << "x x" << 2;
+        QTest::addRow("match case") << "abc ABC" << "abc" << "x" << matchCase << 0 << 7 << "x ABC" << 1;
+        QTest::addRow("case ignored beyond ASCII") << "Ärger ärger" << "ärger" << "x" << none << 0 << 11
                                                    << "x x" << 2;
-        QTest::addRow("whole words") << "in ins in_x (in)" << "in" << "out" << 2 << 0 << 16
+        QTest::addRow("whole words") << "in ins in_x (in)" << "in" << "out" << wholeWords << 0 << 16
                                      << "out ins in_x (out)" << 2;
-        QTest::addRow("whole word of punctuation") << "a+b" << "+" << "-" << 2 << 0 << 3 << "a-b" << 1;
+        QTest::addRow("whole word of punctuation") << "a+b" << "+" << "-" << wholeWords << 0 << 3 << "a-b" << 1;
         QTest::addRow("whole word reads the replaced text before")
-            << "a+a+" << "a+" << "y" << 2 << 0 << 4 << "ya+" << 1;
-        QTest::addRow("selection only") << "a a a a" << "a" << "b" << 0 << 2 << 5 << "a b b a" << 2;
-        QTest::addRow("match crossing the scope end") << "abab" << "ab" << "x" << 0 << 0 << 3 << "xab" << 1;
-        QTest::addRow("nothing found") << "abc" << "z" << "y" << 0 << 0 << 3 << "abc" << 0;
-        QTest::addRow("empty search text") << "abc" << "" << "y" << 0 << 0 << 3 << "abc" << 0;
-        QTest::addRow("replacement beyond ASCII") << "a-b-" << "-" << "\u00e9" << 0 << 0 << 4
+            << "a+a+" << "a+" << "y" << wholeWords << 0 << 4 << "ya+" << 1;
+        QTest::addRow("selection only") << "a a a a" << "a" << "b" << none << 2 << 5 << "a b b a" << 2;
+        QTest::addRow("match crossing the scope end") << "abab" << "ab" << "x" << none << 0 << 3 << "xab" << 1;
+        QTest::addRow("nothing found") << "abc" << "z" << "y" << none << 0 << 3 << "abc" << 0;
+        QTest::addRow("empty search text") << "abc" << "" << "y" << none << 0 << 3 << "abc" << 0;
+        QTest::addRow("replacement beyond ASCII") << "a-b-" << "-" << "\u00e9" << none << 0 << 4
                                                   << "a\u00e9b\u00e9" << 2;
         QTest::addRow("whole word after a replacement ending in a word character")
-            << "x+x+" << "x+" << "a" << 2 << 0 << 4 << "ax+" << 1;
+            << "x+x+" << "x+" << "a" << wholeWords << 0 << 4 << "ax+" << 1;
         QTest::addRow("whole word: a run of punctuation is one word")
-            << "x .. y . z" << "." << "!" << 2 << 0 << 10 << "x .. y ! z" << 1;
-        QTest::addRow("whole word: = inside == stays") << "a == b = c" << "=" << ":" << 2 << 0 << 10
+            << "x .. y . z" << "." << "!" << wholeWords << 0 << 10 << "x .. y ! z" << 1;
+        QTest::addRow("whole word: = inside == stays") << "a == b = c" << "=" << ":" << wholeWords << 0 << 10
                                                      << "a == b : c" << 1;
         QTest::addRow("whole word beside non-ASCII punctuation")
-            << "\u00abin\u00bb in\u00e9" << "in" << "out" << 2 << 0 << 8 << "\u00about\u00bb in\u00e9" << 1;
+            << "\u00abin\u00bb in\u00e9" << "in" << "out" << wholeWords << 0 << 8 << "\u00about\u00bb in\u00e9" << 1;
         QTest::addRow("case ignored, letter first in either case")
-            << "Xy xY xy" << "XY" << "z" << 0 << 0 << 8 << "z z z" << 3;
+            << "Xy xY xy" << "XY" << "z" << none << 0 << 8 << "z z z" << 3;
     }
     void run()
     {
         QFETCH(QString, text);
         QFETCH(QString, find);
         QFETCH(QString, replacement);
-        QFETCH(int, flags);
+        QFETCH(EditorPositions::FindFlags, flags);
         QFETCH(int, start);
         QFETCH(int, end);
         QFETCH(QString, expected);

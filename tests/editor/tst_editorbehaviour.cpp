@@ -181,14 +181,12 @@ private Q_SLOTS:
         EditorControl ed;
         EditorBehaviour behaviour(&ed);
         ed.setText(text);
-        ed.setSel(selStart, selEnd);
+        ed.setSelection(selStart, selEnd);
         QTest::keyClick(&ed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTEST(ed.text(), "result");
-        int start = 0;
-        int end = 0;
-        ed.selectionRange(start, end);
-        QTEST(start, "resultStart");
-        QTEST(end, "resultEnd");
+        const EditorControl::Range selected = ed.selection();
+        QTEST(selected.start, "resultStart");
+        QTEST(selected.end, "resultEnd");
         // One tab is one undo step.
         ed.undo();
         QCOMPARE(ed.text(), text);
@@ -200,11 +198,11 @@ private Q_SLOTS:
         EditorBehaviour behaviour(&ed);
         // The caret's line is indented even without a selection.
         ed.setText("ab\ncd");
-        ed.setSel(4, 4);
+        ed.setSelection(4, 4);
         behaviour.increaseIndent();
         QCOMPARE(ed.text(), QStringLiteral("ab\n\tcd"));
-        QCOMPARE(ed.selStart(), 3);
-        QCOMPARE(ed.selLength(), 3);
+        QCOMPARE(ed.selection().start, 3);
+        QCOMPARE(ed.selection().length(), 3);
         behaviour.decreaseIndent();
         QCOMPARE(ed.text(), QStringLiteral("ab\ncd"));
     }
@@ -231,7 +229,7 @@ private Q_SLOTS:
         // Coloured text still leaves as plain text.
         ed.defineStyle(1, Qt::red, true);
         ed.setStyleRun(0, 5, 1);
-        ed.setSel(0, selEnd);
+        ed.setSelection(0, selEnd);
         QTest::keyClick(&ed, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         QVERIFY(mime);
@@ -313,7 +311,7 @@ private Q_SLOTS:
         EditorBehaviour behaviour(&ed);
         behaviour.setDocument(&document);
         ed.setText("abcd");
-        ed.setSel(selStart, selEnd);
+        ed.setSelection(selStart, selEnd);
         QTest::keyClick(&ed, Qt::Key_V, Qt::ControlModifier);
         QTEST(ed.text(), "text");
     }

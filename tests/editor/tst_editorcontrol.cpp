@@ -70,12 +70,12 @@ void fill(EditorControl &ed, const QString &t, bool byEditing)
     a = snapped(t, a);
     b = snapped(t, b);
     ed.setText(QStringLiteral("seed"));
-    ed.setSel(0, -1);
-    ed.setSelText(t.mid(b));
-    ed.setSel(0, 0);
-    ed.setSelText(t.left(a));
-    ed.setSel(a, a);
-    ed.setSelText(t.mid(a, b - a));
+    ed.setSelection(0, -1);
+    ed.replaceSelectedText(t.mid(b));
+    ed.setSelection(0, 0);
+    ed.replaceSelectedText(t.left(a));
+    ed.setSelection(a, a);
+    ed.replaceSelectedText(t.mid(a, b - a));
 }
 
 QByteArray pdfOf(EditorControl &ed, bool selectionOnly, const QString &path)
@@ -154,10 +154,10 @@ enum Action {
     PasteOverSelection,
     Undo,
     Redo,
-    SetSelText,
+    ReplaceSelectedText,
     SetText,
     SetRawText,
-    SetSel,
+    SetSelection,
     StyleRun,
     Find,
     QsciMethod,
@@ -171,7 +171,7 @@ class tst_editorcontrol : public QObject
 private Q_SLOTS:
     void positions_data();
     void positions();
-    void caretLineQueries();
+    void linesOutsideTheText();
     void rawTextRoundTrip();
     void find_data();
     void find();
@@ -179,12 +179,12 @@ private Q_SLOTS:
     void undoGroups();
     void events_data();
     void events();
-    void selectionType_data();
-    void selectionType();
+    void selectionLength_data();
+    void selectionLength();
     void styleRunsUseCharacterPositions();
     void fontChangeKeepsDefinedStyles();
     void coloursOutlastDisabling();
-    void charFromPos();
+    void positionAt();
     void drag_data();
     void drag();
     void pressInsideSelection_data();
@@ -231,51 +231,56 @@ void tst_editorcontrol::positions()
     const QList<int> starts = lineStarts(text);
     QCOMPARE(ed.lineCount(), starts.size());
     for (int line = 0; line < starts.size(); ++line)
-        QCOMPARE(ed.lineIndex(line), starts.at(line));
-    QCOMPARE(ed.lineIndex(int(starts.size())), -1);
+        QCOMPARE(ed.positionFromLine(line), starts.at(line));
+    QCOMPARE(ed.positionFromLine(int(starts.size())), -1);
 
     const int n = int(text.size());
     for (int pos = 0; pos <= n; ++pos) {
         const int line = lineOf(starts, pos);
-        QCOMPARE(ed.lineFromChar(pos), line);
-        QCOMPARE(ed.lineLength(pos), lengthOfLine(text, starts, line));
+        QCOMPARE(ed.lineAt(pos), line);
+        QCOMPARE(ed.lineLength(line), lengthOfLine(text, starts, line));
         QCOMPARE(ed.toCharPos(ed.toBytePos(pos)), snapped(text, pos));
     }
     // Past the end counts as the end.
-    QCOMPARE(ed.lineFromChar(n + 5), lineOf(starts, n));
+    QCOMPARE(ed.lineAt(n + 5), lineOf(starts, n));
 
     for (int a = 0; a <= n; ++a) {
         for (int b = a; b <= n; ++b) {
-            ed.setSel(a, b);
+            ed.setSelection(a, b);
             const int sa = snapped(text, a);
             const int sb = snapped(text, b);
-            QCOMPARE(ed.selStart(), sa);
-            QCOMPARE(ed.selLength(), sb - sa);
-            QCOMPARE(ed.selText(), text.mid(sa, sb - sa));
+            const EditorControl::Range selected = ed.selection();
+            QCOMPARE(selected.start, sa);
+            QCOMPARE(selected.end, sb);
+            QCOMPARE(selected.length(), sb - sa);
+            QCOMPARE(ed.selectedText(), text.mid(sa, sb - sa));
             QCOMPARE(ed.textRange(a, b), text.mid(sa, sb - sa));
-            int gs = -1;
-            int ge = -1;
-            ed.selectionRange(gs, ge);
-            QCOMPARE(gs, sa);
-            QCOMPARE(ge, sb);
         }
     }
 
-    ed.setSel(0, -1);
-    QCOMPARE(ed.selText(), text);
-    ed.setSel(1, -1);
-    QCOMPARE(ed.selStart() + ed.selLength(), n);
+    ed.setSelection(0, -1);
+    QCOMPARE(ed.selectedText(), text);
+    ed.setSelection(1, -1);
+    QCOMPARE(ed.selection().end, n);
 }
 
-void tst_editorcontrol::caretLineQueries()
+void tst_editorcontrol::linesOutsideTheText()
 {
-    // -1 stands for the caret's line.
+    // A position outside the text counts as its nearest end; a line outside
+    // it has no start and no length.
     EditorControl ed;
     ed.setText(QStringLiteral("\u00e9a\r\nsecond line\nx"));
-    ed.setSel(8, 8);
-    QCOMPARE(ed.lineFromChar(-1), 1);
-    QCOMPARE(ed.lineIndex(-1), 4);
-    QCOMPARE(ed.lineLength(-1), 11);
+    ed.setSelection(8, 8);
+    const int caretLine = ed.lineAt(ed.selection().start);
+    QCOMPARE(caretLine, 1);
+    QCOMPARE(ed.positionFromLine(caretLine), 4);
+    QCOMPARE(ed.lineLength(caretLine), 11);
+    QCOMPARE(ed.lineAt(-1), 0);
+    QCOMPARE(ed.lineAt(100), 2);
+    QCOMPARE(ed.positionFromLine(-1), -1);
+    QCOMPARE(ed.positionFromLine(3), -1);
+    QCOMPARE(ed.lineLength(-1), 0);
+    QCOMPARE(ed.lineLength(3), 0);
 }
 
 void tst_editorcontrol::rawTextRoundTrip()
@@ -290,7 +295,7 @@ void tst_editorcontrol::rawTextRoundTrip()
     QCOMPARE(ed.text(), QString::fromUtf8(bytes));
     QCOMPARE(ed.textLength(), QString::fromUtf8(bytes).size());
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(ed.selStart(), 0);
+    QCOMPARE(ed.selection().start, 0);
     QVERIFY(!ed.canUndo()); // a load, not an edit
 
     ed.setRawText(QByteArray());
@@ -303,45 +308,48 @@ void tst_editorcontrol::find_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<int>("start");
-    QTest::addColumn<int>("flags");
+    QTest::addColumn<EditorControl::FindFlags>("flags");
     QTest::addColumn<int>("expected");
 
+    const EditorControl::FindFlags none;
+    const EditorControl::FindFlags wholeWords = EditorControl::FindFlag::WholeWords;
+    const EditorControl::FindFlags matchCase = EditorControl::FindFlag::MatchCase;
     const QString t = QStringLiteral("oscili Oscil oscil_x oscil");
-    QTest::addRow("part of a word") << t << "oscil" << 0 << 0 << 0;
-    QTest::addRow("from a later start") << t << "oscil" << 1 << 0 << 7;
-    QTest::addRow("whole word ignores case") << t << "oscil" << 0 << 2 << 7;
-    QTest::addRow("underscore joins words") << t << "oscil" << 8 << 2 << 21;
-    QTest::addRow("match case") << t << "Oscil" << 0 << 4 << 7;
-    QTest::addRow("whole word and match case") << t << "oscil" << 0 << 6 << 21;
-    QTest::addRow("not found") << t << "xyz" << 0 << 0 << -1;
-    QTest::addRow("match case not found") << t << "OSCIL" << 0 << 4 << -1;
-    QTest::addRow("start past the match") << t << "oscil" << 22 << 0 << -1;
-    QTest::addRow("start beyond the text") << t << "oscil" << 100 << 0 << -1;
-    QTest::addRow("empty search text") << t << "" << 0 << 0 << -1;
+    QTest::addRow("part of a word") << t << "oscil" << 0 << none << 0;
+    QTest::addRow("from a later start") << t << "oscil" << 1 << none << 7;
+    QTest::addRow("whole word ignores case") << t << "oscil" << 0 << wholeWords << 7;
+    QTest::addRow("underscore joins words") << t << "oscil" << 8 << wholeWords << 21;
+    QTest::addRow("match case") << t << "Oscil" << 0 << matchCase << 7;
+    QTest::addRow("whole word and match case") << t << "oscil" << 0 << (wholeWords | matchCase) << 21;
+    QTest::addRow("not found") << t << "xyz" << 0 << none << -1;
+    QTest::addRow("match case not found") << t << "OSCIL" << 0 << matchCase << -1;
+    QTest::addRow("start past the match") << t << "oscil" << 22 << none << -1;
+    QTest::addRow("start beyond the text") << t << "oscil" << 100 << none << -1;
+    QTest::addRow("empty search text") << t << "" << 0 << none << -1;
     QTest::addRow("digits are word characters") << "i10 i1"
-                                                << "i1" << 0 << 2 << 4;
+                                                << "i1" << 0 << wholeWords << 4;
     QTest::addRow("position after non-ASCII") << "\u00e9\U0001F600 oscil"
-                                              << "oscil" << 0 << 0 << 4;
+                                              << "oscil" << 0 << none << 4;
     QTest::addRow("start after non-ASCII") << "\u00e9 ab \u00e9 ab"
-                                           << "ab" << 3 << 0 << 7;
+                                           << "ab" << 3 << none << 7;
     QTest::addRow("non-ASCII ignoring case") << "x \u00e9t\u00e9 \u00c9T\u00c9"
-                                             << "\u00c9t\u00e9" << 0 << 0 << 2;
+                                             << "\u00c9t\u00e9" << 0 << none << 2;
     QTest::addRow("non-ASCII ignoring case, whole word") << "\u00c9T\u00c9S \u00e9t\u00e9"
-                                                         << "\u00c9t\u00e9" << 0 << 2 << 5;
+                                                         << "\u00c9t\u00e9" << 0 << wholeWords << 5;
     QTest::addRow("non-ASCII ignoring case, after non-ASCII start") << "\U0001F600 \u00e9 \u00c9"
-                                                                    << "\u00e9" << 4 << 0 << 5;
+                                                                    << "\u00e9" << 4 << none << 5;
     QTest::addRow("non-ASCII letters are word characters") << "\u00e9ab ab"
-                                                           << "ab" << 0 << 2 << 4;
+                                                           << "ab" << 0 << wholeWords << 4;
     QTest::addRow("a run of punctuation is one word") << "x .. y . z"
-                                                      << "." << 0 << 2 << 7;
+                                                      << "." << 0 << wholeWords << 7;
     QTest::addRow("= is no whole word inside ==") << "a == b"
-                                                  << "=" << 0 << 2 << -1;
+                                                  << "=" << 0 << wholeWords << -1;
     QTest::addRow("the whole run of punctuation") << "x .. y"
-                                                  << ".." << 0 << 2 << 2;
+                                                  << ".." << 0 << wholeWords << 2;
     QTest::addRow("punctuation beside a word") << "(in)"
-                                               << "in" << 0 << 2 << 1;
+                                               << "in" << 0 << wholeWords << 1;
     QTest::addRow("non-ASCII punctuation beside a word") << "\u00abin\u00bb"
-                                                         << "in" << 0 << 2 << 1;
+                                                         << "in" << 0 << wholeWords << 1;
 }
 
 void tst_editorcontrol::find()
@@ -349,18 +357,18 @@ void tst_editorcontrol::find()
     QFETCH(QString, text);
     QFETCH(QString, needle);
     QFETCH(int, start);
-    QFETCH(int, flags);
+    QFETCH(EditorControl::FindFlags, flags);
     QFETCH(int, expected);
     EditorControl ed;
     ed.setText(text);
-    ed.setSel(1, 2);
+    ed.setSelection(1, 2);
     QCOMPARE(ed.find(needle, start, flags), expected);
     if (expected >= 0) {
-        QCOMPARE(ed.selStart(), expected);
-        QCOMPARE(ed.selLength(), needle.size());
+        QCOMPARE(ed.selection().start, expected);
+        QCOMPARE(ed.selection().length(), needle.size());
     } else {
-        QCOMPARE(ed.selStart(), 1);
-        QCOMPARE(ed.selLength(), 1);
+        QCOMPARE(ed.selection().start, 1);
+        QCOMPARE(ed.selection().length(), 1);
     }
 }
 
@@ -369,7 +377,7 @@ void tst_editorcontrol::undoGroups_data()
     QTest::addColumn<bool>("stop");
     QTest::addColumn<QStringList>("afterEachUndo");
     QTest::addRow("typing is one step") << false << QStringList{QString()};
-    QTest::addRow("stopGroupTyping splits it")
+    QTest::addRow("endUndoGroup splits it")
         << true << QStringList{QStringLiteral("one"), QString()};
 }
 
@@ -378,15 +386,13 @@ void tst_editorcontrol::undoGroups()
     QFETCH(bool, stop);
     QFETCH(QStringList, afterEachUndo);
     EditorControl ed;
-    QCOMPARE(ed.undoType(), int(EditorControl::UndoNone));
-    QCOMPARE(ed.undoName(), QString());
+    QCOMPARE(ed.undoText(), QString());
     QTest::keyClicks(&ed, QStringLiteral("one"));
     if (stop)
-        ed.stopGroupTyping();
+        ed.endUndoGroup();
     QTest::keyClicks(&ed, QStringLiteral(" two"));
     QCOMPARE(ed.text(), QStringLiteral("one two"));
-    QCOMPARE(ed.undoType(), int(EditorControl::UndoTyping));
-    QCOMPARE(ed.undoName(), QStringLiteral("Typing"));
+    QCOMPARE(ed.undoText(), QStringLiteral("Typing"));
     for (const QString &expected : afterEachUndo) {
         QVERIFY(ed.canUndo());
         ed.undo();
@@ -394,13 +400,13 @@ void tst_editorcontrol::undoGroups()
     }
     QVERIFY(!ed.canUndo());
     QVERIFY(ed.canRedo());
-    QCOMPARE(ed.redoName(), QStringLiteral("Typing"));
+    QCOMPARE(ed.redoText(), QStringLiteral("Typing"));
     while (ed.canRedo())
         ed.redo();
     QCOMPARE(ed.text(), QStringLiteral("one two"));
 
     // A program edit is a step of its own, also against typing that follows.
-    ed.setSelText(QStringLiteral("!"));
+    ed.replaceSelectedText(QStringLiteral("!"));
     QTest::keyClicks(&ed, QStringLiteral("ab"));
     ed.undo();
     QCOMPARE(ed.text(), QStringLiteral("one two!"));
@@ -427,10 +433,10 @@ void tst_editorcontrol::events_data()
         << int(PasteOverSelection) << 1 << 1 << "hello pasted";
     QTest::addRow("undo") << int(Undo) << 1 << 1 << "hello world";
     QTest::addRow("redo") << int(Redo) << 1 << 1 << "hello x";
-    QTest::addRow("setSelText") << int(SetSelText) << 1 << 1 << "hello there";
+    QTest::addRow("replaceSelectedText") << int(ReplaceSelectedText) << 1 << 1 << "hello there";
     QTest::addRow("setText") << int(SetText) << 1 << 1 << "new";
     QTest::addRow("setRawText") << int(SetRawText) << 1 << 1 << "raw";
-    QTest::addRow("setSel") << int(SetSel) << 0 << 1 << "hello world";
+    QTest::addRow("setSelection") << int(SetSelection) << 0 << 1 << "hello world";
     QTest::addRow("style run") << int(StyleRun) << 0 << 0 << "hello world";
     QTest::addRow("find") << int(Find) << 0 << 1 << "hello world";
     QTest::addRow("QsciScintilla method, reported from the event loop")
@@ -446,10 +452,10 @@ void tst_editorcontrol::events()
 
     EditorControl ed;
     ed.setText(QStringLiteral("hello world"));
-    ed.setSel(6, 11);
+    ed.setSelection(6, 11);
     if (action == Undo) {
         QTest::keyClicks(&ed, QStringLiteral("x"));
-        ed.setSel(0, 0);
+        ed.setSelection(0, 0);
     } else if (action == Redo) {
         QTest::keyClicks(&ed, QStringLiteral("x"));
         ed.undo();
@@ -491,8 +497,8 @@ void tst_editorcontrol::events()
     case Redo:
         ed.redo();
         break;
-    case SetSelText:
-        ed.setSelText(QStringLiteral("there"));
+    case ReplaceSelectedText:
+        ed.replaceSelectedText(QStringLiteral("there"));
         break;
     case SetText:
         ed.setText(QStringLiteral("new"));
@@ -500,15 +506,15 @@ void tst_editorcontrol::events()
     case SetRawText:
         ed.setRawText("raw");
         break;
-    case SetSel:
-        ed.setSel(1, 3);
+    case SetSelection:
+        ed.setSelection(1, 3);
         break;
     case StyleRun:
         ed.defineStyle(1, Qt::red, true);
         ed.setStyleRun(0, 5, 1);
         break;
     case Find:
-        ed.find(QStringLiteral("hello"), 0, 0);
+        ed.find(QStringLiteral("hello"), 0, {});
         break;
     case QsciMethod:
         ed.QsciScintilla::append(QStringLiteral("Q"));
@@ -528,25 +534,26 @@ void tst_editorcontrol::events()
     QCOMPARE(sel.count(), selChanges);
 }
 
-void tst_editorcontrol::selectionType_data()
+void tst_editorcontrol::selectionLength_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("expected");
-    QTest::addRow("empty") << 2 << 2 << int(EditorControl::SelEmpty);
-    QTest::addRow("one character") << 2 << 3 << int(EditorControl::SelText);
-    QTest::addRow("several") << 2 << 5 << int(EditorControl::SelText | EditorControl::SelMultiChar);
+    QTest::addRow("empty") << 2 << 2 << 0;
+    QTest::addRow("one character") << 2 << 3 << 1;
+    QTest::addRow("several") << 2 << 5 << 3;
 }
 
-void tst_editorcontrol::selectionType()
+void tst_editorcontrol::selectionLength()
 {
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(int, expected);
     EditorControl ed;
     ed.setText(QStringLiteral("\U0001F600abcdef"));
-    ed.setSel(start, end);
-    QCOMPARE(ed.selectionType(), expected);
+    ed.setSelection(start, end);
+    QCOMPARE(ed.selection().length(), expected);
+    QCOMPARE(ed.selection().isEmpty(), expected == 0);
 }
 
 void tst_editorcontrol::styleRunsUseCharacterPositions()
@@ -609,7 +616,7 @@ void tst_editorcontrol::coloursOutlastDisabling()
     }
 }
 
-void tst_editorcontrol::charFromPos()
+void tst_editorcontrol::positionAt()
 {
     EditorControl ed;
     ed.resize(400, 200);
@@ -621,7 +628,7 @@ void tst_editorcontrol::charFromPos()
         const int x = int(ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte));
         const int y = int(ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte));
         const QPoint inWidget = ed.viewport()->mapTo(&ed, QPoint(x + 1, y + 2));
-        QCOMPARE(ed.charFromPos(inWidget), pos);
+        QCOMPARE(ed.positionAt(inWidget), pos);
     }
 }
 
@@ -685,15 +692,15 @@ void tst_editorcontrol::pressInsideSelection()
     ed.setDragAndDrop(enabled);
     ed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ed));
-    ed.setSel(2, 10);
+    ed.setSelection(2, 10);
     const long byte = ed.toBytePos(5);
     const QPoint p(int(ed.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, byte)) + 1,
                    int(ed.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, byte)) + 2);
     QTest::mousePress(ed.viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    QCOMPARE(ed.selLength(), selectedAfterPress);
+    QCOMPARE(ed.selection().length(), selectedAfterPress);
     QTest::mouseRelease(ed.viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    QCOMPARE(ed.selLength(), 0);
-    QCOMPARE(ed.selStart(), 5);
+    QCOMPARE(ed.selection().length(), 0);
+    QCOMPARE(ed.selection().start, 5);
 }
 
 void tst_editorcontrol::print()
@@ -709,12 +716,12 @@ void tst_editorcontrol::print()
     const QByteArray whole = pdfOf(ed, false, dir.filePath(QStringLiteral("whole.pdf")));
     QVERIFY(pdfPageCount(whole) > 2);
 
-    ed.setSel(0, 5);
+    ed.setSelection(0, 5);
     const QByteArray selection = pdfOf(ed, true, dir.filePath(QStringLiteral("sel.pdf")));
     QCOMPARE(pdfPageCount(selection), 1);
 
     // Selection only with nothing selected prints everything.
-    ed.setSel(3, 3);
+    ed.setSelection(3, 3);
     const QByteArray none = pdfOf(ed, true, dir.filePath(QStringLiteral("none.pdf")));
     QCOMPARE(pdfPageCount(none), pdfPageCount(whole));
 }
@@ -733,7 +740,7 @@ void tst_editorcontrol::accessibleInterface()
     QCOMPARE(ti->text(0, int(text.size())), text);
     QCOMPARE(ti->text(1, 3), QStringLiteral("\U0001F600"));
 
-    ed.setSel(6, 10);
+    ed.setSelection(6, 10);
     int s = -1;
     int e = -1;
     QCOMPARE(ti->selectionCount(), 1);
@@ -752,7 +759,7 @@ void tst_editorcontrol::accessibleInterface()
              QStringLiteral("a\U0001F600b\r\n"));
 
     ti->setSelection(0, 3, 4);
-    QCOMPARE(ed.selText(), QStringLiteral("b"));
+    QCOMPARE(ed.selectedText(), QStringLiteral("b"));
     iface->editableTextInterface()->replaceText(0, 1, QStringLiteral("\u00fc"));
     QCOMPARE(ed.text(), QStringLiteral("\u00fc\U0001F600b\r\nline two \u00e9"));
 
@@ -766,7 +773,7 @@ void tst_editorcontrol::accessibleEvents()
     // Changes reach assistive technology with character positions.
     EditorControl ed;
     ed.setText(QStringLiteral("\U0001F600 \u00e9t\u00e9 x"));
-    ed.setSel(4, 6);
+    ed.setSelection(4, 6);
     const EditorAccessible::EventSink previous =
         EditorAccessible::setEventSink(recordAccessibleEvent);
     g_accessibleEvents.clear();
@@ -775,8 +782,8 @@ void tst_editorcontrol::accessibleEvents()
         QTest::sendKeyEvent(QTest::Press, &ed, Qt::Key_unknown, key, Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, &ed, Qt::Key_unknown, key, Qt::NoModifier);
     }
-    ed.setSel(2, 2);
-    ed.setSelText(QStringLiteral("\u00c4"));
+    ed.setSelection(2, 2);
+    ed.replaceSelectedText(QStringLiteral("\u00c4"));
 
     EditorAccessible::setEventSink(previous);
     QCOMPARE(ed.text(), QStringLiteral("\U0001F600\u00c4 \u00e9\u00fcb x"));

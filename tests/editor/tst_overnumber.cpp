@@ -31,22 +31,22 @@ private Q_SLOTS:
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         e.setText(text);
-        e.setSel(0, 0);
+        e.setSelection(0, 0);
         // The left half of the character's cell is nearest its own start.
         const long byte = e.toBytePos(charIndex);
         const int x = int(e.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, byte));
         const int y = int(e.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, byte));
         QCOMPARE(isOverNumber(&e, QPoint(x + 1, y + 2)), over);
-        QCOMPARE(e.selStart(), caret);
+        QCOMPARE(e.selection().start, caret);
     }
 
     void selectionMeansNo()
     {
         EditorControl e;
         e.setText(QStringLiteral("440"));
-        e.setSel(0, 2);
+        e.setSelection(0, 2);
         QVERIFY(!isOverNumber(&e, QPoint(1, 1)));
-        QCOMPARE(e.selLength(), 2);
+        QCOMPARE(e.selection().length(), 2);
     }
 };
 

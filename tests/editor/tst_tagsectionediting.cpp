@@ -41,13 +41,13 @@ private Q_SLOTS:
         const QString before = QStringLiteral("<A>1</A> <A>2</A> tail");
         editor.setText(before);
         editor.emptyUndoBuffer();
-        editor.setSel(18, 22);
+        editor.setSelection(18, 22);
         QSignalSpy changes(&editor, &EditorControl::contentChanged);
         QCOMPARE(TagSectionEditing::replaceContent(&editor, QStringLiteral("A"), QStringLiteral("new content"), start),
                  found);
         QCOMPARE(editor.text(), result);
-        QCOMPARE(editor.selStart(), 18);
-        QCOMPARE(editor.selLength(), 4);
+        QCOMPARE(editor.selection().start, 18);
+        QCOMPARE(editor.selection().length(), 4);
         QCOMPARE(changes.count(), found ? 1 : 0);
         if (found) {
             editor.undo();
@@ -77,11 +77,11 @@ private Q_SLOTS:
         QFETCH(int, caret);
         EditorControl editor;
         editor.setText(text);
-        editor.setSel(2, 2);
+        editor.setSelection(2, 2);
         QCOMPARE(TagSectionEditing::insertSection(&editor, QStringLiteral("Data"), after), inserted);
         QCOMPARE(editor.text(), result);
-        QCOMPARE(editor.selStart(), caret);
-        QCOMPARE(editor.selLength(), 0);
+        QCOMPARE(editor.selection().start, caret);
+        QCOMPARE(editor.selection().length(), 0);
     }
 
     // Each character's colour and weight as the editor draws it, also past

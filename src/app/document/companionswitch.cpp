@@ -36,7 +36,7 @@ void CompanionSwitch::bringToTop(int position)
 {
     m_editor->lockRedraw();
     m_editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    m_editor->setSel(position, position);
+    m_editor->setSelection(position, position);
     m_editor->unlockRedraw();
 }
 
@@ -73,7 +73,7 @@ void CompanionSwitch::switchTo(const QString &tag, DocTypes::DocumentType type, 
     if (Settings::readBool(SettingKey::SaveOnSwitch) && m_document->isModified() && !m_controller->save())
         return;
     store.path = m_document->path();
-    store.caret = m_editor->selStart();
+    store.caret = m_editor->selection().start;
     if (m_host.openKeepingRelated)
         m_host.openKeepingRelated(companion);
     if (Settings::readBool(SettingKey::RememberCaret) && !restore.path.isEmpty()

@@ -147,7 +147,7 @@ bool DocumentController::openFile(const QString &rawPath)
         m_editor->setText(file.text);
     m_editor->emptyUndoBuffer();
     m_editor->setSavePoint();
-    m_editor->setSel(0, 0);
+    m_editor->setSelection(0, 0);
 
     m_document->setPath(path);
     m_file = file.identity;

@@ -38,12 +38,12 @@ bool DocumentShellCommands::askToSave(bool &dropEdits)
 
 void DocumentShellCommands::reopen(const QString &path, bool dropEdits)
 {
-    const int start = m_editor->selStart();
-    const int end = start + m_editor->selLength();
+    const EditorControl::Range selected = m_editor->selection();
     if (dropEdits)
         m_document->setModified(false);
     if (m_controller->openFile(path))
-        m_editor->setSel(qMin(start, m_editor->textLength()), qMin(end, m_editor->textLength()));
+        m_editor->setSelection(qMin(selected.start, m_editor->textLength()),
+                               qMin(selected.end, m_editor->textLength()));
     else if (dropEdits)
         m_document->setModified(true); // not replaced after all: the edits are still there
 }

@@ -56,28 +56,28 @@ QString EditCommands::inputBox(const QString &title, const QString &prompt, cons
 
 void EditCommands::insertSelected(EditorControl *editor, const QString &text)
 {
-    const int start = editor->selStart();
-    editor->setSelText(text);
-    editor->setSel(start, start + int(text.size()));
+    const int start = editor->selection().start;
+    editor->replaceSelectedText(text);
+    editor->setSelection(start, start + int(text.size()));
 }
 
 void EditCommands::comment(EditorControl *editor)
 {
     editor->joinSelection();
-    if (editor->selLength() == 0) {
-        editor->setSelText(QStringLiteral(";"));
+    if (editor->selection().isEmpty()) {
+        editor->replaceSelectedText(QStringLiteral(";"));
         return;
     }
     const bool cpp = Settings::readBool(SettingKey::CppComments);
-    insertSelected(editor, Comments::comment(editor->selText(), cpp));
+    insertSelected(editor, Comments::comment(editor->selectedText(), cpp));
 }
 
 void EditCommands::uncomment(EditorControl *editor)
 {
     editor->joinSelection();
-    if (editor->selLength() == 0)
+    if (editor->selection().isEmpty())
         return;
-    insertSelected(editor, Comments::uncomment(editor->selText()));
+    insertSelected(editor, Comments::uncomment(editor->selectedText()));
 }
 
 void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)
@@ -88,13 +88,13 @@ void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)
     editor->lockRedraw();
     editor->setRewriting(true);
     editor->joinSelection();
-    if (editor->selLength() == 0)
-        editor->setSel(0, -1);
-    const int start = editor->selStart();
-    const QString result = Comments::removeComments(editor->selText());
+    if (editor->selection().isEmpty())
+        editor->setSelection(0, -1);
+    const int start = editor->selection().start;
+    const QString result = Comments::removeComments(editor->selectedText());
     editor->setRewriting(false);
-    editor->setSelText(result);
-    editor->setSel(start, start);
+    editor->replaceSelectedText(result);
+    editor->setSelection(start, start);
     editor->unlockRedraw();
     if (status)
         status(QString());
@@ -123,23 +123,21 @@ void EditCommands::replaceChanged(EditorControl *editor, long byteStart, QByteAr
 void EditCommands::changeCaseCommand(EditorControl *editor, EditText::Case to)
 {
     editor->joinSelection();
-    if (editor->selLength() == 0)
-        editor->setSel(0, -1);
+    if (editor->selection().isEmpty())
+        editor->setSelection(0, -1);
     if (editor->isPlainAscii()) {
         // A character is a byte: the case changes on the engine's bytes and
         // only the changed stretch is written back.
-        int start = 0;
-        int end = 0;
-        editor->selectionRange(start, end);
+        const auto [start, end] = editor->selection();
         const QByteArrayView before = editor->rawTextView().sliced(start, end - start);
         const QByteArray after = EditText::changeCaseAscii(before, to);
         editor->lockRedraw();
         replaceChanged(editor, start, before, after);
-        editor->setSel(start, end);
+        editor->setSelection(start, end);
         editor->unlockRedraw();
         return;
     }
-    insertSelected(editor, EditText::changeCase(editor->selText(), to));
+    insertSelected(editor, EditText::changeCase(editor->selectedText(), to));
 }
 
 bool EditCommands::insertFile(EditorControl *editor, QString path)
@@ -171,7 +169,7 @@ void EditCommands::insertFilename(EditorControl *editor, const QString &currentF
                                                    QString());
     if (chosen.isEmpty())
         return;
-    editor->setSelText(EditText::insertedFileName(folder, chosen));
+    editor->replaceSelectedText(EditText::insertedFileName(folder, chosen));
 }
 
 QString EditCommands::dateTimeText()
@@ -192,9 +190,9 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
 {
     const QString text = editor->text();
     // The start of the next line, or the end of the text.
-    int pos = editor->selStart();
-    const int line = editor->lineFromChar(pos);
-    const int next = editor->lineIndex(line + 1);
+    int pos = editor->selection().start;
+    const int line = editor->lineAt(pos);
+    const int next = editor->positionFromLine(line + 1);
     pos = next < 0 ? int(text.size()) : next;
 
     const int width = int(Settings::readInt(SettingKey::LineWidth));
@@ -205,14 +203,14 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
             return;
     }
     const QString style(styleChar(index));
-    editor->setSel(pos, pos);
-    editor->setSelText(QLatin1Char(';') + EditText::separatorText(style, width, label)
-                       + EditorLines::editorLineBreak(convention));
+    editor->setSelection(pos, pos);
+    editor->replaceSelectedText(QLatin1Char(';') + EditText::separatorText(style, width, label)
+                                + EditorLines::editorLineBreak(convention));
 }
 
 void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
 {
-    const int current = editor->lineFromChar(-1) + 1;
+    const int current = editor->lineAt(editor->selection().start) + 1;
     const int total = editor->lineCount();
     const QString prompt = QStringLiteral("Type the line number you want to go to.\r\n"
                                           "(Use + and - to move from current position).\r\n\r\n"
@@ -231,8 +229,8 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
         break;
     }
     editor->lockRedraw();
-    const int pos = editor->lineIndex(target - 1);
-    editor->setSel(pos, pos);
+    const int pos = editor->positionFromLine(target - 1);
+    editor->setSelection(pos, pos);
     // The editor scrolls by shown lines: with word wrap on, a long line
     // above the target is shown as several.
     editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
@@ -267,16 +265,16 @@ void EditCommands::decreaseFontSize(EditorControl *editor)
 
 void EditCommands::selectLine(EditorControl *editor, int pos)
 {
-    const int end = editor->selStart() + editor->selLength();
-    const int line = editor->lineFromChar(pos);
-    if (editor->lineFromChar(end) != line)
+    const int end = editor->selection().end;
+    const int line = editor->lineAt(pos);
+    if (editor->lineAt(end) != line)
         return;
-    editor->setSel(pos, editor->lineIndex(line + 1));
+    editor->setSelection(pos, editor->positionFromLine(line + 1));
 }
 
 QString EditCommands::lineTextThrough(EditorControl *editor, int pos)
 {
-    const int start = editor->lineIndex(editor->lineFromChar(pos));
+    const int start = editor->positionFromLine(editor->lineAt(pos));
     return editor->textRange(start, pos + 1);
 }
 
@@ -286,11 +284,11 @@ void EditCommands::print(EditorControl *editor, QWidget *owner)
     QPrintDialog dialog(&printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, editor->selLength() > 0);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, !editor->selection().isEmpty());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const bool selectionOnly = printer.printRange() == QPrinter::Selection;
     if (!selectionOnly)
-        editor->setSel(0, 0);
+        editor->setSelection(0, 0);
     editor->print(&printer, selectionOnly);
 }

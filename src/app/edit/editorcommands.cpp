@@ -66,7 +66,7 @@ void EditorCommands::registerCommands()
     using enum CommandId;
     CommandRegistry *c = m_commands;
     EditorControl *ed = m_editor;
-    const auto selected = [ed] { return ed->selLength() > 0; };
+    const auto selected = [ed] { return !ed->selection().isEmpty(); };
 
     c->setHandler(Undo, [ed] { ed->undo(); });
     c->setRule(Undo, [ed] { return ed->canUndo(); });
@@ -79,11 +79,11 @@ void EditorCommands::registerCommands()
     c->setHandler(Paste, [this] { m_behaviour->paste(); });
     c->setRule(Paste, [this] { return m_clipboardHasText; });
     c->setHandler(Delete, [ed] {
-        if (ed->selLength() > 0)
-            ed->deleteSelection();
+        if (!ed->selection().isEmpty())
+            ed->removeSelectedText();
     });
     c->setRule(Delete, selected);
-    c->setHandler(SelectAll, [ed] { ed->setSel(0, -1); });
+    c->setHandler(SelectAll, [ed] { ed->setSelection(0, -1); });
     c->setHandler(Comment, [ed] { EditCommands::comment(ed); });
     c->setHandler(Uncomment, [ed] { EditCommands::uncomment(ed); });
     c->setRule(Uncomment, selected);
@@ -271,11 +271,11 @@ void EditorCommands::handleRightClick(const QPoint &viewportPos, Qt::KeyboardMod
             m_host.popupInsertMenu(global);
         return;
     }
-    if (m_editor->selLength() == 0) {
-        const int n = m_editor->charFromPos(m_editor->viewport()->mapTo(m_editor, viewportPos));
+    if (m_editor->selection().isEmpty()) {
+        const int n = m_editor->positionAt(m_editor->viewport()->mapTo(m_editor, viewportPos));
         int caret = 0;
         if (NumericEditing::isOverNumberAt(m_editor->text(), n, &caret)) {
-            m_editor->setSel(caret, caret);
+            m_editor->setSelection(caret, caret);
             showSlider();
             return;
         }

@@ -114,8 +114,8 @@ FindDialog::FindDialog(EditorControl *editor, StatusFn status, QWidget *owner)
     const int top = y ? int(*y) / TwipsPerPixel : (screen.height() - height()) / 2;
     move(left, top);
     fillRecentList();
-    if (m_editor->selLength() > 0) {
-        const QString selected = m_editor->selText();
+    if (!m_editor->selection().isEmpty()) {
+        const QString selected = m_editor->selectedText();
         qsizetype cut = selected.size();
         for (qsizetype i = 0; i < selected.size(); ++i) {
             if (selected.at(i) == QLatin1Char('\r') || selected.at(i) == QLatin1Char('\n')) {
@@ -159,13 +159,13 @@ void FindDialog::fillRecentList()
         m_findBox->setCurrentIndex(0);
 }
 
-int FindDialog::options() const
+EditorControl::FindFlags FindDialog::options() const
 {
-    int flags = 0;
+    EditorControl::FindFlags flags;
     if (m_wholeWordsBox->isChecked())
-        flags |= EditorControl::FindWholeWord;
+        flags |= EditorControl::FindFlag::WholeWords;
     if (m_matchCaseBox->isChecked())
-        flags |= EditorControl::FindMatchCase;
+        flags |= EditorControl::FindFlag::MatchCase;
     return flags;
 }
 
@@ -198,25 +198,26 @@ void FindDialog::replaceOne()
     const QString text = m_findBox->currentText();
     if (text.isEmpty())
         return;
-    if (m_editor->selText() == text) {
-        m_editor->setSelText(m_replaceBox->text());
+    if (m_editor->selectedText() == text) {
+        m_editor->replaceSelectedText(m_replaceBox->text());
         return;
     }
     if (FindText::find(m_editor, text, options(), false, m_status))
-        m_editor->setSelText(m_replaceBox->text());
+        m_editor->replaceSelectedText(m_replaceBox->text());
     Settings::writeText(SettingKey::FindReplace, m_replaceBox->text());
     Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(false);
 }
 
 int FindDialog::replaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
-                          int flags, bool selectionOnly)
+                          EditorControl::FindFlags flags, bool selectionOnly)
 {
     int start = 0;
     int end = editor->textLength();
     if (selectionOnly) {
-        start = editor->selStart();
-        end = start + editor->selLength();
+        const EditorControl::Range selected = editor->selection();
+        start = selected.start;
+        end = selected.end;
     }
     const bool asciiFind = std::all_of(find.cbegin(), find.cend(), [](QChar c) {
         return c.unicode() < 0x80;

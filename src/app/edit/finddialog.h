@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/editorpositions.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -28,11 +30,11 @@ public:
     void setFindMode(bool replace);
     bool isReplaceMode() const;
 
-    // Replace All of find by replacement (flags: EditorControl's find bits)
-    // over the whole text or the selection, written back as one undo step;
-    // the number of replacements.
+    // Replace All of find by replacement (whole words only and matching case
+    // as flags say) over the whole text or the selection, written back as one
+    // undo step; the number of replacements.
     static int replaceAllIn(EditorControl *editor, const QString &find, const QString &replacement,
-                            int flags, bool selectionOnly);
+                            EditorPositions::FindFlags flags, bool selectionOnly);
 
     // The buttons' handlers.
     void findNext();
@@ -56,7 +58,7 @@ protected:
 
 private:
     void fillRecentList();
-    int options() const;
+    EditorPositions::FindFlags options() const;
     void storePosition();
     void storeOptions(bool withWrap);
 

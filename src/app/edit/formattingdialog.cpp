@@ -65,8 +65,10 @@ bool FormattingDialog::run(EditorControl *editor, TabSpace::Mode mode, int tabSp
     // Without a selection the whole text, a leading byte-order mark aside.
     int start = editor->firstPosition();
     int end = -1;
-    if (editor->selLength() > 0)
-        editor->selectionRange(start, end);
+    if (const EditorControl::Range selected = editor->selection(); !selected.isEmpty()) {
+        start = selected.start;
+        end = selected.end;
+    }
     const long b0 = editor->toBytePos(start);
     const long b1 = end < 0 ? long(editor->rawTextView().size()) : editor->toBytePos(end);
     const QByteArray before = editor->rawTextView().sliced(b0, b1 - b0).toByteArray();
@@ -80,7 +82,7 @@ bool FormattingDialog::run(EditorControl *editor, TabSpace::Mode mode, int tabSp
         return false;
     editor->lockRedraw();
     EditCommands::replaceChanged(editor, b0, before, *after);
-    editor->setSel(editor->toCharPos(b0), editor->toCharPos(b0 + long(after->size())));
+    editor->setSelection(editor->toCharPos(b0), editor->toCharPos(b0 + long(after->size())));
     editor->unlockRedraw();
     return true;
 }

@@ -62,13 +62,13 @@ NumberSlider::NumberSlider(EditorControl *editor, StatusFn status, QWidget *owne
 
 bool NumberSlider::initSlider()
 {
-    if (m_editor->selLength() == 0) {
+    if (m_editor->selection().isEmpty()) {
         int start = 0;
         int end = 0;
-        NumericSlider::numberToken(m_editor->text(), m_editor->selStart(), &start, &end);
-        m_editor->setSel(start, end);
+        NumericSlider::numberToken(m_editor->text(), m_editor->selection().start, &start, &end);
+        m_editor->setSelection(start, end);
     }
-    const QString selected = m_editor->selText();
+    const QString selected = m_editor->selectedText();
     if (selected.contains(QLatin1Char(',')))
         return false;
     const double number = NumberText::leadingNumber(selected);
@@ -100,9 +100,9 @@ void NumberSlider::applySliderValue(int value)
         m_slider->setValue(snapped);
         m_settingUp = false;
     }
-    const int start = m_editor->selStart();
-    m_editor->setSelText(text);
-    m_editor->setSel(start, start + int(text.size()));
+    const int start = m_editor->selection().start;
+    m_editor->replaceSelectedText(text);
+    m_editor->setSelection(start, start + int(text.size()));
     const int now = m_slider->value();
     if (now != 0 && (now == m_slider->minimum() || now == m_slider->maximum()))
         initSlider();
@@ -115,7 +115,7 @@ void NumberSlider::previewSliderValue(int value)
     m_slider->setToolTip(text);
     QToolTip::showText(QCursor::pos(), text, m_slider);
     if (m_status) {
-        m_status(QStringLiteral("Original value: ") + m_editor->selText() + QStringLiteral(" - New value: ")
+        m_status(QStringLiteral("Original value: ") + m_editor->selectedText() + QStringLiteral(" - New value: ")
                  + text);
     }
 }

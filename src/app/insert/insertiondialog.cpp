@@ -69,7 +69,7 @@ void InsertionDialog::warn(const QString &message, QWidget *focus)
 
 void InsertionDialog::insertText(const QString &text, int offset, int length)
 {
-    const int start = m_editor->selStart();
-    m_editor->setSelText(text);
-    m_editor->setSel(start + offset, start + offset + length);
+    const int start = m_editor->selection().start;
+    m_editor->replaceSelectedText(text);
+    m_editor->setSelection(start + offset, start + offset + length);
 }

@@ -32,9 +32,9 @@ void InstrumentDialog::insert()
     }
     if (m_endOfFile->isChecked()) {
         // The instrument starts on a line of its own after the last line.
-        m_editor->setSel(m_editor->textLength(), m_editor->textLength());
-        m_editor->setSelText(m_lineBreak);
-        m_editor->setSel(m_editor->textLength(), m_editor->textLength());
+        m_editor->setSelection(m_editor->textLength(), m_editor->textLength());
+        m_editor->replaceSelectedText(m_lineBreak);
+        m_editor->setSelection(m_editor->textLength(), m_editor->textLength());
     }
     insertText(skeleton.text, skeleton.selectionOffset, skeleton.selectionLength);
     accept();

@@ -80,7 +80,7 @@ void OrchestraHeaderDialog::insert()
         return;
     }
     if (m_startOfFile->isChecked())
-        m_editor->setSel(0, 0);
+        m_editor->setSelection(0, 0);
     insertText(header.text, int(header.text.size()), 0);
     Settings::writeText(SettingKey::HeaderSampleRate, header.sampleRate);
     Settings::writeText(SettingKey::HeaderControlRate, header.controlRate);

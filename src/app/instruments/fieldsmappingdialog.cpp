@@ -112,15 +112,13 @@ void FieldsMappingDialog::accept()
     qsizetype end = 0;
     m_editor->lockRedraw();
     if (PFieldMapping::findBlock(text, lineEnd, &start, &end)) {
-        int selectionStart = 0;
-        int selectionEnd = 0;
-        m_editor->selectionRange(selectionStart, selectionEnd);
-        m_editor->setSel(int(start), int(end));
-        m_editor->setSelText(EditorLines::withLineBreaks(content, lineBreak));
-        m_editor->setSel(selectionStart, selectionEnd);
+        const EditorControl::Range kept = m_editor->selection();
+        m_editor->setSelection(int(start), int(end));
+        m_editor->replaceSelectedText(EditorLines::withLineBreaks(content, lineBreak));
+        m_editor->setSelection(kept.start, kept.end);
     } else {
-        m_editor->setSel(int(lineEnd + 1), int(lineEnd + 1));
-        m_editor->setSelText(EditorLines::withLineBreaks(PFieldMapping::block(content), lineBreak));
+        m_editor->setSelection(int(lineEnd + 1), int(lineEnd + 1));
+        m_editor->replaceSelectedText(EditorLines::withLineBreaks(PFieldMapping::block(content), lineBreak));
     }
     m_editor->unlockRedraw();
     QDialog::accept();

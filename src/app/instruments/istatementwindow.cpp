@@ -36,10 +36,10 @@ IStatementWindow::Statement IStatementWindow::statementAtCaret(const EditorContr
 {
     Statement st;
     const int length = editor->textLength();
-    const int caret = editor->selStart();
+    const int caret = editor->selection().start;
     // The statement is read from the line of the selection start alone.
     // A leading byte-order mark is no part of the first line.
-    const int lineStart = std::max(editor->firstPosition(), editor->lineIndex(editor->lineFromChar(caret)));
+    const int lineStart = std::max(editor->firstPosition(), editor->positionFromLine(editor->lineAt(caret)));
     qint64 chunk = 4096;
     while (true) {
         const int end = int(std::min<qint64>(length, qint64(caret) + 2 + chunk));
@@ -337,8 +337,8 @@ void IStatementWindow::writeStatement()
     for (const PField &f : m_instrument.fields())
         values << f.value;
     const QString rebuilt = IStatement::rebuild(m_statement.text, values);
-    m_editor->setSel(m_statement.start, m_statement.end);
-    m_editor->setSelText(rebuilt);
+    m_editor->setSelection(m_statement.start, m_statement.end);
+    m_editor->replaceSelectedText(rebuilt);
     accept();
 }
 

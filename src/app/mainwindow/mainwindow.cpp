@@ -76,11 +76,11 @@ MainWindow::MainWindow(QWidget *parent)
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
     m_history.openFile = [this](const QString &path) { return openFile(path); };
-    m_history.setSel = [this](int start, int end) {
+    m_history.setSelection = [this](int start, int end) {
         // Putting the caret back is part of reopening the document: the
         // file information stays unless a selection is shown instead.
-        m_editor->setSel(start, end);
-        if (m_editor->selLength() == 0)
+        m_editor->setSelection(start, end);
+        if (m_editor->selection().isEmpty())
             statusFileInfo();
     };
     attachDocument();
@@ -285,8 +285,9 @@ void MainWindow::navBeforeOpen()
         return;
     const NavigationFilePtr entry = m_history.currentItem();
     entry->scrollPos = 0;
-    entry->selStart = m_editor->selStart();
-    entry->selEnd = m_editor->selStart() + m_editor->selLength();
+    const EditorControl::Range selection = m_editor->selection();
+    entry->selectionStart = selection.start;
+    entry->selectionEnd = selection.end;
 }
 
 void MainWindow::navAfterOpen()

@@ -29,7 +29,7 @@ void MainWindow::attachPreferences()
     c->setHandler(Preferences, [this] { showPreferences(true); });
 
     HelpCommands::Host help;
-    help.selectedText = [this] { return m_editor->selText(); };
+    help.selectedText = [this] { return m_editor->selectedText(); };
     help.setStatus = [this](const QString &text) { setStatusText(text); };
     help.showPreferences = [this] { showPreferences(true); };
     m_help = new HelpCommands(help, this);

@@ -26,7 +26,7 @@ void usePresetHostOf(MainWindow *window)
         if (w)
             w->setStatusText(text);
     };
-    host.selectedText = [w] { return w && w->editor() ? w->editor()->selText() : QString(); };
+    host.selectedText = [w] { return w && w->editor() ? w->editor()->selectedText() : QString(); };
     host.wholeText = [w] { return w && w->editor() ? w->editor()->text() : QString(); };
     Presets::setHost(host);
 }

@@ -159,12 +159,12 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
     m_outline->setCurrentItem(node);
     const int value = OutlineTree::valueOf(node);
     auto jump = [this](int p) {
-        if (m_editor->selStart() == p)
+        if (m_editor->selection().start == p)
             return;
         // The element's line comes to the top of the view.
         m_editor->lockRedraw();
         m_editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-        m_editor->setSel(p, p);
+        m_editor->setSelection(p, p);
         m_editor->unlockRedraw();
     };
     using Kind = OutlineNode::Kind;
@@ -187,7 +187,7 @@ void MainWindow::openOutlineNode(QTreeWidgetItem *clicked)
         const int s = r.instrumentStarts[value - 1];
         const int e = r.instrumentEnds[value - 1];
         jump(s);
-        const int lines = m_editor->lineFromChar(e) - m_editor->lineFromChar(s) + 1;
+        const int lines = m_editor->lineAt(e) - m_editor->lineAt(s) + 1;
         setStatusText(QStringLiteral("Instrument: %1 lines - %2 characters").arg(lines).arg(e - s));
         break;
     }

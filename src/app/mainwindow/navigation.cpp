@@ -22,8 +22,8 @@ bool Navigation::go(int delta)
         locked = false;
         return false;
     }
-    if (setSel)
-        setSel(entry->selStart, entry->selEnd);
+    if (setSelection)
+        setSelection(entry->selectionStart, entry->selectionEnd);
     return true;
 }
 

@@ -11,8 +11,8 @@ struct NavigationFile
     QString filename;
     QString displayName;
     qint32 scrollPos = 0;
-    qint32 selStart = 0;
-    qint32 selEnd = 0;
+    qint32 selectionStart = 0;
+    qint32 selectionEnd = 0;
 };
 using NavigationFilePtr = std::shared_ptr<NavigationFile>;
 
@@ -31,7 +31,7 @@ public:
     // file could not be read), select a range in the editor.
     std::function<void()> beforeOpen;
     std::function<bool(const QString &path)> openFile;
-    std::function<void(int start, int end)> setSel;
+    std::function<void(int start, int end)> setSelection;
 
     // Steps delta entries; true when the target was opened. False, with
     // the position where it was and no lock, when the target lies outside

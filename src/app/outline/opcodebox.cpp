@@ -103,9 +103,9 @@ void OpcodeBox::insertCurrentText()
     if (!m_editor)
         return;
     const QString text = currentText();
-    const int s = m_editor->selStart();
-    m_editor->setSelText(text);
-    m_editor->setSel(s, s + int(text.size()));
+    const int s = m_editor->selection().start;
+    m_editor->replaceSelectedText(text);
+    m_editor->setSelection(s, s + int(text.size()));
     m_editor->setFocus();
 }
 

@@ -120,17 +120,17 @@ void OutlineActions::instrumentCommand(int index)
     const int end = spans.instrumentEnds[i - 1];
     switch (index) {
     case 0:
-        m_editor->setSel(start, end);
+        m_editor->setSelection(start, end);
         break;
     case 1:
-        m_editor->setSel(start, end);
+        m_editor->setSelection(start, end);
         m_commands->run(CommandId::Cut);
         break;
     case 2:
         QApplication::clipboard()->setText(m_editor->textRange(start, end));
         break;
     case 3:
-        m_editor->setSel(start, end);
+        m_editor->setSelection(start, end);
         m_commands->run(CommandId::Delete);
         break;
     case 5:
@@ -177,8 +177,8 @@ void OutlineActions::includeCommand(int index)
             m_host.openKeepingRelated(path);
     } else if (index == 1) {
         // The include line's text, not its line break, gives way to the file's.
-        m_editor->setSel(EditorBehaviour::lineStart(m_editor, position),
-                         EditorBehaviour::lineEnd(m_editor, position));
+        m_editor->setSelection(EditorBehaviour::lineStart(m_editor, position),
+                               EditorBehaviour::lineEnd(m_editor, position));
         if (m_host.insertFile)
             m_host.insertFile(path);
     }

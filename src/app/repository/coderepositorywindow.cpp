@@ -327,7 +327,7 @@ void CodeRepositoryWindow::prepareContent()
 
 void CodeRepositoryWindow::addCode()
 {
-    newFragment(m_editor->selLength() > 0 ? m_editor->selText() : m_editor->text());
+    newFragment(m_editor->selection().isEmpty() ? m_editor->text() : m_editor->selectedText());
 }
 
 void CodeRepositoryWindow::setView(CodeRepository::View view)
@@ -763,9 +763,9 @@ void CodeRepositoryWindow::insertFragment()
     const QString brk =
         EditorLines::editorLineBreak(m_document ? m_document->lineEndings() : LineEndings::LineEnding::PC);
     const QString text = EditorLines::withLineBreaks(m_code->toPlainText(), brk);
-    const int start = m_editor->selStart();
-    m_editor->setSelText(text);
-    m_editor->setSel(start, start + int(text.size()));
+    const int start = m_editor->selection().start;
+    m_editor->replaceSelectedText(text);
+    m_editor->setSelection(start, start + int(text.size()));
     close();
 }
 

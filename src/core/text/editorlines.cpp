@@ -56,10 +56,10 @@ int column(const QString &text, int pos)
     return pos - lineStart(text, pos) + 1;
 }
 
-bool isLineBlock(const QString &selText)
+bool isLineBlock(const QString &selectedText)
 {
-    for (qsizetype i = 0; i + 1 < selText.size(); ++i) {
-        if (endsLine(selText, i))
+    for (qsizetype i = 0; i + 1 < selectedText.size(); ++i) {
+        if (endsLine(selectedText, i))
             return true;
     }
     return false;

@@ -19,7 +19,7 @@ int column(const QString &text, int pos);
 
 // Whether a selected text is a block of lines for the tab key: it holds a
 // line break that is not at its very end.
-bool isLineBlock(const QString &selText);
+bool isLineBlock(const QString &selectedText);
 // One unit before the text and after every line break that is not at the
 // end of the text.
 QString indentBlock(const QString &text, const QString &unit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFlags>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -19,8 +20,10 @@
 class EditorPositions
 {
 public:
-    // Bits of the find options: whole words only, match case.
-    enum FindFlag { FindWholeWord = 2, FindMatchCase = 4 };
+    // The options of Find, Replace and Replace All: whole words only, match
+    // case.
+    enum class FindFlag { WholeWords = 0x1, MatchCase = 0x2 };
+    Q_DECLARE_FLAGS(FindFlags, FindFlag)
 
     // Byte width (1 to 4) of the character that starts at s; n is the number
     // of bytes available from s (at least 1).
@@ -67,3 +70,5 @@ public:
     static char32_t codePointAt(QStringView text, qsizetype i);
     static char32_t codePointBefore(QStringView text, qsizetype i);
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(EditorPositions::FindFlags)

@@ -18,7 +18,7 @@ bool ReplaceAll::isWholeWord(char32_t before, QStringView text, qsizetype pos, q
 }
 
 ReplaceAll::Result ReplaceAll::run(const QString &text, const QString &find, const QString &replacement,
-                                   int flags, int start, int end)
+                                   EditorPositions::FindFlags flags, int start, int end)
 {
     Result result;
     const qsizetype n = text.size();
@@ -29,9 +29,9 @@ ReplaceAll::Result ReplaceAll::run(const QString &text, const QString &find, con
         result.text = text;
         return result;
     }
-    const bool wholeWord = (flags & EditorPositions::FindWholeWord) != 0;
-    const Qt::CaseSensitivity cs = (flags & EditorPositions::FindMatchCase) ? Qt::CaseSensitive
-                                                                          : Qt::CaseInsensitive;
+    const bool wholeWord = flags.testFlag(EditorPositions::FindFlag::WholeWords);
+    const Qt::CaseSensitivity cs = flags.testFlag(EditorPositions::FindFlag::MatchCase) ? Qt::CaseSensitive
+                                                                                        : Qt::CaseInsensitive;
     const QStringMatcher matcher(find, cs);
 
     QString out;
@@ -81,7 +81,7 @@ char foldAscii(char c)
 } // namespace
 
 ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayView find,
-                                               const QString &replacement, int flags, qsizetype start,
+                                               const QString &replacement, EditorPositions::FindFlags flags, qsizetype start,
                                                qsizetype end)
 {
     StretchResult result;
@@ -91,8 +91,8 @@ ReplaceAll::StretchResult ReplaceAll::runAscii(QByteArrayView text, QByteArrayVi
     const qsizetype len = find.size();
     if (len == 0 || to - from < len)
         return result;
-    const bool wholeWord = (flags & EditorPositions::FindWholeWord) != 0;
-    const bool matchCase = (flags & EditorPositions::FindMatchCase) != 0;
+    const bool wholeWord = flags.testFlag(EditorPositions::FindFlag::WholeWords);
+    const bool matchCase = flags.testFlag(EditorPositions::FindFlag::MatchCase);
     const QByteArray replacementUtf8 = replacement.toUtf8();
     // The last character a replacement leaves.
     const char32_t replacementLast = replacement.isEmpty()

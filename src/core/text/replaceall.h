@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/editorpositions.h"
 #include "core/text/edittext.h"
 
 #include <QByteArray>
@@ -26,11 +27,11 @@ public:
     // Replaces every occurrence of find that lies wholly within [start, end)
     // of text, left to right; the search goes on behind each inserted
     // replacement, so a replacement holding find is never searched again.
-    // flags: 2 whole words only, 4 match case (the editor's find bits).
+    // flags: whole words only, match case, as in Find.
     // Whole words follow EditorPositions::isWholeWord, the rule of Find; the
     // character before a match is read in the text as replaced so far.
-    static Result run(const QString &text, const QString &find, const QString &replacement, int flags,
-                      int start, int end);
+    static Result run(const QString &text, const QString &find, const QString &replacement,
+                      EditorPositions::FindFlags flags, int start, int end);
 
     // The same on UTF-8 bytes whose text is pure ASCII, find pure ASCII too
     // (replacement may be any UTF-8), with positions as byte offsets. Only
@@ -47,7 +48,7 @@ public:
         QList<EditText::KeptRun> kept;
     };
     static StretchResult runAscii(QByteArrayView text, QByteArrayView find, const QString &replacement,
-                                  int flags, qsizetype start, qsizetype end);
+                                  EditorPositions::FindFlags flags, qsizetype start, qsizetype end);
 
     // Whether the match [pos, pos + length) of text is a whole word, with
     // `before` the character in front of it (EditorPositions::NoChar for
