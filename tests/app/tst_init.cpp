@@ -1,4 +1,4 @@
-// The main window's initialisation: the order of its steps, preferences that
+// The main window's initialisation: the order of its phases, preferences that
 // hold text where another type is read, and a settings store that cannot be
 // used or written while documents are opened, edited and saved.
 #include "mainwindowfixture.h"
@@ -69,27 +69,34 @@ private Q_SLOTS:
         Startup::setSplash(nullptr);
     }
 
-    void stepsRunInOrder()
+    void phasesRunInOrder()
     {
-        QList<int> steps;
+        using Phase = MainWindow::InitPhase;
+        QList<Phase> phases;
         auto *splash = new SplashScreen;
         Startup::setSplash(splash);
         QPointer<SplashScreen> watch(splash);
         MainWindow w;
-        connect(&w, &MainWindow::initStepStarting, this, [&steps](int n) { steps << n; });
+        QCOMPARE(w.initPhaseDone(), Phase::NotStarted);
+        connect(&w, &MainWindow::initPhaseStarting, this, [&phases](Phase phase) { phases << phase; });
         w.show();
         w.init();
         QVERIFY(m_boxes.texts.isEmpty());
-        QVERIFY(!steps.isEmpty());
-        QList<int> sorted = steps;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(steps, sorted);
+        // Every phase once, in the order they are declared.
+        const QMetaEnum all = QMetaEnum::fromType<Phase>();
+        QList<Phase> declared;
+        for (int i = 0; i < all.keyCount(); ++i) {
+            if (Phase(all.value(i)) != Phase::NotStarted)
+                declared << Phase(all.value(i));
+        }
+        QCOMPARE(phases, declared);
         // Rewriting covers the editor settings, the start-up document comes
         // before second starts are listened to, the splash closes last.
-        QVERIFY(steps.indexOf(2) < steps.indexOf(12));
-        QVERIFY(steps.indexOf(18) < steps.indexOf(21));
-        QCOMPARE(steps.last(), 27);
-        QCOMPARE(w.initStepsDone(), 27);
+        QVERIFY(phases.indexOf(Phase::BeginRewriting) < phases.indexOf(Phase::EditorFont));
+        QVERIFY(phases.indexOf(Phase::EditorFont) < phases.indexOf(Phase::EndRewriting));
+        QVERIFY(phases.indexOf(Phase::StartupDocument) < phases.indexOf(Phase::SecondStarts));
+        QCOMPARE(phases.last(), Phase::UsageMessages);
+        QCOMPARE(w.initPhaseDone(), Phase::UsageMessages);
         QVERIFY(!w.editor()->isRewriting());
         QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
@@ -144,7 +151,7 @@ private Q_SLOTS:
         auto *w = new MainWindow;
         w->show();
         w->init();
-        QCOMPARE(w->initStepsDone(), 27);
+        QCOMPARE(w->initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -207,7 +214,7 @@ private Q_SLOTS:
         w.show();
         w.init();
         QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
-        QCOMPARE(w.initStepsDone(), 27);
+        QCOMPARE(w.initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
     }
@@ -218,8 +225,8 @@ private Q_SLOTS:
     {
         // The window the program makes is shown before its init runs.
         WindowShown shown([](MainWindow *window) {
-            connect(window, &MainWindow::initStepStarting, window, [](int n) {
-                if (n == 17) {
+            connect(window, &MainWindow::initPhaseStarting, window, [](MainWindow::InitPhase phase) {
+                if (phase == MainWindow::InitPhase::OpcodesAndColors) {
                     std::raise(SIGTERM);
                     QCoreApplication::processEvents();
                 }

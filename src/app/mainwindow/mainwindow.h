@@ -57,8 +57,6 @@ public:
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document, starts listening
     // for second starts, closes the splash and then shows the usage messages.
-    // One error trap: a run-time
-    // error in any step is reported and ends init with the later steps undone.
     void init();
     // Opens the start-up document from the command line.
     void openStartupDocument();
@@ -159,8 +157,42 @@ public:
     // The history is opening one of its entries.
     bool historyLocked() const;
 
-    // The last step of init that ran to its end (0 before init).
-    int initStepsDone() const { return m_initStepsDone; }
+    // The phases of init, in the order they run.
+    enum class InitPhase {
+        NotStarted,
+        // The editor takes the settings as one rewrite, drawn at its end.
+        BeginRewriting,
+        LockRedraw,
+        EditorColors,
+        TabWidth,
+        WordWrap,
+        EditorFont,
+        DragAndDrop,
+        EndRewriting,
+        // The outside tools' paths, the presets bar.
+        ToolPaths,
+        PresetButtons,
+        PresetLabels,
+        // The window in front, under the splash.
+        BringToFront,
+        // The opcode list and the syntax colours.
+        OpcodesAndColors,
+        StartupDocument,
+        RecentFiles,
+        // Listening for second starts; accepting dropped files.
+        SecondStarts,
+        DroppedFiles,
+        CsoundTempFiles,
+        RandomSeed,
+        // The opcode bar is told it is shown.
+        OpcodeBar,
+        CloseSplash,
+        // The welcome or feedback message, from the event loop.
+        UsageMessages,
+    };
+    Q_ENUM(InitPhase)
+    // The last phase of init that ran to its end (NotStarted before init).
+    InitPhase initPhaseDone() const { return m_initPhaseDone; }
     bool isListeningForSecondStarts() const;
 
     // A second start's command line: comes to the front and opens the path.
@@ -182,8 +214,8 @@ Q_SIGNALS:
     // An accepted close: before the window state is stored, and after.
     void closing();
     void closed();
-    // Init is about to run its numbered step.
-    void initStepStarting(int step);
+    // Init is about to run the phase.
+    void initPhaseStarting(MainWindow::InitPhase phase);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -235,6 +267,8 @@ private:
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();
     void attachToolbar();
+    // Announces the phase of init, runs it and records it done.
+    void runInitPhase(InitPhase phase, const std::function<void()> &work);
     void applyEditorSettings();
     void processHandovers();
     void lookAtHandoversAgain(int milliseconds);
@@ -275,7 +309,7 @@ private:
     bool m_handoverLookPending = false;
     // The last look found a dialog (or a preset) holding them.
     bool m_handoversHeld = false;
-    int m_initStepsDone = 0;
+    InitPhase m_initPhaseDone = InitPhase::NotStarted;
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;
     EditorCommands *m_edit = nullptr;
