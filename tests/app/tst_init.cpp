@@ -53,6 +53,8 @@ class tst_init : public QObject, public MainWindowFixture
 {
     Q_OBJECT
 
+    QPointer<SplashScreen> m_splash;
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(setUpFixture()); }
     void init()
@@ -65,22 +67,19 @@ private Q_SLOTS:
     {
         CheckedFileDialog::setHandler({});
         tearDownFixture();
-        delete Startup::splash();
-        Startup::setSplash(nullptr);
+        delete m_splash;
     }
 
     void phasesRunInOrder()
     {
         using Phase = MainWindow::InitPhase;
         QList<Phase> phases;
-        auto *splash = new SplashScreen;
-        Startup::setSplash(splash);
-        QPointer<SplashScreen> watch(splash);
+        m_splash = new SplashScreen;
         MainWindow w;
         QCOMPARE(w.initPhaseDone(), Phase::NotStarted);
         connect(&w, &MainWindow::initPhaseStarting, this, [&phases](Phase phase) { phases << phase; });
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"), m_splash);
         QVERIFY(m_boxes.texts.isEmpty());
         // Every phase once, in the order they are declared.
         const QMetaEnum all = QMetaEnum::fromType<Phase>();
@@ -100,8 +99,8 @@ private Q_SLOTS:
         QVERIFY(!w.editor()->isRewriting());
         QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
-        QVERIFY(Startup::splash() == nullptr);
-        QTRY_VERIFY(watch.isNull());
+        QVERIFY(!m_splash || !m_splash->isVisible());
+        QTRY_VERIFY(m_splash.isNull());
     }
 
     // A settings file that cannot be used, or a store that cannot be written:
@@ -150,7 +149,7 @@ private Q_SLOTS:
 
         auto *w = new MainWindow;
         w->show();
-        w->init();
+        w->init(QStringLiteral("/i"));
         QCOMPARE(w->initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
@@ -212,7 +211,7 @@ private Q_SLOTS:
             SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
         QCOMPARE(w.initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
@@ -247,7 +246,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QCOMPARE(w.windowTitle(), AppInfo::title());
         QVERIFY(w.editor()->text().isEmpty());
         QVERIFY(w.document()->isUntitled());
@@ -261,7 +260,7 @@ private Q_SLOTS:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->wordWrap());
         QCOMPARE(w.editor()->defaultFontSize(), 13.5);

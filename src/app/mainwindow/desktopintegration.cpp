@@ -2,7 +2,7 @@
 
 #include "app/mainwindow/splashscreen.h"
 #include "app/presets/consolewindow.h"
-#include "core/presets/presethost.h"
+#include "app/mainwindow/mainwindow.h"
 #include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/messages.h"
@@ -146,10 +146,14 @@ void installDesktopIntegration()
     // A program that ran without a window and failed: said in the status
     // line, with what it wrote in an output window.
     Shell::installHiddenFailurePresenter([](const Shell::HiddenFailure &failure) {
-        const PresetHost &host = Presets::host();
-        if (host.setStatusText)
-            host.setStatusText(
-                Shell::failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed));
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto *main = qobject_cast<MainWindow *>(window)) {
+                main->setStatusText(
+                    Shell::failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed));
+                break;
+            }
+        }
         new ConsoleWindow(failure);
     });
 }

@@ -13,7 +13,6 @@
 #include "core/system/errorreporter.h"
 #include "app/mainwindow/splashscreen.h"
 #include "core/settings/settings.h"
-#include "app/mainwindow/startup.h"
 
 #include "core/document/lineendings.h"
 #include "core/document/recentfiles.h"
@@ -28,7 +27,8 @@
 #include "core/presets/presetrunner.h"
 #include "core/csound/opcodelist.h"
 #include "editor/syntaxhighlight.h"
-#include "core/system/pathparts.h"
+#include "core/presets/presethost.h"
+#include "core/system/toolpaths.h"
 #include "core/system/files.h"
 #include "app/mainwindow/icons.h"
 #include "app/mainwindow/maintoolbar.h"
@@ -88,6 +88,16 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+const ToolPaths &MainWindow::toolPaths() const
+{
+    return m_presetHost->tools;
+}
+
+void MainWindow::setToolPaths(const ToolPaths &tools)
+{
+    m_presetHost->tools = tools;
+}
 
 void MainWindow::buildFrame()
 {
@@ -403,8 +413,9 @@ void MainWindow::applyEditorSettings()
                  [this] { m_editor->setDragAndDrop(Settings::readBool(SettingKey::DragAndDrop)); });
 }
 
-void MainWindow::init()
+void MainWindow::init(const QString &commandLine, SplashScreen *splash)
 {
+    const QPointer<SplashScreen> shown(splash);
     // The settings reach the editor as one rewrite, drawn once at its end.
     // The document starts unmodified; nothing here edits it.
     runInitPhase(InitPhase::BeginRewriting, [this] { m_editor->setRewriting(true); });
@@ -415,22 +426,22 @@ void MainWindow::init()
         m_editor->setRewriting(false);
     });
 
-    runInitPhase(InitPhase::ToolPaths, [] { PathParts::loadToolPaths(); });
+    runInitPhase(InitPhase::ToolPaths, [this] { setToolPaths(ToolPaths::fromSettings()); });
     runInitPhase(InitPhase::PresetButtons, [this] { m_presetsBar->presetsButtons(); });
     runInitPhase(InitPhase::PresetLabels, [this] {
         if (Settings::readBool(SettingKey::PresetsLabels))
             toggleLabels(1);
     });
-    runInitPhase(InitPhase::BringToFront, [this] {
+    runInitPhase(InitPhase::BringToFront, [this, shown] {
         bringToFront();
-        if (SplashScreen *splash = Startup::splash())
-            splash->raise(); // still in front of the main window
+        if (shown)
+            shown->raise(); // still in front of the main window
     });
     runInitPhase(InitPhase::OpcodesAndColors, [] {
         Opcodes::loadOpcodeList();
         SyntaxHighlight::syntaxHighlightSettings();
     });
-    runInitPhase(InitPhase::StartupDocument, [this] { openStartupDocument(); });
+    runInitPhase(InitPhase::StartupDocument, [this, &commandLine] { openStartupDocument(commandLine); });
     runInitPhase(InitPhase::RecentFiles, [this] { updateRecentFilesMenu(); });
 
     // Second starts and dropped files are acted on from here on.
@@ -457,11 +468,10 @@ void MainWindow::init()
         if (opcodeBandHost()->isVisibleTo(this))
             Q_EMIT opcodeBarShown();
     });
-    runInitPhase(InitPhase::CloseSplash, [] {
-        if (SplashScreen *splash = Startup::splash()) {
-            splash->close();
-            splash->deleteLater();
-            Startup::setSplash(nullptr);
+    runInitPhase(InitPhase::CloseSplash, [shown] {
+        if (shown) {
+            shown->close();
+            shown->deleteLater();
         }
     });
     // From the event loop, once the splash has gone: no message stands
@@ -470,11 +480,10 @@ void MainWindow::init()
                  [this] { QTimer::singleShot(0, this, &MainWindow::showUsageMessages); });
 }
 
-void MainWindow::openStartupDocument()
+void MainWindow::openStartupDocument(const QString &commandLine)
 {
     // Saves that a crash or a kill interrupted are dealt with first.
     m_documentController->offerInterruptedSaves();
-    const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
         newFile(QString(), DocTypes::TypeText);
         const qint64 startup = Settings::readInt(SettingKey::Startup);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <functional>
+#include <memory>
 
 #include "app/mainwindow/commandid.h"
 #include "app/mainwindow/navigation.h"
@@ -38,6 +39,9 @@ class InstrumentCommands;
 class SoundPlayer;
 class RelatedFilesTree;
 class HelpCommands;
+class SplashScreen;
+struct PresetHost;
+struct ToolPaths;
 class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
@@ -55,11 +59,12 @@ public:
     DocumentController *documentController() const { return m_documentController; }
 
     // Completes the start of the editor: applies the editor settings, loads
-    // what the editor needs, opens the start-up document, starts listening
-    // for second starts, closes the splash and then shows the usage messages.
-    void init();
-    // Opens the start-up document from the command line.
-    void openStartupDocument();
+    // what the editor needs, opens the start-up document of the command line
+    // (its text as one, "/i" for none), starts listening for second starts,
+    // closes the splash (when one is shown) and then shows the usage messages.
+    void init(const QString &commandLine, SplashScreen *splash = nullptr);
+    // Opens the start-up document of the command line.
+    void openStartupDocument(const QString &commandLine);
 
     // The document's life (see app/document/documentcontroller.h).
     void newFile(const QString &name, DocTypes::DocumentType type);
@@ -191,6 +196,10 @@ public:
         UsageMessages,
     };
     Q_ENUM(InitPhase)
+    // The outside tools' paths as last read from the settings (at init, and
+    // by Apply in the Preferences).
+    const ToolPaths &toolPaths() const;
+
     // The last phase of init that ran to its end (NotStarted before init).
     InitPhase initPhaseDone() const { return m_initPhaseDone; }
     bool isListeningForSecondStarts() const;
@@ -267,6 +276,8 @@ private:
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();
     void attachToolbar();
+    // The tool paths of the presets and of every other command.
+    void setToolPaths(const ToolPaths &tools);
     // Announces the phase of init, runs it and records it done.
     void runInitPhase(InitPhase phase, const std::function<void()> &work);
     void applyEditorSettings();
@@ -323,4 +334,5 @@ private:
     RelatedFilesTree *m_related = nullptr;
     HelpCommands *m_help = nullptr;
     QPointer<PreferencesDialog> m_preferencesDialog;
+    std::unique_ptr<PresetHost> m_presetHost;
 };

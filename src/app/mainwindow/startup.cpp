@@ -19,16 +19,6 @@
 
 namespace Startup {
 
-namespace {
-QString g_commandLine;
-QPointer<SplashScreen> g_splash;
-}
-
-const QString &commandLineText() { return g_commandLine; }
-void setCommandLineText(const QString &text) { g_commandLine = text; }
-SplashScreen *splash() { return g_splash.data(); }
-void setSplash(SplashScreen *splash) { g_splash = splash; }
-
 int main(const QStringList &arguments)
 {
     installDesktopIntegration();
@@ -71,7 +61,6 @@ int main(const QStringList &arguments)
         break;
     }
 
-    setCommandLineText(cl.text);
     // Before the splash, which would cover the message.
     Settings::checkStore();
 
@@ -82,22 +71,22 @@ int main(const QStringList &arguments)
     }
 
     LazyIconStyle::install();
-    const bool splash = Settings::readBool(SettingKey::Splash);
-    if (splash) {
-        auto *s = new SplashScreen;
-        setSplash(s);
-        s->show();
-        s->repaint();
+    SplashScreen *splash = nullptr;
+    if (Settings::readBool(SettingKey::Splash)) {
+        splash = new SplashScreen;
+        splash->show();
+        splash->repaint();
     }
 
     MainWindow main;
     window = &main;
-    // The splash stands in front of the main window, and of it only.
-    if (SplashScreen *s = Startup::splash())
-        s->setOwner(&main);
+    // The splash stands in front of the main window, and of it only; init
+    // closes it.
+    if (splash)
+        splash->setOwner(&main);
     main.show();
     main.repaint();
-    main.init();
+    main.init(cl.text, splash);
     running = true;
     if (endRequested)
         QTimer::singleShot(0, &main, &QWidget::close);

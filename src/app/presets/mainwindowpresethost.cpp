@@ -64,7 +64,7 @@ PresetHost desktopPresetHost()
     return host;
 }
 
-void usePresetHostOf(MainWindow *window)
+PresetHost mainWindowPresetHost(MainWindow *window)
 {
     PresetHost host = desktopPresetHost();
     host.document = window->document();
@@ -84,5 +84,5 @@ void usePresetHostOf(MainWindow *window)
     };
     host.selectedText = [w] { return w && w->editor() ? w->editor()->selText() : QString(); };
     host.wholeText = [w] { return w && w->editor() ? w->editor()->text() : QString(); };
-    Presets::setHost(host);
+    return host;
 }

@@ -7,6 +7,6 @@ struct PresetHost;
 // every way of running a preset has them, with or without the main window.
 PresetHost desktopPresetHost();
 
-// Makes the main window the host of every preset run: its document, editor,
-// status line and dialogs, with the desktop's services.
-void usePresetHostOf(MainWindow *window);
+// The main window's host of its preset runs: its document, editor, status
+// line and dialogs, with the desktop's services.
+PresetHost mainWindowPresetHost(MainWindow *window);
