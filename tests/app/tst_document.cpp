@@ -1,7 +1,7 @@
 // The document's life in the main window: the save question, opening,
 // reloading and saving, with injected answers.
 #include "app/document/documentcontroller.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"

@@ -2,7 +2,7 @@
 
 #include "core/document/doctypes.h"
 #include "core/document/filesaving.h"
-#include "core/document/textencoding.h"
+#include "core/base/textencoding.h"
 
 #include <QObject>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "app/mainwindow/checkedfiledialog.h"
 #include "app/mainwindow/filedialogs.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QDir>
 #include <QFileInfo>

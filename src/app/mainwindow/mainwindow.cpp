@@ -14,7 +14,7 @@
 #include "app/mainwindow/splashscreen.h"
 #include "core/settings/settings.h"
 
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/recentfiles.h"
 #include "app/mainwindow/commandregistry.h"
 #include "app/mainwindow/mainmenus.h"

@@ -2,7 +2,7 @@
 
 #include "core/presets/macroexpander.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QBitmap>
 #include <QFileIconProvider>

@@ -6,7 +6,7 @@
 #include "core/presets/presetrunner.h"
 #include "core/presets/presetstore.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/system/appinfo.h"
 #include "core/system/messages.h"
 

@@ -4,7 +4,7 @@
 #include "core/settings/settings.h"
 #include "core/system/exetype.h"
 #include "core/system/files.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QStandardPaths>
 
