@@ -14,7 +14,6 @@
 #include "app/outline/outlinetree.h"
 #include "app/related/relatedfilestree.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "editor/syntaxhighlight.h"
 #include "core/document/documentio.h"
 #include "core/settings/settingsstore.h"
@@ -137,7 +136,7 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
             w.resize(1000, 700);
             w.show();
             (void)QTest::qWaitForWindowExposed(&w);
-            w.init();
+            w.init(QString());
             QElapsedTimer t;
             t.start();
             settle(&w, t);
@@ -202,7 +201,7 @@ void measureBusy(const char *label, const QString &path, int rounds)
         w.resize(1000, 700);
         w.show();
         (void)QTest::qWaitForWindowExposed(&w);
-        w.init();
+        w.init(QString());
         QElapsedTimer t;
         t.start();
         settle(&w, t);
@@ -321,7 +320,6 @@ int main(int argc, char **argv)
     // The window's own settings and hand-over socket stay in the bench's folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     QStandardPaths::setTestModeEnabled(true);
-    Startup::setCommandLineText(QString());
     // A message box would wait for a click no one gives.
     Platform::setMessageHandler([](const QString &text, int, const QString &) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

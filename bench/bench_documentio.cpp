@@ -3,7 +3,7 @@
 // the line-ending conversions over the same text.
 
 #include "core/document/documentio.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 
 #include <QElapsedTimer>
 #include <QFile>

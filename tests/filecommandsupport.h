@@ -4,7 +4,6 @@
 // titles), file dialogs answered by the test, and files written and read.
 
 #include "app/widgets/checkedfiledialog.h"
-#include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
 #include "testsettings.h"
@@ -59,7 +58,6 @@ struct Answers {
             d.selectFile(choice);
             d.accept();
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     static void uninstall()
     {

@@ -1,7 +1,7 @@
 #pragma once
 // The set-up the main window's tests share: a private folder, a settings
 // file of its own for each test, message boxes recorded and answered by the
-// test, no start-up document, and the window shown and waited for. A test
+// test, and the window shown and waited for. A test
 // class derives from it beside QObject and calls its steps from
 // initTestCase, init and cleanup.
 

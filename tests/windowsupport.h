@@ -5,7 +5,6 @@
 // menu bar and the menus.
 
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
@@ -31,8 +30,7 @@ inline void markUsedBefore()
     SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
 }
 
-// Before each test: its own settings file in folder, boxes recorded, no
-// start-up document.
+// Before each test: its own settings file in folder, boxes recorded.
 inline void resetState(const QString &folder, Boxes &boxes)
 {
     TestSettings::useFresh(folder);
@@ -41,7 +39,6 @@ inline void resetState(const QString &folder, Boxes &boxes)
         boxes.texts << text;
         return boxes.answer;
     });
-    Startup::setCommandLineText(QStringLiteral("/i"));
 }
 
 // Shows the window and waits until it is on the screen.

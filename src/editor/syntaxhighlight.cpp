@@ -24,8 +24,6 @@ constexpr int kFirstStyle = 20;
 struct State {
     std::array<SyntaxHighlight::Format, 6> formats{};
     bool built = false;
-    QPointer<QWidget> focusSink;
-    std::function<void(const QString &)> status;
 };
 
 State &state()
@@ -65,16 +63,6 @@ int SyntaxHighlight::styleNumber(Colorizer::Style style)
     return kFirstStyle + int(style);
 }
 
-void SyntaxHighlight::setFocusSink(QWidget *widget)
-{
-    state().focusSink = widget;
-}
-
-void SyntaxHighlight::setStatusHandler(std::function<void(const QString &)> handler)
-{
-    state().status = std::move(handler);
-}
-
 void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
 {
     for (int s = Colorizer::Plain; s <= Colorizer::Tag; ++s) {
@@ -85,7 +73,7 @@ void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
 }
 
 void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
-                              const std::function<QByteArray(QLatin1StringView)> &narrow)
+                              const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink)
 {
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
@@ -96,8 +84,8 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     const bool hadFocus = editor->hasFocus();
     editor->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (state().focusSink)
-        state().focusSink->setFocus();
+    if (focusSink)
+        focusSink->setFocus();
     editor->SendScintilla(B::SCI_HIDESELECTION, 1UL);
     try {
         std::array<int, 6> styleOf{};
@@ -130,7 +118,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     editor->setRewriting(false);
 }
 
-void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass)
+void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass, QWidget *focusSink)
 {
     if (end == 0)
         end = editor->textLength();
@@ -141,7 +129,7 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colo
         Colorizer::colorize(text, from, to, pass, styles, OpcodeList::set());
         return styles;
     };
-    runPass(editor, colour, colour);
+    runPass(editor, colour, colour, focusSink);
 }
 
 namespace {
@@ -190,17 +178,19 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
     return ahead;
 }
 
-void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type)
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type,
+                                             const StatusHandler &status)
 {
-    performSyntaxHighlight(editor, type, Ahead());
+    performSyntaxHighlight(editor, type, Ahead(), status);
 }
 
-void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead)
+void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead,
+                                             const StatusHandler &status)
 {
     if (!Settings::readBool(SettingKey::SyntaxHighlight))
         return;
-    if (state().status)
-        state().status(QStringLiteral("Syntax highlight..."));
+    if (status)
+        status(QStringLiteral("Syntax highlight..."));
     if (type == DocTypes::TypeText) {
         definePlainAndStyles(editor);
         editor->setStyleRun(0, editor->textLength(), styleNumber(Colorizer::Plain));

@@ -36,12 +36,16 @@ public:
     // The editor style number a format is drawn with.
     static int styleNumber(Colorizer::Style style);
 
+    // Writes a status text (the main window's status label).
+    using StatusHandler = std::function<void(const QString &)>;
+
     // Colours the whole document by its type (other text, orchestra, score
-    // or unified) when "SyntaxHighlight" is on. Styles are no edits:
-    // the undo history stays as it was. The styles of a long text are
-    // written where it is seen first, the rest in idle moments (see
-    // EditorControl::setStylesAsSeen).
-    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type);
+    // or unified) when "SyntaxHighlight" is on, saying "Syntax highlight..."
+    // through status first. Styles are no edits: the undo history stays as
+    // it was. The styles of a long text are written where it is seen first,
+    // the rest in idle moments (see EditorControl::setStylesAsSeen).
+    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type,
+                                       const StatusHandler &status = {});
 
     // The styles of a text worked out ahead, in a thread of their own, while
     // the text goes into the editor (an orchestra, score or unified text when
@@ -63,15 +67,13 @@ public:
     static Ahead computeAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type);
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
-    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead);
+    static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead,
+                                       const StatusHandler &status = {});
     // One pass over [start, end); an end of 0 becomes the text's length,
-    // written back to end.
-    static void colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass);
-
-    // Where the keyboard focus goes while the editor is hidden (the status bar).
-    static void setFocusSink(QWidget *widget);
-    // Writes the status label (the main window's statusLabel).
-    static void setStatusHandler(std::function<void(const QString &)> handler);
+    // written back to end. The editor is hidden meanwhile; focusSink (the
+    // status bar) holds the keyboard focus till it is back.
+    static void colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass,
+                         QWidget *focusSink = nullptr);
 
 private:
     static void definePlainAndStyles(EditorControl *editor);
@@ -79,5 +81,5 @@ private:
     // QString) or, for a pure ASCII text, narrow (on the editor's own bytes,
     // without a copy) and writes them to the editor.
     static void runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
-                        const std::function<QByteArray(QLatin1StringView)> &narrow);
+                        const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink);
 };

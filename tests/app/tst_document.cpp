@@ -1,7 +1,7 @@
 // The document's life in the main window: the save question, opening,
 // reloading and saving, with injected answers.
 #include "app/document/documentcontroller.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
 #include "core/system/messages.h"
@@ -10,7 +10,6 @@
 #include "editor/editorcontrol.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
-#include "app/mainwindow/startup.h"
 #include "interruptedsave.h"
 #include "mainwindowsupport.h"
 #include "testsettings.h"
@@ -78,7 +77,6 @@ private Q_SLOTS:
             d.selectFile(m_saveAsChoice);
             d.accept();
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
@@ -592,7 +590,7 @@ private Q_SLOTS:
             w.show();
             m_answers << answer;
             if (atStart) {
-                w.init();
+                w.init(QStringLiteral("/i"));
             } else {
                 QVERIFY(w.openFile(path));
             }
@@ -612,7 +610,7 @@ private Q_SLOTS:
         MainWindow next;
         next.show();
         m_answers << AnswerNo;
-        next.init();
+        next.init(QStringLiteral("/i"));
         QCOMPARE(m_boxes.size(), answer == AnswerCancel ? 2 : 1);
         QCOMPARE(QDir(cache.filePath(QStringLiteral("kantrel/saving"))).entryList(QDir::Files), QStringList());
         QFile::remove(second);
@@ -648,7 +646,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         m_answers << AnswerOk << AnswerYes;
-        w.init();
+        w.init(QStringLiteral("/i"));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[0], QStringLiteral("A kept copy of /nowhere/lost.orc could not be read and was removed."));
         const QString beside = m_dir.filePath(QStringLiteral("checkout (earlier contents).orc"));

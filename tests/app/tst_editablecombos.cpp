@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QString, node);
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(m_song));
         if (item.isEmpty()) {
             QTRY_VERIFY(!w.findChildren<QComboBox *>().isEmpty());

@@ -1,5 +1,5 @@
 #include "app/document/documentcontroller.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "core/text/edittext.h"

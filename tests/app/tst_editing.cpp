@@ -12,7 +12,6 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "editor/editorcontrol.h"
 #include "editor/syntaxhighlight.h"
 #include "editor/wholereplacement.h"
@@ -63,7 +62,7 @@ class tst_editing : public QObject
         f.close();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         QTRY_VERIFY(!w.editor()->stylesPending());
     }
@@ -94,7 +93,6 @@ private Q_SLOTS:
             m_messages << text;
             return int(Platform::AnswerOk);
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup() { Platform::setMessageHandler({}); }
 
@@ -335,7 +333,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.documentController()->setTypeChooser([type] { return type; });
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         EditorControl *ed = w.editor();
@@ -381,7 +379,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         EditorControl *ed = w.editor();
         ed->setFocus();

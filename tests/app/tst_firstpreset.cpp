@@ -4,7 +4,6 @@
 // an error is shown as the failure it is.
 #include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetsbar.h"
 #include "core/settings/settingsstore.h"
@@ -71,7 +70,6 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::AnswerOk);
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanupTestCase()
     {
@@ -89,7 +87,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(good));
 
         // Presets > Add/Remove Presets...: a name, csound picked with the

@@ -153,7 +153,7 @@ private Q_SLOTS:
         makeTempFile(QStringLiteral("csound-mdwnvA"));
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
         const QStringList csoundFiles = tempEntries().filter(QRegularExpression(QStringLiteral("^csound-")));
         QCOMPARE(csoundFiles, preference ? QStringList() : QStringList(QStringLiteral("csound-mdwnvA")));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         writeFile(document, "x");
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(document));
         catchFolders(w);
         folder.replace(QStringLiteral("<document>"), dir.path());

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.editor()->setText(text);
         w.setStatusText(QString());
         w.editor()->setSelection(from, to);
@@ -130,7 +130,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.editor()->setText("oscil");
         w.editor()->setSelection(0, 5);
         w.activateWindow();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         m_openFailsLater = later;
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.editor()->setText("oscil");
         w.editor()->setSelection(0, 5);
         QVERIFY(choose(w, {"Help", "Csound Help"}));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Help", QString());
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(choose(w, {"Help", "Csound Help"}));
         QCOMPARE(m_boxes.texts,
                  QStringList{"You should first set a help file. Do you want to open the Preferences dialog box now?"});

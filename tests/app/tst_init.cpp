@@ -1,4 +1,4 @@
-// The main window's initialisation: the order of its steps, preferences that
+// The main window's initialisation: the order of its phases, preferences that
 // hold text where another type is read, and a settings store that cannot be
 // used or written while documents are opened, edited and saved.
 #include "mainwindowfixture.h"
@@ -53,6 +53,8 @@ class tst_init : public QObject, public MainWindowFixture
 {
     Q_OBJECT
 
+    QPointer<SplashScreen> m_splash;
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(setUpFixture()); }
     void init()
@@ -65,36 +67,40 @@ private Q_SLOTS:
     {
         CheckedFileDialog::setHandler({});
         tearDownFixture();
-        delete Startup::splash();
-        Startup::setSplash(nullptr);
+        delete m_splash;
     }
 
-    void stepsRunInOrder()
+    void phasesRunInOrder()
     {
-        QList<int> steps;
-        auto *splash = new SplashScreen;
-        Startup::setSplash(splash);
-        QPointer<SplashScreen> watch(splash);
+        using Phase = MainWindow::InitPhase;
+        QList<Phase> phases;
+        m_splash = new SplashScreen;
         MainWindow w;
-        connect(&w, &MainWindow::initStepStarting, this, [&steps](int n) { steps << n; });
+        QCOMPARE(w.initPhaseDone(), Phase::NotStarted);
+        connect(&w, &MainWindow::initPhaseStarting, this, [&phases](Phase phase) { phases << phase; });
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"), m_splash);
         QVERIFY(m_boxes.texts.isEmpty());
-        QVERIFY(!steps.isEmpty());
-        QList<int> sorted = steps;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(steps, sorted);
+        // Every phase once, in the order they are declared.
+        const QMetaEnum all = QMetaEnum::fromType<Phase>();
+        QList<Phase> declared;
+        for (int i = 0; i < all.keyCount(); ++i) {
+            if (Phase(all.value(i)) != Phase::NotStarted)
+                declared << Phase(all.value(i));
+        }
+        QCOMPARE(phases, declared);
         // Rewriting covers the editor settings, the start-up document comes
         // before second starts are listened to, the splash closes last.
-        QVERIFY(steps.indexOf(2) < steps.indexOf(12));
-        QVERIFY(steps.indexOf(18) < steps.indexOf(21));
-        QCOMPARE(steps.last(), 27);
-        QCOMPARE(w.initStepsDone(), 27);
+        QVERIFY(phases.indexOf(Phase::BeginRewriting) < phases.indexOf(Phase::EditorFont));
+        QVERIFY(phases.indexOf(Phase::EditorFont) < phases.indexOf(Phase::EndRewriting));
+        QVERIFY(phases.indexOf(Phase::StartupDocument) < phases.indexOf(Phase::SecondStarts));
+        QCOMPARE(phases.last(), Phase::UsageMessages);
+        QCOMPARE(w.initPhaseDone(), Phase::UsageMessages);
         QVERIFY(!w.editor()->isRewriting());
         QVERIFY(!w.document()->isModified());
         QVERIFY(w.isListeningForSecondStarts());
-        QVERIFY(Startup::splash() == nullptr);
-        QTRY_VERIFY(watch.isNull());
+        QVERIFY(!m_splash || !m_splash->isVisible());
+        QTRY_VERIFY(m_splash.isNull());
     }
 
     // A settings file that cannot be used, or a store that cannot be written:
@@ -143,8 +149,8 @@ private Q_SLOTS:
 
         auto *w = new MainWindow;
         w->show();
-        w->init();
-        QCOMPARE(w->initStepsDone(), 27);
+        w->init(QStringLiteral("/i"));
+        QCOMPARE(w->initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w->action(CommandId::WordWrap)->isChecked()); // the defaults, not the file's WordWrap=1
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -205,9 +211,9 @@ private Q_SLOTS:
             SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("SystemColors"), QStringLiteral("0"));
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
-        QCOMPARE(w.initStepsDone(), 27);
+        QCOMPARE(w.initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);
     }
@@ -218,8 +224,8 @@ private Q_SLOTS:
     {
         // The window the program makes is shown before its init runs.
         WindowShown shown([](MainWindow *window) {
-            connect(window, &MainWindow::initStepStarting, window, [](int n) {
-                if (n == 17) {
+            connect(window, &MainWindow::initPhaseStarting, window, [](MainWindow::InitPhase phase) {
+                if (phase == MainWindow::InitPhase::OpcodesAndColors) {
                     std::raise(SIGTERM);
                     QCoreApplication::processEvents();
                 }
@@ -240,7 +246,7 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QCOMPARE(w.windowTitle(), AppInfo::title());
         QVERIFY(w.editor()->text().isEmpty());
         QVERIFY(w.document()->isUntitled());
@@ -254,7 +260,7 @@ private Q_SLOTS:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FontBold"), QStringLiteral("True"));
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->wordWrap());
         QCOMPARE(w.editor()->defaultFontSize(), 13.5);

@@ -343,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(!ed->wordWrap());
 
         // F12 colours the text again.
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.newFile(QString(), DocTypes::TypeOrchestra);
         ed->setText(QStringLiteral("; a comment\n"));
         ed->setStyleRun(0, ed->textLength(), 0);

@@ -273,7 +273,7 @@ private Q_SLOTS:
         const QString second = writeFile(QStringLiteral("drop2.sco"), "i 2 0 1\n");
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.acceptDrops());
         // Files dragged over the editor go on to the window.
         QMimeData mime;
@@ -305,7 +305,7 @@ private Q_SLOTS:
         const QString file = writeFile(QStringLiteral("handed.orc"), "instr 1\nendin\n");
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.isListeningForSecondStarts());
 
         QProcess second;

@@ -3,7 +3,6 @@
 // the console of a program that runs with no terminal emulator at hand.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "app/presets/presetsbar.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
@@ -45,7 +44,7 @@ class tst_mainwindowpresets : public QObject
     {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(document));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -73,7 +72,6 @@ private Q_SLOTS:
             m_boxes << text;
             return int(Platform::AnswerCancel);
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
@@ -105,7 +103,7 @@ private Q_SLOTS:
         writePreset(QStringLiteral("P"), {{"Name", label}, {"Command", "/bin/true"}});
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QToolButton *button = presetButton(w, QStringLiteral("P"));
         QVERIFY(button);
         QAction *labels = nullptr;
@@ -135,7 +133,7 @@ private Q_SLOTS:
         writePreset(QStringLiteral("P"), {{"Command", "/bin/true"}});
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QToolButton *button = presetButton(w, QStringLiteral("P"));
         QVERIFY(button);
         QCOMPARE(button->autoRaise(), flat);
@@ -155,7 +153,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QAction *item = MainWindowSupport::menuItem(w, {QStringLiteral("Presets"), name});
         QVERIFY2(item, "the Presets menu lists the preset under its name");
         QCOMPARE(item->text(), QStringLiteral("&Save && Play\tCtrl+1"));

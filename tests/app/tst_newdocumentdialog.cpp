@@ -2,7 +2,6 @@
 // chooses.
 #include "app/document/newdocumentdialog.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 #include "testsettings.h"
@@ -29,7 +28,6 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         TestSettings::useFresh(m_dir.path());
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     // Opened from the main window's File > New, the dialog shows its four
     // entries, each with an image of its own.

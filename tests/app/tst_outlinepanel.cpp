@@ -4,7 +4,6 @@
 #include "mainwindowfixture.h"
 
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "app/outline/opcodebox.h"
 #include "app/outline/outlinetree.h"
 #include "core/csound/opcodelist.h"
@@ -75,7 +74,7 @@ OutlineTree *openInShownWindow(MainWindow &w, const QString &path)
     w.resize(900, 700);
     if (!WindowSupport::showWindow(w))
         return nullptr;
-    w.init();
+    w.init(QStringLiteral("/i"));
     return w.openFile(path) ? w.findChild<OutlineTree *>() : nullptr;
 }
 
@@ -110,7 +109,7 @@ private Q_SLOTS:
                                       "i1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(csd));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
@@ -300,7 +299,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
@@ -326,7 +325,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
@@ -388,7 +387,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         auto *box = w.findChild<OpcodeBox *>();
         QVERIFY(box);
         QTRY_COMPARE(box->count(), 3);

@@ -12,7 +12,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/fileassociation.h"
 #include "core/system/files.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "mainwindowsupport.h"
@@ -332,7 +332,7 @@ private Q_SLOTS:
             QVERIFY(TreeHotTracking::hotTracking(w.relatedHost()->findChild<RelatedFilesTree *>()));
             QVERIFY(!w.editor()->dragAndDrop());
             QCOMPARE(w.editor()->backgroundColor(), QColor(0, 0, 128));
-            QCOMPARE(PathParts::CsoundPath, QStringLiteral("/usr/bin/csound"));
+            QCOMPARE(w.toolPaths().csound, QStringLiteral("/usr/bin/csound"));
 
             // A second Apply restyles nothing: the toolbar, set back by
             // hand, stays as it is.
@@ -486,8 +486,8 @@ private Q_SLOTS:
 
         QCOMPARE(Settings::readText(SettingKey::Csound), shown);
         MainWindow w;
-        w.init();
-        QCOMPARE(PathParts::CsoundPath, shown);
+        w.init(QStringLiteral("/i"));
+        QCOMPARE(w.toolPaths().csound, shown);
         QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
             QCOMPARE(qobject_cast<QLineEdit *>(d->control(SettingKey::Csound))->text(), shown);
             QTest::mouseClick(d->okButton(), Qt::LeftButton);

@@ -4,7 +4,6 @@
 // following each change of the list.
 #include "app/edit/editcommands.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/imagepicker.h"
 #include "app/presets/preseteditor.h"
@@ -14,7 +13,6 @@
 #include "core/presets/presetstore.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
 #include "mainwindowsupport.h"
 #include "presetsupport.h"
 #include "testsettings.h"
@@ -118,8 +116,6 @@ private Q_SLOTS:
             m_boxes << text;
             return m_answer;
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
-        PathParts::CsoundPath.clear();
     }
     void cleanup()
     {
@@ -136,7 +132,7 @@ private Q_SLOTS:
         threePresets();
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QStringList names;
         QString command;
         whenShown<PresetEditor>([&](PresetEditor *editor) {
@@ -177,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, enabled);
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         if (entry >= 0) {
             chooseEntry(editor, entry);
@@ -190,7 +186,7 @@ private Q_SLOTS:
 
     void withNoPresetsOnlyNewAndMacros()
     {
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QCOMPARE(editor.presetBox()->count(), 0);
         QCOMPARE(editor.presetBox()->currentText(), QString());
@@ -204,7 +200,7 @@ private Q_SLOTS:
     void loadingAPreset()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QCOMPARE(part<QLineEdit>(editor, "picture")->text(), QString("/no/such.png"));
         QVERIFY(editor.previewPicture().isNull());
@@ -231,7 +227,7 @@ private Q_SLOTS:
     void keys()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QLineEdit *command = part<QLineEdit>(editor, "command");
         command->setFocus();
@@ -266,7 +262,7 @@ private Q_SLOTS:
     void deleteUntilNoneIsLeft()
     {
         writePreset("Only", {{"Command", "x"}, {"Window", "3"}, {"2ndWindow", "0"}});
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QCOMPARE(part<QComboBox>(editor, "window")->currentText(), QString("Maximized"));
         m_answer = Platform::AnswerNo;
@@ -290,7 +286,7 @@ private Q_SLOTS:
     void macroMenu()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QLineEdit *args = part<QLineEdit>(editor, "args");
         args->setText("-W -o out.wav x");
@@ -318,7 +314,7 @@ private Q_SLOTS:
     void flagMenuOfTheSecondAction()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         editor.pages()->setCurrentIndex(1);
         QLineEdit *args = part<QLineEdit>(editor, "secondArgs");
@@ -340,7 +336,7 @@ private Q_SLOTS:
     void flagPickerFillsTheParameters()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QLineEdit *args = part<QLineEdit>(editor, "args");
         args->setText("-d");
@@ -366,7 +362,7 @@ private Q_SLOTS:
     void builtInImages()
     {
         threePresets();
-        PresetEditor editor;
+        PresetEditor editor{ToolPaths()};
         showEditor(editor);
         editor.pages()->setCurrentIndex(2);
         QLineEdit *picture = part<QLineEdit>(editor, "picture");
@@ -454,8 +450,9 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(bool, second);
         QFETCH(bool, described);
-        PathParts::CsoundPath = QStringLiteral("/bin/sh");
-        PresetEditor editor;
+        ToolPaths tools;
+        tools.csound = QStringLiteral("/bin/sh");
+        PresetEditor editor(tools);
         showEditor(editor);
         QLineEdit *box = part<QLineEdit>(editor, "command");
         box->setFocus();

@@ -3,7 +3,6 @@
 // that fails, a Csound that is not set, Cancel, and the flag menu.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/runcsounddialog.h"
 #include "core/csound/csoundflags.h"
@@ -13,7 +12,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
 #include "presetsupport.h"
@@ -96,7 +95,6 @@ private Q_SLOTS:
             m_boxes << text;
             return m_answer;
         });
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanup()
     {
@@ -115,7 +113,7 @@ private Q_SLOTS:
         const QString document = piece("sine.csd");
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(document));
         QString orchestra, score;
         bool saveShown = false;
@@ -159,7 +157,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QToolButton *button = w.toolbar()->button("runcsound");
         QVERIFY(button && button->isEnabled());
         for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
@@ -178,9 +176,9 @@ private Q_SLOTS:
     void aStartedRunEndsAnEarlierFailure()
     {
         SettingsStore::instance().write("Options", "Csound", "/bin/true");
-        PathParts::loadToolPaths();
         Document document;
         PresetHost host = PresetHost::desktop();
+        host.tools = ToolPaths::fromSettings();
         host.document = &document;
         QString status = QStringLiteral("false failed with exit code 1.");
         host.setStatusText = [&status](const QString &text) { status = text; };
@@ -204,9 +202,9 @@ private Q_SLOTS:
     void aFailedStartStoresNothing()
     {
         SettingsStore::instance().write("Options", "Csound", m_dir.filePath("no such csound"));
-        PathParts::loadToolPaths();
         Document document;
         PresetHost host = PresetHost::desktop();
+        host.tools = ToolPaths::fromSettings();
         host.document = &document;
         RunCsoundDialog d(host);
         d.show();
@@ -232,7 +230,6 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         SettingsStore::instance().write("Options", "Csound", notes);
-        PathParts::loadToolPaths();
         const Platform::DesktopServices desktop = Platform::desktopServices();
         Platform::desktopServices().openUrl = [](const QUrl &, const std::function<void()> &failed) {
             QTimer::singleShot(0, failed);
@@ -240,6 +237,7 @@ private Q_SLOTS:
         };
         Document document;
         PresetHost host = PresetHost::desktop();
+        host.tools = ToolPaths::fromSettings();
         host.document = &document;
         RunCsoundDialog d(host);
         d.show();
@@ -252,9 +250,9 @@ private Q_SLOTS:
     // dialog closes having started and stored nothing. Cancel stores nothing.
     void noCsoundSetAndCancel()
     {
-        PathParts::loadToolPaths();
         Document document;
         PresetHost host = PresetHost::desktop();
+        host.tools = ToolPaths::fromSettings();
         host.document = &document;
         int preferences = 0;
         host.showPreferences = [&preferences] { ++preferences; };

@@ -4,7 +4,6 @@
 // open, so it opens no window of its own; the window opens its file once the
 // dialog has closed, and no question is stacked on another.
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
@@ -66,7 +65,6 @@ private Q_SLOTS:
         TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
-        Startup::setCommandLineText(QStringLiteral("/i"));
         m_questions.clear();
         m_answers.clear();
         m_depth = m_deepest = 0;
@@ -107,7 +105,7 @@ private Q_SLOTS:
 
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.isListeningForSecondStarts());
         w.editor()->setFocus();
         QTest::keyClicks(w.editor(), QStringLiteral("i1 0 1"));
@@ -152,7 +150,7 @@ private Q_SLOTS:
 
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         w.editor()->setFocus();
         QTest::keyClicks(w.editor(), QStringLiteral("i1 0 1"));
 
@@ -201,7 +199,7 @@ private Q_SLOTS:
 
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.isListeningForSecondStarts());
         QAction *preferences = menuCommand(w, QStringLiteral("&File"), QStringLiteral("&Preferences..."));
         QVERIFY(preferences);
@@ -264,7 +262,7 @@ private Q_SLOTS:
 
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.isListeningForSecondStarts());
         QVERIFY(w.openFile(first));
         std::atomic<int> taken{-1};

@@ -100,7 +100,7 @@ private Q_SLOTS:
                 return;
             }
             MainWindow *main = mainWindow();
-            if (!main || main->initStepsDone() < 26 || QApplication::activeModalWidget())
+            if (!main || main->initPhaseDone() < MainWindow::InitPhase::CloseSplash || QApplication::activeModalWidget())
                 return;
             watch.stop();
             title = main->windowTitle();

@@ -52,9 +52,8 @@ private Q_SLOTS:
             asked = true;
             dialog.reject();
         });
-        Startup::setCommandLineText(QString());
         MainWindow w;
-        w.init();
+        w.init(QString());
         QCOMPARE(w.document()->path() == last, opensLast);
         QCOMPARE(asked, asks);
     }

@@ -91,10 +91,9 @@ private Q_SLOTS:
     void startupOpenShowsTheFileInformation()
     {
         const QString path = write(QStringLiteral("start.sco"), "i1 0 1\ni1 1 1\n");
-        Startup::setCommandLineText(path);
         MainWindow w;
         w.show();
-        w.init();
+        w.init(path);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(50);
         QVERIFY2(showsFileInfo(w, path), qPrintable(w.statusText()));
@@ -167,10 +166,9 @@ private Q_SLOTS:
     {
         const QString orchestra = write(QStringLiteral("pair.orc"), "instr 1\nendin\n");
         write(QStringLiteral("pair.sco"), "i1 0 1\n");
-        Startup::setCommandLineText(QString());
         MainWindow w;
         w.show();
-        w.init();
+        w.init(QString());
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.action(CommandId::CodeOutline)->isChecked());
         QCOMPARE(w.document()->path(), QString());

@@ -5,7 +5,6 @@
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/mainwindow/startup.h"
 #include "core/csound/colorizer.h"
 #include "core/csound/opcodelist.h"
 #include "core/settings/settings.h"
@@ -111,7 +110,6 @@ private Q_SLOTS:
     void init()
     {
         TestSettings::useFresh(m_dir.path());
-        Startup::setCommandLineText(QStringLiteral("/i"));
     }
     void cleanupTestCase()
     {
@@ -137,7 +135,7 @@ private Q_SLOTS:
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         const QByteArray expected = expectedStyles(bytes);
@@ -225,7 +223,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         QTest::keyClick(editor, Qt::Key_Space);
@@ -247,7 +245,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         QVERIFY(editor->stylesPending());
@@ -269,7 +267,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(path));
         const StyledText styled = EditorStyles::styledText(w.editor());
         QCOMPARE(styled.cells.size(), 2 * bytes.size());
@@ -290,7 +288,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(w.openFile(firstPath));
         QVERIFY(w.openFile(secondPath));
         QTRY_VERIFY(!w.editor()->stylesPending());
@@ -311,7 +309,7 @@ private Q_SLOTS:
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init();
+        w.init(QStringLiteral("/i"));
         EditorControl *editor = w.editor();
         // A point of the viewport far from any character, and one in the
         // cell of the blank after "instr".

@@ -53,6 +53,7 @@ class tst_usagemessages : public QObject
     QList<Box> m_boxes;
     QList<QUrl> m_opened;
     MainWindow *m_window = nullptr;
+    QPointer<SplashScreen> m_splash;
 
     // One run of the program: the window started, its messages answered,
     // then closed in the orderly way.
@@ -63,7 +64,7 @@ class tst_usagemessages : public QObject
         MainWindow w;
         m_window = &w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         // The messages come from the event loop once start-up is done.
         QTest::qWait(50);
         QVERIFY(w.close());
@@ -79,7 +80,6 @@ private Q_SLOTS:
     void init()
     {
         TestSettings::useFresh(m_dir.path());
-        Startup::setCommandLineText(QStringLiteral("/i"));
         m_boxes.clear();
         m_opened.clear();
         Platform::setMessageHandler([this](const QString &text, int, const QString &title) {
@@ -95,8 +95,7 @@ private Q_SLOTS:
     {
         Platform::setMessageHandler({});
         Platform::desktopServices().openUrl = {};
-        delete Startup::splash();
-        Startup::setSplash(nullptr);
+        delete m_splash;
     }
 
     // The run number is the stored count ("Used" is missing before the
@@ -126,7 +125,7 @@ private Q_SLOTS:
         MainWindow w;
         m_window = &w;
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"));
         QVERIFY(m_boxes.isEmpty());
         if (message.isEmpty()) {
             QTest::qWait(100);
@@ -175,14 +174,13 @@ private Q_SLOTS:
     // The splash has gone before the welcome message comes.
     void neverUnderTheSplash()
     {
-        auto *splash = new SplashScreen;
-        Startup::setSplash(splash);
-        splash->show();
+        m_splash = new SplashScreen;
+        m_splash->show();
         MainWindow w;
         m_window = &w;
-        splash->setOwner(&w);
+        m_splash->setOwner(&w);
         w.show();
-        w.init();
+        w.init(QStringLiteral("/i"), m_splash);
         QTRY_COMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].text, Welcome);
         QVERIFY(!m_boxes[0].splash);

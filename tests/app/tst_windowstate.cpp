@@ -305,7 +305,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         SettingsStore::instance().write(kOptions, QStringLiteral("FontSize"), stored);
         MainWindow w;
-        w.init();
+        w.init(QStringLiteral("/i"));
         const double size = w.editor()->defaultFontSize();
         QVERIFY2(size >= 1 && size <= 1638, qPrintable(QString::number(size)));
         // What the next start reads is a size the editor can show.

@@ -1,5 +1,5 @@
 #include "core/document/documentio.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "filebytes.h"
 
 #include <QDir>

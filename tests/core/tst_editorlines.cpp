@@ -1,6 +1,6 @@
 // Line arithmetic, block indenting and the tab settings, on plain text.
 #include "core/text/editorlines.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
 #include "testsettings.h"

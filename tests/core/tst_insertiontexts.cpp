@@ -2,7 +2,7 @@
 // control-rate steps, random numbers, instrument skeletons, macro
 // definitions and include statements.
 #include "core/csound/insertiontexts.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/text/editorlines.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/document/document.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 
 #include <QtTest>
 

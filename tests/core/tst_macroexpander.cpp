@@ -7,7 +7,6 @@
 #include "core/settings/settingsstore.h"
 #include "core/presets/macroexpander.h"
 #include "core/presets/presethost.h"
-#include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 #include "testsettings.h"
 
@@ -112,11 +111,10 @@ private Q_SLOTS:
 
     void init()
     {
-        PathParts::CsoundPath = "/opt/cs1/csound";
-        PathParts::Csound2Path = "/opt/cs2/csound";
-        PathParts::HelpPath.clear();
-        PathParts::EditorPath = "/usr/bin/audacity";
-        PathParts::PlayerPath.clear();
+        m_host.tools = ToolPaths();
+        m_host.tools.csound = "/opt/cs1/csound";
+        m_host.tools.csound2 = "/opt/cs2/csound";
+        m_host.tools.editor = "/usr/bin/audacity";
         m_status.clear();
         m_boxes.clear();
         m_clipboard.clear();
@@ -407,7 +405,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, expected);
         m_shift = true; // never read
-        QCOMPARE(MacroExpander::resolveCommandMacro(command), expected);
+        QCOMPARE(MacroExpander::resolveCommandMacro(command, m_host.tools), expected);
     }
 
     // Values go into exactly the argument they were written in.

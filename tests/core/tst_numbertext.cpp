@@ -1,6 +1,6 @@
 // Numbers in text: reading them whole or from the start of a text, rounding
 // halves to even, and the plain form the program writes them in.
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/text/randomsequence.h"
 
 #include <QtTest>

@@ -2,6 +2,7 @@
 #include "core/system/messages.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "core/settings/settings.h"
 #include "testsettings.h"
 
@@ -87,12 +88,12 @@ private Q_SLOTS:
         QCOMPARE(m_boxes, 0);
     }
 
-    void loadToolPaths()
+    void toolPathsFromSettings()
     {
         const QStringList keys{"Csound", "Csound2", "Help", "Editor", "Player"};
         auto loaded = [] {
-            return QStringList{PathParts::CsoundPath, PathParts::Csound2Path, PathParts::HelpPath, PathParts::EditorPath,
-                               PathParts::PlayerPath};
+            const ToolPaths tools = ToolPaths::fromSettings();
+            return QStringList{tools.csound, tools.csound2, tools.help, tools.editor, tools.player};
         };
 
         // The defaults: the csound found on the PATH and Debian's Csound
@@ -104,10 +105,9 @@ private Q_SLOTS:
         QVERIFY(csound.setPermissions(csound.permissions() | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit());
-        PathParts::CsoundPath = "stale";
-        PathParts::loadToolPaths();
+        const QStringList defaults = loaded();
         qputenv("PATH", path);
-        QCOMPARE(loaded(), (QStringList{csound.fileName(), QString(), "/usr/share/doc/csound-doc/html/index.html",
+        QCOMPARE(defaults, (QStringList{csound.fileName(), QString(), "/usr/share/doc/csound-doc/html/index.html",
                                         QString(), QString()}));
 
         QStringList values;
@@ -115,13 +115,11 @@ private Q_SLOTS:
             values.append("/opt/tools/" + key.toLower() + " v1");
         for (int i = 0; i < keys.size(); ++i)
             SettingsStore::instance().write("Options", keys[i], values[i]);
-        PathParts::loadToolPaths();
         QCOMPARE(loaded(), values);
 
-        // A changed path is seen on the next load, without a restart.
+        // A changed path is seen on the next read, without a restart.
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
-        PathParts::loadToolPaths();
-        QCOMPARE(PathParts::CsoundPath, QString("/usr/bin/csound"));
+        QCOMPARE(ToolPaths::fromSettings().csound, QString("/usr/bin/csound"));
     }
 };
 

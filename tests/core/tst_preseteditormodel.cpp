@@ -8,7 +8,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "testsettings.h"
 
 #include <QDir>
@@ -109,7 +109,7 @@ private Q_SLOTS:
         else if (operation == "down")
             r = model.moveDown();
         else if (operation == "save")
-            r = model.save(name, PresetFields());
+            r = model.save(name, PresetFields(), ToolPaths());
         else
             r = model.remove(name);
         QVERIFY2(r.failure.isEmpty(), qPrintable(r.failure));
@@ -154,7 +154,8 @@ private Q_SLOTS:
         writePreset("P", {{"Command", "old"}, {"Args", "old"}, {"Folder", "old"}, {"Name", "old"}, {"Tooltip", "old"},
                           {"2ndCommand", "old"}, {"2ndArgs", "old"}, {"2ndFolder", "old"}, {"2ndWindow", "2"},
                           {"Image", "old.png"}});
-        PathParts::CsoundPath = QStringLiteral("/bin/sh");
+        ToolPaths tools;
+        tools.csound = QStringLiteral("/bin/sh");
         const QString document = m_dir.filePath("piece.csd");
         QFile text(document);
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -189,7 +190,7 @@ private Q_SLOTS:
         }
         PresetEditorModel model;
         model.reload();
-        const PresetEditorModel::Result r = model.save("P", f);
+        const PresetEditorModel::Result r = model.save("P", f, tools);
         QVERIFY2(r.failure.isEmpty(), qPrintable(r.failure));
         QCOMPARE(m_boxes, QStringList{"Replace saved parameters for 'P' with current settings?"});
         // Keys kept from before stay where they were; compare them as a set.
@@ -197,7 +198,6 @@ private Q_SLOTS:
         stored.sort();
         keys.sort();
         QCOMPARE(stored, keys);
-        PathParts::CsoundPath.clear();
     }
 
     // What a loaded preset shows, and that saving it again stores it as it was.
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
         PresetEditorModel model;
         model.reload();
-        QVERIFY(model.save("Img", PresetFields::load("Img")).failure.isEmpty());
+        QVERIFY(model.save("Img", PresetFields::load("Img"), ToolPaths()).failure.isEmpty());
         QCOMPARE(SettingsStore::instance().read("Img", "Image"), QString("105"));
         QCOMPARE(SettingsStore::instance().read("Img", "NewGroup"), QString("1"));
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
         model.reload();
         PresetFields f;
         f.command = "changed";
-        QVERIFY(!model.save("B", f).changed);
+        QVERIFY(!model.save("B", f, ToolPaths()).changed);
         QCOMPARE(SettingsStore::instance().read("B", "Command"), QString("b"));
         model.setSelected(2);
         QVERIFY(!model.remove("C").changed);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         model.reload();
         PresetFields f;
         f.command = "/bin/true";
-        const PresetEditorModel::Result r = model.save(name, f);
+        const PresetEditorModel::Result r = model.save(name, f, ToolPaths());
         QCOMPARE(r.failure, PresetRecord::reservedNameMessage(name));
         QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C"}));
         QCOMPARE(SettingsStore::instance().read("Options", "Csound"), QString("/usr/bin/csound"));
@@ -338,7 +338,7 @@ private Q_SLOTS:
         model.reload();
         PresetFields f;
         f.command = "/bin/true";
-        const PresetEditorModel::Result r = model.save("Render", f);
+        const PresetEditorModel::Result r = model.save("Render", f, ToolPaths());
         QVERIFY2(r.failure.startsWith("Cannot save the preset 'Render'."), qPrintable(r.failure));
         QVERIFY(!model.names().contains("Render"));
     }

@@ -8,7 +8,6 @@
 #include "core/presets/presetrunner.h"
 #include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"
-#include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 #include "needs.h"
 #include "testsettings.h"
@@ -107,7 +106,6 @@ private Q_SLOTS:
                 failed(m_shellResult);
             return m_shellResult;
         };
-        Presets::setHost(m_host);
     }
 
     void init()
@@ -124,8 +122,8 @@ private Q_SLOTS:
         m_active = true;
         m_marker.clear();
         m_shellResult = Shell::StartResult();
-        PathParts::CsoundPath = "/usr/bin/csound";
-        PathParts::Csound2Path.clear();
+        m_host.tools = ToolPaths();
+        m_host.tools.csound = "/usr/bin/csound";
         m_document.setPath(folder() + "/piece one.csd");
         m_document.setType(DocTypes::TypeUnified);
         m_document.setModified(false);
@@ -136,7 +134,7 @@ private Q_SLOTS:
     void startsWithArgumentListAndShowsTheLine()
     {
         writePreset("Render", {{"Command", "$CSOUND$"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "3"}});
-        Presets::runPreset("Render", false, false);
+        PresetRunner(m_host).runPreset("Render", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, QString("/usr/bin/csound"));
         QCOMPARE(m_started[0].arguments,
@@ -151,7 +149,7 @@ private Q_SLOTS:
     void quotedCommandIsStartedUnquoted()
     {
         writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Folder", "$DIR$"}});
-        Presets::runPreset("Open", false, false);
+        PresetRunner(m_host).runPreset("Open", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].file, folder() + "/piece one.csd");
         QCOMPARE(m_started[0].folder, folder());
@@ -161,7 +159,7 @@ private Q_SLOTS:
     void bareProgramStartsInTheCurrentFolder()
     {
         writePreset("Ls", {{"Command", "ls"}});
-        Presets::runPreset("Ls", false, false);
+        PresetRunner(m_host).runPreset("Ls", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].folder, QString());
         QCOMPARE(m_status, QString("Ls: ls "));
@@ -187,7 +185,7 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "ConfirmPresets", "1");
         if (!name.isEmpty() && !command.isEmpty())
             SettingsStore::instance().write(name, "Command", command);
-        Presets::runPreset(name, false, false);
+        PresetRunner(m_host).runPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_boxes.size(), boxes);
         if (boxes)
@@ -209,7 +207,7 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
         m_boxAnswer = answer;
-        Presets::runPreset("Play", false, false);
+        PresetRunner(m_host).runPreset("Play", false, false);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxTitles.first(), QString("Play"));
         QCOMPARE(m_boxes.first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
@@ -245,7 +243,7 @@ private Q_SLOTS:
         writePreset("Ls", {{"Command", "ls"}, {"SaveFirst", saveFirst}});
         m_document.setModified(modified);
         m_active = active;
-        Presets::runPreset("Ls", false, editOnly);
+        PresetRunner(m_host).runPreset("Ls", false, editOnly);
         QCOMPARE(m_saved, saves);
         QCOMPARE(m_minimized, minimizes);
         QCOMPARE(m_started.size(), editOnly ? 0 : 1);
@@ -274,7 +272,7 @@ private Q_SLOTS:
         if (!stored.isNull())
             keys.append({"Window", stored});
         writePreset("Ls", keys);
-        Presets::runPreset("Ls", false, false);
+        PresetRunner(m_host).runPreset("Ls", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_started[0].window, window);
         QVERIFY(m_boxes.isEmpty());
@@ -293,7 +291,7 @@ private Q_SLOTS:
         writePreset("Gone", {{"Command", second.isEmpty() ? "/no/such/program" : "/bin/true"},
                              {"2ndCommand", second}, {"Window", "0"}});
         m_shellResult = Shell::StartResult::failed(Shell::StartResult::Failure::FileNotFound);
-        Presets::runPreset("Gone", false, false);
+        PresetRunner(m_host).runPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone. \"" + (second.isEmpty() ? "/no/such/program" : second)
                                       + "\" was not found."});
@@ -316,9 +314,7 @@ private Q_SLOTS:
         };
         PresetHost real = m_host;
         real.shellExec = PresetHost::desktop().shellExec;
-        Presets::setHost(real);
-        Presets::runPreset("Notes", false, false);
-        Presets::setHost(m_host);
+        PresetRunner(real).runPreset("Notes", false, false);
         QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
         QTRY_COMPARE(m_boxes, QStringList{"Cannot execute preset Notes. No program is set to open \"" + notes + "\"."});
         Platform::desktopServices().openUrl = {};
@@ -327,7 +323,7 @@ private Q_SLOTS:
     void secondActionThatCannotStart()
     {
         writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
-        Presets::runPreset("Broken", false, false);
+        PresetRunner(m_host).runPreset("Broken", false, false);
         QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken. \"" + folder() + "/no-such-program\" was not found."});
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_minimized, 0);
@@ -354,7 +350,7 @@ private Q_SLOTS:
                               {"2ndCommand", "/usr/bin/touch"},
                               {"2ndArgs", "$NAME$.second"},
                               {"2ndWindow", "2"}});
-        Presets::runPreset("Chain", false, false);
+        PresetRunner(m_host).runPreset("Chain", false, false);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(m_minimized, 1);
         QCOMPARE(m_started.size(), 1);
@@ -398,7 +394,7 @@ private Q_SLOTS:
                               {"Window", "1"},
                               {"2ndCommand", "/usr/bin/touch"},
                               {"2ndArgs", "second"}});
-        Presets::runPreset("Chain", false, false);
+        PresetRunner(m_host).runPreset("Chain", false, false);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         QCOMPARE(m_started.size(), 1);
         QVERIFY(m_started[0].firstMarkerExisted);
@@ -435,9 +431,7 @@ private Q_SLOTS:
         Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &f) { failures << f; });
         PresetHost real = m_host;
         real.shellExec = PresetHost::desktop().shellExec;
-        Presets::setHost(real);
-        Presets::runPreset("Render", false, false);
-        Presets::setHost(m_host);
+        PresetRunner(real).runPreset("Render", false, false);
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
         Shell::installHiddenFailurePresenter({});
         QCOMPARE(failures[0].program, script);
@@ -470,9 +464,7 @@ private Q_SLOTS:
                                {"2ndWindow", "0"}});
         PresetHost real = m_host;
         real.shellExec = PresetHost::desktop().shellExec;
-        Presets::setHost(real);
-        Presets::runPreset("Csound", false, false);
-        Presets::setHost(m_host);
+        PresetRunner(real).runPreset("Csound", false, false);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
         // The sound file is complete as soon as the run returns.
         QFile sound(wav);

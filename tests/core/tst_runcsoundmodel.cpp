@@ -6,7 +6,6 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
 #include "testsettings.h"
 
 #include <QDir>
@@ -130,8 +129,8 @@ private Q_SLOTS:
     void theProgramOfARun()
     {
         freshSettings();
-        PathParts::CsoundPath = "/usr/bin/csound";
-        PathParts::Csound2Path.clear();
+        m_host.tools.csound = "/usr/bin/csound";
+        m_host.tools.csound2.clear();
         m_document.setPath(folder() + "/a.csd");
         RunCsoundModel model(m_host);
         model.orchestra = m_document.path();
@@ -143,7 +142,7 @@ private Q_SLOTS:
         model.useCsound2 = true;
         QVERIFY(model.prepare("-d", run));
         QCOMPARE(run.program, QString()); // not set: the dialog asks for it
-        PathParts::CsoundPath.clear();
+        m_host.tools = ToolPaths();
     }
 
     // The fields the dialog opens with, by the document's type.

@@ -4,7 +4,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "filebytes.h"
 #include "testsettings.h"
 

@@ -2,7 +2,7 @@
 // plain-text clipboard, line breaks of the document's convention, tab stops
 // and the line queries on the editor.
 #include "core/document/document.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
 #include "core/system/messages.h"

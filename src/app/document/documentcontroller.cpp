@@ -156,7 +156,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
 
-    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours));
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours), m_status);
     m_editor->setEnabled(true);
     m_editor->unlockRedraw();
     Q_EMIT loaded(path);

@@ -2,7 +2,7 @@
 
 #include "core/document/doctypes.h"
 #include "core/document/filesaving.h"
-#include "core/document/textencoding.h"
+#include "core/base/textencoding.h"
 
 #include <QObject>
 #include <QSet>
@@ -33,6 +33,8 @@ public:
     // The chooser newFile asks for TypeAsk; without one the new document
     // is cancelled.
     void setTypeChooser(TypeChooser chooser) { m_typeChooser = std::move(chooser); }
+    // Writes the status label while an opened file is coloured.
+    void setStatusHandler(std::function<void(const QString &)> handler) { m_status = std::move(handler); }
 
     // Replaces the document by a new one (TypeAsk lets the user choose);
     // asks nothing about unsaved changes: callers do.
@@ -103,6 +105,7 @@ private:
     EditorControl *m_editor;
     QWidget *m_dialogParent;
     TypeChooser m_typeChooser;
+    std::function<void(const QString &)> m_status;
     // The file the document was read from or last written to.
     FileSaving::FileIdentity m_file;
     // The kept copies the user left for later.

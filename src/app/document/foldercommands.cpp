@@ -5,7 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/system/csoundtempfiles.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "core/system/shellexec.h"
 
 #include <QWidget>
@@ -26,8 +26,9 @@ void cannotOpenFolder()
 
 } // namespace
 
-FolderCommands::FolderCommands(Document *document, CommandRegistry *commands, QWidget *owner)
-    : QObject(owner), m_document(document), m_owner(owner)
+FolderCommands::FolderCommands(Document *document, std::function<ToolPaths()> tools, CommandRegistry *commands,
+                               QWidget *owner)
+    : QObject(owner), m_document(document), m_owner(owner), m_tools(std::move(tools))
 {
     m_open = [](const QString &verb, const QString &folder, const std::function<void()> &failed) {
         Shell::shellExec(verb, folder, {}, QString(), Shell::Show::Normal, [failed](const Shell::StartResult &) {
@@ -56,8 +57,9 @@ QString FolderCommands::folderOf(UserFolders::Folder which) const
 {
     UserFolders::Context context;
     context.documentPath = m_document ? m_document->path() : QString();
-    context.csoundPath = PathParts::CsoundPath;
-    context.csound2Path = PathParts::Csound2Path;
+    const ToolPaths tools = m_tools();
+    context.csoundPath = tools.csound;
+    context.csound2Path = tools.csound2;
     context.backupFolder = Settings::storedText(SettingKey::BackupPath);
     context.programFolder = QCoreApplication::applicationDirPath();
     return UserFolders::folder(which, context);

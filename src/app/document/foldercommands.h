@@ -10,6 +10,7 @@
 class CommandRegistry;
 class Document;
 class QWidget;
+struct ToolPaths;
 
 // Tools > "Delete Csound temporary files" (also run at start, without
 // questions, when the preference says so) and View > "Show folders" (the
@@ -27,7 +28,8 @@ public:
     using FolderOpener =
         std::function<void(const QString &verb, const QString &folder, const std::function<void()> &failed)>;
 
-    FolderCommands(Document *document, CommandRegistry *commands, QWidget *owner);
+    // tools: the outside tools' paths now (the Csound folders are theirs).
+    FolderCommands(Document *document, std::function<ToolPaths()> tools, CommandRegistry *commands, QWidget *owner);
 
     // Deletes Csound's temporary files of this user in the temporary
     // folder. With ask the user is told when there are none and asked first
@@ -46,6 +48,7 @@ public:
 private:
     QPointer<Document> m_document;
     QWidget *m_owner;
+    std::function<ToolPaths()> m_tools;
     FolderOpener m_open;
     std::function<void(const QString &)> m_properties;
 };

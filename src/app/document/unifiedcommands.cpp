@@ -127,7 +127,7 @@ void UnifiedCommands::convertToUnified()
     if (Settings::readBool(SettingKey::ColorComments)) {
         int start = 0;
         int end = 0;
-        SyntaxHighlight::colorize(m_editor, start, end, Colorizer::Pass::Orchestra);
+        SyntaxHighlight::colorize(m_editor, start, end, Colorizer::Pass::Orchestra, m_host.focusSink);
     }
     m_editor->show();
     m_editor->setFocus();

@@ -31,6 +31,8 @@ public:
     struct Host {
         // Rebuilds the code outline when it is shown.
         std::function<void()> buildOutlineIfShown;
+        // Holds the keyboard focus while the editor is hidden for colouring.
+        QPointer<QWidget> focusSink;
     };
 
     UnifiedCommands(Document *document, DocumentController *controller, EditorControl *editor,

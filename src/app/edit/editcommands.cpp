@@ -4,7 +4,7 @@
 
 #include "core/text/comments.h"
 #include "core/text/edittext.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/keptstyles.h"

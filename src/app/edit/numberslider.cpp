@@ -4,7 +4,7 @@
 #include "editor/editorcontrol.h"
 #include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QCursor>
 #include <QApplication>

@@ -5,7 +5,6 @@
 #include "core/system/desktop.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
 
 #include <QUrl>
 
@@ -46,7 +45,7 @@ QString HelpCommands::csoundHelpTarget(const QString &helpPath, const QString &s
 
 void HelpCommands::csoundHelp()
 {
-    const QString helpPath = PathParts::HelpPath;
+    const QString helpPath = m_host.helpPath ? m_host.helpPath() : QString();
     if (helpPath.isEmpty()) {
         const int answer = Platform::showMessage(
             QStringLiteral("You should first set a help file. Do you want to open the Preferences dialog box now?"),

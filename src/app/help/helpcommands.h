@@ -18,6 +18,8 @@ public:
         std::function<void(const QString &)> setStatus;
         // The Preferences dialog, shown modally.
         std::function<void()> showPreferences;
+        // The help file of the preferences, as last read.
+        std::function<QString()> helpPath;
     };
 
     explicit HelpCommands(const Host &host, QObject *parent = nullptr);

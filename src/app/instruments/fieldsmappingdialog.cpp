@@ -5,7 +5,7 @@
 #include "app/widgets/spintext.h"
 #include "core/csound/instrumentdata.h"
 #include "core/csound/pfieldmapping.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/document/document.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"

@@ -5,7 +5,7 @@
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/icons.h"
 #include "core/csound/instrumentdata.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/system/errorreporter.h"
 #include "core/system/messages.h"
 

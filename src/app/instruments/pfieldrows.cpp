@@ -1,7 +1,7 @@
 #include "app/instruments/pfieldrows.h"
 
 #include "core/csound/instrument.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/csound/pfieldslider.h"
 #include "core/system/errorreporter.h"
 #include "core/text/randomsequence.h"

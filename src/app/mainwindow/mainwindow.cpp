@@ -13,9 +13,8 @@
 #include "core/system/errorreporter.h"
 #include "app/widgets/splashscreen.h"
 #include "core/settings/settings.h"
-#include "app/mainwindow/startup.h"
 
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/recentfiles.h"
 #include "app/commands/commandregistry.h"
 #include "app/mainwindow/mainmenus.h"
@@ -28,7 +27,8 @@
 #include "core/presets/presetrunner.h"
 #include "core/csound/opcodelist.h"
 #include "editor/syntaxhighlight.h"
-#include "core/system/pathparts.h"
+#include "core/presets/presethost.h"
+#include "core/system/toolpaths.h"
 #include "core/system/files.h"
 #include "app/widgets/icons.h"
 #include "app/mainwindow/maintoolbar.h"
@@ -89,6 +89,16 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+const ToolPaths &MainWindow::toolPaths() const
+{
+    return m_presetHost->tools;
+}
+
+void MainWindow::setToolPaths(const ToolPaths &tools)
+{
+    m_presetHost->tools = tools;
+}
 
 void MainWindow::buildFrame()
 {
@@ -371,150 +381,112 @@ bool MainWindow::isListeningForSecondStarts() const
     return m_handover && m_handover->isListening();
 }
 
+void MainWindow::runInitPhase(InitPhase phase, const std::function<void()> &work)
+{
+    Q_EMIT initPhaseStarting(phase);
+    work();
+    m_initPhaseDone = phase;
+}
+
 void MainWindow::applyEditorSettings()
 {
-    // Steps 5 to 11: the editor's look from the preferences. A value that
-    // cannot be read as its type falls back to its default.
-    auto step = [this](int n) { Q_EMIT initStepStarting(n); };
-    step(5);
-    const bool systemColors = Settings::readBool(SettingKey::SystemColors);
-    if (systemColors) {
-        m_editor->setDefaultTextColor(Colors::fromValue(Colors::WindowText));
-    } else {
-        m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
-        step(6);
-        m_editor->setBackgroundColor(Colors::setting(SettingKey::BackColor));
-    }
-    m_initStepsDone = 6;
-
-    step(7);
-    EditorBehaviour::setTabWidth(m_editor);
-    m_initStepsDone = 7;
-
-    step(8);
-    if (Settings::readBool(SettingKey::WordWrap))
-        toggleWordWrap();
-    m_initStepsDone = 8;
-
-    // The document starts unmodified; nothing here edits it.
-    step(9);
-
-    step(10);
-    const QString family = Settings::storedText(SettingKey::FontFamily).value_or(m_editor->defaultFontFamily());
-    const double size = Settings::storedNumber(SettingKey::FontSize).value_or(m_editor->defaultFontSize());
-    const bool italic = Settings::storedBool(SettingKey::FontItalic).value_or(m_editor->defaultFontItalic());
-    const bool bold = Settings::storedBool(SettingKey::FontBold).value_or(m_editor->defaultFontBold());
-    m_editor->setDefaultFont(family, size, bold, italic);
-    m_initStepsDone = 10;
-
-    step(11);
-    const bool drag = Settings::readBool(SettingKey::DragAndDrop);
-    m_editor->setDragAndDrop(drag);
-    m_initStepsDone = 11;
+    // The editor's look from the preferences. A value that cannot be read as
+    // its type falls back to its default.
+    runInitPhase(InitPhase::EditorColors, [this] {
+        if (Settings::readBool(SettingKey::SystemColors)) {
+            m_editor->setDefaultTextColor(Colors::fromValue(Colors::WindowText));
+        } else {
+            m_editor->setDefaultTextColor(Colors::setting(SettingKey::FontColor));
+            m_editor->setBackgroundColor(Colors::setting(SettingKey::BackColor));
+        }
+    });
+    runInitPhase(InitPhase::TabWidth, [this] { EditorBehaviour::setTabWidth(m_editor); });
+    runInitPhase(InitPhase::WordWrap, [this] {
+        if (Settings::readBool(SettingKey::WordWrap))
+            toggleWordWrap();
+    });
+    runInitPhase(InitPhase::EditorFont, [this] {
+        const QString family = Settings::storedText(SettingKey::FontFamily).value_or(m_editor->defaultFontFamily());
+        const double size = Settings::storedNumber(SettingKey::FontSize).value_or(m_editor->defaultFontSize());
+        const bool italic = Settings::storedBool(SettingKey::FontItalic).value_or(m_editor->defaultFontItalic());
+        const bool bold = Settings::storedBool(SettingKey::FontBold).value_or(m_editor->defaultFontBold());
+        m_editor->setDefaultFont(family, size, bold, italic);
+    });
+    runInitPhase(InitPhase::DragAndDrop,
+                 [this] { m_editor->setDragAndDrop(Settings::readBool(SettingKey::DragAndDrop)); });
 }
 
-void MainWindow::init()
+void MainWindow::init(const QString &commandLine, SplashScreen *splash)
 {
-    auto step = [this](int n) { Q_EMIT initStepStarting(n); };
-    step(2);
-    m_editor->setRewriting(true);
-    m_initStepsDone = 2;
-
-    step(3);
-    m_editor->lockRedraw();
-    m_initStepsDone = 3;
-
+    const QPointer<SplashScreen> shown(splash);
+    // The settings reach the editor as one rewrite, drawn once at its end.
+    // The document starts unmodified; nothing here edits it.
+    runInitPhase(InitPhase::BeginRewriting, [this] { m_editor->setRewriting(true); });
+    runInitPhase(InitPhase::LockRedraw, [this] { m_editor->lockRedraw(); });
     applyEditorSettings();
+    runInitPhase(InitPhase::EndRewriting, [this] {
+        m_editor->unlockRedraw();
+        m_editor->setRewriting(false);
+    });
 
-    step(12);
-    m_editor->unlockRedraw();
-    m_editor->setRewriting(false);
-    m_initStepsDone = 12;
-
-    step(13);
-    PathParts::loadToolPaths();
-    m_initStepsDone = 13;
-
-    step(14);
-    m_presetsBar->presetsButtons();
-    m_initStepsDone = 14;
-
-    step(15);
-    if (Settings::readBool(SettingKey::PresetsLabels))
-        toggleLabels(Labels::Presets);
-    m_initStepsDone = 15;
-
-    step(16);
-    bringToFront();
-    if (SplashScreen *splash = Startup::splash())
-        splash->raise(); // still in front of the main window
-    m_initStepsDone = 16;
-
-    step(17);
-    Opcodes::loadOpcodeList();
-    SyntaxHighlight::syntaxHighlightSettings();
-    m_initStepsDone = 17;
-
-    step(18);
-    openStartupDocument();
-    m_initStepsDone = 18;
-
-    step(19);
-    updateRecentFilesMenu();
-    m_initStepsDone = 19;
+    runInitPhase(InitPhase::ToolPaths, [this] { setToolPaths(ToolPaths::fromSettings()); });
+    runInitPhase(InitPhase::PresetButtons, [this] { m_presetsBar->presetsButtons(); });
+    runInitPhase(InitPhase::PresetLabels, [this] {
+        if (Settings::readBool(SettingKey::PresetsLabels))
+            toggleLabels(Labels::Presets);
+    });
+    runInitPhase(InitPhase::BringToFront, [this, shown] {
+        bringToFront();
+        if (shown)
+            shown->raise(); // still in front of the main window
+    });
+    runInitPhase(InitPhase::OpcodesAndColors, [] {
+        Opcodes::loadOpcodeList();
+        SyntaxHighlight::syntaxHighlightSettings();
+    });
+    runInitPhase(InitPhase::StartupDocument, [this, &commandLine] { openStartupDocument(commandLine); });
+    runInitPhase(InitPhase::RecentFiles, [this] { updateRecentFilesMenu(); });
 
     // Second starts and dropped files are acted on from here on.
-    step(21);
-    m_handover = new HandoverServer(this);
-    // A second start is taken at once, whatever this window is doing, so it
-    // ends and opens no window of its own; what it hands over is acted on
-    // later when needed (see processHandovers).
-    connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
-    if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
-        // This window works on its own; second starts open windows of theirs.
-        qWarning("Kantrel: second starts cannot be handed to this window: %s",
-                 qPrintable(m_handover->errorString()));
-    }
-    m_initStepsDone = 21;
+    runInitPhase(InitPhase::SecondStarts, [this] {
+        m_handover = new HandoverServer(this);
+        // A second start is taken at once, whatever this window is doing, so
+        // it ends and opens no window of its own; what it hands over is acted
+        // on later when needed (see processHandovers).
+        connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
+        if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
+            // This window works on its own; second starts open windows of theirs.
+            qWarning("Kantrel: second starts cannot be handed to this window: %s",
+                     qPrintable(m_handover->errorString()));
+        }
+    });
+    runInitPhase(InitPhase::DroppedFiles, [this] { setAcceptDrops(true); });
 
-    step(22);
-    setAcceptDrops(true);
-    m_initStepsDone = 22;
-
-    step(23);
-    if (Settings::readBool(SettingKey::DeleteTempFiles))
-        m_folders->deleteCsoundTempFiles(false);
-    m_initStepsDone = 23;
-
-    step(24);
-    RandomSequence::seed(RandomSequence::seedForThisRun());
-    m_initStepsDone = 24;
-
-    step(25);
-    if (opcodeBandHost()->isVisibleTo(this))
-        Q_EMIT opcodeBarShown();
-    m_initStepsDone = 25;
-
-    step(26);
-    if (SplashScreen *splash = Startup::splash()) {
-        splash->close();
-        splash->deleteLater();
-        Startup::setSplash(nullptr);
-    }
-    m_initStepsDone = 26;
-
+    runInitPhase(InitPhase::CsoundTempFiles, [this] {
+        if (Settings::readBool(SettingKey::DeleteTempFiles))
+            m_folders->deleteCsoundTempFiles(false);
+    });
+    runInitPhase(InitPhase::RandomSeed, [] { RandomSequence::seed(RandomSequence::seedForThisRun()); });
+    runInitPhase(InitPhase::OpcodeBar, [this] {
+        if (opcodeBandHost()->isVisibleTo(this))
+            Q_EMIT opcodeBarShown();
+    });
+    runInitPhase(InitPhase::CloseSplash, [shown] {
+        if (shown) {
+            shown->close();
+            shown->deleteLater();
+        }
+    });
     // From the event loop, once the splash has gone: no message stands
     // under it, and a request to end is heard while the message is up.
-    step(27);
-    QTimer::singleShot(0, this, &MainWindow::showUsageMessages);
-    m_initStepsDone = 27;
+    runInitPhase(InitPhase::UsageMessages,
+                 [this] { QTimer::singleShot(0, this, &MainWindow::showUsageMessages); });
 }
 
-void MainWindow::openStartupDocument()
+void MainWindow::openStartupDocument(const QString &commandLine)
 {
     // Saves that a crash or a kill interrupted are dealt with first.
     m_documentController->offerInterruptedSaves();
-    const QString &commandLine = Startup::commandLineText();
     if (commandLine.isEmpty()) {
         newFile(QString(), DocTypes::TypeText);
         switch (storedStartupChoice()) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <functional>
+#include <memory>
 
 #include "app/commands/commandid.h"
 #include "app/mainwindow/navigation.h"
@@ -38,6 +39,9 @@ class InstrumentCommands;
 class SoundPlayer;
 class RelatedFilesTree;
 class HelpCommands;
+class SplashScreen;
+struct PresetHost;
+struct ToolPaths;
 class PreferencesDialog;
 
 // The main window: the frame every other part of the program stands in. It
@@ -55,13 +59,12 @@ public:
     DocumentController *documentController() const { return m_documentController; }
 
     // Completes the start of the editor: applies the editor settings, loads
-    // what the editor needs, opens the start-up document, starts listening
-    // for second starts, closes the splash and then shows the usage messages.
-    // One error trap: a run-time
-    // error in any step is reported and ends init with the later steps undone.
-    void init();
-    // Opens the start-up document from the command line.
-    void openStartupDocument();
+    // what the editor needs, opens the start-up document of the command line
+    // (its text as one, "/i" for none), starts listening for second starts,
+    // closes the splash (when one is shown) and then shows the usage messages.
+    void init(const QString &commandLine, SplashScreen *splash = nullptr);
+    // Opens the start-up document of the command line.
+    void openStartupDocument(const QString &commandLine);
 
     // The document's life (see app/document/documentcontroller.h).
     void newFile(const QString &name, DocTypes::DocumentType type);
@@ -154,7 +157,7 @@ public:
     void toggleWordWrap();
 
     // The status label.
-    void setStatusText(const QString &text);
+    Q_INVOKABLE void setStatusText(const QString &text);
     QString statusText() const;
 
     // Colours the editor's text for the document's type.
@@ -164,8 +167,46 @@ public:
     // The history is opening one of its entries.
     bool historyLocked() const;
 
-    // The last step of init that ran to its end (0 before init).
-    int initStepsDone() const { return m_initStepsDone; }
+    // The phases of init, in the order they run.
+    enum class InitPhase {
+        NotStarted,
+        // The editor takes the settings as one rewrite, drawn at its end.
+        BeginRewriting,
+        LockRedraw,
+        EditorColors,
+        TabWidth,
+        WordWrap,
+        EditorFont,
+        DragAndDrop,
+        EndRewriting,
+        // The outside tools' paths, the presets bar.
+        ToolPaths,
+        PresetButtons,
+        PresetLabels,
+        // The window in front, under the splash.
+        BringToFront,
+        // The opcode list and the syntax colours.
+        OpcodesAndColors,
+        StartupDocument,
+        RecentFiles,
+        // Listening for second starts; accepting dropped files.
+        SecondStarts,
+        DroppedFiles,
+        CsoundTempFiles,
+        RandomSeed,
+        // The opcode bar is told it is shown.
+        OpcodeBar,
+        CloseSplash,
+        // The welcome or feedback message, from the event loop.
+        UsageMessages,
+    };
+    Q_ENUM(InitPhase)
+    // The outside tools' paths as last read from the settings (at init, and
+    // by Apply in the Preferences).
+    const ToolPaths &toolPaths() const;
+
+    // The last phase of init that ran to its end (NotStarted before init).
+    InitPhase initPhaseDone() const { return m_initPhaseDone; }
     bool isListeningForSecondStarts() const;
 
     // A second start's command line: comes to the front and opens the path.
@@ -187,8 +228,8 @@ Q_SIGNALS:
     // An accepted close: before the window state is stored, and after.
     void closing();
     void closed();
-    // Init is about to run its numbered step.
-    void initStepStarting(int step);
+    // Init is about to run the phase.
+    void initPhaseStarting(MainWindow::InitPhase phase);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -240,6 +281,10 @@ private:
     void openOutlineNode(QTreeWidgetItem *node);
     void buildMenus();
     void attachToolbar();
+    // The tool paths of the presets and of every other command.
+    void setToolPaths(const ToolPaths &tools);
+    // Announces the phase of init, runs it and records it done.
+    void runInitPhase(InitPhase phase, const std::function<void()> &work);
     void applyEditorSettings();
     void processHandovers();
     void lookAtHandoversAgain(int milliseconds);
@@ -280,7 +325,7 @@ private:
     bool m_handoverLookPending = false;
     // The last look found a dialog (or a preset) holding them.
     bool m_handoversHeld = false;
-    int m_initStepsDone = 0;
+    InitPhase m_initPhaseDone = InitPhase::NotStarted;
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;
     EditorCommands *m_edit = nullptr;
@@ -294,4 +339,5 @@ private:
     RelatedFilesTree *m_related = nullptr;
     HelpCommands *m_help = nullptr;
     QPointer<PreferencesDialog> m_preferencesDialog;
+    std::unique_ptr<PresetHost> m_presetHost;
 };

@@ -32,6 +32,7 @@ void MainWindow::attachPreferences()
     help.selectedText = [this] { return m_editor->selectedText(); };
     help.setStatus = [this](const QString &text) { setStatusText(text); };
     help.showPreferences = [this] { showPreferences(true); };
+    help.helpPath = [this] { return toolPaths().help; };
     m_help = new HelpCommands(help, this);
     c->setHandler(CsoundHelp, [this] { m_help->csoundHelp(); });
     c->setHandler(ProgramHelp, [this] { m_help->programHelp(); });
@@ -50,7 +51,7 @@ void MainWindow::attachPreferences()
     TreeHotTracking::setHotTracking(m_related, Settings::readBool(SettingKey::HotTracking));
 
     // A preset whose tool path is empty offers the dialog too.
-    Presets::host().showPreferences = [this] { showPreferences(true); };
+    m_presetHost->showPreferences = [this] { showPreferences(true); };
 }
 
 void MainWindow::showPreferences(bool modal)
@@ -80,6 +81,7 @@ void MainWindow::showPreferences(bool modal)
         TreeHotTracking::setHotTracking(m_related, on);
     };
     host.icon = windowIcon();
+    host.setToolPaths = [this](const ToolPaths &tools) { setToolPaths(tools); };
     auto *dialog = new PreferencesDialog(host, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_preferencesDialog = dialog;

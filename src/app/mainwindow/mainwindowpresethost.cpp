@@ -8,7 +8,7 @@
 
 #include <QPointer>
 
-void usePresetHostOf(MainWindow *window)
+PresetHost mainWindowPresetHost(MainWindow *window)
 {
     PresetHost host = desktopPresetHost();
     host.document = window->document();
@@ -28,5 +28,5 @@ void usePresetHostOf(MainWindow *window)
     };
     host.selectedText = [w] { return w && w->editor() ? w->editor()->selectedText() : QString(); };
     host.wholeText = [w] { return w && w->editor() ? w->editor()->text() : QString(); };
-    Presets::setHost(host);
+    return host;
 }

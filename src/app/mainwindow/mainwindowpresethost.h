@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/presets/presethost.h"
+
 class MainWindow;
 
-// Makes the main window the host of every preset run: its document, editor,
-// status line and dialogs, with the desktop's services.
-void usePresetHostOf(MainWindow *window);
+// The main window's host of its preset runs: its document, editor, status
+// line and dialogs, with the desktop's services.
+PresetHost mainWindowPresetHost(MainWindow *window);

@@ -16,19 +16,21 @@ void MainWindow::attachPresetTools()
     auto openEditor = [window](const QString &name) {
         if (!window)
             return;
-        PresetEditor editor(window);
+        PresetEditor editor(window->toolPaths(), window);
+        // What it stores reaches the presets bar and the Presets menu at once.
+        connect(&editor, &PresetEditor::presetListChanged, window->m_presetsBar, &PresetsBar::presetsButtons);
         if (!name.isEmpty())
             editor.selectPreset(name);
         editor.exec();
     };
     m_commands->setHandler(CommandId::EditPresets, [openEditor] { openEditor(QString()); });
-    Presets::host().openPresetEditor = openEditor;
+    m_presetHost->openPresetEditor = openEditor;
     m_presetsBar->setEditHandler(openEditor);
 
     m_commands->setHandler(CommandId::RunCsound, [window] {
         if (!window)
             return;
-        RunCsoundDialog dialog(Presets::host(), window);
+        RunCsoundDialog dialog(*window->m_presetHost, window);
         dialog.exec();
     });
 }

@@ -58,12 +58,18 @@ void MainWindow::attachSubsystems()
     m_presetsBar = new PresetsBar(m_menus->presetsMenu(), presetsBandHost());
     presetsBandHost()->layout()->addWidget(m_presetsBar);
     m_presetsBar->setFlatButtons(Settings::readBool(SettingKey::FlatButtons));
-    usePresetHostOf(this);
+    m_presetHost = std::make_unique<PresetHost>(mainWindowPresetHost(this));
+    const PresetsBar::RunHandler run = [this](const QString &name, bool confirm, bool editOnly) {
+        PresetRunner(*m_presetHost).runPreset(name, confirm, editOnly);
+    };
+    m_presetsBar->setRunHandler(run);
+    m_menus->presetsMenu()->setRunHandler(run);
+    m_presetsBar->setToolPathsSource([this] { return toolPaths(); });
     attachPresetTools();
-    runPresetAt = [](int index) {
+    runPresetAt = [run](int index) {
         const QString name = PresetStore::names().value(index);
         if (!name.isEmpty())
-            Presets::runPreset(name, false, false);
+            run(name, false, false);
     };
 
     // The code outline in the side panel, the opcode box on its band, and
@@ -95,21 +101,17 @@ void MainWindow::attachSubsystems()
         if (m_opcodes->count() == 0)
             m_opcodes->fillOpcodeCombo();
     });
-    SyntaxHighlight::setFocusSink(statusLine());
-    // The handler outlives no window: a colouring after the window is gone
-    // writes no status.
-    SyntaxHighlight::setStatusHandler([window = QPointer<MainWindow>(this)](const QString &t) {
-        if (window)
-            window->setStatusText(t);
-    });
+    // An opened file's colouring is said in the status line.
+    m_documentController->setStatusHandler([this](const QString &t) { setStatusText(t); });
 
     // File > Export and Backup, the conversions of the Tools menu, the
     // temporary files and View > Show folders.
     new ExportCommands(m_document, m_editor, m_commands, [this](const QString &t) { setStatusText(t); }, this);
     UnifiedCommands::Host unifiedHost;
     unifiedHost.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
+    unifiedHost.focusSink = statusLine();
     new UnifiedCommands(m_document, m_documentController, m_editor, m_commands, unifiedHost, this);
-    m_folders = new FolderCommands(m_document, m_commands, this);
+    m_folders = new FolderCommands(m_document, [this] { return toolPaths(); }, m_commands, this);
     m_folders->setPropertiesWindow([this](const QString &folder) { ShellOperations::showProperties(this, folder); });
     attachInstruments();
     attachInsertCommands();
@@ -122,7 +124,8 @@ void MainWindow::attachSubsystems()
 
 void MainWindow::performSyntaxHighlight()
 {
-    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type());
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(),
+                                            [this](const QString &t) { setStatusText(t); });
     // The colouring is done: what it said while it ran is no longer so.
     if (statusText() == QLatin1String("Syntax highlight..."))
         setStatusText(QString());

@@ -20,9 +20,6 @@
 namespace Startup {
 
 namespace {
-QString g_commandLine;
-QPointer<SplashScreen> g_splash;
-
 // Holds back a close of the main window that comes while the window is
 // still being built (steps of the start let events through): the program's
 // event loop does not run yet, so the window would go and the program stay,
@@ -51,11 +48,6 @@ private:
     bool *m_requested;
 };
 }
-
-const QString &commandLineText() { return g_commandLine; }
-void setCommandLineText(const QString &text) { g_commandLine = text; }
-SplashScreen *splash() { return g_splash.data(); }
-void setSplash(SplashScreen *splash) { g_splash = splash; }
 
 int main(const QStringList &arguments)
 {
@@ -99,7 +91,6 @@ int main(const QStringList &arguments)
         break;
     }
 
-    setCommandLineText(cl.text);
     // Before the splash, which would cover the message.
     Settings::checkStore();
 
@@ -110,23 +101,23 @@ int main(const QStringList &arguments)
     }
 
     LazyIconStyle::install();
-    const bool splash = Settings::readBool(SettingKey::Splash);
-    if (splash) {
-        auto *s = new SplashScreen;
-        setSplash(s);
-        s->show();
-        s->repaint();
+    SplashScreen *splash = nullptr;
+    if (Settings::readBool(SettingKey::Splash)) {
+        splash = new SplashScreen;
+        splash->show();
+        splash->repaint();
     }
 
     MainWindow main;
     window = &main;
-    // The splash stands in front of the main window, and of it only.
-    if (SplashScreen *s = Startup::splash())
-        s->setOwner(&main);
+    // The splash stands in front of the main window, and of it only; init
+    // closes it.
+    if (splash)
+        splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
     main.show();
     main.repaint();
-    main.init();
+    main.init(cl.text, splash);
     delete holdClose;
     running = true;
     if (endRequested)

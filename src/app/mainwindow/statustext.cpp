@@ -1,6 +1,6 @@
 #include "app/mainwindow/statustext.h"
 
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -9,7 +9,7 @@
 #include "core/system/files.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "editor/editorbehaviour.h"
 #include "editor/editorcontrol.h"
 

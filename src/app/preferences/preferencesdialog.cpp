@@ -7,7 +7,7 @@
 #include "core/system/appinfo.h"
 #include "core/system/files.h"
 #include "core/system/messages.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 
@@ -464,7 +464,8 @@ bool PreferencesDialog::apply()
     }
 
     values.save();
-    PathParts::loadToolPaths();
+    if (m_host.setToolPaths)
+        m_host.setToolPaths(ToolPaths::fromSettings());
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class EditorControl;
+struct ToolPaths;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -30,6 +31,8 @@ struct PreferencesHost
     std::function<void(bool on)> setHotTracking;
     // The picture of Associate Extensions: the main window's icon.
     QIcon icon;
+    // The outside tools' paths as Apply stored them.
+    std::function<void(const ToolPaths &)> setToolPaths;
 };
 
 // The Preferences dialog: four pages ("Csound", "Options", "Editor",

@@ -8,7 +8,6 @@
 #include "app/presets/imagepicker.h"
 #include "app/presets/menuwidth.h"
 #include "app/presets/presetimages.h"
-#include "app/presets/presetsbar.h"
 #include "core/settings/settings.h"
 #include "core/system/errorreporter.h"
 #include "core/system/files.h"
@@ -116,7 +115,7 @@ QPixmap pictureFile(const QString &path)
 
 } // namespace
 
-PresetEditor::PresetEditor(QWidget *parent) : QDialog(parent)
+PresetEditor::PresetEditor(const ToolPaths &tools, QWidget *parent) : QDialog(parent), m_tools(tools)
 {
     setWindowTitle(QStringLiteral("Add/Remove Presets"));
 
@@ -497,9 +496,9 @@ void PresetEditor::pageChanged(int index)
 
 void PresetEditor::commandChanged()
 {
-    const QString program = PresetFields::resolveProgram(m_command->text());
+    const QString program = PresetFields::resolveProgram(m_command->text(), m_tools);
     m_command->setToolTip(Files::shellFileDescription(program));
-    const bool runs = PresetFields::namesProgram(m_command->text());
+    const bool runs = PresetFields::namesProgram(m_command->text(), m_tools);
     m_secondFrame->setVisible(runs);
     m_secondFrame->setEnabled(runs);
     if (m_picture->text().isEmpty() && m_imageNumber == 0) {
@@ -540,7 +539,7 @@ void PresetEditor::setImageNumber(int id)
 void PresetEditor::finishListChange(const PresetEditorModel::Result &result)
 {
     if (result.changed)
-        Presets::presetsButtons();
+        Q_EMIT presetListChanged();
     if (!result.failure.isEmpty())
         Platform::showMessage(result.failure, Platform::Warning);
 }
@@ -570,7 +569,7 @@ void PresetEditor::savePreset()
             showPreview(picture);
     }
     const int entries = int(m_model.names().size());
-    const PresetEditorModel::Result result = m_model.save(name, fields());
+    const PresetEditorModel::Result result = m_model.save(name, fields(), m_tools);
     if (m_model.names().size() != entries)
         fillPresetBox(); // the new name appended, the name box keeping it
     updateStoreButtons();
@@ -685,7 +684,7 @@ void PresetEditor::pickFlag(QLineEdit *box, QToolButton *button)
 void PresetEditor::browseProgram(QLineEdit *box)
 {
     QString filter = QStringLiteral("Executables") + QChar(0) + QStringLiteral("*");
-    const QString chosen = FileDialogs::openFileDialog(PresetFields::resolveProgram(box->text()), filter, QString(),
+    const QString chosen = FileDialogs::openFileDialog(PresetFields::resolveProgram(box->text(), m_tools), filter, QString(),
                                                        0, QString());
     if (!chosen.isEmpty())
         box->setText(chosen);

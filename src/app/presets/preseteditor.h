@@ -7,6 +7,7 @@
 
 #include "core/csound/csoundflags.h"
 #include "core/presets/preseteditormodel.h"
+#include "core/system/toolpaths.h"
 
 class QAction;
 class QCheckBox;
@@ -26,12 +27,14 @@ class QWidget;
 // button); the toolbar and the keys Ctrl+N, S, D, U and I make a new preset,
 // save, delete and move the preset in the list; the macro menu (F8) and the
 // flag menus fill the text boxes. Nothing is stored but by Save; every
-// change of the list rebuilds the presets bar and the Presets menu.
+// change of the list is announced, for the presets bar and the Presets menu
+// to be rebuilt.
 class PresetEditor : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PresetEditor(QWidget *parent = nullptr);
+    // tools: the paths that the tool macros of a command stand for.
+    explicit PresetEditor(const ToolPaths &tools, QWidget *parent = nullptr);
     ~PresetEditor() override;
 
     // Selects the stored preset of that name (letter case ignored) and
@@ -63,6 +66,10 @@ public:
     QMenu *macroMenu() const { return m_macroMenu; }
     QMenu *flagMenu() const { return m_flagMenu; }
     QLabel *preview() const { return m_preview; }
+
+Q_SIGNALS:
+    // A command changed the stored list or a stored preset.
+    void presetListChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -101,6 +108,7 @@ private:
     void pickBuiltInImage();
 
     PresetEditorModel m_model;
+    ToolPaths m_tools;
     int m_imageNumber = 0;
     QList<CsoundFlag> m_flags;
 

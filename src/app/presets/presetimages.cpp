@@ -2,7 +2,7 @@
 
 #include "core/presets/macroexpander.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QBitmap>
 #include <QFileIconProvider>
@@ -184,7 +184,7 @@ QIcon PresetImages::generic()
     return icon;
 }
 
-QIcon PresetImages::forPreset(const QString &imageValue, const QString &command)
+QIcon PresetImages::forPreset(const QString &imageValue, const QString &command, const ToolPaths &tools)
 {
     bool numeric = false;
     const double number = NumberText::toNumber(imageValue, &numeric);
@@ -203,7 +203,7 @@ QIcon PresetImages::forPreset(const QString &imageValue, const QString &command)
         icon.addPixmap(QPixmap::fromImage(image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         return icon;
     }
-    const QString path = MacroExpander::resolveCommandMacro(command);
+    const QString path = MacroExpander::resolveCommandMacro(command, tools);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return QIcon();
     QFileIconProvider provider;

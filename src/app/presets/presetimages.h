@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+struct ToolPaths;
+
 // The pictures of the presets bar: the 64 built-in images (ids 101 to 164),
 // the generic preset picture, and a preset's own picture read from its
 // record.
@@ -28,7 +30,7 @@ public:
     // a built-in image; other text is a picture or icon file, scaled to
     // 16 x 16; with no "Image" the desktop's icon of the command's file
     // (a command that is exactly one tool or folder macro is resolved
-    // first). A null icon when none of these gives a picture: the caller
-    // then shows the generic one.
-    static QIcon forPreset(const QString &imageValue, const QString &command);
+    // first, a tool among tools). A null icon when none of these gives a
+    // picture: the caller then shows the generic one.
+    static QIcon forPreset(const QString &imageValue, const QString &command, const ToolPaths &tools);
 };

@@ -8,7 +8,8 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
-#include "core/system/pathparts.h"
+#include "core/presets/presetrunner.h"
+#include "core/system/toolpaths.h"
 
 #include <QApplication>
 
@@ -19,20 +20,20 @@ namespace {
 // Presets and Run Csound work on the file, with no main window: nothing is
 // selected, nothing is saved first, and no Preferences dialog is offered;
 // the file dialogs of the macros are there as in the editor.
-void useDocument(Document &document, const QString &path)
+PresetHost useDocument(Document &document, const QString &path)
 {
     // Message boxes, the desktop and our console, as the editor has them.
     installDesktopIntegration();
-    PathParts::loadToolPaths();
     describeDocument(document, path);
     PresetHost host = desktopPresetHost();
+    host.tools = ToolPaths::fromSettings();
     host.document = &document;
-    host.openPresetEditor = [](const QString &name) {
-        PresetEditor editor;
+    host.openPresetEditor = [tools = host.tools](const QString &name) {
+        PresetEditor editor(tools);
         editor.selectPreset(name);
         editor.exec();
     };
-    Presets::setHost(host);
+    return host;
 }
 
 // Runs until the last window is closed: a program started on our console
@@ -62,15 +63,13 @@ int runOnly(const QString &path)
     if (path.trimmed().isEmpty())
         return 0;
     Document document;
-    useDocument(document, path);
+    const PresetHost host = useDocument(document, path);
     {
-        RunCsoundDialog dialog(Presets::host());
+        RunCsoundDialog dialog(host);
         dialog.setRunOnly();
         dialog.exec();
     }
-    const int code = whileWindowsAreOpen();
-    Presets::setHost(PresetHost::desktop());
-    return code;
+    return whileWindowsAreOpen();
 }
 
 int quickPreset(const QString &path)
@@ -78,14 +77,15 @@ int quickPreset(const QString &path)
     if (path.trimmed().isEmpty())
         return 0;
     Document document;
-    useDocument(document, path);
+    const PresetHost host = useDocument(document, path);
     {
         QuickPresetRunner runner(path);
+        runner.setRunHandler([&host](const QString &name, bool confirm, bool editOnly) {
+            PresetRunner(host).runPreset(name, confirm, editOnly);
+        });
         runner.exec();
     }
-    const int code = whileWindowsAreOpen();
-    Presets::setHost(PresetHost::desktop());
-    return code;
+    return whileWindowsAreOpen();
 }
 
 } // namespace PresetModes

@@ -5,7 +5,7 @@
 #include "core/presets/presetrunner.h"
 #include "app/presets/presetsmenu.h"
 #include "core/presets/presetstore.h"
-#include "core/system/pathparts.h"
+#include "core/system/toolpaths.h"
 
 #include <QGuiApplication>
 #include <QContextMenuEvent>
@@ -14,7 +14,6 @@
 #include <QToolButton>
 
 namespace {
-QPointer<PresetsBar> g_activeBar;
 const char kTagProperty[] = "presetTag";
 } // namespace
 
@@ -35,7 +34,6 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     for (int index : {0, 1, 3})
         connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
 
-    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_modifiers = [] {
         Qt::KeyboardModifiers held;
         if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
@@ -45,7 +43,6 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
         return held;
     };
     connect(this, &QToolBar::actionTriggered, this, &PresetsBar::buttonClicked);
-    g_activeBar = this;
 }
 
 void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
@@ -111,7 +108,8 @@ void PresetsBar::addPresetButton(const QString &name)
         b->setAutoRaise(m_flat);
 
     const QIcon icon = PresetImages::forPreset(PresetRecord::value(name, PresetKey::Image),
-                                               PresetRecord::value(name, PresetKey::Command));
+                                               PresetRecord::value(name, PresetKey::Command),
+                                               m_tools ? m_tools() : ToolPaths());
     if (!icon.isNull())
         m_images.insert(name, icon);
     button->setIcon(icon.isNull() ? m_generic : icon);
@@ -197,18 +195,3 @@ void PresetsBar::popupItemChosen(int index)
     if (m_run)
         m_run(name, index == 1, false);
 }
-
-namespace Presets {
-
-PresetsBar *activePresetsBar()
-{
-    return g_activeBar.data();
-}
-
-void presetsButtons()
-{
-    if (PresetsBar *bar = g_activeBar.data())
-        bar->presetsButtons();
-}
-
-} // namespace Presets

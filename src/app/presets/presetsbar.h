@@ -5,6 +5,7 @@
 #include <functional>
 
 class PresetsMenu;
+struct ToolPaths;
 class QMenu;
 
 // The presets bar: one button per preset that asks for one, in the stored
@@ -52,7 +53,10 @@ public:
     QString popupTag() const { return m_popupTag; }
     QList<QAction *> popupItems() const { return m_popupItems; }
 
+    // Runs a clicked preset (none: a click runs nothing).
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
+    // The tool paths a command's picture is found with (none: no tool path).
+    void setToolPathsSource(std::function<ToolPaths()> source) { m_tools = std::move(source); }
     // The modifiers held at the moment of a click (default: the keyboard).
     void setModifierSource(std::function<Qt::KeyboardModifiers()> source) { m_modifiers = std::move(source); }
     // Opens the preset editor on a preset; enables the popup's Edit item.
@@ -76,11 +80,5 @@ private:
     RunHandler m_run;
     std::function<Qt::KeyboardModifiers()> m_modifiers;
     std::function<void(const QString &)> m_edit;
+    std::function<ToolPaths()> m_tools;
 };
-
-namespace Presets {
-// The bar the program shows (set when one is created; null before).
-PresetsBar *activePresetsBar();
-// Rebuilds the program's presets bar and Presets menu.
-void presetsButtons();
-} // namespace Presets

@@ -1,15 +1,12 @@
 #include "app/presets/presetsmenu.h"
 #include <QGuiApplication>
 
-#include "core/presets/presetrunner.h"
-#include "core/system/pathparts.h"
 
 PresetsMenu::PresetsMenu(QAction *editPresets, QWidget *parent) : QMenu(QStringLiteral("&Presets"), parent)
 {
     m_linea1 = addSeparator();
     m_linea1->setVisible(false);
     addAction(editPresets);
-    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_ctrl = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier); };
 }
 

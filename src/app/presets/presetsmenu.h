@@ -31,7 +31,7 @@ public:
     QList<QAction *> presetItems() const { return m_items; }
     QAction *separator() const { return m_linea1; }
 
-    // Where a chosen item goes (default: Presets::runPreset).
+    // Where a chosen item goes (none: a choice runs nothing).
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // Ctrl held at the moment of a choice (default: the keyboard state).
     void setCtrlSource(std::function<bool()> source) { m_ctrl = std::move(source); }

@@ -6,7 +6,7 @@
 #include "core/presets/presetrunner.h"
 #include "core/presets/presetstore.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/system/appinfo.h"
 #include "core/system/messages.h"
 
@@ -58,7 +58,6 @@ QuickPresetRunner::QuickPresetRunner(const QString &path, QWidget *parent)
       m_path(path)
 {
     setWindowTitle(QStringLiteral("Run ") + AppInfo::title() + QStringLiteral(" Preset"));
-    m_run = [](const QString &name, bool confirm, bool editOnly) { Presets::runPreset(name, confirm, editOnly); };
     m_start = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };

@@ -21,8 +21,7 @@ public:
     explicit QuickPresetRunner(const QString &path, QWidget *parent = nullptr);
     ~QuickPresetRunner() override;
 
-    // Runs a preset: name, confirm macros, edit only (default:
-    // Presets::runPreset).
+    // Runs a preset: name, confirm macros, edit only (none: nothing runs).
     using RunHandler = std::function<void(const QString &, bool, bool)>;
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
     // Starts a program without waiting; false when it could not be started

@@ -2,7 +2,6 @@
 
 #include "app/widgets/splashscreen.h"
 #include "app/widgets/consolewindow.h"
-#include "core/presets/presethost.h"
 #include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/messages.h"
@@ -146,10 +145,17 @@ void installDesktopIntegration()
     // A program that ran without a window and failed: said in the status
     // line, with what it wrote in an output window.
     Shell::installHiddenFailurePresenter([](const Shell::HiddenFailure &failure) {
-        const PresetHost &host = Presets::host();
-        if (host.setStatusText)
-            host.setStatusText(
-                Shell::failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed));
+        // The window with a status line (the main window) says it; this kit
+        // sits below the main window, so it is found by what it can do.
+        const QString text =
+            Shell::failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->metaObject()->indexOfMethod("setStatusText(QString)") >= 0) {
+                QMetaObject::invokeMethod(window, "setStatusText", Q_ARG(QString, text));
+                break;
+            }
+        }
         new ConsoleWindow(failure);
     });
 }

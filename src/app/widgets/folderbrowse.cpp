@@ -3,7 +3,7 @@
 #include "app/widgets/checkedfiledialog.h"
 #include "app/widgets/filedialogs.h"
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QDir>
 #include <QFileInfo>

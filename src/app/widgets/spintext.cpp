@@ -1,6 +1,6 @@
 #include "app/widgets/spintext.h"
 
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

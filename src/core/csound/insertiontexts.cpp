@@ -1,7 +1,7 @@
 #include "core/csound/insertiontexts.h"
 
 #include "core/text/editorlines.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QLocale>
 #include <QStringList>

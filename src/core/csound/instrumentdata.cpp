@@ -1,7 +1,7 @@
 #include "core/csound/instrumentdata.h"
 
 #include "core/csound/documentdata.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QDomDocument>
 #include <QLocale>

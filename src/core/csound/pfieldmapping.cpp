@@ -1,6 +1,6 @@
 #include "core/csound/pfieldmapping.h"
 
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 #include "core/document/tagsections.h"
 
 namespace PFieldMapping {

@@ -1,6 +1,6 @@
 #include "core/csound/pfieldslider.h"
 
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/document/doctypes.h"
-#include "core/document/lineendings.h"
-#include "core/document/textencoding.h"
+#include "core/base/lineendings.h"
+#include "core/base/textencoding.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/document/documentio.h"
 #include "core/document/htmlwriter.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/rtfwriter.h"
 #include "core/system/appinfo.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document/styledtext.h"
-#include "core/document/textencoding.h"
+#include "core/base/textencoding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/document/documentio.h"
 
 #include "core/document/filesaving.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/document/htmlwriter.h"
 
 #include "core/document/bytesink.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/document/styledtext.h"
 #include "core/document/stylerunwalk.h"
-#include "core/document/textencoding.h"
+#include "core/base/textencoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,7 +2,7 @@
 
 #include "core/document/csdtags.h"
 #include "core/document/documentio.h"
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/document/tagsections.h"
 
 #include <QFileInfo>

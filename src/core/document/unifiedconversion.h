@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/document/lineendings.h"
-#include "core/document/textencoding.h"
+#include "core/base/lineendings.h"
+#include "core/base/textencoding.h"
 
 #include <QString>
 #include <QStringList>

@@ -157,15 +157,15 @@ QString MacroExpander::value(const QString &name)
 {
     const bool shift = m_host.shiftHeld && m_host.shiftHeld();
     if (name == QLatin1String("CSOUND"))
-        return shift ? PathParts::Csound2Path : PathParts::CsoundPath;
+        return shift ? m_host.tools.csound2 : m_host.tools.csound;
     if (name == QLatin1String("CSOUND2"))
-        return shift ? PathParts::CsoundPath : PathParts::Csound2Path;
+        return shift ? m_host.tools.csound : m_host.tools.csound2;
     if (name == QLatin1String("HELP"))
-        return PathParts::HelpPath;
+        return m_host.tools.help;
     if (name == QLatin1String("EDITOR"))
-        return PathParts::EditorPath;
+        return m_host.tools.editor;
     if (name == QLatin1String("PLAYER"))
-        return PathParts::PlayerPath;
+        return m_host.tools.player;
     const QString doc = documentPath();
     if (const std::optional<DocTypes::DocumentType> type = companionType(name))
         return findCompanion(*type);
@@ -348,7 +348,7 @@ bool MacroExpander::expandArguments(const QString &parameters, bool confirm, QSt
     return true;
 }
 
-QString MacroExpander::resolveCommandMacro(const QString &command)
+QString MacroExpander::resolveCommandMacro(const QString &command, const ToolPaths &tools)
 {
     const QString upper = command.toUpper();
     if (upper.size() < 3 || !upper.startsWith(QLatin1Char('$')) || !upper.endsWith(QLatin1Char('$')))
@@ -356,15 +356,15 @@ QString MacroExpander::resolveCommandMacro(const QString &command)
     const QString name = upper.mid(1, upper.size() - 2);
     QString value;
     if (name == QLatin1String("CSOUND"))
-        value = PathParts::CsoundPath;
+        value = tools.csound;
     else if (name == QLatin1String("CSOUND2"))
-        value = PathParts::Csound2Path;
+        value = tools.csound2;
     else if (name == QLatin1String("HELP"))
-        value = PathParts::HelpPath;
+        value = tools.help;
     else if (name == QLatin1String("EDITOR"))
-        value = PathParts::EditorPath;
+        value = tools.editor;
     else if (name == QLatin1String("PLAYER"))
-        value = PathParts::PlayerPath;
+        value = tools.player;
     else if (name == QLatin1String("ME"))
         value = QCoreApplication::applicationFilePath();
     else if (name == QLatin1String("MEDIR"))
@@ -376,17 +376,3 @@ QString MacroExpander::resolveCommandMacro(const QString &command)
     return value.isEmpty() ? command : value;
 }
 
-namespace Presets {
-
-bool expandMacros(QString &line, bool confirm)
-{
-    MacroExpander expander(host());
-    return expander.expand(line, confirm);
-}
-
-QString resolveCommandMacro(const QString &command)
-{
-    return MacroExpander::resolveCommandMacro(command);
-}
-
-} // namespace Presets

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 struct PresetHost;
+struct ToolPaths;
 
 // The macro language of preset command lines: "$NAME$" macros replaced by
 // tool paths, parts of the document's path, its companion and output files,
@@ -49,7 +50,7 @@ public:
     // The value of a command that is exactly one tool or folder macro (any
     // letter case, not trimmed) when that value is not empty; any other
     // command unchanged. Never asks, never reads Shift.
-    static QString resolveCommandMacro(const QString &command);
+    static QString resolveCommandMacro(const QString &command, const ToolPaths &tools);
 
     // The text "NAME macro returned empty string."
     static QString emptyMessage(const QString &name);
@@ -82,9 +83,3 @@ private:
     QString m_selection;
     QString m_wholeText;
 };
-
-namespace Presets {
-// The expansion with the program's host (see Presets::host).
-bool expandMacros(QString &line, bool confirm);
-QString resolveCommandMacro(const QString &command);
-} // namespace Presets

@@ -71,7 +71,7 @@ PresetEditorModel::Result PresetEditorModel::writeList()
     return r;
 }
 
-PresetEditorModel::Result PresetEditorModel::save(const QString &name, const PresetFields &f)
+PresetEditorModel::Result PresetEditorModel::save(const QString &name, const PresetFields &f, const ToolPaths &tools)
 {
     Result r;
     if (name.isEmpty())
@@ -108,7 +108,7 @@ PresetEditorModel::Result PresetEditorModel::save(const QString &name, const Pre
     put(name, PresetKey::NewGroup, flag(f.newGroup), failed, why);
     // A second action runs after the first program ends, so it is kept only
     // for a command that starts a program.
-    const bool second = !f.secondCommand.isEmpty() && PresetFields::namesProgram(f.command);
+    const bool second = !f.secondCommand.isEmpty() && PresetFields::namesProgram(f.command, tools);
     put(name, PresetKey::SecondCommand, second ? f.secondCommand : QString(), failed, why);
     put(name, PresetKey::SecondArgs, second ? f.secondArgs : QString(), failed, why);
     put(name, PresetKey::SecondFolder, second ? f.secondFolder : QString(), failed, why);

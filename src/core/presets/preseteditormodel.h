@@ -41,8 +41,8 @@ public:
     // name (letter case ignored) is replaced only when the user agrees. A
     // new name is appended to the list, unselected. Each key is written or
     // removed as the fields call for; a second action is kept only when the
-    // command names a program.
-    Result save(const QString &name, const PresetFields &fields);
+    // command names a program (a tool macro read among tools).
+    Result save(const QString &name, const PresetFields &fields, const ToolPaths &tools);
     // Deletes the stored preset of that name after the user agrees, with
     // its picture in the Images folder; the list is read again from the
     // store.

@@ -4,7 +4,7 @@
 #include "core/settings/settings.h"
 #include "core/system/exetype.h"
 #include "core/system/files.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QStandardPaths>
 
@@ -57,17 +57,17 @@ PresetFields PresetFields::load(const QString &name)
     return f;
 }
 
-QString PresetFields::resolveProgram(const QString &command)
+QString PresetFields::resolveProgram(const QString &command, const ToolPaths &tools)
 {
-    const QString resolved = MacroExpander::resolveCommandMacro(command);
+    const QString resolved = MacroExpander::resolveCommandMacro(command, tools);
     if (resolved.isEmpty() || resolved.contains(QLatin1Char('/')) || resolved.contains(QLatin1Char('$')))
         return resolved;
     const QString found = QStandardPaths::findExecutable(resolved);
     return found.isEmpty() ? resolved : found;
 }
 
-bool PresetFields::namesProgram(const QString &command)
+bool PresetFields::namesProgram(const QString &command, const ToolPaths &tools)
 {
-    const QString path = resolveProgram(command);
+    const QString path = resolveProgram(command, tools);
     return Files::isExecutable(path) && !Code::executableType(path).isEmpty();
 }

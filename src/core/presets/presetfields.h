@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct ToolPaths;
+
 // The fields of the preset editor: one preset's record as the user edits
 // it. Loading shows what is stored (a missing label or tooltip is empty,
 // not the preset's name); saving writes them back (PresetEditorModel).
@@ -32,11 +34,12 @@ struct PresetFields
     static PresetFields load(const QString &name);
 
     // The file a command starts: a command that is exactly one tool or
-    // folder macro is replaced by its value, and a bare program name is
-    // looked up in PATH, as a run looks it up. Any other command unchanged.
-    static QString resolveProgram(const QString &command);
+    // folder macro is replaced by its value (a tool macro by its path among
+    // tools), and a bare program name is looked up in PATH, as a run looks
+    // it up. Any other command unchanged.
+    static QString resolveProgram(const QString &command, const ToolPaths &tools);
     // The command names a program the system can run (after
     // resolveProgram): a document, a missing file or a command with a macro
     // inside a longer text does not.
-    static bool namesProgram(const QString &command);
+    static bool namesProgram(const QString &command, const ToolPaths &tools);
 };

@@ -15,18 +15,3 @@ PresetHost PresetHost::desktop()
     };
     return host;
 }
-
-namespace Presets {
-
-PresetHost &host()
-{
-    static PresetHost instance = PresetHost::desktop();
-    return instance;
-}
-
-void setHost(const PresetHost &replacement)
-{
-    host() = replacement;
-}
-
-} // namespace Presets

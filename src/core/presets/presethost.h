@@ -1,13 +1,15 @@
 #pragma once
 #include "core/document/document.h"
 #include "core/system/shellexec.h"
+#include "core/system/toolpaths.h"
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 // What running presets needs of the main window and of the desktop. The
-// program fills it from the main window; tests put their own functions in.
+// main window, or a mode that runs presets without it, owns one and hands it
+// to each run; tests put their own functions in.
 // A missing function means "not available": no main window is active,
 // nothing is selected, no dialog answers.
 struct PresetHost
@@ -15,6 +17,8 @@ struct PresetHost
     // The open document: its path, type and modified flag. Without one the
     // presets see an untitled, unmodified text document.
     QPointer<Document> document;
+    // The outside tools' paths as last read from the settings.
+    ToolPaths tools;
     // The main window is the active window.
     std::function<bool()> mainWindowActive;
     std::function<void()> minimizeMainWindow;
@@ -51,9 +55,3 @@ struct PresetHost
     // shell) and no main window.
     static PresetHost desktop();
 };
-
-namespace Presets {
-// The host every run uses.
-PresetHost &host();
-void setHost(const PresetHost &host);
-} // namespace Presets

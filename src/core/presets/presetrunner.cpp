@@ -247,16 +247,3 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
     });
 }
 
-namespace Presets {
-
-void runPreset(const QString &name, bool confirm, bool editOnly)
-{
-    PresetRunner(host()).runPreset(name, confirm, editOnly);
-}
-
-void runSecondAction(const QString &name, bool confirm)
-{
-    PresetRunner(host()).runSecondAction(name, confirm);
-}
-
-} // namespace Presets

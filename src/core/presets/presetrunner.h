@@ -61,10 +61,3 @@ private:
 
     const PresetHost &m_host;
 };
-
-namespace Presets {
-// The run with the program's host (see Presets::host). Run-time
-// errors are reported with ErrorReporter::reportError and end the run.
-void runPreset(const QString &name, bool confirm, bool editOnly);
-void runSecondAction(const QString &name, bool confirm);
-} // namespace Presets

@@ -70,7 +70,7 @@ bool RunCsoundModel::prepare(const QString &flagsLine, Run &run) const
     run = Run();
     if (!arguments(flagsLine, orchestra, score, run.arguments))
         return false;
-    run.program = useCsound2 ? PathParts::Csound2Path : PathParts::CsoundPath;
+    run.program = useCsound2 ? m_host.tools.csound2 : m_host.tools.csound;
     const QString documentPath = m_host.document ? m_host.document->path() : QString();
     run.folder = startFolder(documentFolder, documentPath, run.program);
     return true;

@@ -2,7 +2,7 @@
 
 #include "core/settings/settingsstore.h"
 #include "core/system/messages.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QCoreApplication>
 #include <QMutex>

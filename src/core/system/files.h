@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document/textencoding.h"
+#include "core/base/textencoding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,18 +1,9 @@
 #include "core/system/pathparts.h"
 
 #include "core/system/files.h"
-#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-namespace PathParts {
-QString CsoundPath;
-QString Csound2Path;
-QString HelpPath;
-QString EditorPath;
-QString PlayerPath;
-} // namespace PathParts
 
 namespace PathParts {
 
@@ -65,15 +56,6 @@ QString extension(const QString &path)
     const QString name = path.isEmpty() ? QString() : foundFileName(path);
     const qsizetype i = name.lastIndexOf(QLatin1Char('.'));
     return i < 0 ? QString() : name.mid(i + 1);
-}
-
-void loadToolPaths()
-{
-    PathParts::CsoundPath = Settings::readText(SettingKey::Csound);
-    PathParts::Csound2Path = Settings::readText(SettingKey::Csound2);
-    PathParts::HelpPath = Settings::readText(SettingKey::HelpFile);
-    PathParts::EditorPath = Settings::readText(SettingKey::SoundEditor);
-    PathParts::PlayerPath = Settings::readText(SettingKey::SoundPlayer);
 }
 
 } // namespace PathParts

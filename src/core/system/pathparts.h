@@ -2,17 +2,6 @@
 
 #include <QString>
 
-// The paths of the outside tools, as stored in the settings (section
-// "Options"): a full path of a program or document, or empty when the user
-// set none. PathParts::loadToolPaths fills them.
-namespace PathParts {
-extern QString CsoundPath;   // "Csound"
-extern QString Csound2Path;  // "Csound2"
-extern QString HelpPath;     // "Help"
-extern QString EditorPath;   // "Editor"
-extern QString PlayerPath;   // "Player"
-} // namespace PathParts
-
 namespace PathParts {
 
 // Parts of a path. Only "/" separates folders: a backslash is an ordinary
@@ -32,9 +21,5 @@ QString extension(const QString &path);
 // baseName and extension look the file up: an existing file is taken as
 // named; when it does not exist and its name holds "*" or "?", the first
 // matching file of its folder in name order is taken.
-
-// Reads the five tool paths from the settings into PathParts::CsoundPath and
-// the others. Errors of the settings store reach the caller.
-void loadToolPaths();
 
 } // namespace PathParts

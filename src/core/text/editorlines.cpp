@@ -1,6 +1,6 @@
 #include "core/text/editorlines.h"
 
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 #include "core/settings/settings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 
 #include <QString>
 

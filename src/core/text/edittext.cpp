@@ -1,7 +1,7 @@
 #include "core/text/edittext.h"
 
 #include "core/settings/settings.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <algorithm>
 #include <cmath>

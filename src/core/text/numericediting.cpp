@@ -1,6 +1,6 @@
 #include "core/text/numericediting.h"
 
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/text/numericslider.h"
 
 #include "core/text/numericediting.h"
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/text/numbertext.h"
+#include "core/base/numbertext.h"
 
 #include <QLocale>
 

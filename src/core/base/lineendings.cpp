@@ -1,4 +1,4 @@
-#include "core/document/lineendings.h"
+#include "core/base/lineendings.h"
 
 #include <QStringView>
 
