@@ -33,6 +33,10 @@ QString extension(const QString &path);
 // named; when it does not exist and its name holds "*" or "?", the first
 // matching file of its folder in name order is taken.
 
+// The path without the double quotes around it: every one at its start and
+// at its end.
+QString withoutQuotes(const QString &path);
+
 // Reads the five tool paths from the settings into PathParts::CsoundPath and
 // the others. Errors of the settings store reach the caller.
 void loadToolPaths();
