@@ -159,7 +159,7 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
     std::array<int, 6> styleOf{};
     for (int s = 0; s < 6; ++s)
         styleOf[s] = styleNumber(Colorizer::Style(s));
-    ahead.m_styles = std::async(std::launch::async, [utf8, text, type, numbers = styleBytes(), styleOf] {
+    ahead.m_styles.start([utf8, text, type, numbers = styleBytes(), styleOf] {
                          if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
                              return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
                                                               type, OpcodeList::set(), numbers);
@@ -174,7 +174,7 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
                          if (!StyleBuffer::utf8Styles(utf8, styles, styleOf, bytes))
                              bytes.clear();
                          return bytes;
-                     }).share();
+                     });
     return ahead;
 }
 
@@ -213,7 +213,7 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::Do
     try {
         QByteArray early;
         if (ahead.isValid() && ahead.m_type == type && editor->rawTextView() == QByteArrayView(ahead.m_bytes))
-            early = ahead.m_styles.get();
+            early = ahead.m_styles.take().value_or(QByteArray());
         if (!early.isEmpty()) {
             editor->setStylesAsSeen(std::move(early), Colorizer::Untouched);
         } else if (editor->isPlainAscii()) {

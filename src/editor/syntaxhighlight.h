@@ -2,6 +2,7 @@
 
 #include "core/csound/colorizer.h"
 #include "core/document/doctypes.h"
+#include "core/system/backgroundwork.h"
 
 #include <QColor>
 #include <QByteArray>
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <functional>
-#include <future>
 
 class EditorControl;
 class QWidget;
@@ -54,13 +54,13 @@ public:
     {
     public:
         Ahead() = default;
-        bool isValid() const { return m_styles.valid(); }
+        bool isValid() const { return m_styles.isValid(); }
 
     private:
         friend class SyntaxHighlight;
         QByteArray m_bytes;
         DocTypes::DocumentType m_type = DocTypes::TypeText;
-        std::shared_future<QByteArray> m_styles; // empty where they could not be mapped to bytes
+        BackgroundWork<QByteArray> m_styles; // empty where they could not be mapped to bytes
     };
     // text is the same characters decoded as the editor counts them
     // (EditorControl::decode), or null to have them decoded when needed.

@@ -71,7 +71,12 @@ private Q_SLOTS:
         QTest::addRow("extension: last extension") << "extension" << "@/my piece.tar.orc" << "orc";
         QTest::addRow("extension: no extension") << "extension" << "@/noext" << "";
         QTest::addRow("extension: missing file") << "extension" << "@/missing.orc" << "";
-        for (const char *part : {"withoutExtension", "folder", "baseName", "extension"})
+        QTest::addRow("withoutQuotes: one pair") << "withoutQuotes" << "\"/my music/a.orc\"" << "/my music/a.orc";
+        QTest::addRow("withoutQuotes: several at either end") << "withoutQuotes" << "\"\"a.orc\"" << "a.orc";
+        QTest::addRow("withoutQuotes: one side only") << "withoutQuotes" << "a.orc\"" << "a.orc";
+        QTest::addRow("withoutQuotes: inner quotes kept") << "withoutQuotes" << "\"a \"b\".orc\"" << "a \"b\".orc";
+        QTest::addRow("withoutQuotes: quotes only") << "withoutQuotes" << "\"\"\"" << "";
+        for (const char *part : {"withoutExtension", "folder", "baseName", "extension", "withoutQuotes"})
             QTest::addRow("%s: empty path", part) << part << "" << "";
     }
 
@@ -83,7 +88,8 @@ private Q_SLOTS:
         const QString arg = QString(path).replace("@", m_dir.path());
         const QHash<QString, QString (*)(const QString &)> parts{
             {"withoutExtension", PathParts::withoutExtension}, {"folder", PathParts::folder},
-            {"baseName", PathParts::baseName}, {"extension", PathParts::extension}};
+            {"baseName", PathParts::baseName}, {"extension", PathParts::extension},
+            {"withoutQuotes", PathParts::withoutQuotes}};
         QCOMPARE(parts.value(part)(arg), QString(result).replace("@", m_dir.path()));
         QCOMPARE(m_boxes, 0);
     }

@@ -25,17 +25,6 @@ using namespace Platform;
 namespace {
 const QString kCrLf2 = QStringLiteral("\r\n\r\n");
 
-QString stripQuotes(QString path)
-{
-    qsizetype start = 0;
-    while (start < path.size() && path[start] == QLatin1Char('"'))
-        ++start;
-    qsizetype end = path.size();
-    while (end > start && path[end - 1] == QLatin1Char('"'))
-        --end;
-    return path.mid(start, end - start);
-}
-
 // The folder of a chosen path, as the dialogs remember it.
 QString folderOf(const QString &path)
 {
@@ -99,7 +88,7 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
 bool DocumentController::openFile(const QString &rawPath)
 {
     // A file whose name has quotes of its own is opened by that name.
-    const QString path = QFileInfo::exists(rawPath) ? rawPath : stripQuotes(rawPath);
+    const QString path = QFileInfo::exists(rawPath) ? rawPath : PathParts::withoutQuotes(rawPath);
     if (path.isEmpty())
         return false;
 

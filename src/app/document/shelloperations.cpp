@@ -37,11 +37,11 @@ QString nameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard)
+QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard, SettingKey lastFolder)
 {
     if (path.isEmpty())
         return QString();
-    const QString start = Settings::readText(SettingKey::CopyTo);
+    const QString start = Settings::readText(lastFolder);
     const QString name = nameOf(path);
     QString target;
     bool replaceConfirmed = false;
@@ -61,7 +61,7 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
         // The dialog has asked before an existing file is replaced.
         replaceConfirmed = true;
     }
-    Settings::writeText(SettingKey::CopyTo, PathParts::folder(target));
+    Settings::writeText(lastFolder, PathParts::folder(target));
     if (!replaceConfirmed && QFileInfo(target).isFile()
         && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
         && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
@@ -156,14 +156,14 @@ void showProperties(QWidget *owner, const QString &path)
         FileProperties::show(owner, path);
 }
 
-QString copyTo(const QString &path)
+QString copyTo(const QString &path, SettingKey lastFolder)
 {
-    return transfer(path, false, Guard());
+    return transfer(path, false, Guard(), lastFolder);
 }
 
-QString moveTo(const QString &path, const Guard &beforeMove)
+QString moveTo(const QString &path, const Guard &beforeMove, SettingKey lastFolder)
 {
-    return transfer(path, true, beforeMove);
+    return transfer(path, true, beforeMove, lastFolder);
 }
 
 QString rename(const QString &path, const Guard &beforeRename)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/settingsschema.h"
+
 #include <QString>
 
 #include <functional>
@@ -41,10 +43,11 @@ using Guard = std::function<bool()>;
 // or "Move to" that asks before replacing a file, or, with Ctrl held, in a
 // folder picker ("Pick a target folder.") keeping the file's name, where an
 // existing file is replaced only after a question. Both start in the folder
-// of the setting "CopyTo" and store the target's folder there once one is
-// chosen. The target's full path, or empty when nothing was copied or moved.
-QString copyTo(const QString &path);
-QString moveTo(const QString &path, const Guard &beforeMove = Guard());
+// of the setting lastFolder ("CopyTo", for sounds "SFCopyTo") and store the
+// target's folder there once one is chosen. The target's full path, or
+// empty when nothing was copied or moved.
+QString copyTo(const QString &path, SettingKey lastFolder = SettingKey::CopyTo);
+QString moveTo(const QString &path, const Guard &beforeMove = Guard(), SettingKey lastFolder = SettingKey::CopyTo);
 
 // Asks for a new name in the file's folder ("Rename '<name>' to:") and
 // renames the file; an existing file is never replaced. Names are compared

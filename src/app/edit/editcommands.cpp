@@ -142,10 +142,7 @@ void EditCommands::changeCaseCommand(EditorControl *editor, EditText::Case to)
 
 bool EditCommands::insertFile(EditorControl *editor, QString path)
 {
-    while (path.startsWith(QLatin1Char('"')))
-        path.remove(0, 1);
-    while (path.endsWith(QLatin1Char('"')))
-        path.chop(1);
+    path = PathParts::withoutQuotes(path);
     QString text;
     QString error;
     if (!Files::readTextFile(path, text, nullptr, &error)) {

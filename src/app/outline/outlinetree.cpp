@@ -383,7 +383,7 @@ void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, DocType
     m_ahead.bytes = utf8;
     m_ahead.type = type;
     m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
-    m_ahead.result = std::async(std::launch::async, [utf8, text, type, expand = m_ahead.expand] {
+    m_ahead.result.start([utf8, text, type, expand = m_ahead.expand] {
         if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
             return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
         // The characters the editor will count, as scanned below.
@@ -395,14 +395,10 @@ void OutlineTree::buildOutline(EditorControl *editor, DocTypes::DocumentType typ
 {
     Ahead ahead = std::move(m_ahead);
     m_ahead = Ahead();
-    if (ahead.result.valid() && ahead.type == type && editor->rawTextView() == QByteArrayView(ahead.bytes)) {
+    if (ahead.result.isValid() && ahead.type == type && editor->rawTextView() == QByteArrayView(ahead.bytes)) {
         // A scan that failed (short of memory) or used another "ExpandBrowse"
         // is made again below.
-        std::optional<OutlineResult> early;
-        try {
-            early = ahead.result.get();
-        } catch (const std::exception &) {
-        }
+        std::optional<OutlineResult> early = ahead.result.take();
         if (early && Settings::readBool(SettingKey::ExpandOutline) == ahead.expand) {
             build([&early](bool) { return std::move(*early); });
             return;

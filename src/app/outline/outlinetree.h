@@ -3,13 +3,13 @@
 #include "app/widgets/rowfollowingclick.h"
 #include "core/csound/outlinescanners.h"
 #include "core/document/doctypes.h"
+#include "core/system/backgroundwork.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QTreeWidget>
 
 #include <functional>
-#include <future>
 #include <vector>
 
 class EditorControl;
@@ -122,7 +122,7 @@ private:
         QByteArray bytes;
         DocTypes::DocumentType type = DocTypes::TypeText;
         bool expand = false;
-        std::future<OutlineResult> result;
+        BackgroundWork<OutlineResult> result;
     };
     Ahead m_ahead;
     // The nodes shown, each node's parent (-1 for a root), the children of

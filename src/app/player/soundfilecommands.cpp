@@ -2,16 +2,12 @@
 
 #include "app/edit/editcommands.h"
 #include "app/widgets/fileproperties.h"
-#include "app/widgets/filedialogs.h"
-#include "app/widgets/folderbrowse.h"
+#include "app/document/shelloperations.h"
 #include "app/player/soundplayer.h"
-#include "core/settings/settings.h"
 #include "core/system/fileoperations.h"
 #include "core/system/messages.h"
 #include "core/system/pathparts.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -45,43 +41,13 @@ void SoundFileCommands::report(const QString &error)
 
 void SoundFileCommands::transfer(bool move)
 {
-    if (m_path.isEmpty())
-        return;
-    const QString source = m_path;
-    const QString name = QFileInfo(source).fileName();
-    const QString start = Settings::readText(SettingKey::SoundCopyTo);
-    QString target;
-    bool replaceConfirmed = false;
-    if (held(Qt::ControlModifier)) {
-        const QString folder = FolderBrowse::browseForFolder(QApplication::activeWindow(),
-                                                             QStringLiteral("Pick a target folder."), start);
-        if (folder.isEmpty())
-            return;
-        target = QDir(folder).filePath(name);
-    } else {
-        QString filter;
-        qint32 flags = 0;
-        target = FileDialogs::saveFileDialog(start, name, move ? QStringLiteral("Move to") : QStringLiteral("Copy to"),
-                                             filter, flags);
-        if (target.isEmpty())
-            return;
-        // The dialog has asked before an existing file is replaced.
-        replaceConfirmed = true;
-    }
-    Settings::writeText(SettingKey::SoundCopyTo, PathParts::folder(target));
-    if (!replaceConfirmed && QFileInfo::exists(target)
-        && QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath()
-        && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 Platform::YesNo | Platform::Warning)
-               != Platform::AnswerYes)
-        return;
     if (move)
-        m_player->stopSound();
-    QString error;
-    const bool done = move ? FileOperations::moveFile(source, target, true, error)
-                           : FileOperations::copyFile(source, target, true, error);
-    if (!done)
-        report(error);
+        ShellOperations::moveTo(m_path, [this] {
+            m_player->stopSound();
+            return true;
+        }, SettingKey::SoundCopyTo);
+    else
+        ShellOperations::copyTo(m_path, SettingKey::SoundCopyTo);
 }
 
 void SoundFileCommands::rename()

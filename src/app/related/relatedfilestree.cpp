@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -39,8 +37,6 @@ RelatedFilesTree::RelatedFilesTree(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(1);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
-    m_watcher = new QFutureWatcher<RelatedFiles>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &RelatedFilesTree::showSearched);
     connect(this, &QTreeWidget::currentItemChanged, this, &RelatedFilesTree::followSelection);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { Q_EMIT nodeClicked(pathOf(node)); });
 
@@ -90,34 +86,19 @@ void RelatedFilesTree::startSearch(const QString &documentPath, const QByteArray
     auto search = std::make_shared<RelatedFilesSearch>();
     if (!bytes.isNull())
         search->setDocumentBytes(documentPath, bytes);
-    auto promise = std::make_shared<QPromise<RelatedFiles>>();
-    search->setCancelCheck([promise] { return promise->isCanceled(); });
     m_searchPath = documentPath;
-    m_search = promise->future();
-    promise->start();
-    // A thread of the application's pool, which the application waits for
-    // when it ends.
-    QThreadPool::globalInstance()->start([search, promise, documentPath] {
-        try {
-            RelatedFiles found = search->search(documentPath);
-            if (!promise->isCanceled())
-                promise->addResult(std::move(found));
-        } catch (const std::exception &) {
-            // Short of memory: the search shows nothing.
-        }
-        promise->finish();
-    });
-    m_watcher->setFuture(m_search);
+    m_search.start(
+        [search, documentPath](const BackgroundWork<RelatedFiles>::CancelCheck &canceled) {
+            search->setCancelCheck(canceled);
+            return search->search(documentPath);
+        },
+        this, [this] { showSearched(); });
 }
 
 void RelatedFilesTree::cancelSearch()
 {
     m_wanted = false;
-    if (m_watcher)
-        m_watcher->setFuture(QFuture<RelatedFiles>());
-    if (m_search.isValid())
-        m_search.cancel();
-    m_search = QFuture<RelatedFiles>();
+    m_search.cancel();
     m_searchPath.clear();
 }
 
@@ -166,12 +147,9 @@ void RelatedFilesTree::showSearched()
 {
     if (!m_wanted || !m_search.isFinished())
         return;
-    RelatedFiles found;
-    if (m_search.resultCount() > 0)
-        found = m_search.result();
+    // A search that failed (short of memory) shows nothing.
+    RelatedFiles found = m_search.take().value_or(RelatedFiles());
     m_wanted = false;
-    m_search = QFuture<RelatedFiles>();
-    m_watcher->setFuture(QFuture<RelatedFiles>());
     m_searchPath.clear();
     setRelations(std::move(found));
     Q_EMIT relatedShown();

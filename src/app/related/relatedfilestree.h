@@ -2,13 +2,11 @@
 
 #include "app/widgets/rowfollowingclick.h"
 #include "core/csound/relatedfiles.h"
+#include "core/system/backgroundwork.h"
 
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
-
-#include <QFuture>
-#include <QFutureWatcher>
 
 class QMenu;
 
@@ -106,8 +104,7 @@ private:
     // be shown when it comes.
     QString m_searchPath;
     QString m_documentPath;
-    QFuture<RelatedFiles> m_search;
-    QFutureWatcher<RelatedFiles> *m_watcher = nullptr;
+    BackgroundWork<RelatedFiles> m_search;
     bool m_wanted = false;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_focusSink;

@@ -40,22 +40,6 @@ struct Contents
     const std::function<bool(QIODevice &, QString &)> *write = nullptr;
 };
 
-bool writeAll(int fd, const char *data, qsizetype size, int &err)
-{
-    off_t offset = 0;
-    while (offset < size) {
-        const ssize_t n = ::pwrite(fd, data + offset, size_t(size - offset), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        offset += n;
-    }
-    return true;
-}
-
 bool readAll(int fd, QByteArray &out, int &err)
 {
     out.clear();
@@ -171,7 +155,7 @@ Outcome replaceByRename(const Target &target, const Contents &contents, FileIden
             error = kCannotWrite + QStringLiteral(" (") + device.errorString() + QStringLiteral(").");
             return Outcome::Failed;
         }
-    } else if (!writeAll(fd, contents.bytes.data(), contents.bytes.size(), err)) {
+    } else if (!ReplacementFile::writeAll(fd, contents.bytes.data(), contents.bytes.size(), 0, err)) {
         error = sentence(kCannotWrite, err);
         return Outcome::Failed;
     }
@@ -214,12 +198,12 @@ bool writeInPlace(const Target &target, QByteArrayView bytes, FileIdentity &writ
             return false;
         }
     }
-    if (!writeAll(fd, bytes.data(), bytes.size(), err) || ::ftruncate(fd, off_t(bytes.size())) != 0
+    if (!ReplacementFile::writeAll(fd, bytes.data(), bytes.size(), 0, err) || ::ftruncate(fd, off_t(bytes.size())) != 0
         || ::fsync(fd) != 0) {
         if (!err)
             err = errno;
         int ignored = 0;
-        const bool restored = writeAll(fd, old.constData(), old.size(), ignored)
+        const bool restored = ReplacementFile::writeAll(fd, old.constData(), old.size(), 0, ignored)
                            && ::ftruncate(fd, off_t(old.size())) == 0 && ::fsync(fd) == 0;
         error = sentence(kCannotWrite, err);
         if (restored) {

@@ -31,22 +31,6 @@ QString systemReason(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool writeAll(int fd, const char *data, qsizetype size, off_t at, int &err)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), at + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 bool readAt(int fd, char *data, qsizetype size, off_t at)
 {
     qsizetype done = 0;
@@ -318,8 +302,8 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
         }
         const QByteArray kept = stem + kKept;
         err = 0;
-        if (writeAll(fd, record.constData(), record.size(), 0, err)
-            && writeAll(fd, contents.data(), contents.size(), off_t(record.size()), err)) {
+        if (ReplacementFile::writeAll(fd, record.constData(), record.size(), 0, err)
+            && ReplacementFile::writeAll(fd, contents.data(), contents.size(), off_t(record.size()), err)) {
             if (::fsync(fd) != 0 || ::renameat(dir, part.constData(), dir, kept.constData()) != 0)
                 err = errno;
         }
@@ -343,13 +327,8 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
 
 void KeptCopy::drop()
 {
-    if (!m_name.isEmpty() && m_folder >= 0)
-        ::unlinkat(m_folder, m_name.constData(), 0);
-    m_name.clear();
+    ReplacementFile::removeOpenFile(m_folder, m_name, m_fd);
     m_path.clear();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
     if (m_folder >= 0)
         ::close(m_folder);
     m_folder = -1;
@@ -532,7 +511,7 @@ bool restore(const Save &save, QString &error)
     else if (file >= 0 && !save.intoNew && !isRecorded(st, FileSaving::identityOf(file).birth, record))
         other = true;
     if (file >= 0 && !err && !other) {
-        if (!writeAll(file, contents.constData(), contents.size(), 0, err)
+        if (!ReplacementFile::writeAll(file, contents.constData(), contents.size(), 0, err)
             || ::ftruncate(file, off_t(contents.size())) != 0 || ::fsync(file) != 0) {
             if (!err)
                 err = errno;

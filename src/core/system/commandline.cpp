@@ -1,5 +1,7 @@
 #include "core/system/commandline.h"
 
+#include "core/system/pathparts.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,13 +12,7 @@ QString CommandLine::join(const QStringList &arguments)
 
 QString CommandLine::absolutePath(const QString &path, const QString &folder)
 {
-    qsizetype start = 0;
-    while (start < path.size() && path[start] == QLatin1Char('"'))
-        ++start;
-    qsizetype end = path.size();
-    while (end > start && path[end - 1] == QLatin1Char('"'))
-        --end;
-    const QString bare = path.mid(start, end - start);
+    const QString bare = PathParts::withoutQuotes(path);
     if (bare.isEmpty() || bare.startsWith(QLatin1Char('/')))
         return path;
     return QDir::cleanPath(folder + QLatin1Char('/') + bare);

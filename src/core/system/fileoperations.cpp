@@ -48,22 +48,6 @@ QString systemReason(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool writeAll(int fd, const char *data, qsizetype size, int &err)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // A file name as a message shows it: a long one keeps its start and its
 // end (with the extension) and says how long it is, so that the message
 // box can fit it.
@@ -108,14 +92,16 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
         return false;
     }
     QByteArray chunk;
+    off_t written = 0;
     while (!in.atEnd()) {
         chunk = in.read(1 << 20);
         if (chunk.isEmpty() && in.error() != QFile::NoError)
             break;
-        if (!writeAll(out.handle(), chunk.constData(), chunk.size(), err)) {
+        if (!ReplacementFile::writeAll(out.handle(), chunk.constData(), chunk.size(), written, err)) {
             error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err));
             return false;
         }
+        written += off_t(chunk.size());
     }
     if (in.error() != QFile::NoError) {
         error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());

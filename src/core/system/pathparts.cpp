@@ -58,4 +58,15 @@ QString extension(const QString &path)
     return i < 0 ? QString() : name.mid(i + 1);
 }
 
+QString withoutQuotes(const QString &path)
+{
+    qsizetype start = 0;
+    while (start < path.size() && path[start] == QLatin1Char('"'))
+        ++start;
+    qsizetype end = path.size();
+    while (end > start && path[end - 1] == QLatin1Char('"'))
+        --end;
+    return path.mid(start, end - start);
+}
+
 } // namespace PathParts

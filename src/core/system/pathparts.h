@@ -22,4 +22,8 @@ QString extension(const QString &path);
 // named; when it does not exist and its name holds "*" or "?", the first
 // matching file of its folder in name order is taken.
 
+// The path without the double quotes around it: every one at its start and
+// at its end.
+QString withoutQuotes(const QString &path);
+
 } // namespace PathParts

@@ -249,10 +249,31 @@ bool ReplacementFile::commit(int &err, const struct stat *replacing, bool replac
 
 void ReplacementFile::discard()
 {
-    if (!m_temp.isEmpty() && m_folderFd >= 0)
-        ::unlinkat(m_folderFd, m_temp.constData(), 0);
-    m_temp.clear();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    removeOpenFile(m_folderFd, m_temp, m_fd);
+}
+
+bool ReplacementFile::writeAll(int fd, const char *data, qsizetype size, off_t at, int &err)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), at + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void ReplacementFile::removeOpenFile(int folder, QByteArray &name, int &fd)
+{
+    if (!name.isEmpty() && folder >= 0)
+        ::unlinkat(folder, name.constData(), 0);
+    name.clear();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }

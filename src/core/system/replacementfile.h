@@ -47,6 +47,12 @@ public:
     bool commit(int &err, const struct stat *replacing = nullptr, bool replacesNothing = false);
     // Closes and removes the file.
     void discard();
+    // Removes the file name in the open folder (nothing for an empty name)
+    // and closes its handle fd; name is emptied and fd set to -1.
+    static void removeOpenFile(int folder, QByteArray &name, int &fd);
+    // Writes size bytes of data into the open file fd from offset at on,
+    // going on after interruptions. False with the system's errno in err.
+    static bool writeAll(int fd, const char *data, qsizetype size, off_t at, int &err);
 
     // Whether a file name is one a replacement file is given.
     static bool isOwnName(const QByteArray &name);
