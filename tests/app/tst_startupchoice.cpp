@@ -1,6 +1,6 @@
 // What the editor does when it starts with no document named, as the stored
 // "Startup" setting chooses: the last document, the Open dialog, or nothing.
-#include "app/mainwindow/checkedfiledialog.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/startupchoice.h"
 #include "core/document/recentfiles.h"
 #include "mainwindowfixture.h"
