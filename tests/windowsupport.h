@@ -8,7 +8,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "testsettings.h"
 
 #include <QAction>
@@ -17,12 +17,6 @@
 #include <QtTest>
 
 namespace WindowSupport {
-
-// Message boxes shown, and the answer the next ones get.
-struct Boxes {
-    QStringList texts;
-    int answer = Platform::AnswerNo;
-};
 
 // A settings store of a program that has run before: the start shows no
 // welcome message (and opens no Preferences dialog beside the window).
@@ -33,14 +27,11 @@ inline void markUsedBefore()
 
 // Before each test: its own settings file in folder, boxes recorded, no
 // start-up document.
-inline void resetState(const QString &folder, Boxes &boxes)
+inline void resetState(const QString &folder, MessageBoxes &boxes)
 {
     TestSettings::useFresh(folder);
-    boxes = Boxes();
-    Platform::setMessageHandler([&boxes](const QString &text, int, const QString &) {
-        boxes.texts << text;
-        return boxes.answer;
-    });
+    boxes = MessageBoxes();
+    boxes.install();
     Startup::setCommandLineText(QStringLiteral("/i"));
 }
 

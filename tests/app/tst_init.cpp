@@ -59,7 +59,7 @@ private Q_SLOTS:
     {
         // Not the first run: no welcome message.
         resetFixture(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
     }
     void cleanup()
     {
@@ -79,7 +79,7 @@ private Q_SLOTS:
         connect(&w, &MainWindow::initStepStarting, this, [&steps](int n) { steps << n; });
         w.show();
         w.init();
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         QVERIFY(!steps.isEmpty());
         QList<int> sorted = steps;
         std::sort(sorted.begin(), sorted.end());
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QVERIFY(w->close());
         delete w;
 
-        QCOMPARE(m_boxes.texts.size(), 1);
-        QVERIFY2(m_boxes.texts.first().contains(said), qPrintable(m_boxes.texts.first()));
-        QVERIFY(!m_boxes.texts.first().contains(QStringLiteral("report this bug")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(said), qPrintable(m_boxes.texts().first()));
+        QVERIFY(!m_boxes.texts().first().contains(QStringLiteral("report this bug")));
         if (kind == QLatin1String("unparseable")) {
             QFile file(settings);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -206,7 +206,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.init();
-        QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         QCOMPARE(w.initStepsDone(), 27);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);

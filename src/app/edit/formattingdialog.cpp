@@ -91,7 +91,7 @@ void FormattingDialog::applyFormatting()
     const int mode = m_modeList->currentRow();
     if (mode < 0 || !m_modeList->currentItem()->isSelected()) {
         Platform::showMessage(QStringLiteral("Choose a formatting algorythm or press Cancel."),
-                         Platform::Information);
+                         Platform::MessageIcon::Information);
         return;
     }
     m_running = true;

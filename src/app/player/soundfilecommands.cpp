@@ -40,7 +40,7 @@ bool SoundFileCommands::refresh()
 
 void SoundFileCommands::report(const QString &error)
 {
-    Platform::showMessage(error, Platform::Warning);
+    Platform::showMessage(error, Platform::MessageIcon::Warning);
 }
 
 void SoundFileCommands::transfer(bool move)
@@ -72,8 +72,8 @@ void SoundFileCommands::transfer(bool move)
     if (!replaceConfirmed && QFileInfo::exists(target)
         && QFileInfo(target).absoluteFilePath() != QFileInfo(source).absoluteFilePath()
         && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 Platform::YesNo | Platform::Warning)
-               != Platform::AnswerYes)
+                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
+               != Platform::MessageAnswer::Yes)
         return;
     if (move)
         m_player->stopSound();
@@ -117,8 +117,8 @@ void SoundFileCommands::remove()
     const QString name = QFileInfo(path).fileName();
     const QString question = forGood ? QStringLiteral("Delete '%1' for good? It cannot be brought back.").arg(name)
                                      : QStringLiteral("Move '%1' to the trash?").arg(name);
-    if (Platform::showMessage(question, Platform::YesNo | Platform::Question, QStringLiteral("Delete File"))
-        != Platform::AnswerYes)
+    if (Platform::showMessage(question, {Platform::MessageButtons::YesNo, Platform::MessageIcon::Question}, QStringLiteral("Delete File"))
+        != Platform::MessageAnswer::Yes)
         return;
     QString error;
     if (!(forGood ? FileOperations::removeFile(path, error) : FileOperations::moveToTrash(path, error)))
