@@ -321,9 +321,9 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     QStandardPaths::setTestModeEnabled(true);
     // A message box would wait for a click no one gives.
-    Platform::setMessageHandler([](const QString &text, int, const QString &) {
+    Platform::setMessageHandler([](const QString &text, Platform::MessageKind, const QString &) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return int(Platform::AnswerNo);
+        return Platform::MessageAnswer::No;
     });
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
     // A program that has run before: no welcome message when a window starts.

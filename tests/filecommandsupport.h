@@ -5,7 +5,7 @@
 
 #include "app/widgets/checkedfiledialog.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -14,12 +14,6 @@
 
 namespace FileCommandSupport {
 
-struct Box {
-    QString text;
-    int style = 0;
-    QString title;
-};
-
 // A file dialog as the test saw it.
 struct Dialog {
     QString title;
@@ -27,10 +21,9 @@ struct Dialog {
     QString proposed;
 };
 
-struct Answers {
-    QList<Box> boxes;
-    // Answers for the boxes in turn; when they run out, No (or OK).
-    QList<int> answers;
+// Message boxes recorded and answered (when the answers run out, No, or
+// Cancel, or OK), and file dialogs answered from a list.
+struct Answers : MessageBoxes {
     QList<Dialog> dialogs;
     // The files the dialogs choose in turn; an empty one, or none left,
     // cancels the dialog.
@@ -39,13 +32,7 @@ struct Answers {
     void install(const QString &settingsFolder)
     {
         TestSettings::useFresh(settingsFolder);
-        Platform::setMessageHandler([this](const QString &text, int style, const QString &title) {
-            boxes.append({text, style, title});
-            if (!answers.isEmpty())
-                return answers.takeFirst();
-            return Platform::messageAnswers(style).contains(Platform::AnswerNo) ? int(Platform::AnswerNo)
-                                                                              : int(Platform::AnswerOk);
-        });
+        MessageBoxes::install();
         CheckedFileDialog::setHandler([this](CheckedFileDialog &d) {
             const QStringList selected = d.selectedFiles();
             dialogs.append({d.windowTitle(), d.directory().absolutePath(),
@@ -61,15 +48,8 @@ struct Answers {
     }
     static void uninstall()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         CheckedFileDialog::setHandler({});
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Box &b : boxes)
-            out << b.text;
-        return out;
     }
 };
 

@@ -30,7 +30,7 @@ protected:
             WindowSupport::markUsedBefore();
     }
     // From cleanup: boxes are no longer answered by the test.
-    void tearDownFixture() { Platform::setMessageHandler({}); }
+    void tearDownFixture() { MessageBoxes::uninstall(); }
 
     // Writes a file of that name into the private folder: its path, or the
     // empty text when it could not be written.
@@ -45,5 +45,5 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
+    MessageBoxes m_boxes;
 };

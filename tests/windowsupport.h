@@ -7,7 +7,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "testsettings.h"
 
 #include <QAction>
@@ -17,12 +17,6 @@
 
 namespace WindowSupport {
 
-// Message boxes shown, and the answer the next ones get.
-struct Boxes {
-    QStringList texts;
-    int answer = Platform::AnswerNo;
-};
-
 // A settings store of a program that has run before: the start shows no
 // welcome message (and opens no Preferences dialog beside the window).
 inline void markUsedBefore()
@@ -30,15 +24,13 @@ inline void markUsedBefore()
     SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
 }
 
-// Before each test: its own settings file in folder, boxes recorded.
-inline void resetState(const QString &folder, Boxes &boxes)
+// Before each test: its own settings file in folder, boxes recorded, no
+// start-up document.
+inline void resetState(const QString &folder, MessageBoxes &boxes)
 {
     TestSettings::useFresh(folder);
-    boxes = Boxes();
-    Platform::setMessageHandler([&boxes](const QString &text, int, const QString &) {
-        boxes.texts << text;
-        return boxes.answer;
-    });
+    boxes = MessageBoxes();
+    boxes.install();
 }
 
 // Shows the window and waits until it is on the screen.

@@ -22,7 +22,7 @@ bool FindText::find(EditorControl *editor, const QString &text, EditorControl::F
     }
     if (found < 0) {
         Platform::showMessage(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
-                         Platform::Information);
+                         Platform::MessageIcon::Information);
         return false;
     }
     if (status)

@@ -3,7 +3,7 @@
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
 #include "editor/syntaxhighlight.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/appinfo.h"
 #include "editor/editorcontrol.h"
@@ -26,7 +26,7 @@ class TestAnalysisWidgets : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    int m_boxes = 0;
+    MessageBoxes m_boxes;
 
     QString opcodesPath() const
     {
@@ -48,20 +48,17 @@ private slots:
     {
         OpcodeList::setFilePath(opcodesPath());
         TestSettings::useFresh(m_dir.path());
-        Platform::setMessageHandler([this](const QString &, int, const QString &) {
-            ++m_boxes;
-            return 2; // Cancel: no mail offer after the error report
-
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel; // no mail offer after the error report
+        m_boxes.install();
     }
     void cleanupTestCase()
     {
         OpcodeList::setFilePath(QString());
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
     void init()
     {
-        m_boxes = 0;
+        m_boxes.clear();
         QFile::remove(opcodesPath());
     }
 
@@ -89,14 +86,14 @@ private slots:
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" oscil reverb out "));
         QVERIFY(OpcodeList::contains(u"out"));
         QVERIFY(!OpcodeList::contains(u"Out"));
-        QCOMPARE(m_boxes, 0);
+        QCOMPARE(m_boxes.count(), 0);
     }
     void loadOpcodeListMissing()
     {
         Opcodes::loadOpcodeList();
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" "));
         QVERIFY(OpcodeList::set().isEmpty());
-        QCOMPARE(m_boxes, 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void performSyntaxHighlight()
@@ -324,7 +321,7 @@ private slots:
         box.setStatusLabel(&status);
         box.fillOpcodeCombo();
         QCOMPARE(status.text(), QStringLiteral("Error loading opcodes list."));
-        QCOMPARE(m_boxes, 0);
+        QCOMPARE(m_boxes.count(), 0);
     }
 
     void opcodeBoxEnter_data()

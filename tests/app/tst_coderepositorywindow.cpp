@@ -49,7 +49,7 @@ class tst_coderepositorywindow : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
+    MessageBoxes m_boxes;
     CodeRepository::Folders m_folders;
     int m_run = 0;
 
@@ -107,7 +107,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         EditCommands::setInputHandler({});
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(win->insertButton()->isEnabled(), !group);
         QCOMPARE(win->windowTitle(), group ? QStringLiteral("Code Repository")
                                            : QStringLiteral("Code Repository - Simple oscillator"));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // A click shows a fragment's fields; a change enables save, and Ctrl+S
@@ -174,9 +174,9 @@ private Q_SLOTS:
         QVERIFY(!win->button(QStringLiteral("save"))->isEnabled());
         win->authorBox()->setText(QStringLiteral("Maria K"));
         QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         QTest::keyClick(win->authorBox(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(m_boxes.texts,
+        QCOMPARE(m_boxes.texts(),
                  QStringList{QStringLiteral("Replace saved parameters for 'Simple oscillator' with current settings?")});
         QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
         // Written into the user's copy of the shipped file; the shipped one stays.
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QLineEdit *editor = nameEditor(win);
         QVERIFY(editor);
         QTest::keyClicks(editor, typed);
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         QVERIFY(win->button(QStringLiteral("save"))->isEnabled());
         if (button)
             QTest::mouseClick(win->button(QStringLiteral("save")), Qt::LeftButton);
@@ -311,14 +311,14 @@ private Q_SLOTS:
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         const CodeRepository repo(m_folders, CodeRepository::loginName());
         if (!typed.isEmpty()) {
-            QVERIFY(m_boxes.texts.isEmpty());
+            QVERIFY(m_boxes.isEmpty());
             QCOMPARE(repo.fragmentNames(repo.userFile()), QStringList{typed});
             QCOMPARE(repo.fragment(repo.userFile(), typed).code, QStringLiteral("instr 1\r\nendin"));
             QCOMPARE(tree->currentItem(), fresh);
             QCOMPARE(fresh->text(0), typed);
             return;
         }
-        QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Type a name for the new code fragment.")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Type a name for the new code fragment.")});
         QVERIFY(!QFileInfo::exists(userFile()));
         QCOMPARE(tree->topLevelItemCount(), count);
         QCOMPARE(tree->currentItem(), fresh);
@@ -352,8 +352,8 @@ private Q_SLOTS:
         QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("whole"));
         const int count = win->tree()->topLevelItemCount();
         typeName(win, QStringLiteral("bad]name"));
-        QTRY_COMPARE(m_boxes.texts.size(), 1);
-        QVERIFY(m_boxes.texts.first().contains(QStringLiteral("\"]\"")));
+        QTRY_COMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.texts().first().contains(QStringLiteral("\"]\"")));
         QLineEdit *again = nameEditor(win);
         QVERIFY(again);
         QTest::keyClick(again, Qt::Key_Escape);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         win->tree()->setCurrentItem(mix);
         QTest::keyClick(win->tree(), Qt::Key_F2);
         typeName(win, QStringLiteral("MIX 2"));
-        QTRY_COMPARE(m_boxes.texts.size(), 1);
+        QTRY_COMPARE(m_boxes.count(), 1);
         QCOMPARE(mix->text(0), QStringLiteral("Mix"));
         QVERIFY(!QFileInfo::exists(userCopy("other.csr")));
 
@@ -390,10 +390,10 @@ private Q_SLOTS:
         QCOMPARE(repo.fragment(file, QStringLiteral("Mixer")).code, QStringLiteral("a1 = a2 + a3 ; sum"));
 
         // Author c, category ab: both groups go with their only fragment.
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         win->tree()->setCurrentItem(mix);
         QTest::keyClick(win->tree(), Qt::Key_Delete);
-        QCOMPARE(m_boxes.texts.last(), QStringLiteral("Delete 'Mixer' item?"));
+        QCOMPARE(m_boxes.texts().last(), QStringLiteral("Delete 'Mixer' item?"));
         QVERIFY(!findItem(win->tree(), QStringLiteral("c")));
         QVERIFY(!findItem(win->tree(), QStringLiteral("ab")));
         const CodeRepository after(m_folders, CodeRepository::loginName());
@@ -428,7 +428,7 @@ private Q_SLOTS:
         w.show();
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         if (operation == QLatin1String("add")) {
             QTest::keyClick(win->tree(), Qt::Key_N, Qt::ControlModifier);
             typeName(win, QStringLiteral("New one"));
@@ -445,8 +445,8 @@ private Q_SLOTS:
                 QTest::keyClick(win->tree(), Qt::Key_Delete);
             }
         }
-        QTRY_VERIFY(!m_boxes.texts.isEmpty());
-        const QString shown = m_boxes.texts.last();
+        QTRY_VERIFY(!m_boxes.isEmpty());
+        const QString shown = m_boxes.texts().last();
         if (operation == QLatin1String("save"))
             message = message.arg(m_folders.user + QStringLiteral("/other.csr"));
         QVERIFY2(shown.startsWith(message + QStringLiteral("\n\n")), qPrintable(shown));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         w.show();
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QString("Mix"); });
         QTest::keyClick(win->tree(), Qt::Key_N, Qt::ControlModifier);
         QLineEdit *editor = nameEditor(win);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QTest::keyClick(win->tree(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(asked, QStringList{QStringLiteral("Find code fragment")});
         if (found.isEmpty()) {
-            QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Cannot find 'zz'.")});
+            QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Cannot find 'zz'.")});
             return;
         }
         QCOMPARE(win->tree()->currentItem()->text(0), found);

@@ -183,26 +183,25 @@ private Q_SLOTS:
     void modifiedDocument_data()
     {
         QTest::addColumn<bool>("saveOnSwitch");
-        QTest::addColumn<int>("answer");       // to the save question, when asked
+        QTest::addColumn<QList<Platform::MessageAnswer>>("answers"); // to the save question, when asked
         QTest::addColumn<bool>("switched");
         QTest::addColumn<QByteArray>("orchestraOnDisk");
-        QTest::addRow("SaveOnSwitch saves") << true << 0 << true << QByteArray("x;\n");
-        QTest::addRow("asked, Yes") << false << int(Platform::AnswerYes) << true << QByteArray("x;\n");
-        QTest::addRow("asked, No") << false << int(Platform::AnswerNo) << true << QByteArray(";\n");
-        QTest::addRow("asked, Cancel") << false << int(Platform::AnswerCancel) << false << QByteArray(";\n");
+        QTest::addRow("SaveOnSwitch saves") << true << QList<Platform::MessageAnswer>() << true << QByteArray("x;\n");
+        QTest::addRow("asked, Yes") << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::Yes} << true << QByteArray("x;\n");
+        QTest::addRow("asked, No") << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::No} << true << QByteArray(";\n");
+        QTest::addRow("asked, Cancel") << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::Cancel} << false << QByteArray(";\n");
     }
 
     void modifiedDocument()
     {
         QFETCH(bool, saveOnSwitch);
-        QFETCH(int, answer);
+        QFETCH(QList<Platform::MessageAnswer>, answers);
         QFETCH(bool, switched);
         QFETCH(QByteArray, orchestraOnDisk);
         const QString orc = make(QStringLiteral("song.orc"), ";\n");
         const QString sco = make(QStringLiteral("song.sco"), "i1 0 1\n");
         Settings::writeBool(SettingKey::SaveOnSwitch, saveOnSwitch);
-        if (answer)
-            m_answers.answers << answer;
+        m_answers.answers = answers;
         MainWindow w;
         show(w);
         QVERIFY(w.openFile(orc));
@@ -212,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(w.document()->isModified());
         QVERIFY(triggerMenuItem(w, kScore));
         QCOMPARE(w.document()->path(), switched ? sco : orc);
-        QCOMPARE(m_answers.boxes.size(), answer ? 1 : 0);
+        QCOMPARE(m_answers.count(), answers.size());
         QCOMPARE(readFile(orc), orchestraOnDisk);
         if (!switched) {
             // The place was stored before the opening was cancelled.

@@ -4,7 +4,7 @@
 #include "core/base/lineendings.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "editor/editorcontrol.h"
@@ -29,8 +29,7 @@ class tst_document : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    QList<int> m_answers;
+    MessageBoxes m_boxes;
     QString m_saveAsChoice; // empty: the save As dialog is cancelled
 
     QString write(const QString &name, const QByteArray &bytes)
@@ -63,12 +62,9 @@ private Q_SLOTS:
     {
         TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
-        m_answers.clear();
         m_saveAsChoice.clear();
-        setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return m_answers.isEmpty() ? int(AnswerCancel) : m_answers.takeFirst();
-        });
+        m_boxes.answer = MessageAnswer::Cancel;
+        m_boxes.install();
         CheckedFileDialog::setHandler([this](CheckedFileDialog &d) {
             if (m_saveAsChoice.isEmpty()) {
                 d.reject();
@@ -80,7 +76,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        setMessageHandler({});
+        MessageBoxes::uninstall();
         CheckedFileDialog::setHandler({});
     }
 
@@ -90,27 +86,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("modified");
         QTest::addColumn<bool>("titled");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<MessageAnswer>>("answer"); // to the question, when asked
+        const QList<MessageAnswer> none;
         QTest::addColumn<QString>("saveAsTo");  // for an untitled document
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<bool>("savedToDisk");
 
-        QTest::addRow("unmodified: no question") << false << true << -1 << QString() << true << false;
-        QTest::addRow("no discards") << true << true << int(AnswerNo) << QString() << true << false;
-        QTest::addRow("cancel keeps") << true << true << int(AnswerCancel) << QString() << false << false;
-        QTest::addRow("yes saves the file") << true << true << int(AnswerYes) << QString() << true << true;
+        QTest::addRow("unmodified: no question") << false << true << none << QString() << true << false;
+        QTest::addRow("no discards") << true << true << QList<MessageAnswer>{MessageAnswer::No} << QString() << true << false;
+        QTest::addRow("cancel keeps") << true << true << QList<MessageAnswer>{MessageAnswer::Cancel} << QString() << false << false;
+        QTest::addRow("yes saves the file") << true << true << QList<MessageAnswer>{MessageAnswer::Yes} << QString() << true << true;
         QTest::addRow("yes on untitled, save as chosen")
-            << true << false << int(AnswerYes) << "new.orc" << true << true;
+            << true << false << QList<MessageAnswer>{MessageAnswer::Yes} << "new.orc" << true << true;
         QTest::addRow("yes on untitled, save as cancelled")
-            << true << false << int(AnswerYes) << QString() << false << false;
+            << true << false << QList<MessageAnswer>{MessageAnswer::Yes} << QString() << false << false;
         QTest::addRow("yes on untitled, save fails")
-            << true << false << int(AnswerYes) << "no/such/folder/x.orc" << false << false;
+            << true << false << QList<MessageAnswer>{MessageAnswer::Yes} << "no/such/folder/x.orc" << false << false;
     }
     void saveQuestion()
     {
         QFETCH(bool, modified);
         QFETCH(bool, titled);
-        QFETCH(int, answer);
+        QFETCH(QList<MessageAnswer>, answer);
         QFETCH(QString, saveAsTo);
         QFETCH(bool, goesOn);
         QFETCH(bool, savedToDisk);
@@ -125,8 +122,7 @@ private Q_SLOTS:
         if (modified)
             typeInto(w, QStringLiteral("; edit"));
         QCOMPARE(w.document()->isModified(), modified);
-        if (answer >= 0)
-            m_answers << answer;
+        m_boxes.answers = answer;
         if (!saveAsTo.isEmpty())
             m_saveAsChoice = m_dir.filePath(saveAsTo);
         const QString textBefore = w.editor()->text();
@@ -134,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(w.querySave(), goesOn);
         QCOMPARE(m_boxes.isEmpty(), !modified);
         if (modified)
-            QVERIFY(m_boxes.first().startsWith(QStringLiteral("Save changes to ")));
+            QVERIFY(m_boxes.texts().first().startsWith(QStringLiteral("Save changes to ")));
         const QString target = titled ? path : m_saveAsChoice;
         if (savedToDisk) {
             QCOMPARE(QString::fromUtf8(read(target)), textBefore);
@@ -163,7 +159,7 @@ private Q_SLOTS:
         const QString good = write(QStringLiteral("good.sco"), "i1 0 1\n");
         QVERIFY(w.openFile(good));
         typeInto(w, QStringLiteral("x"));
-        m_answers << AnswerNo; // discard the edit when asked
+        m_boxes.answers << MessageAnswer::No; // discard the edit when asked
         QString bad = m_dir.filePath(QStringLiteral("nothing-here.orc"));
         if (what == QLatin1String("folder"))
             bad = m_dir.path();
@@ -178,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.editor()->text(), text);
         QVERIFY(w.document()->isModified());
-        QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
+        QVERIFY(m_boxes.texts().last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
     }
 
     // An unedited file saves back byte for byte, in its encoding and with
@@ -219,10 +215,10 @@ private Q_SLOTS:
         QVERIFY(w.openFile(path));
         w.editor()->setSelection(w.editor()->textLength(), w.editor()->textLength());
         w.editor()->replaceSelectedText(QStringLiteral("\u266b"));
-        m_answers << AnswerNo;
+        m_boxes.answers << MessageAnswer::No;
         QVERIFY(!w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xe9\n"));
-        m_answers << AnswerYes;
+        m_boxes.answers << MessageAnswer::Yes;
         QVERIFY(w.saveFile(path));
         QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
     }
@@ -309,7 +305,7 @@ private Q_SLOTS:
             QVERIFY(!w.document()->isModified());
         }
         QVERIFY(w.close());
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_boxes.texts(), QStringList());
     }
 
     // A text put in place of the saved one with its history forgotten (as
@@ -340,7 +336,7 @@ private Q_SLOTS:
         typeInto(w, QStringLiteral("x"));
         const QString title = w.windowTitle();
         QVERIFY(!w.saveFile(m_dir.filePath(QStringLiteral("missing/dir/x.sco"))));
-        QVERIFY(m_boxes.last().startsWith(QStringLiteral("Unable to save ")));
+        QVERIFY(m_boxes.texts().last().startsWith(QStringLiteral("Unable to save ")));
         QCOMPARE(w.document()->path(), path);
         QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
         QCOMPARE(w.windowTitle(), title);
@@ -350,16 +346,17 @@ private Q_SLOTS:
     void reloadQuestion_data()
     {
         QTest::addColumn<bool>("modified");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<MessageAnswer>>("answer"); // to the question, when asked
+        const QList<MessageAnswer> none;
         QTest::addColumn<bool>("reloaded");
-        QTest::addRow("unmodified reloads without a question") << false << -1 << true;
-        QTest::addRow("modified, no keeps the edits") << true << int(AnswerNo) << false;
-        QTest::addRow("modified, yes discards them") << true << int(AnswerYes) << true;
+        QTest::addRow("unmodified reloads without a question") << false << none << true;
+        QTest::addRow("modified, no keeps the edits") << true << QList<MessageAnswer>{MessageAnswer::No} << false;
+        QTest::addRow("modified, yes discards them") << true << QList<MessageAnswer>{MessageAnswer::Yes} << true;
     }
     void reloadQuestion()
     {
         QFETCH(bool, modified);
-        QFETCH(int, answer);
+        QFETCH(QList<MessageAnswer>, answer);
         QFETCH(bool, reloaded);
         MainWindow w;
         w.show();
@@ -368,13 +365,12 @@ private Q_SLOTS:
         write(QStringLiteral("r.sco"), "i2 0 1\n");
         if (modified)
             typeInto(w, QStringLiteral("; x"));
-        if (answer >= 0)
-            m_answers << answer;
+        m_boxes.answers = answer;
         const QString edited = w.editor()->text();
         w.openFile(QStringLiteral("\"\"") + path + QStringLiteral("\""));
-        QCOMPARE(m_boxes.size(), modified ? 1 : 0);
+        QCOMPARE(m_boxes.count(), modified ? 1 : 0);
         if (modified)
-            QCOMPARE(m_boxes.first(), QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"));
+            QCOMPARE(m_boxes.texts().first(), QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"));
         QCOMPARE(w.editor()->text(), reloaded ? QStringLiteral("i2 0 1\n") : edited);
     }
 
@@ -495,17 +491,18 @@ private Q_SLOTS:
     void replacedFileAsked_data()
     {
         QTest::addColumn<QString>("replacement");
-        QTest::addColumn<int>("answer");
-        QTest::addRow("unchanged: no question") << "" << -1;
-        QTest::addRow("replaced by a link, no") << "link" << int(AnswerNo);
-        QTest::addRow("replaced by a link, yes") << "link" << int(AnswerYes);
-        QTest::addRow("replaced by another file, no") << "file" << int(AnswerNo);
-        QTest::addRow("replaced by another file, yes") << "file" << int(AnswerYes);
+        QTest::addColumn<QList<MessageAnswer>>("answer"); // to the question, when asked
+        const QList<MessageAnswer> none;
+        QTest::addRow("unchanged: no question") << "" << none;
+        QTest::addRow("replaced by a link, no") << "link" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("replaced by a link, yes") << "link" << QList<MessageAnswer>{MessageAnswer::Yes};
+        QTest::addRow("replaced by another file, no") << "file" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("replaced by another file, yes") << "file" << QList<MessageAnswer>{MessageAnswer::Yes};
     }
     void replacedFileAsked()
     {
         QFETCH(QString, replacement);
-        QFETCH(int, answer);
+        QFETCH(QList<MessageAnswer>, answer);
         MainWindow w;
         w.show();
         // Fresh files: the row before may have left a link.
@@ -523,17 +520,16 @@ private Q_SLOTS:
         if (replacement == QLatin1String("file"))
             write(QStringLiteral("swapped.orc"), "theirs\n");
         const QByteArray before = read(path);
-        if (answer >= 0)
-            m_answers << answer;
+        m_boxes.answers = answer;
 
         const bool saved = w.save();
         if (replacement.isEmpty()) {
             QVERIFY(m_boxes.isEmpty());
         } else {
-            QCOMPARE(m_boxes, QStringList{path + QStringLiteral(" has been replaced on disk since it was opened. "
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened. "
                                                                 "Save over it?")});
         }
-        QCOMPARE(saved, answer != AnswerNo);
+        QCOMPARE(saved, !answer.contains(MessageAnswer::No));
         if (saved) {
             QCOMPARE(QString::fromUtf8(read(path)), text);
             QVERIFY(!w.document()->isModified());
@@ -558,16 +554,16 @@ private Q_SLOTS:
     void interruptedSaveOffered_data()
     {
         QTest::addColumn<bool>("atStart");
-        QTest::addColumn<int>("answer");
-        QTest::addRow("at open, yes puts the earlier contents back") << false << int(AnswerYes);
-        QTest::addRow("at open, no keeps the file as it is") << false << int(AnswerNo);
-        QTest::addRow("at open, cancel asks again at the next start") << false << int(AnswerCancel);
-        QTest::addRow("at start, yes puts the earlier contents back") << true << int(AnswerYes);
+        QTest::addColumn<Platform::MessageAnswer>("answer");
+        QTest::addRow("at open, yes puts the earlier contents back") << false << MessageAnswer::Yes;
+        QTest::addRow("at open, no keeps the file as it is") << false << MessageAnswer::No;
+        QTest::addRow("at open, cancel asks again at the next start") << false << MessageAnswer::Cancel;
+        QTest::addRow("at start, yes puts the earlier contents back") << true << MessageAnswer::Yes;
     }
     void interruptedSaveOffered()
     {
         QFETCH(bool, atStart);
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QTemporaryDir cache;
         QVERIFY(cache.isValid());
         const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
@@ -588,30 +584,30 @@ private Q_SLOTS:
         {
             MainWindow w;
             w.show();
-            m_answers << answer;
+            m_boxes.answers << answer;
             if (atStart) {
                 w.init(QStringLiteral("/i"));
             } else {
                 QVERIFY(w.openFile(path));
             }
-            QCOMPARE(m_boxes.size(), 1);
-            QVERIFY2(m_boxes.first().startsWith(QStringLiteral("A save of ") + path + QStringLiteral(" was interrupted")),
-                     qPrintable(m_boxes.first()));
-            const QByteArray now = answer == AnswerYes ? old : torn;
+            QCOMPARE(m_boxes.count(), 1);
+            QVERIFY2(m_boxes.texts().first().startsWith(QStringLiteral("A save of ") + path + QStringLiteral(" was interrupted")),
+                     qPrintable(m_boxes.texts().first()));
+            const QByteArray now = answer == MessageAnswer::Yes ? old : torn;
             QCOMPARE(read(path), now);
             QCOMPARE(read(second), now);
             if (!atStart)
                 QCOMPARE(w.editor()->text().toUtf8(), now);
             // Asked once in a run.
             QVERIFY(w.openFile(second));
-            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.count(), 1);
         }
         // The next start asks again only about what was left for later.
         MainWindow next;
         next.show();
-        m_answers << AnswerNo;
+        m_boxes.answers << MessageAnswer::No;
         next.init(QStringLiteral("/i"));
-        QCOMPARE(m_boxes.size(), answer == AnswerCancel ? 2 : 1);
+        QCOMPARE(m_boxes.count(), answer == MessageAnswer::Cancel ? 2 : 1);
         QCOMPARE(QDir(cache.filePath(QStringLiteral("kantrel/saving"))).entryList(QDir::Files), QStringList());
         QFile::remove(second);
     }
@@ -645,22 +641,22 @@ private Q_SLOTS:
 
         MainWindow w;
         w.show();
-        m_answers << AnswerOk << AnswerYes;
+        m_boxes.answers << MessageAnswer::Ok << MessageAnswer::Yes;
         w.init(QStringLiteral("/i"));
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes[0], QStringLiteral("A kept copy of /nowhere/lost.orc could not be read and was removed."));
+        QCOMPARE(m_boxes.count(), 2);
+        QCOMPARE(m_boxes.texts()[0], QStringLiteral("A kept copy of /nowhere/lost.orc could not be read and was removed."));
         const QString beside = m_dir.filePath(QStringLiteral("checkout (earlier contents).orc"));
-        QVERIFY2(m_boxes[1].contains(QStringLiteral("Since then another file has taken its name; that file is left "
+        QVERIFY2(m_boxes.texts()[1].contains(QStringLiteral("Since then another file has taken its name; that file is left "
                                                     "as it is."))
-                     && m_boxes[1].contains(QStringLiteral("Put the contents it had before that save into a new file, ")
+                     && m_boxes.texts()[1].contains(QStringLiteral("Put the contents it had before that save into a new file, ")
                                             + beside + QStringLiteral("?")),
-                 qPrintable(m_boxes[1]));
+                 qPrintable(m_boxes.texts()[1]));
         QCOMPARE(read(path), QByteArray("; checked out\n"));
         QCOMPARE(read(beside), old);
         QVERIFY(!QFile::exists(unreadable));
         m_boxes.clear();
         QVERIFY(w.openFile(path));
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_boxes.texts(), QStringList());
         QFile::remove(second);
         QFile::remove(beside);
     }

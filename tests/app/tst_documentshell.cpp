@@ -235,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.size(), 1);
         QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Cannot find files in this folder.\n\n"
                                                          "No file search program is installed (catfish or kfind)."));
-        QVERIFY(m_answers.boxes[0].style & Platform::Warning);
+        QVERIFY(m_answers.boxes[0].kind.icon == Platform::MessageIcon::Warning);
     }
 
     // Move to: a modified document gets the save question before its file
@@ -246,22 +246,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("edited");
         QTest::addColumn<bool>("cancel");
-        QTest::addColumn<int>("save"); // the answer to the save question
+        QTest::addColumn<QList<Platform::MessageAnswer>>("save"); // the answer to the save question, when asked
         QTest::addColumn<QByteArray>("moved"); // empty: nothing moved
         const QByteArray saved = "instr 1\nendin\n";
-        QTest::addRow("edited, saved first") << true << false << int(Platform::AnswerYes) << "x" + saved;
-        QTest::addRow("edited, not saved") << true << false << int(Platform::AnswerNo) << saved;
-        QTest::addRow("edited, save question cancelled") << true << false << int(Platform::AnswerCancel)
+        QTest::addRow("edited, saved first") << true << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::Yes} << "x" + saved;
+        QTest::addRow("edited, not saved") << true << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::No} << saved;
+        QTest::addRow("edited, save question cancelled") << true << false << QList<Platform::MessageAnswer>{Platform::MessageAnswer::Cancel}
                                                          << QByteArray();
-        QTest::addRow("not edited") << false << false << 0 << saved;
-        QTest::addRow("edited, dialog cancelled") << true << true << 0 << QByteArray();
+        QTest::addRow("not edited") << false << false << QList<Platform::MessageAnswer>() << saved;
+        QTest::addRow("edited, dialog cancelled") << true << true << QList<Platform::MessageAnswer>() << QByteArray();
     }
 
     void moveTo()
     {
         QFETCH(bool, edited);
         QFETCH(bool, cancel);
-        QFETCH(int, save);
+        QFETCH(QList<Platform::MessageAnswer>, save);
         QFETCH(QByteArray, moved);
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
         const QString target = path(QStringLiteral("moved/song2.orc"));
@@ -270,12 +270,11 @@ private Q_SLOTS:
         openEdited(w, orc, edited);
         w.editor()->setSelection(4, 4);
         m_answers.choices << (cancel ? QString() : target);
-        if (save)
-            m_answers.answers << save;
+        m_answers.answers = save;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Move to..."))));
         QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Move to"));
         QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.orc"));
-        QCOMPARE(m_answers.texts(), save ? QStringList{QStringLiteral("Save changes to %1?").arg(orc)} : QStringList());
+        QCOMPARE(m_answers.texts(), save.isEmpty() ? QStringList() : QStringList{QStringLiteral("Save changes to %1?").arg(orc)});
         if (moved.isEmpty()) {
             QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
             QVERIFY(!QFileInfo::exists(target));
@@ -299,25 +298,25 @@ private Q_SLOTS:
     // question for the edited document), No keeps the document.
     void copyTo_data()
     {
-        QTest::addColumn<int>("open");
-        QTest::addRow("open the copy") << int(Platform::AnswerYes);
-        QTest::addRow("keep the document") << int(Platform::AnswerNo);
+        QTest::addColumn<Platform::MessageAnswer>("open");
+        QTest::addRow("open the copy") << Platform::MessageAnswer::Yes;
+        QTest::addRow("keep the document") << Platform::MessageAnswer::No;
     }
 
     void copyTo()
     {
-        QFETCH(int, open);
+        QFETCH(Platform::MessageAnswer, open);
         const QString orc = make(QStringLiteral("song.orc"), "instr 1\nendin\n");
         const QString copy = path(QStringLiteral("copy.orc"));
         MainWindow w;
         openEdited(w, orc, true);
         m_answers.choices << copy;
-        m_answers.answers << open << Platform::AnswerNo;
+        m_answers.answers << open << Platform::MessageAnswer::No;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Copy to..."))));
         QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Copy to"));
         QCOMPARE(readFile(copy), QByteArray("instr 1\nendin\n"));
         QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("Do you want to open the new file?"));
-        if (open == Platform::AnswerYes) {
+        if (open == Platform::MessageAnswer::Yes) {
             QCOMPARE(m_answers.boxes.value(1).text, QStringLiteral("Save changes to %1?").arg(orc));
             QCOMPARE(w.document()->path(), copy);
         } else {
@@ -334,30 +333,30 @@ private Q_SLOTS:
     void rename_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("save"); // the answer to the save question; 0: none asked
+        QTest::addColumn<QList<Platform::MessageAnswer>>("save"); // the answer to the save question, when asked
         QTest::addColumn<QString>("renamed"); // empty: the file keeps its name
         QTest::addColumn<QByteArray>("text"); // what the renamed file holds
         QTest::addColumn<QString>("message");
-        const int yes = Platform::AnswerYes;
+        const QList<Platform::MessageAnswer> yes{Platform::MessageAnswer::Yes}, none;
         const QByteArray saved = "instr 1\nendin\n";
         QTest::addRow("a new name, edits saved") << "tune.orc" << yes << "tune.orc" << "x" + saved << "";
-        QTest::addRow("a new name, edits dropped") << "tune.orc" << int(Platform::AnswerNo) << "tune.orc" << saved
+        QTest::addRow("a new name, edits dropped") << "tune.orc" << QList<Platform::MessageAnswer>{Platform::MessageAnswer::No} << "tune.orc" << saved
                                                    << "";
-        QTest::addRow("save question cancelled") << "tune.orc" << int(Platform::AnswerCancel) << "" << QByteArray()
+        QTest::addRow("save question cancelled") << "tune.orc" << QList<Platform::MessageAnswer>{Platform::MessageAnswer::Cancel} << "" << QByteArray()
                                                  << "";
         QTest::addRow("letter case only") << "Song.orc" << yes << "Song.orc" << "x" + saved << "";
-        QTest::addRow("cancelled") << "" << 0 << "" << QByteArray() << "";
-        QTest::addRow("the same name") << "song.orc" << 0 << "" << QByteArray() << "";
-        QTest::addRow("a name with a folder") << "../song.orc" << 0 << "" << QByteArray()
+        QTest::addRow("cancelled") << "" << none << "" << QByteArray() << "";
+        QTest::addRow("the same name") << "song.orc" << none << "" << QByteArray() << "";
+        QTest::addRow("a name with a folder") << "../song.orc" << none << "" << QByteArray()
                                               << "\"../song.orc\" is not a file name: a name cannot hold \"/\" or "
                                                  "be \".\" or \"..\".";
-        QTest::addRow("a name taken") << "taken.orc" << 0 << "" << QByteArray() << "%1/taken.orc already exists.";
+        QTest::addRow("a name taken") << "taken.orc" << none << "" << QByteArray() << "%1/taken.orc already exists.";
     }
 
     void rename()
     {
         QFETCH(QString, answer);
-        QFETCH(int, save);
+        QFETCH(QList<Platform::MessageAnswer>, save);
         QFETCH(QString, renamed);
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
@@ -370,12 +369,11 @@ private Q_SLOTS:
             prompt = title + QLatin1Char('|') + p + QLatin1Char('|') + def;
             return answer;
         });
-        if (save)
-            m_answers.answers << save;
+        m_answers.answers = save;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Rename..."))));
         QCOMPARE(prompt, QStringLiteral("Rename|Rename 'song.orc' to:|song.orc"));
         QStringList texts;
-        if (save)
+        if (!save.isEmpty())
             texts << QStringLiteral("Save changes to %1?").arg(orc);
         if (!message.isEmpty())
             texts << message.arg(m_dir->path());
@@ -400,25 +398,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("edited");
         QTest::addColumn<bool>("shift");
-        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QList<Platform::MessageAnswer>>("answers");
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QByteArray>("trashed"); // what the trash holds of the file
-        const int yes = Platform::AnswerYes, no = Platform::AnswerNo, cancel = Platform::AnswerCancel;
+        const auto yes = Platform::MessageAnswer::Yes, no = Platform::MessageAnswer::No, cancel = Platform::MessageAnswer::Cancel;
         const QString toTrash = QStringLiteral("Move 'song.orc' to the trash?");
         const QString save = QStringLiteral("Save changes to %1?");
-        QTest::addRow("to the trash") << false << false << QList<int>{yes} << QStringList{toTrash} << true
+        QTest::addRow("to the trash") << false << false << QList<Platform::MessageAnswer>{yes} << QStringList{toTrash} << true
                                       << QByteArray("instr 1\n");
-        QTest::addRow("not confirmed") << false << false << QList<int>{no} << QStringList{toTrash} << false
+        QTest::addRow("not confirmed") << false << false << QList<Platform::MessageAnswer>{no} << QStringList{toTrash} << false
                                        << QByteArray();
-        QTest::addRow("edited, saved first") << true << false << QList<int>{yes, yes} << QStringList{toTrash, save}
+        QTest::addRow("edited, saved first") << true << false << QList<Platform::MessageAnswer>{yes, yes} << QStringList{toTrash, save}
                                              << true << QByteArray("xinstr 1\n");
-        QTest::addRow("edited, not saved") << true << false << QList<int>{yes, no} << QStringList{toTrash, save}
+        QTest::addRow("edited, not saved") << true << false << QList<Platform::MessageAnswer>{yes, no} << QStringList{toTrash, save}
                                            << true << QByteArray("instr 1\n");
         QTest::addRow("edited, cancelled at the save question")
-            << true << false << QList<int>{yes, cancel} << QStringList{toTrash, save} << false << QByteArray();
+            << true << false << QList<Platform::MessageAnswer>{yes, cancel} << QStringList{toTrash, save} << false << QByteArray();
         QTest::addRow("for good with Shift")
-            << false << true << QList<int>{yes}
+            << false << true << QList<Platform::MessageAnswer>{yes}
             << QStringList{QStringLiteral("Delete 'song.orc' for good? It cannot be brought back.")} << true
             << QByteArray();
     }
@@ -427,7 +425,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, edited);
         QFETCH(bool, shift);
-        QFETCH(QList<int>, answers);
+        QFETCH(QList<Platform::MessageAnswer>, answers);
         QFETCH(QStringList, questions);
         QFETCH(bool, deleted);
         QFETCH(QByteArray, trashed);
@@ -488,7 +486,7 @@ private Q_SLOTS:
         tree->popupFor(node, tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
         QMenu *shell = WindowSupport::openSubmenu(tree->popupMenu(), QStringLiteral("&Shell"));
         QVERIFY(shell);
-        m_answers.answers << Platform::AnswerYes;
+        m_answers.answers << Platform::MessageAnswer::Yes;
         QVERIFY(WindowSupport::choose(shell, QStringLiteral("&Rename...")));
         WindowSupport::closeMenus();
         QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Save changes to %1?").arg(orc)});

@@ -97,7 +97,7 @@ private Q_SLOTS:
     void init()
     {
         resetFixture(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
     }
     void cleanup() { tearDownFixture(); }
     void cleanupTestCase() { OpcodeList::setFilePath(QString()); }

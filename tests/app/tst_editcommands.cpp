@@ -3,7 +3,7 @@
 #include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "core/text/edittext.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
@@ -19,17 +19,15 @@ class tst_editcommands : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QStringList m_messages;
+    MessageBoxes m_messages;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         TestSettings::useFresh(m_dir.path());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_messages << text;
-            return int(Platform::AnswerOk);
-        });
+        m_messages.answer = Platform::MessageAnswer::Ok;
+        m_messages.install();
     }
     void init()
     {
@@ -192,8 +190,8 @@ private Q_SLOTS:
         QVERIFY(!EditCommands::insertFile(&editor, missing));
         QCOMPARE(editor.text(), QStringLiteral("a[sel]b"));
         QCOMPARE(editor.selectedText(), QStringLiteral("[sel]"));
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages.at(0).startsWith(QStringLiteral("Cannot insert ") + missing + QStringLiteral(".\n\n")));
+        QCOMPARE(m_messages.count(), 1);
+        QVERIFY(m_messages.texts().at(0).startsWith(QStringLiteral("Cannot insert ") + missing + QStringLiteral(".\n\n")));
     }
 
     void commentCommands()

@@ -8,7 +8,7 @@
 #include "app/edit/numberslider.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "core/document/document.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/mainwindow/mainwindow.h"
@@ -39,7 +39,7 @@ class tst_editing : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_messages;
+    MessageBoxes m_messages;
 
     static QPushButton *button(QWidget *dialog, const QString &caption)
     {
@@ -89,12 +89,10 @@ private Q_SLOTS:
     {
         TestSettings::useFresh(m_dir.path());
         m_messages.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_messages << text;
-            return int(Platform::AnswerOk);
-        });
+        m_messages.answer = Platform::MessageAnswer::Ok;
+        m_messages.install();
     }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void cleanup() { MessageBoxes::uninstall(); }
 
     // Find next and Replace All of the Replace dialog agree on what a whole
     // word is.
@@ -128,7 +126,7 @@ private Q_SLOTS:
 
         button(dialog, QStringLiteral("Find next"))->click();
         if (foundAt < 0) {
-            QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find '%1'.").arg(find)));
+            QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Cannot find '%1'.").arg(find)));
         } else {
             QVERIFY(m_messages.isEmpty());
             QCOMPARE(w.editor()->selection().start, foundAt);
@@ -138,7 +136,7 @@ private Q_SLOTS:
         button(dialog, QStringLiteral("Replace All"))->click();
         QTEST(w.editor()->text(), "replaced");
         QFETCH(int, count);
-        QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
     }
 
     // A text changed while a formatting algorithm runs is not overwritten,

@@ -1,6 +1,5 @@
 #include "app/widgets/desktopintegration.h"
 #include "core/system/desktop.h"
-#include "core/system/messages.h"
 #include "core/system/appinfo.h"
 #include "core/system/errorreporter.h"
 
@@ -12,6 +11,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "messageboxes.h"
+
 using namespace Platform;
 
 class tst_errorreporter : public QObject
@@ -19,6 +20,7 @@ class tst_errorreporter : public QObject
     Q_OBJECT
     // The desktop the program installs, put back after each test.
     DesktopServices m_desktop;
+    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void initTestCase()
@@ -27,9 +29,15 @@ private Q_SLOTS:
         m_desktop = desktopServices();
     }
 
+    void init()
+    {
+        m_boxes = MessageBoxes();
+        m_boxes.install();
+    }
+
     void cleanup()
     {
-        setMessageHandler({});
+        MessageBoxes::uninstall();
         desktopServices() = m_desktop;
     }
 
@@ -82,28 +90,22 @@ private Q_SLOTS:
     // program says so and leaves the address on the clipboard.
     void reportAnswers_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<MessageAnswer>("answer");
         QTest::addColumn<bool>("mailWorks");
         QTest::addColumn<int>("mailsTried");
         QTest::addColumn<int>("boxes");
-        QTest::addRow("cancel") << int(AnswerCancel) << true << 0 << 1;
-        QTest::addRow("ok with mail") << int(AnswerOk) << true << 1 << 1;
-        QTest::addRow("ok without mail") << int(AnswerOk) << false << 1 << 2;
+        QTest::addRow("cancel") << MessageAnswer::Cancel << true << 0 << 1;
+        QTest::addRow("ok with mail") << MessageAnswer::Ok << true << 1 << 1;
+        QTest::addRow("ok without mail") << MessageAnswer::Ok << false << 1 << 2;
     }
     void reportAnswers()
     {
-        QFETCH(int, answer);
+        QFETCH(MessageAnswer, answer);
         QFETCH(bool, mailWorks);
         QFETCH(int, mailsTried);
         QFETCH(int, boxes);
-        QStringList texts;
-        QList<int> styles;
-        setMessageHandler([&](const QString &text, int style, const QString &title) {
-            texts << text;
-            styles << style;
-            [&] { QCOMPARE(title, AppInfo::title()); }();
-            return texts.size() == 1 ? answer : int(AnswerOk);
-        });
+        m_boxes.answers = {answer};
+        m_boxes.answer = MessageAnswer::Ok;
         QList<QUrl> urls;
         desktopServices().openUrl = [&](const QUrl &url, const std::function<void()> &) {
             urls << url;
@@ -113,8 +115,11 @@ private Q_SLOTS:
 
         ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"));
 
+        const QStringList texts = m_boxes.texts();
         QCOMPARE(texts.size(), boxes);
-        QCOMPARE(styles.first(), int(Critical | OkCancel));
+        for (const MessageBoxes::Box &box : m_boxes.boxes)
+            QCOMPARE(box.title, AppInfo::title());
+        QVERIFY(m_boxes.boxes.first().kind == MessageKind(MessageButtons::OkCancel, MessageIcon::Critical));
         QCOMPARE(urls.size(), mailsTried);
         if (mailsTried) {
             const QUrlQuery q(urls.first());
@@ -123,7 +128,7 @@ private Q_SLOTS:
             QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
                      QStringLiteral("Overflow & more?; Error source: Kantrel"));
         }
-        if (!mailWorks && answer == AnswerOk) {
+        if (!mailWorks && answer == MessageAnswer::Ok) {
             QVERIFY(texts.last().startsWith(QStringLiteral("Cannot start Mail program.")));
             QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::feedbackAddress());
         }
@@ -131,10 +136,10 @@ private Q_SLOTS:
 
     void webPageWithoutBrowser()
     {
-        QString shown;
-        setMessageHandler([&](const QString &text, int, const QString &) { shown = text; return int(AnswerOk); });
         desktopServices().openUrl = [](const QUrl &, const std::function<void()> &) { return false; };
         ErrorReporter::openWebPage();
+        QCOMPARE(m_boxes.count(), 1);
+        const QString shown = m_boxes.texts().first();
         QVERIFY(shown.startsWith(QStringLiteral("Cannot start Browser.")));
         QVERIFY(shown.contains(AppInfo::webPageAddress()));
         QCOMPARE(QGuiApplication::clipboard()->text(), AppInfo::webPageAddress());
@@ -179,11 +184,6 @@ private Q_SLOTS:
         }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
-        QStringList texts;
-        setMessageHandler([&](const QString &text, int, const QString &) {
-            texts << text;
-            return int(AnswerOk);
-        });
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         if (link == QLatin1String("web"))
@@ -204,10 +204,10 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/") + pid), 20000);
             QTest::qWait(0);
             QCoreApplication::processEvents();
-            QVERIFY2(texts.isEmpty(), qPrintable(texts.join('|')));
+            QVERIFY2(m_boxes.boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 20000);
-            QVERIFY2(texts.first().startsWith(message), qPrintable(texts.first()));
+            QTRY_COMPARE_WITH_TIMEOUT(m_boxes.count(), 1, 20000);
+            QVERIFY2(m_boxes.texts().first().startsWith(message), qPrintable(m_boxes.texts().first()));
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     }

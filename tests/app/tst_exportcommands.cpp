@@ -185,7 +185,7 @@ private Q_SLOTS:
         w.editor()->setSelection(0, 0);
         w.editor()->replaceSelectedText(QStringLiteral("\u03a9"));
         m_answers.choices << target;
-        m_answers.answers << Platform::AnswerYes; // replace old.txt
+        m_answers.answers << Platform::MessageAnswer::Yes; // replace old.txt
         QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("Pc"))));
         QCOMPARE(m_answers.boxes.size(), 2);
         QVERIFY2(m_answers.boxes[1].text.startsWith(QStringLiteral("Unable to export ") + target + '.'),
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(w.openFile(source));
         w.editor()->replaceSelectedText(QStringLiteral("unsaved "));
 
-        m_answers.answers << Platform::AnswerYes;
+        m_answers.answers << Platform::MessageAnswer::Yes;
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QCOMPARE(m_answers.boxes.size(), 2);
         QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Original file: ") + source
@@ -237,7 +237,7 @@ private Q_SLOTS:
         // The same day again: declined, the old backup stays.
         writeFile(source, "changed");
         m_answers.boxes.clear();
-        m_answers.answers = {Platform::AnswerYes, Platform::AnswerNo};
+        m_answers.answers = {Platform::MessageAnswer::Yes, Platform::MessageAnswer::No};
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QCOMPARE(m_answers.texts(), QStringList({m_answers.boxes.value(0).text,
                                                  backup + QStringLiteral(" already exists.\r\n\r\nDo you want to "
@@ -247,7 +247,7 @@ private Q_SLOTS:
 
         // Agreed: replaced, and read-only again.
         m_answers.boxes.clear();
-        m_answers.answers = {Platform::AnswerYes, Platform::AnswerYes};
+        m_answers.answers = {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes};
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Backup has been succesfully created.\r\n\r\n") + backup);
         QCOMPARE(readFile(backup), QByteArray("changed"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         // The document's file deleted from disk.
         QVERIFY(QFile::remove(source));
         m_answers.boxes.clear();
-        m_answers.answers << Platform::AnswerYes;
+        m_answers.answers << Platform::MessageAnswer::Yes;
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QCOMPARE(m_answers.boxes.last().text,
                  QStringLiteral("Error creating Backup.\r\n\r\nThe document's file does not exist."));

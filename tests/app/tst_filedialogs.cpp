@@ -1,5 +1,5 @@
 // The Open, save and folder dialogs, answered through the dialog handler.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "app/widgets/filedialogs.h"
 #include "app/widgets/folderbrowse.h"
@@ -46,8 +46,7 @@ class tst_filedialogs : public QObject
 
     QTemporaryDir m_dir;
     Seen m_seen;
-    QStringList m_boxes;
-    int m_answer = Platform::AnswerYes;
+    MessageBoxes m_boxes;
 
     // Records the dialog, then types name into it and presses OK; an empty
     // name presses Cancel.
@@ -86,17 +85,14 @@ private Q_SLOTS:
     {
         m_seen = Seen();
         m_boxes.clear();
-        m_answer = Platform::AnswerYes;
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return m_answer;
-        });
+        m_boxes.answer = Platform::MessageAnswer::Yes;
+        m_boxes.install();
     }
 
     void cleanup()
     {
         CheckedFileDialog::setHandler({});
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 
     void nameFilters_data()
@@ -230,8 +226,8 @@ private Q_SLOTS:
         QString filter;
         answerWith(QStringLiteral("missing.orc"));
         QCOMPARE(FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString()), QString());
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().contains(QStringLiteral("missing.orc")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.texts().first().contains(QStringLiteral("missing.orc")));
     }
 
     void cancelGivesEmptyText()
@@ -309,30 +305,30 @@ private Q_SLOTS:
     void saveOverwrite_data()
     {
         QTest::addColumn<qint32>("flags");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("chosen");
 
-        QTest::addRow("default flags ask, Yes replaces") << qint32(0) << int(Platform::AnswerYes) << true << true;
-        QTest::addRow("default flags ask, No keeps the dialog open") << qint32(0) << int(Platform::AnswerNo) << true << false;
-        QTest::addRow("without the prompt flag nothing is asked") << qint32(0x80004) << int(Platform::AnswerNo) << false << true;
+        QTest::addRow("default flags ask, Yes replaces") << qint32(0) << Platform::MessageAnswer::Yes << true << true;
+        QTest::addRow("default flags ask, No keeps the dialog open") << qint32(0) << Platform::MessageAnswer::No << true << false;
+        QTest::addRow("without the prompt flag nothing is asked") << qint32(0x80004) << Platform::MessageAnswer::No << false << true;
     }
 
     void saveOverwrite()
     {
         QFETCH(qint32, flags);
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(bool, asked);
         QFETCH(bool, chosen);
 
-        m_answer = answer;
+        m_boxes.answer = answer;
         QString filter;
         answerWith(QStringLiteral("piece.orc"));
         const QString result = FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags);
         QCOMPARE(result, chosen ? path(QStringLiteral("piece.orc")) : QString());
-        QCOMPARE(m_boxes.size(), asked ? 1 : 0);
+        QCOMPARE(m_boxes.count(), asked ? 1 : 0);
         if (asked)
-            QVERIFY(m_boxes.first().contains(QStringLiteral("piece.orc")));
+            QVERIFY(m_boxes.texts().first().contains(QStringLiteral("piece.orc")));
     }
 
     void saveNewFileAsksNothing()
@@ -379,7 +375,7 @@ private Q_SLOTS:
                                                                   filter, flags)
                                     : FileDialogs::openFileDialog(m_dir.path(), filter, QString(), 0, QString());
         QCOMPARE(chosen, path(expected));
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
     }
 
     void saveIntoMissingFolderIsRefused()
@@ -388,7 +384,7 @@ private Q_SLOTS:
         qint32 flags = 0;
         answerWith(path(QStringLiteral("nowhere/new.orc")));
         QCOMPARE(FileDialogs::saveFileDialog(m_dir.path(), QString(), QString(), filter, flags), QString());
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void browseForFolder()
@@ -411,7 +407,7 @@ private Q_SLOTS:
     {
         answerWith(path(QStringLiteral("gone")));
         QCOMPARE(FolderBrowse::browseForFolder(nullptr, QString(), m_dir.path()), QString());
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void browseRootFolder()

@@ -1,6 +1,6 @@
 #include "editor/findtext.h"
 #include "app/edit/finddialog.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
@@ -19,7 +19,7 @@ class tst_finddialog : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QStringList m_messages;
+    MessageBoxes m_messages;
 
     struct Fixture {
         QWidget window;
@@ -43,10 +43,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_messages << text;
-            return int(Platform::AnswerOk);
-        });
+        m_messages.answer = Platform::MessageAnswer::Ok;
+        m_messages.install();
     }
     void init()
     {
@@ -92,7 +90,7 @@ private Q_SLOTS:
         connect(f.editor, &EditorControl::contentChanged, this, [&] { ++changes; });
         f.dialog->replaceAll();
         QTEST(f.editor->text(), "expected");
-        QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Text has been replaced %1 times.").arg(count)));
         QCOMPARE(changes, count > 0 ? 1 : 0);
         QCOMPARE(SettingsStore::instance().read(QStringLiteral("Recent Find Strings"), QStringLiteral("1")), find);
         QCOMPARE(SettingsStore::instance().read(QStringLiteral("Options"), QStringLiteral("FindReplace")), replacement);
@@ -139,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->findBox()->currentText(), typed);
         if (replace) {
             f.dialog->replaceAll();
-            QCOMPARE(m_messages, QStringList(QStringLiteral("Text has been replaced 3 times.")));
+            QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Text has been replaced 3 times.")));
         } else {
             QTest::keyClick(focus, Qt::Key_Return);
             QCOMPARE(f.editor->selection().start, 2);
@@ -180,7 +178,7 @@ private Q_SLOTS:
         f.editor->setSelection(9, 9);
         f.dialog->setFindMode(true);
         f.dialog->findNext();
-        QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'abc'.")));
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Cannot find 'abc'.")));
     }
 
     void replaceOnlyAnExactSelection()
@@ -224,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(editor.selection().start, 7);
         QCOMPARE(status, QStringLiteral("'in' found at character 8"));
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
-        QCOMPARE(m_messages, QStringList(QStringLiteral("Cannot find 'in'.")));
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Cannot find 'in'.")));
     }
 
     void closingStoresThePosition()

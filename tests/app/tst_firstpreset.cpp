@@ -7,7 +7,7 @@
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetsbar.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/system/shellexec.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
@@ -29,7 +29,7 @@ class tst_firstpreset : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
     QString piece(const QString &fixture, const QString &name)
     {
@@ -66,10 +66,8 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).mkdir("my pieces"));
         // Nothing stored: not even the file.
         TestSettings::useFresh(m_dir.filePath("Kantrel"));
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
     }
     void cleanupTestCase()
     {
@@ -132,8 +130,8 @@ private Q_SLOTS:
         QVERIFY2(failed.endsWith("csound failed with exit code 1.\n"), qPrintable(failed.right(300)));
         QVERIFY2(failed.contains("undefined"), qPrintable(failed));
         // The only message: the welcome a first start shows.
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes.first().startsWith("Welcome to Kantrel!"));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.texts().first().startsWith("Welcome to Kantrel!"));
     }
 };
 

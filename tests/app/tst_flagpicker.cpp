@@ -3,7 +3,7 @@
 #include "app/edit/editcommands.h"
 #include "app/presets/flagpicker.h"
 #include "core/csound/csoundflags.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,7 +33,7 @@ void tick(FlagPicker &picker, const QString &flag, bool on = true)
 class tst_flagpicker : public QObject
 {
     Q_OBJECT
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
     QStringList m_asked;
     QString m_answer;
     QWidget *m_window = nullptr;
@@ -44,10 +44,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         CsoundFlags::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/flags.txt"));
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
         EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
             m_asked << title + QLatin1Char('|') + prompt;
             return m_answer;
@@ -166,7 +164,7 @@ private Q_SLOTS:
         FlagPicker picker;
         picker.show();
         QTest::mouseClick(picker.findChildren<QPushButton *>().first(), Qt::LeftButton);
-        QCOMPARE(m_boxes, QStringList{"Pick a flag or press Cancel."});
+        QCOMPARE(m_boxes.texts(), QStringList{"Pick a flag or press Cancel."});
         QVERIFY(picker.isVisible());
         picker.flagsLine()->setText("-+O");
         QTest::mouseClick(picker.findChildren<QPushButton *>().first(), Qt::LeftButton);

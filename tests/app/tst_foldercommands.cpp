@@ -92,16 +92,16 @@ private Q_SLOTS:
     // Cancel does nothing.
     void deleteTemporaryFiles_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<bool>("folderOpened");
-        QTest::addRow("Yes") << int(Platform::AnswerYes) << true << false;
-        QTest::addRow("No shows the folder") << int(Platform::AnswerNo) << false << true;
-        QTest::addRow("Cancel") << int(Platform::AnswerCancel) << false << false;
+        QTest::addRow("Yes") << Platform::MessageAnswer::Yes << true << false;
+        QTest::addRow("No shows the folder") << Platform::MessageAnswer::No << false << true;
+        QTest::addRow("Cancel") << Platform::MessageAnswer::Cancel << false << false;
     }
     void deleteTemporaryFiles()
     {
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(bool, deleted);
         QFETCH(bool, folderOpened);
         makeTempFile(QStringLiteral("csound-mdwnvA"));
@@ -247,11 +247,11 @@ private Q_SLOTS:
         QString folder = QCoreApplication::applicationDirPath();
         if (fromTempFiles) {
             makeTempFile(QStringLiteral("csound-mdwnvA"));
-            m_answers.answers << int(Platform::AnswerNo) << int(Platform::AnswerOk);
+            m_answers.answers << Platform::MessageAnswer::No << Platform::MessageAnswer::Ok;
             QVERIFY(triggerMenuItem(w, kDeleteTemp));
             folder = m_temp->path();
         } else {
-            m_answers.answers << int(Platform::AnswerOk);
+            m_answers.answers << Platform::MessageAnswer::Ok;
             QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Kantrel..."))));
         }
         QTRY_VERIFY(m_answers.texts().contains(QStringLiteral("Cannot open folder.")));
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, showFoldersItem(QStringLiteral("Kantrel..."))));
         QTest::keyRelease(&w, Qt::Key_Control, Qt::NoModifier);
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(m_answers.texts().size(), 1);
+        QCOMPARE(m_answers.count(), 1);
         QVERIFY2(m_answers.texts().first().startsWith(QStringLiteral("Cannot show the properties of ")
                                                       + QCoreApplication::applicationDirPath()),
                  qPrintable(m_answers.texts().first()));

@@ -1,5 +1,5 @@
 #include "app/edit/formattingdialog.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "testsettings.h"
@@ -15,17 +15,15 @@ class tst_formattingdialog : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QStringList m_messages;
+    MessageBoxes m_messages;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         TestSettings::useFresh(m_dir.path());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_messages << text;
-            return int(Platform::AnswerOk);
-        });
+        m_messages.answer = Platform::MessageAnswer::Ok;
+        m_messages.install();
     }
 
     void runsOnSelectionOrWholeText_data()
@@ -108,7 +106,7 @@ private Q_SLOTS:
         editor.setText(QStringLiteral("a  b"));
         FormattingDialog dialog(&editor);
         dialog.applyFormatting();
-        QCOMPARE(m_messages, QStringList(QStringLiteral("Choose a formatting algorythm or press Cancel.")));
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Choose a formatting algorythm or press Cancel.")));
         QCOMPARE(editor.text(), QStringLiteral("a  b"));
     }
 

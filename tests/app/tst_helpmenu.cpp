@@ -39,7 +39,7 @@ class tst_helpmenu : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
+    MessageBoxes m_boxes;
     QList<QUrl> m_opened;
     bool m_openWorks = true;
     bool m_openFailsLater = false; // the handler starts, then gives up
@@ -82,7 +82,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         Platform::desktopServices() = m_realDesktop;
     }
 
@@ -122,7 +122,7 @@ private Q_SLOTS:
             QVERIFY(!w.statusText().startsWith("Help keyword"));
         else
             QCOMPARE(w.statusText(), status);
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // F1 and the toolbar's help button (Ctrl held or not) run the same command.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         w.editor()->setText("oscil");
         w.editor()->setSelection(0, 5);
         QVERIFY(choose(w, {"Help", "Csound Help"}));
-        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + "oscil.html")});
     }
 
@@ -174,10 +174,10 @@ private Q_SLOTS:
         w.show();
         w.init(QStringLiteral("/i"));
         QVERIFY(choose(w, {"Help", "Csound Help"}));
-        QCOMPARE(m_boxes.texts,
+        QCOMPARE(m_boxes.texts(),
                  QStringList{"You should first set a help file. Do you want to open the Preferences dialog box now?"});
         QVERIFY(m_opened.isEmpty());
-        m_boxes.answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         bool modal = false;
         QVERIFY(whenModal<PreferencesDialog>([&w] { choose(w, {"Help", "Csound Help"}); },
                                              [&modal](PreferencesDialog *d) {
@@ -199,10 +199,10 @@ private Q_SLOTS:
         QVERIFY(m_opened[0].isLocalFile());
         QVERIFY(m_opened[0].toLocalFile().endsWith("/help/index.html"));
         QVERIFY(QFileInfo::exists(m_opened[0].toLocalFile()));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         m_openWorks = false;
         QVERIFY(choose(w, {"Help", "Kantrel Help"}));
-        QCOMPARE(m_boxes.texts, QStringList{"Cannot start Kantrel Help."});
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot start Kantrel Help."});
     }
 
     void webLinks_data()
@@ -226,12 +226,12 @@ private Q_SLOTS:
         MainWindow w;
         QVERIFY(choose(w, path));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(address)});
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         // No browser takes it: the user is told and gets the address.
         m_openFailsLater = true;
         QVERIFY(choose(w, path));
         const QString crlf = "\r\n";
-        QTRY_COMPARE(m_boxes.texts, QStringList{"Cannot start Browser. The following URL will be copied to Clipboard:"
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Browser. The following URL will be copied to Clipboard:"
                                                 + crlf + crlf + address + crlf + crlf
                                                 + "Please run your Internet Browser manually then paste text in the "
                                                   "Address field."});
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(m_opened, (QList<QUrl>{QUrl("https://kantrel.example.org/"),
                                         QUrl("mailto:feedback@kantrel.example.org?subject=Kantrel%20v1.0.0")}));
         QCOMPARE(m_started, (QList<QStringList>(2, QStringList{"pavucontrol"})));
-        QCOMPARE(m_boxes.texts, QStringList{"Cannot start Multimedia Properties."});
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot start Multimedia Properties."});
     }
 
     // Each of the three logos comes about a third of the time; only the third

@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         // Not the first run: no welcome message.
         resetFixture(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
     }
     void cleanup()
     {
@@ -80,7 +80,7 @@ private Q_SLOTS:
         connect(&w, &MainWindow::initPhaseStarting, this, [&phases](Phase phase) { phases << phase; });
         w.show();
         w.init(QStringLiteral("/i"), m_splash);
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         // Every phase once, in the order they are declared.
         const QMetaEnum all = QMetaEnum::fromType<Phase>();
         QList<Phase> declared;
@@ -170,9 +170,9 @@ private Q_SLOTS:
         QVERIFY(w->close());
         delete w;
 
-        QCOMPARE(m_boxes.texts.size(), 1);
-        QVERIFY2(m_boxes.texts.first().contains(said), qPrintable(m_boxes.texts.first()));
-        QVERIFY(!m_boxes.texts.first().contains(QStringLiteral("report this bug")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(said), qPrintable(m_boxes.texts().first()));
+        QVERIFY(!m_boxes.texts().first().contains(QStringLiteral("report this bug")));
         if (kind == QLatin1String("unparseable")) {
             QFile file(settings);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.init(QStringLiteral("/i"));
-        QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         QCOMPARE(w.initPhaseDone(), MainWindow::InitPhase::UsageMessages);
         QVERIFY(!w.action(CommandId::WordWrap)->isChecked());
         QVERIFY(w.editor()->defaultFontSize() > 0);

@@ -90,7 +90,7 @@ private Q_SLOTS:
     void init() { resetFixture(); }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         CheckedFileDialog::setHandler({});
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->text(), text);
         QCOMPARE(w.editor()->selection().start, caret);
         QCOMPARE(w.editor()->selection().length(), 0);
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // Refused values leave the dialog open with what was typed; the
@@ -188,7 +188,7 @@ private Q_SLOTS:
             d->sampleRateBox()->setEditText(sr);
             d->controlRateField()->setText(kr);
             clickInsert(d);
-            QCOMPARE(m_boxes.texts, QStringList{message});
+            QCOMPARE(m_boxes.texts(), QStringList{message});
             QVERIFY(d->isVisible());
             QCOMPARE(d->sampleRateBox()->currentText(), sr);
             QCOMPARE(d->controlRateField()->text(), kr);
@@ -300,7 +300,7 @@ private Q_SLOTS:
             });
         QVERIFY(seen);
         QVERIFY(focused);
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         // A new document's breaks are LF.
         QCOMPARE(w.editor()->text(), QStringLiteral("sr = 44100\nkr = 4410\nksmps = 10\nnchnls = 1\n"));
     }
@@ -388,7 +388,7 @@ private Q_SLOTS:
             QVERIFY(d->isVisible());
         }));
         QCOMPARE(w.editor()->text(), QStringLiteral("abc"));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
         QCOMPARE(Settings::readText(SettingKey::RandomMin), QStringLiteral("0"));
     }
 
@@ -488,7 +488,7 @@ private Q_SLOTS:
             QCOMPARE(d->nameBox()->text(), QStringLiteral("kept"));
             QVERIFY(holdsFocus(d, d->numberField()->box()));
         }));
-        QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Specify an Instrument number or press Cancel.")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Specify an Instrument number or press Cancel.")});
         QCOMPARE(w.editor()->text(), QStringLiteral("x"));
     }
 
@@ -539,7 +539,7 @@ private Q_SLOTS:
             QVERIFY(d->isVisible());
             QCOMPARE(d->replacementBox()->toPlainText(), replacement);
         }));
-        QCOMPARE(m_boxes.texts, QStringList{message});
+        QCOMPARE(m_boxes.texts(), QStringList{message});
         QVERIFY(w.editor()->text().isEmpty());
     }
 
@@ -606,7 +606,7 @@ private Q_SLOTS:
             clickInsert(d);
             QVERIFY(d->isVisible());
         }));
-        QCOMPARE(m_boxes.texts, QStringList{QStringLiteral("Specify a File to include or press Cancel.")});
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Specify a File to include or press Cancel.")});
     }
 
     // A plain-text document offers none of these four; a score the macro

@@ -162,7 +162,7 @@ private Q_SLOTS:
             QCOMPARE(group->itemText(0), QStringLiteral("Built-in"));
             QVERIFY(!d->toolAction(QStringLiteral("up"))->isEnabled());
             QVERIFY(d->toolAction(QStringLiteral("down"))->isEnabled());
-            m_answers.answers << Platform::AnswerYes;
+            m_answers.answers << Platform::MessageAnswer::Yes;
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(!d->isVisible());
         }));
@@ -185,33 +185,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("document");  // fixture, written as song.<ext>; "" untitled
         QTest::addColumn<DocTypes::DocumentType>("type");
-        QTest::addColumn<int>("answer");        // to the first question
+        QTest::addColumn<Platform::MessageAnswer>("answer");        // to the first question
         QTest::addColumn<QString>("question");  // the start of the first question; "" none
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("text");      // the editor's text afterwards; "" unchanged
         QTest::addColumn<bool>("sideFile");
+        const auto unasked = Platform::MessageAnswer::Cancel; // no question comes
         QTest::addRow("orchestra, No to the new side file")
-            << "song.orc" << DocTypes::TypeOrchestra << int(Platform::AnswerNo) << "Kantrel will store" << false << ""
+            << "song.orc" << DocTypes::TypeOrchestra << Platform::MessageAnswer::No << "Kantrel will store" << false << ""
             << false;
-        QTest::addRow("untitled orchestra") << "" << DocTypes::TypeOrchestra << 0 << "" << false << "" << false;
+        QTest::addRow("untitled orchestra") << "" << DocTypes::TypeOrchestra << unasked << "" << false << "" << false;
         QTest::addRow("unified with its section: the section, no file")
-            << "song.csd" << DocTypes::TypeUnified << 0 << "" << true << "song-stored.csd" << false;
+            << "song.csd" << DocTypes::TypeUnified << unasked << "" << true << "song-stored.csd" << false;
         QTest::addRow("unified without either, Yes: a new section in the document's line breaks")
-            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerYes)
+            << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::Yes
             << "Choose where to store this information." << true << "lf-stored.csd" << false;
         QTest::addRow("unified without either, No: a side file without a second question")
-            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerNo) << "Choose where to store this information."
+            << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::No << "Choose where to store this information."
             << true << "" << true;
         QTest::addRow("unified without either, Cancel")
-            << "lf.csd" << DocTypes::TypeUnified << int(Platform::AnswerCancel)
+            << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::Cancel
             << "Choose where to store this information." << false << "" << false;
-        QTest::addRow("other text") << "song.orc" << DocTypes::TypeText << 0 << "" << false << "" << false;
+        QTest::addRow("other text") << "song.orc" << DocTypes::TypeText << unasked << "" << false << "" << false;
     }
     void storePlaces()
     {
         QFETCH(QString, document);
         QFETCH(DocTypes::DocumentType, type);
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(QString, question);
         QFETCH(bool, stored);
         QFETCH(QString, text);
@@ -399,13 +400,15 @@ private Q_SLOTS:
             QCOMPARE(m_answers.texts().last(), QStringLiteral("Select a p-field."));
             // Delete asks, No by default.
             m_answers.boxes.clear();
-            m_answers.answers << Platform::AnswerNo;
+            m_answers.answers << Platform::MessageAnswer::No;
             key(d, Qt::Key_D);
             QCOMPARE(m_answers.boxes.size(), 1);
             QCOMPARE(m_answers.boxes[0].text, QStringLiteral("Delete instrument?"));
-            QCOMPARE(m_answers.boxes[0].style, int(Platform::YesNo | Platform::Question | Platform::DefaultButton2));
+            QVERIFY(m_answers.boxes[0].kind
+                    == Platform::MessageKind(Platform::MessageButtons::YesNo, Platform::MessageIcon::Question,
+                                             Platform::MessageDefault::Second));
             QCOMPARE(d->tree()->topLevelItemCount(), 2);
-            m_answers.answers << Platform::AnswerYes;
+            m_answers.answers << Platform::MessageAnswer::Yes;
             key(d, Qt::Key_D);
             QCOMPARE(d->tree()->topLevelItemCount(), 1);
             // Ctrl+U and Ctrl+Alt+N do nothing.
@@ -425,7 +428,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orc));
-        m_answers.answers << Platform::AnswerCancel; // no bug mail
+        m_answers.answers << Platform::MessageAnswer::Cancel; // no bug mail
         QVERIFY(properties(w, [](Properties *d) {
             QCOMPARE(d->tree()->topLevelItemCount(), 3);
             QTest::mouseClick(d->okButton(), Qt::LeftButton);

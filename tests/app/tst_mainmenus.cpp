@@ -39,7 +39,7 @@ private Q_SLOTS:
     void cleanup()
     {
         WindowSupport::closeMenus();
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 
     void menuBar()

@@ -26,7 +26,7 @@ private Q_SLOTS:
     void init() { resetFixture(); }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 
     void ctrlChoosesTheAlternative()

@@ -292,10 +292,10 @@ private Q_SLOTS:
 
         // A modified document asks first; Cancel ignores the drop.
         w.document()->setModified(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
         w.dropFiles({QUrl::fromLocalFile(second)});
         QCOMPARE(w.document()->path(), first);
-        QCOMPARE(m_boxes.texts.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
         w.document()->setModified(false);
     }
 

@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY2(m_answers.boxes[0].text.startsWith(QLatin1String("The file cannot be played")),
                  qPrintable(m_answers.boxes[0].text));
-        QCOMPARE(m_answers.boxes[0].style & 0x70, int(Platform::Warning));
+        QVERIFY(m_answers.boxes[0].kind.icon == Platform::MessageIcon::Warning);
         QCOMPARE(w.statusText(), path + QStringLiteral(" - cannot load"));
         QCOMPARE(mode(w), MediaDevice::Mode::Closed);
         QVERIFY(!slider(w)->isEnabled());
@@ -612,31 +612,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("answer");     // dialog choice or input, relative to the folder; "" cancels
-        QTest::addColumn<int>("boxAnswer");      // for a question
+        QTest::addColumn<Platform::MessageAnswer>("boxAnswer"); // for a question
         QTest::addColumn<QStringList>("after");  // the folder's files afterwards
         QTest::addColumn<bool>("plays");         // the sound is still open
         QTest::addColumn<QString>("copyTo");     // "SFCopyTo" afterwards, relative
         const int ctrl = int(Qt::ControlModifier), shift = int(Qt::ShiftModifier);
-        const int yes = Platform::AnswerYes, no = Platform::AnswerNo;
-        QTest::addRow("copy to") << "Copy to..." << 0 << "out/c.wav" << 0 << QStringList{"out/c.wav", "s.wav"}
+        const auto yes = Platform::MessageAnswer::Yes, no = Platform::MessageAnswer::No;
+        const auto unasked = Platform::MessageAnswer::Cancel; // no question comes
+        QTest::addRow("copy to") << "Copy to..." << 0 << "out/c.wav" << unasked << QStringList{"out/c.wav", "s.wav"}
                                  << true << "out";
-        QTest::addRow("copy to, cancelled") << "Copy to..." << 0 << "" << 0 << QStringList{"s.wav"} << true << "";
+        QTest::addRow("copy to, cancelled") << "Copy to..." << 0 << "" << unasked << QStringList{"s.wav"} << true << "";
         QTest::addRow("copy to a folder picked with Ctrl")
-            << "Copy to..." << ctrl << "out" << 0 << QStringList{"out/s.wav", "s.wav"} << true << "out";
+            << "Copy to..." << ctrl << "out" << unasked << QStringList{"out/s.wav", "s.wav"} << true << "out";
         QTest::addRow("copy to with Ctrl, picker cancelled")
-            << "Copy to..." << ctrl << "" << 0 << QStringList{"s.wav"} << true << "";
-        QTest::addRow("move to") << "Move to..." << 0 << "out/m.wav" << 0 << QStringList{"out/m.wav"} << false
+            << "Copy to..." << ctrl << "" << unasked << QStringList{"s.wav"} << true << "";
+        QTest::addRow("move to") << "Move to..." << 0 << "out/m.wav" << unasked << QStringList{"out/m.wav"} << false
                                  << "out";
-        QTest::addRow("move to, cancelled") << "Move to..." << 0 << "" << 0 << QStringList{"s.wav"} << true << "";
-        QTest::addRow("rename") << "Rename..." << 0 << "r.wav" << 0 << QStringList{"r.wav"} << false << "";
-        QTest::addRow("rename to the same name") << "Rename..." << 0 << "s.wav" << 0 << QStringList{"s.wav"} << true
+        QTest::addRow("move to, cancelled") << "Move to..." << 0 << "" << unasked << QStringList{"s.wav"} << true << "";
+        QTest::addRow("rename") << "Rename..." << 0 << "r.wav" << unasked << QStringList{"r.wav"} << false << "";
+        QTest::addRow("rename to the same name") << "Rename..." << 0 << "s.wav" << unasked << QStringList{"s.wav"} << true
                                                  << "";
-        QTest::addRow("rename, cancelled") << "Rename..." << 0 << "" << 0 << QStringList{"s.wav"} << true << "";
+        QTest::addRow("rename, cancelled") << "Rename..." << 0 << "" << unasked << QStringList{"s.wav"} << true << "";
         QTest::addRow("rename to 260 characters")
-            << "Rename..." << 0 << QString(256, QLatin1Char('n')) + QStringLiteral(".wav") << 0 << QStringList{"s.wav"}
+            << "Rename..." << 0 << QString(256, QLatin1Char('n')) + QStringLiteral(".wav") << unasked << QStringList{"s.wav"}
             << true << "";
         QTest::addRow("rename to a name the file system refuses")
-            << "Rename..." << 0 << QString(255, QLatin1Char('n')) + QStringLiteral(".wav") << 0 << QStringList{"s.wav"}
+            << "Rename..." << 0 << QString(255, QLatin1Char('n')) + QStringLiteral(".wav") << unasked << QStringList{"s.wav"}
             << false << "";
         QTest::addRow("delete to the trash") << "Delete..." << 0 << "" << yes << QStringList{} << false << "";
         QTest::addRow("delete, answered no") << "Delete..." << 0 << "" << no << QStringList{"s.wav"} << false << "";
@@ -649,7 +650,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(int, modifiers);
         QFETCH(QString, answer);
-        QFETCH(int, boxAnswer);
+        QFETCH(Platform::MessageAnswer, boxAnswer);
         QFETCH(QStringList, after);
         QFETCH(bool, plays);
         QFETCH(QString, copyTo);
@@ -714,7 +715,7 @@ private Q_SLOTS:
                 QVERIFY(trashed.isEmpty());
             } else {
                 QVERIFY(m_answers.boxes[0].text.contains(QLatin1String("trash")));
-                QCOMPARE(!trashed.isEmpty(), boxAnswer == Platform::AnswerYes);
+                QCOMPARE(!trashed.isEmpty(), boxAnswer == Platform::MessageAnswer::Yes);
             }
             if (!trashed.isEmpty()) {
                 QFile::remove(trashed);

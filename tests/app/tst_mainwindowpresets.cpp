@@ -8,7 +8,7 @@
 #include "needs.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "presetsupport.h"
 #include "testsettings.h"
 
@@ -26,7 +26,7 @@ class tst_mainwindowpresets : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
     QString folder() const { return m_dir.filePath(QStringLiteral("my pieces")); }
 
@@ -68,14 +68,12 @@ private Q_SLOTS:
         // No terminal emulator: visible programs run on our console.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"), QString());
         m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerCancel);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         qDeleteAll(consoles());
     }
 
@@ -221,7 +219,7 @@ private Q_SLOTS:
         piece.close();
         MainWindow w;
         runFromTheBar(w, document, QStringLiteral("Render"));
-        QTRY_COMPARE(m_boxes, QStringList{"Cannot execute preset Render. " + why});
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Render. " + why});
         QVERIFY(!QFileInfo::exists(marker));
     }
 

@@ -151,9 +151,9 @@ private Q_SLOTS:
         QVERIFY(w.openFile(edit));
         w.document()->setModified(true);
 
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
         QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
-        QCOMPARE(m_boxes.texts.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
         QCOMPARE(w.document()->path(), edit);
         QVERIFY(!w.historyLocked());
         QCOMPARE(w.history().position, 3);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!tb->isButtonEnabled(QStringLiteral("next")));
 
         // Answered No, Back opens what its tooltip named.
-        m_boxes.answer = Platform::AnswerNo;
+        m_boxes.answer = Platform::MessageAnswer::No;
         QTest::mouseClick(tb->button(QStringLiteral("back")), Qt::LeftButton);
         QCOMPARE(w.document()->path(), sco);
         QCOMPARE(tb->button(QStringLiteral("back"))->toolTip(), QStringLiteral("Back to piece.orc"));
@@ -172,11 +172,11 @@ private Q_SLOTS:
 
         // A cancelled list item leaves it all as well; then the item opens its file.
         w.document()->setModified(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
         tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
         QCOMPARE(w.document()->path(), sco);
         QCOMPARE(w.history().position, 2);
-        m_boxes.answer = Platform::AnswerNo;
+        m_boxes.answer = Platform::MessageAnswer::No;
         tb->dropDownMenu(QStringLiteral("back"))->actions().at(0)->trigger();
         QCOMPARE(w.document()->path(), orc);
         QCOMPARE(w.history().position, 1);

@@ -93,7 +93,7 @@ private Q_SLOTS:
     void init()
     {
         resetFixture();
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
     }
     void cleanup() { tearDownFixture(); }
     void cleanupTestCase() { OpcodeList::setFilePath(QString()); }
@@ -135,7 +135,7 @@ private Q_SLOTS:
             for (int j = 0; j < i; ++j)
                 QVERIFY2(imageOfKind.value(distinct[i]) != imageOfKind.value(distinct[j]),
                          qPrintable(distinct[i] + " looks like " + distinct[j]));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // A large outline: a group opened (by selecting it in single selection,

@@ -53,7 +53,7 @@ class tst_playerheard : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
+    MessageBoxes m_boxes;
     QString m_long;   // 6 s
     QString m_short;  // 1.5 s
     SoundSupport::Server m_server;

@@ -18,7 +18,7 @@ class tst_playerloop : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    WindowSupport::Boxes m_boxes;
+    MessageBoxes m_boxes;
     QString m_second;  // 1 s of 440 Hz at half of full scale
     QString m_renderError;
     SoundSupport::Server m_server;
@@ -52,7 +52,7 @@ private Q_SLOTS:
         MediaDevice *device = w.soundPlayer()->device();
         w.soundPlayer()->openSound(m_second);
         QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
 
         int rounds = 0;
         qint64 last = 0;

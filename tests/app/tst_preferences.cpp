@@ -174,7 +174,7 @@ private Q_SLOTS:
             QVERIFY(!d->okButton()->isDefault() && !d->applyButton()->isDefault());
             d->reject();
         }));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // Untouched, OK writes every preference in its stored form, the colours
@@ -224,7 +224,7 @@ private Q_SLOTS:
             }
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         }));
-        QVERIFY2(m_boxes.texts.isEmpty(), qPrintable(m_boxes.texts.join('\n')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('\n')));
         for (SettingKey key : keys)
             QCOMPARE(stored(key), changedValue(key));
 
@@ -285,11 +285,11 @@ private Q_SLOTS:
             QTest::keyClicks(edit, text);
             showPage(d, QStringLiteral("Csound"));
             QTest::mouseClick(d->applyButton(), Qt::LeftButton);
-            QCOMPARE(m_boxes.texts, QStringList{message});
+            QCOMPARE(m_boxes.texts(), QStringList{message});
             QVERIFY(d->tabs()->currentWidget()->isAncestorOf(edit));
             QCOMPARE(d->focusWidget(), edit);
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            QCOMPARE(m_boxes.texts.size(), 2);
+            QCOMPARE(m_boxes.count(), 2);
             QVERIFY(d->isVisible());
             d->reject();
         }));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(stored(SettingKey::BandLabels), QStringLiteral("1"));
         QCOMPARE(stored(SettingKey::Csound), QStringLiteral("/usr/bin/csound"));
-        QVERIFY(m_boxes.texts.isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // The colour buttons and their labels work only without the system colours.
@@ -542,14 +542,14 @@ private Q_SLOTS:
         QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
             showPage(d, QStringLiteral("Document types"));
             change(d, SettingKey::OrchestraExtensions, QStringLiteral("orc instr"));
-            m_boxes.answer = Platform::AnswerNo;
+            m_boxes.answer = Platform::MessageAnswer::No;
             QTest::mouseClick(d->associateButton(), Qt::LeftButton);
-            QCOMPARE(m_boxes.texts, QStringList{question});
+            QCOMPARE(m_boxes.texts(), QStringList{question});
             QVERIFY(!QFile::exists(entry));
 
-            m_boxes.answer = Platform::AnswerYes;
+            m_boxes.answer = Platform::MessageAnswer::Yes;
             QTest::mouseClick(d->associateButton(), Qt::LeftButton);
-            QCOMPARE(m_boxes.texts.mid(1),
+            QCOMPARE(m_boxes.texts().mid(1),
                      (QStringList{question, "Extensions have been succesfully associated with Kantrel"}));
             QFile file(entry);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -562,12 +562,12 @@ private Q_SLOTS:
             // A pattern is refused before anything is asked.
             change(d, SettingKey::ScoreExtensions, QStringLiteral("*.sco"));
             QTest::mouseClick(d->associateButton(), Qt::LeftButton);
-            QVERIFY(m_boxes.texts.last().startsWith("Score: Type extensions without dots"));
-            QCOMPARE(m_boxes.texts.size(), 4);
+            QVERIFY(m_boxes.texts().last().startsWith("Score: Type extensions without dots"));
+            QCOMPARE(m_boxes.count(), 4);
 
             QTest::mouseClick(d->removeAssociationButton(), Qt::LeftButton);
             QVERIFY(!QFile::exists(entry));
-            QCOMPARE(m_boxes.texts.last(), QStringLiteral("The file extensions are no longer associated with Kantrel."));
+            QCOMPARE(m_boxes.texts().last(), QStringLiteral("The file extensions are no longer associated with Kantrel."));
             d->reject();
         }));
         // Typed, not applied: the stored extensions are as they were.

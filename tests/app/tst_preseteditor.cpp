@@ -12,7 +12,8 @@
 #include "core/csound/csoundflags.h"
 #include "core/presets/presetstore.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
+#include "core/system/toolpaths.h"
 #include "mainwindowsupport.h"
 #include "presetsupport.h"
 #include "testsettings.h"
@@ -50,8 +51,7 @@ class tst_preseteditor : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = Platform::AnswerYes;
+    MessageBoxes m_boxes;
 
     // A store of its own with the presets A, B and C.
     void threePresets()
@@ -111,11 +111,8 @@ private Q_SLOTS:
     {
         TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
-        m_answer = Platform::AnswerYes;
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return m_answer;
-        });
+        m_boxes.answer = Platform::MessageAnswer::Yes;
+        m_boxes.install();
     }
     void cleanup()
     {
@@ -217,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(editor.imageNumber(), 0);
         chooseEntry(editor, 1);
         QTest::keyClick(editor.presetBox(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(m_boxes, QStringList{"Replace saved parameters for 'B' with current settings?"});
+        QCOMPARE(m_boxes.texts(), QStringList{"Replace saved parameters for 'B' with current settings?"});
         QCOMPARE(SettingsStore::instance().read("B", "Image"), QString("105"));
         QVERIFY(!SettingsStore::instance().contains("C", "Image"));
     }
@@ -234,7 +231,7 @@ private Q_SLOTS:
         QTest::keyClick(command, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(m_boxes.isEmpty());
         QTest::keyClick(command, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
         QTest::keyClick(command, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(PresetStore::names(), (QStringList{"B", "A", "C"}));
         QCOMPARE(editor.presetBox()->currentText(), QString("A"));
@@ -265,12 +262,12 @@ private Q_SLOTS:
         PresetEditor editor{ToolPaths()};
         showEditor(editor);
         QCOMPARE(part<QComboBox>(editor, "window")->currentText(), QString("Maximized"));
-        m_answer = Platform::AnswerNo;
+        m_boxes.answer = Platform::MessageAnswer::No;
         clickTool(editor, "delete");
         QCOMPARE(PresetStore::names(), QStringList{"Only"});
-        m_answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         clickTool(editor, "delete");
-        QCOMPARE(m_boxes, (QStringList{"Delete the 'Only' preset?", "Delete the 'Only' preset?"}));
+        QCOMPARE(m_boxes.texts(), (QStringList{"Delete the 'Only' preset?", "Delete the 'Only' preset?"}));
         QCOMPARE(PresetStore::names(), QStringList{});
         QCOMPARE(editor.presetBox()->count(), 0);
         QCOMPARE(editor.presetBox()->currentText(), QString());
@@ -305,7 +302,7 @@ private Q_SLOTS:
         clickTool(editor, "preset");
         QCOMPARE(editor.macroMenu()->actions().size(), 25);
         QVERIFY(chooseFromMenu(editor.macroMenu(), "$DOCUMENT$"));
-        QCOMPARE(m_boxes, QStringList{"You should first select a text field."});
+        QCOMPARE(m_boxes.texts(), QStringList{"You should first select a text field."});
         QCOMPARE(editor.presetBox()->currentText(), QString("A"));
     }
 

@@ -1,7 +1,7 @@
 // The presets bar and the Presets menu rebuilt from the stored list: order,
 // separators, labels, tooltips, pictures, hints, clicks and right clicks;
 // and the built-in pictures.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "app/presets/presetimages.h"
 #include "app/presets/presetsbar.h"
@@ -32,7 +32,7 @@ class tst_presetsbar : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
     QList<Run> m_runs;
     Qt::KeyboardModifiers m_held;
     PresetsMenu *m_menu = nullptr;
@@ -58,10 +58,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerCancel); // no error mail
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
     }
 
     void init()

@@ -8,7 +8,7 @@
 #include "app/presets/quickpresetrunner.h"
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "needs.h"
 #include "presetsupport.h"
 #include "testsettings.h"
@@ -58,7 +58,7 @@ class tst_quickpresetrunner : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
     QList<Run> m_runs;
 
     QString folder() const { return m_dir.filePath("my pieces"); }
@@ -88,10 +88,8 @@ private Q_SLOTS:
         SettingsStore::instance().write("Options", "Terminal", QString());
         m_boxes.clear();
         m_runs.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
     }
     void cleanup()
     {
@@ -243,7 +241,7 @@ private Q_SLOTS:
             return works;
         });
         QTest::mouseClick(runner.editButton(), Qt::LeftButton);
-        QCOMPARE(m_boxes, QStringList{"Cannot start Kantrel"});
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot start Kantrel"});
         QVERIFY(runner.isVisible());
         works = true;
         started.clear();
@@ -350,7 +348,7 @@ private Q_SLOTS:
         });
         QCOMPARE(PresetModes::quickPreset(path), 0);
         CheckedFileDialog::setHandler({});
-        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(m_boxes.texts(), QStringList());
         QCOMPARE(titles.size(), 1);
         if (!dialogTitle.isEmpty())
             QCOMPARE(titles.first(), dialogTitle);

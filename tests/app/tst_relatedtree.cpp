@@ -450,18 +450,18 @@ private Q_SLOTS:
             WindowSupport::closeMenus();
         };
 
-        m_answers.answers << Platform::AnswerNo;
+        m_answers.answers << Platform::MessageAnswer::No;
         deleteNode(QStringLiteral("song.sco"));
         QVERIFY(QFileInfo::exists(sco));
         QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("Move 'song.sco' to the trash?"));
 
-        m_answers.answers << Platform::AnswerYes;
+        m_answers.answers << Platform::MessageAnswer::Yes;
         deleteNode(QStringLiteral("song.sco"));
         QVERIFY(!QFileInfo::exists(sco));
         QCOMPARE(takeFromTrash(sco), QByteArray("i1 0 1\n"));
         QVERIFY(node(tree, QStringLiteral("song.sco")));
 
-        m_answers.answers << Platform::AnswerYes;
+        m_answers.answers << Platform::MessageAnswer::Yes;
         deleteNode(QStringLiteral("song.wav"), Qt::ShiftModifier);
         QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Delete 'song.wav' for good? It cannot be brought back."));
         QVERIFY(!QFileInfo::exists(wav));

@@ -11,7 +11,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/desktop.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/system/toolpaths.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
@@ -59,8 +59,7 @@ class tst_runcsounddialog : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = Platform::AnswerNo;
+    MessageBoxes m_boxes;
 
     QString folder() const { return m_dir.filePath("my pieces"); }
     // The fixture copied to a path with a blank.
@@ -90,11 +89,8 @@ private Q_SLOTS:
         // Not the first run: no welcome message.
         SettingsStore::instance().write("Options", "Used", "2");
         m_boxes.clear();
-        m_answer = Platform::AnswerNo;
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return m_answer;
-        });
+        m_boxes.answer = Platform::MessageAnswer::No;
+        m_boxes.install();
     }
     void cleanup()
     {
@@ -211,9 +207,9 @@ private Q_SLOTS:
         d.flagsBox()->setEditText("-W");
         d.compilerFolderButton()->setChecked(true);
         QTest::mouseClick(d.runButton(), Qt::LeftButton);
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().startsWith("Cannot start Csound (" + m_dir.filePath("no such csound") + ")."),
-                 qPrintable(m_boxes.first()));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().startsWith("Cannot start Csound (" + m_dir.filePath("no such csound") + ")."),
+                 qPrintable(m_boxes.texts().first()));
         QVERIFY(d.isVisible());
         QVERIFY(Settings::readList(SettingList::RecentCommandLines).isEmpty());
         QVERIFY(!SettingsStore::instance().contains("Options", "ManualInitialFolder"));
@@ -242,7 +238,7 @@ private Q_SLOTS:
         RunCsoundDialog d(host);
         d.show();
         QTest::mouseClick(d.runButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_boxes, QStringList{"Cannot start Csound (" + notes + "). Nothing can run it."});
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound (" + notes + "). Nothing can run it."});
         Platform::desktopServices() = desktop;
     }
 
@@ -261,9 +257,9 @@ private Q_SLOTS:
             d.show();
             d.csound2Box()->setChecked(true);
             d.flagsBox()->setEditText("-W");
-            m_answer = Platform::AnswerYes;
+            m_boxes.answer = Platform::MessageAnswer::Yes;
             QTest::mouseClick(d.runButton(), Qt::LeftButton);
-            QCOMPARE(m_boxes, QStringList{"You should first set a Csound compiler. Do you want to open the "
+            QCOMPARE(m_boxes.texts(), QStringList{"You should first set a Csound compiler. Do you want to open the "
                                           "Preferences dialog box now?"});
             QVERIFY(!d.isVisible());
             QCOMPARE(preferences, 1);
@@ -358,10 +354,10 @@ private Q_SLOTS:
     void runOnlyWithoutCsound()
     {
         SettingsStore::instance().write("Options", "Csound", QString());
-        m_answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
         whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
         QCOMPARE(PresetModes::runOnly(piece("sine.csd")), 0);
-        QCOMPARE(m_boxes, QStringList{"You should first set a Csound compiler. Do you want to open the Preferences "
+        QCOMPARE(m_boxes.texts(), QStringList{"You should first set a Csound compiler. Do you want to open the Preferences "
                                       "dialog box now?"});
         QVERIFY(!mainWindowExists());
         QVERIFY(consoles().isEmpty());

@@ -6,7 +6,7 @@
 #include "app/mainwindow/mainwindow.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/system/singleinstance.h"
 #include "editor/editorcontrol.h"
 #include "presetsupport.h"
@@ -31,8 +31,7 @@ class tst_secondstart : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QStringList m_questions;
-    QList<int> m_answers;
+    MessageBoxes m_questions;
     int m_depth = 0;
     int m_deepest = 0;
     int m_openFor = 0;                     // how long each question stays open
@@ -65,27 +64,26 @@ private Q_SLOTS:
         TestSettings::useFresh(m_dir.path());
         // Not the first run: no welcome message.
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
-        m_questions.clear();
-        m_answers.clear();
+        m_questions = MessageBoxes();
+        m_questions.answer = Platform::MessageAnswer::Cancel;
         m_depth = m_deepest = 0;
         m_onFirstQuestion = {};
         // Every question is a real modal box, open for m_openFor ms.
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_questions << text;
+        m_questions.whileShown = [this](const MessageBoxes::Box &shown) {
             m_deepest = qMax(m_deepest, ++m_depth);
-            if (m_questions.size() == 1 && m_onFirstQuestion)
+            if (m_questions.count() == 1 && m_onFirstQuestion)
                 m_onFirstQuestion();
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Kantrel"), text,
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Kantrel"), shown.text,
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
             QTimer::singleShot(m_openFor, &box, [&box] { box.done(0); });
             box.exec();
             --m_depth;
-            return m_answers.isEmpty() ? int(Platform::AnswerCancel) : m_answers.takeFirst();
-        });
+        };
+        m_questions.install();
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 
     void heldWhileAQuestionIsOpen_data()
@@ -121,7 +119,7 @@ private Q_SLOTS:
         m_onFirstQuestion = [&] {
             sender = std::thread([&handed, path] { handed = SingleInstance::handOver(path, 3000) ? 1 : 0; });
         };
-        m_answers = {Platform::AnswerCancel, Platform::AnswerNo};
+        m_questions.answers = {Platform::MessageAnswer::Cancel, Platform::MessageAnswer::No};
         QAction *exit = menuCommand(w, QStringLiteral("&File"), QStringLiteral("E&xit"));
         QVERIFY(exit);
         exit->trigger();
@@ -132,9 +130,9 @@ private Q_SLOTS:
         // Then, and only then, the hand-over asks its own question and opens the file.
         m_openFor = 0;
         QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
-        QCOMPARE(m_questions.size(), 2);
+        QCOMPARE(m_questions.count(), 2);
         QCOMPARE(m_deepest, 1);
-        QVERIFY2(m_questions.first().contains(QStringLiteral("Untitled")), qPrintable(m_questions.first()));
+        QVERIFY2(m_questions.texts().first().contains(QStringLiteral("Untitled")), qPrintable(m_questions.texts().first()));
     }
 
     // The window looks at a held hand-over again in the very turn of the
@@ -176,14 +174,14 @@ private Q_SLOTS:
                     Qt::QueuedConnection);
             });
         };
-        m_answers = {Platform::AnswerCancel, Platform::AnswerNo};
+        m_questions.answers = {Platform::MessageAnswer::Cancel, Platform::MessageAnswer::No};
         QAction *exit = menuCommand(w, QStringLiteral("&File"), QStringLiteral("E&xit"));
         QVERIFY(exit);
         exit->trigger();
         // Exit was cancelled by the first answer, then the hand-over asked its own.
         QVERIFY(w.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
-        QCOMPARE(m_questions.size(), 2);
+        QCOMPARE(m_questions.count(), 2);
         QCOMPARE(m_deepest, 1);
     }
 

@@ -46,7 +46,7 @@ private slots:
     void playFromTheWindowSaysThereIsNoSoundServer()
     {
         QStandardPaths::setTestModeEnabled(true);
-        WindowSupport::Boxes boxes;
+        MessageBoxes boxes;
         WindowSupport::resetState(m_dir.path(), boxes);
         const QString tone = m_dir.filePath(QStringLiteral("x.wav"));
         const QString error = SoundSupport::renderTone(m_dir.path(), tone, 0.5, 440, 0.5);
@@ -62,8 +62,8 @@ private slots:
         const QStringList play{QStringLiteral("Player"), QStringLiteral("Play/Restart")};
         for (int attempt = 1; attempt <= 2; ++attempt) {
             QVERIFY(MainWindowSupport::triggerMenuItem(w, play));
-            QCOMPARE(boxes.texts.size(), attempt);
-            QVERIFY2(boxes.texts.last().contains(QLatin1String("sound server")), qPrintable(boxes.texts.last()));
+            QCOMPARE(boxes.count(), attempt);
+            QVERIFY2(boxes.texts().last().contains(QLatin1String("sound server")), qPrintable(boxes.texts().last()));
             // The file was read: its format is in the status line.
             QVERIFY2(w.statusText().startsWith(tone + QStringLiteral(" - 44100Hz 16bit Stereo")),
                      qPrintable(w.statusText()));
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(w.soundPlayer()->bar()->positionSlider()->isEnabled());
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
         QVERIFY(!w.soundPlayer()->bar()->positionSlider()->isEnabled());
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 };
 

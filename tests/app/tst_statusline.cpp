@@ -114,10 +114,10 @@ private Q_SLOTS:
         QVERIFY(w.save());
         QVERIFY2(showsFileInfo(w, path), qPrintable(w.statusText()));
         QVERIFY(QFile::remove(path));
-        m_boxes.texts.clear();
+        m_boxes.boxes.clear();
         QTest::mouseDClick(w.statusLabel(), Qt::LeftButton);
         QCOMPARE(w.statusText(), QStringLiteral("vanishing.orc: the file is missing"));
-        QCOMPARE(m_boxes.texts, QStringList());
+        QCOMPARE(m_boxes.texts(), QStringList());
     }
 
     // A file with characters outside ASCII: the size is what the text takes

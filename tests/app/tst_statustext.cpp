@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         w.statusFileInfo();
         QCOMPARE(w.statusText(), QStringLiteral("info.txt: the file is missing"));
-        QCOMPARE(m_boxes.texts.size(), 0);
+        QCOMPARE(m_boxes.count(), 0);
     }
 };
 

@@ -10,7 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/document/documentcontroller.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/text/tabspace.h"
 #include "editor/editorcontrol.h"
 #include "editor/editorstyles.h"
@@ -88,6 +88,7 @@ class tst_syntaxcolouring : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    MessageBoxes m_boxes;
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         OpcodeList::setFilePath(writeFile(QStringLiteral("opcodes.txt"), "oscil out prints\n"));
-        Platform::setMessageHandler([](const QString &, int, const QString &) { return int(Platform::AnswerOk); });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
     }
     void init()
     {
@@ -114,7 +116,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         OpcodeList::setFilePath(QString());
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
     }
 
     // Scrolled to its end at once, a long document shows its last lines

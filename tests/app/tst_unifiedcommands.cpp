@@ -95,16 +95,16 @@ private Q_SLOTS:
     // answers decides whether the edits are in the unified text.
     void saveQuestionComesFirst_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<bool>("converted");
         QTest::addColumn<bool>("editsKept");
-        QTest::addRow("Yes saves the edits, then converts") << int(Platform::AnswerYes) << true << true;
-        QTest::addRow("No converts the file as on disk") << int(Platform::AnswerNo) << true << false;
-        QTest::addRow("Cancel stops") << int(Platform::AnswerCancel) << false << true;
+        QTest::addRow("Yes saves the edits, then converts") << Platform::MessageAnswer::Yes << true << true;
+        QTest::addRow("No converts the file as on disk") << Platform::MessageAnswer::No << true << false;
+        QTest::addRow("Cancel stops") << Platform::MessageAnswer::Cancel << false << true;
     }
     void saveQuestionComesFirst()
     {
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(bool, converted);
         QFETCH(bool, editsKept);
         QTemporaryDir dir;
@@ -127,15 +127,15 @@ private Q_SLOTS:
     // save may replace it; it is never touched by the conversion.
     void existingUnifiedFile_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<QString>("path"); // of the document afterwards
-        QTest::addRow("Yes: the new document takes the name") << int(Platform::AnswerYes) << "song.csd";
-        QTest::addRow("No: the new document is untitled") << int(Platform::AnswerNo) << "";
-        QTest::addRow("Cancel: nothing changes") << int(Platform::AnswerCancel) << "song.orc";
+        QTest::addRow("Yes: the new document takes the name") << Platform::MessageAnswer::Yes << "song.csd";
+        QTest::addRow("No: the new document is untitled") << Platform::MessageAnswer::No << "";
+        QTest::addRow("Cancel: nothing changes") << Platform::MessageAnswer::Cancel << "song.orc";
     }
     void existingUnifiedFile()
     {
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(QString, path);
         QTemporaryDir dir;
         writePair(dir);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.")));
         QCOMPARE(w.document()->path(), path.isEmpty() ? QString() : dir.filePath(path));
         QCOMPARE(readFile(unified), QByteArray("keep me"));
-        if (answer != Platform::AnswerCancel)
+        if (answer != Platform::MessageAnswer::Cancel)
             QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("song.csd")));
     }
 
@@ -196,13 +196,13 @@ private Q_SLOTS:
     // orchestra is opened when the user wants it.
     void toPair_data()
     {
-        QTest::addColumn<int>("openOrchestra");
-        QTest::addRow("stay") << int(Platform::AnswerNo);
-        QTest::addRow("open the orchestra") << int(Platform::AnswerYes);
+        QTest::addColumn<Platform::MessageAnswer>("openOrchestra");
+        QTest::addRow("stay") << Platform::MessageAnswer::No;
+        QTest::addRow("open the orchestra") << Platform::MessageAnswer::Yes;
     }
     void toPair()
     {
-        QFETCH(int, openOrchestra);
+        QFETCH(Platform::MessageAnswer, openOrchestra);
         QTemporaryDir dir;
         const QString unified = dir.filePath(QStringLiteral("song.csd"));
         writeFile(unified, fixture(QStringLiteral("linux.csd")));
@@ -227,7 +227,7 @@ private Q_SLOTS:
                                                                "pair. Would you like to open Orchestra now?"));
         QCOMPARE(readFile(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
         QCOMPARE(readFile(score), QByteArray("\ni1 0 1\n\n"));
-        if (openOrchestra == Platform::AnswerYes) {
+        if (openOrchestra == Platform::MessageAnswer::Yes) {
             QCOMPARE(w.document()->path(), orchestra);
         } else {
             QCOMPARE(w.document()->path(), unified);
@@ -293,12 +293,12 @@ private Q_SLOTS:
         QVERIFY(w.openFile(unified));
         const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
         m_answers.choices = QStringList{orchestra, dir.filePath(QStringLiteral("piece.sco"))};
-        m_answers.answers << Platform::AnswerYes; // open the orchestra
+        m_answers.answers << Platform::MessageAnswer::Yes; // open the orchestra
         QVERIFY(triggerMenuItem(w, kToPair));
         QCOMPARE(w.document()->path(), orchestra);
 
         m_answers.boxes.clear();
-        m_answers.answers << Platform::AnswerYes; // the new document may replace piece.csd
+        m_answers.answers << Platform::MessageAnswer::Yes; // the new document may replace piece.csd
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nThe new document "
@@ -322,7 +322,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
-        m_answers.answers << Platform::AnswerCancel;
+        m_answers.answers << Platform::MessageAnswer::Cancel;
         QVERIFY(triggerMenuItem(w, kToUnified));
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nSaving the new "

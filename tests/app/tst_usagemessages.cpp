@@ -43,14 +43,13 @@ class tst_usagemessages : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    // What each box said, with its title, and what was there when it came.
-    struct Box {
-        QString text;
-        QString title;
+    // The boxes shown, and what was there when each came.
+    struct Around {
         bool splash = false;
         bool preferences = false;
     };
-    QList<Box> m_boxes;
+    MessageBoxes m_boxes;
+    QList<Around> m_around;
     QList<QUrl> m_opened;
     MainWindow *m_window = nullptr;
     QPointer<SplashScreen> m_splash;
@@ -60,6 +59,7 @@ class tst_usagemessages : public QObject
     void run()
     {
         m_boxes.clear();
+        m_around.clear();
         m_opened.clear();
         MainWindow w;
         m_window = &w;
@@ -80,12 +80,14 @@ private Q_SLOTS:
     void init()
     {
         TestSettings::useFresh(m_dir.path());
-        m_boxes.clear();
+        m_boxes = MessageBoxes();
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.whileShown = [this](const MessageBoxes::Box &) {
+            m_around << Around{splashShown(), m_window && preferencesOf(*m_window)};
+        };
+        m_boxes.install();
+        m_around.clear();
         m_opened.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &title) {
-            m_boxes << Box{text, title, splashShown(), m_window && preferencesOf(*m_window)};
-            return int(Platform::AnswerOk);
-        });
         Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
             m_opened << url;
             return true;
@@ -93,7 +95,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         Platform::desktopServices().openUrl = {};
         delete m_splash;
     }
@@ -131,11 +133,11 @@ private Q_SLOTS:
             QTest::qWait(100);
             QVERIFY(m_boxes.isEmpty());
         } else {
-            QTRY_COMPARE(m_boxes.size(), 1);
-            QCOMPARE(m_boxes[0].text, message);
-            QCOMPARE(m_boxes[0].title, title);
+            QTRY_COMPARE(m_boxes.count(), 1);
+            QCOMPARE(m_boxes.boxes[0].text, message);
+            QCOMPARE(m_boxes.boxes[0].title, title);
             // Preferences comes after the message, never with it.
-            QVERIFY(!m_boxes[0].preferences);
+            QVERIFY(!m_around[0].preferences);
         }
         QCOMPARE(m_opened, mail ? QList<QUrl>{Mail} : QList<QUrl>{});
         PreferencesDialog *dialog = preferencesOf(w);
@@ -155,8 +157,8 @@ private Q_SLOTS:
     void eachMessageComesOnce()
     {
         run();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, Welcome);
+        QCOMPARE(m_boxes.count(), 1);
+        QCOMPARE(m_boxes.boxes[0].text, Welcome);
         run();
         QVERIFY(m_boxes.isEmpty());
 
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QStringList said;
         for (int i = 0; i < 3; ++i) {
             run();
-            said << (m_boxes.isEmpty() ? QString() : m_boxes[0].text);
+            said << (m_boxes.isEmpty() ? QString() : m_boxes.boxes[0].text);
             QCOMPARE(m_opened.size(), i == 1 ? 1 : 0);
         }
         QCOMPARE(said, (QStringList{QString(), Feedback, QString()}));
@@ -181,9 +183,9 @@ private Q_SLOTS:
         m_splash->setOwner(&w);
         w.show();
         w.init(QStringLiteral("/i"), m_splash);
-        QTRY_COMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, Welcome);
-        QVERIFY(!m_boxes[0].splash);
+        QTRY_COMPARE(m_boxes.count(), 1);
+        QCOMPARE(m_boxes.boxes[0].text, Welcome);
+        QVERIFY(!m_around[0].splash);
         QVERIFY(!splashShown());
         QVERIFY(preferencesOf(w) && preferencesOf(w)->isVisible());
         m_window = nullptr;

@@ -199,14 +199,14 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         w.document()->setModified(true);
-        m_boxes.answer = Platform::AnswerCancel;
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
-        QCOMPARE(m_boxes.texts.size(), 1);
-        QVERIFY(m_boxes.texts.first().startsWith(QStringLiteral("Save changes to Untitled")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.texts().first().startsWith(QStringLiteral("Save changes to Untitled")));
         QVERIFY(opt("Used").isEmpty());
         QVERIFY(opt("Band0").isEmpty());
-        m_boxes.answer = Platform::AnswerNo;
+        m_boxes.answer = Platform::MessageAnswer::No;
         QVERIFY(w.close());
         QCOMPARE(opt("Used"), QStringLiteral("2"));
     }

@@ -1,7 +1,7 @@
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/files.h"
 #include "core/settings/settings.h"
@@ -18,12 +18,6 @@ using namespace DocTypes;
 
 namespace {
 
-struct BoxCall
-{
-    QString text;
-    int style;
-};
-
 } // namespace
 
 // Types by extension lists, and the companion files and output names found
@@ -33,8 +27,7 @@ class tst_doctypes : public QObject
     Q_OBJECT
 private:
     QTemporaryDir *m_dir = nullptr;
-    QList<BoxCall> m_boxes;
-    int m_yesNoAnswer = Platform::AnswerYes;
+    MessageBoxes m_boxes;
     Document *m_document = nullptr;
 
     QString abs(const QString &rel) const
@@ -81,19 +74,16 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         TestSettings::useFresh(m_dir->filePath("settings"));
         QVERIFY(QDir().mkpath(m_dir->filePath("settings")));
-        m_boxes.clear();
-        m_yesNoAnswer = Platform::AnswerYes;
-        Platform::setMessageHandler([this](const QString &text, int style, const QString &) {
-            m_boxes.append({text, style});
-            return (style & 7) == Platform::YesNo ? m_yesNoAnswer : int(Platform::AnswerCancel);
-        });
+        m_boxes = MessageBoxes();
+        m_boxes.answer = Platform::MessageAnswer::Yes; // to the overwrite question
+        m_boxes.install();
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
         m_document = new Document;
     }
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         TestSettings::release();
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
@@ -487,9 +477,9 @@ private Q_SLOTS:
             throw std::runtime_error("Path not found");
         };
         QCOMPARE(Companions::findCompanionFile(*m_document, TypeScore, false, false, dialog), QString());
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().text, QString("An error has occurred while searching for Score file."));
-        QCOMPARE(m_boxes.first().style, Platform::OkOnly | Platform::Critical);
+        QCOMPARE(m_boxes.count(), 1);
+        QCOMPARE(m_boxes.boxes.first().text, QString("An error has occurred while searching for Score file."));
+        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Critical);
     }
 
     void outputFileName_data()
@@ -497,13 +487,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("document");
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("prompt"); // "<missing>": key not stored
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("reported");
 
         const QString missing = "<missing>";
-        const int yes = Platform::AnswerYes, no = Platform::AnswerNo;
+        const Platform::MessageAnswer yes = Platform::MessageAnswer::Yes, no = Platform::MessageAnswer::No;
         QTest::addRow("untitled") << "" << QStringList() << "1" << yes << "" << false << false;
         QTest::addRow("extension replaced") << "song.orc" << QStringList() << missing << yes << "song.wav" << false
                                            << false;
@@ -533,7 +523,7 @@ private Q_SLOTS:
         QFETCH(QString, document);
         QFETCH(QStringList, files);
         QFETCH(QString, prompt);
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(QString, expected);
         QFETCH(bool, asked);
         QFETCH(bool, reported);
@@ -542,15 +532,15 @@ private Q_SLOTS:
         if (prompt != "<missing>")
             SettingsStore::instance().write("Options", "OverwritePrompt", prompt);
         setDocument(document, TypeOrchestra);
-        m_yesNoAnswer = answer;
+        m_boxes.answer = answer;
 
         QCOMPARE(Companions::outputFileName(m_document->path(), "wav"), abs(expected));
         bool sawQuestion = false, sawReport = false;
-        for (const BoxCall &box : m_boxes) {
-            if ((box.style & 7) == Platform::YesNo) {
+        for (const MessageBoxes::Box &box : m_boxes.boxes) {
+            if (box.kind.buttons == Platform::MessageButtons::YesNo) {
                 sawQuestion = true;
                 QCOMPARE(box.text, abs("song.wav") + " already exists. Do you want to overwrite it?");
-                QCOMPARE(box.style, Platform::YesNo | Platform::Warning);
+                QVERIFY(box.kind == Platform::MessageKind(Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning));
             } else {
                 sawReport = true;
             }

@@ -1,6 +1,6 @@
 // Folder listings, whole-file text reading and writing, and what the desktop
 // knows about a file.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/system/exetype.h"
 #include "core/system/files.h"
 
@@ -62,7 +62,7 @@ class tst_files : public QObject
     Q_OBJECT
 
     QTemporaryDir *m_dir = nullptr;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
@@ -72,15 +72,13 @@ private Q_SLOTS:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes.append(text);
-            return int(Platform::AnswerCancel);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
     }
 
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         delete m_dir;
         m_dir = nullptr;
     }
@@ -263,8 +261,8 @@ private Q_SLOTS:
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         QVERIFY(!Files::writeTextFile(file, text, encoding));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(message.arg(file)), qPrintable(m_boxes.texts().first()));
         QCOMPARE(readRaw(path("old.orc")), QByteArray("old text"));
         // No temporary file is left behind.
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -273,7 +271,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!Files::writeTextFile(file, text, encoding, &error));
         QCOMPARE(error, message.arg(file));
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void writeToReadOnlyFileKeepsIt()
@@ -284,8 +282,8 @@ private Q_SLOTS:
         writeRaw(file, "kept");
         QFile::setPermissions(file, QFile::ReadOwner);
         QVERIFY(!Files::writeTextFile(file, "new"));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains("Permission denied: " + file), qPrintable(m_boxes.first()));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains("Permission denied: " + file), qPrintable(m_boxes.texts().first()));
         QCOMPARE(readRaw(file), QByteArray("kept"));
     }
 
@@ -314,8 +312,8 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
         const QString file = path(target);
         QCOMPARE(Files::readTextFile(file), QString());
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(message.arg(file)), qPrintable(m_boxes.first()));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(message.arg(file)), qPrintable(m_boxes.texts().first()));
 
         QString text = "untouched";
         QString error;
@@ -324,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(error, message.arg(file));
         QByteArray bytes;
         QVERIFY(!Files::readFileBytes(file, bytes, &error));
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void emptyPathDoesNothing()

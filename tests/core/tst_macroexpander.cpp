@@ -3,7 +3,7 @@
 // parameter line into arguments before values go in.
 #include "core/document/companions.h"
 #include "core/document/document.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/macroexpander.h"
 #include "core/presets/presethost.h"
@@ -24,7 +24,7 @@ class tst_macroexpander : public QObject
     PresetHost m_host;
     // What the seams saw.
     QString m_status;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
     QString m_clipboard;
     bool m_clipboardSet = false;
     QStringList m_dialogTitles;
@@ -80,10 +80,8 @@ private Q_SLOTS:
         touch(folder() + "/piece.orc");
         touch(folder() + "/piece.sco");
         touch(folder() + "/song.csd");
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerNo);
-        });
+        m_boxes.answer = Platform::MessageAnswer::No;
+        m_boxes.install();
         m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
@@ -236,10 +234,10 @@ private Q_SLOTS:
         QCOMPARE(text, fill(expected));
         QCOMPARE(m_status, status);
         if (box.isEmpty())
-            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+            QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         else {
-            QCOMPARE(m_boxes.size(), 1);
-            QCOMPARE(m_boxes.first(), box);
+            QCOMPARE(m_boxes.count(), 1);
+            QCOMPARE(m_boxes.texts().first(), box);
         }
         QCOMPARE(m_dialogTitles.size(), dialogs);
         for (const QString &title : std::as_const(m_dialogTitles))
@@ -306,7 +304,7 @@ private Q_SLOTS:
         MacroExpander expander(m_host);
         QStringList got;
         QString shown;
-        QVERIFY2(expander.expandArguments(parameters, true, got, shown), qPrintable(m_status + m_boxes.join('|')));
+        QVERIFY2(expander.expandArguments(parameters, true, got, shown), qPrintable(m_status + m_boxes.texts().join('|')));
         QCOMPARE(got, arguments);
         QCOMPARE(m_clipboardSet ? m_clipboard : QString("-"), clipboard);
         QCOMPARE(m_dialogTitles.size(), 1);
@@ -358,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(expander.expand(text, false));
         QCOMPARE(text, fill(expected));
         QVERIFY2(!m_clipboardSet, "a macro inside a value copied the selection to the clipboard");
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
 
         // Cut into arguments, the values stay the same and so does what is shown.
         QStringList arguments;
@@ -376,7 +374,7 @@ private Q_SLOTS:
         QString line = "x $SEL$";
         QVERIFY(!expander.expand(line, false));
         QCOMPARE(line, QString("x $SEL$"));
-        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     void environmentFolderExpands()

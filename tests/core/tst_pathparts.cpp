@@ -1,5 +1,5 @@
 // Path parts and the tool paths.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/pathparts.h"
 #include "core/system/toolpaths.h"
@@ -16,7 +16,7 @@ class tst_pathparts : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    int m_boxes = 0;
+    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void initTestCase()
@@ -27,16 +27,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(m_dir.path()).mkdir("folder.d"));
-        Platform::setMessageHandler([this](const QString &, int, const QString &) {
-            ++m_boxes;
-            return int(Platform::AnswerCancel);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
         TestSettings::useFresh(m_dir.path());
     }
 
     void cleanupTestCase()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         TestSettings::release();
     }
 
@@ -91,7 +89,7 @@ private Q_SLOTS:
             {"baseName", PathParts::baseName}, {"extension", PathParts::extension},
             {"withoutQuotes", PathParts::withoutQuotes}};
         QCOMPARE(parts.value(part)(arg), QString(result).replace("@", m_dir.path()));
-        QCOMPARE(m_boxes, 0);
+        QCOMPARE(m_boxes.count(), 0);
     }
 
     void toolPathsFromSettings()

@@ -7,7 +7,7 @@
 #include "core/presets/presetstore.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/system/toolpaths.h"
 #include "testsettings.h"
 
@@ -40,8 +40,7 @@ class tst_preseteditormodel : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_boxes;
-    int m_answer = Platform::AnswerYes;
+    MessageBoxes m_boxes;
 
     // A store of its own holding the presets A, B and C, in that order.
     void threePresets()
@@ -51,7 +50,7 @@ class tst_preseteditormodel : public QObject
         writePreset("B", {{"Command", "b"}});
         writePreset("C", {{"Command", "c"}});
         m_boxes.clear();
-        m_answer = Platform::AnswerYes;
+        m_boxes.answer = Platform::MessageAnswer::Yes;
     }
 
 private Q_SLOTS:
@@ -59,10 +58,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return m_answer;
-        });
+        m_boxes.install();
     }
 
     // Each operation on the three presets, with the entry selected first:
@@ -192,7 +188,7 @@ private Q_SLOTS:
         model.reload();
         const PresetEditorModel::Result r = model.save("P", f, tools);
         QVERIFY2(r.failure.isEmpty(), qPrintable(r.failure));
-        QCOMPARE(m_boxes, QStringList{"Replace saved parameters for 'P' with current settings?"});
+        QCOMPARE(m_boxes.texts(), QStringList{"Replace saved parameters for 'P' with current settings?"});
         // Keys kept from before stay where they were; compare them as a set.
         QStringList stored = sectionKeys("P");
         stored.sort();
@@ -239,7 +235,7 @@ private Q_SLOTS:
     void answeringNoChangesNothing()
     {
         threePresets();
-        m_answer = Platform::AnswerNo;
+        m_boxes.answer = Platform::MessageAnswer::No;
         PresetEditorModel model;
         model.reload();
         PresetFields f;
@@ -248,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::instance().read("B", "Command"), QString("b"));
         model.setSelected(2);
         QVERIFY(!model.remove("C").changed);
-        QCOMPARE(m_boxes, (QStringList{"Replace saved parameters for 'B' with current settings?",
+        QCOMPARE(m_boxes.texts(), (QStringList{"Replace saved parameters for 'B' with current settings?",
                                        "Delete the 'C' preset?"}));
         QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C"}));
         QCOMPARE(SettingsStore::instance().read("C", "Command"), QString("c"));

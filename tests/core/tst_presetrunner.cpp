@@ -2,7 +2,7 @@
 // status line, the questions, saving first, refused names, second actions
 // that wait for the first program, and a real Csound render.
 #include "core/document/document.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
@@ -56,9 +56,7 @@ class tst_presetrunner : public QObject
     Document m_document;
     PresetHost m_host;
     QList<Started> m_started;
-    QStringList m_boxes;
-    QStringList m_boxTitles;
-    int m_boxAnswer = Platform::AnswerOk;
+    MessageBoxes m_boxes;
     QString m_status;
     int m_minimized = 0;
     Shell::StartResult m_shellResult;
@@ -80,13 +78,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my dir"));
-        Platform::setMessageHandler([this](const QString &text, int, const QString &title) {
-            m_boxes << text;
-            m_boxTitles << title;
-            if (text.contains("An error has occurred"))
-                return int(Platform::AnswerCancel); // no error mail
-            return m_boxAnswer;
-        });
+        m_boxes.whileShown = [this](const MessageBoxes::Box &box) {
+            if (box.text.contains("An error has occurred"))
+                m_boxes.answers.prepend(Platform::MessageAnswer::Cancel); // no error mail
+        };
+        m_boxes.install();
         m_host = PresetHost::desktop();
         m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
@@ -113,8 +109,7 @@ private Q_SLOTS:
         resetSettings();
         m_started.clear();
         m_boxes.clear();
-        m_boxTitles.clear();
-        m_boxAnswer = Platform::AnswerOk;
+        m_boxes.answer = Platform::MessageAnswer::Ok;
         m_status.clear();
         m_minimized = 0;
         m_saved = 0;
@@ -187,30 +182,30 @@ private Q_SLOTS:
             SettingsStore::instance().write(name, "Command", command);
         PresetRunner(m_host).runPreset(name, false, false);
         QVERIFY(m_started.isEmpty());
-        QCOMPARE(m_boxes.size(), boxes);
+        QCOMPARE(m_boxes.count(), boxes);
         if (boxes)
-            QVERIFY(m_boxes.first().contains(name));
+            QVERIFY(m_boxes.texts().first().contains(name));
     }
 
     void confirmPresetsShowsExpandedLine_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Platform::MessageAnswer>("answer");
         QTest::addColumn<int>("starts");
-        QTest::addRow("OK starts") << int(Platform::AnswerOk) << 1;
-        QTest::addRow("Cancel starts nothing") << int(Platform::AnswerCancel) << 0;
+        QTest::addRow("OK starts") << Platform::MessageAnswer::Ok << 1;
+        QTest::addRow("Cancel starts nothing") << Platform::MessageAnswer::Cancel << 0;
     }
 
     void confirmPresetsShowsExpandedLine()
     {
-        QFETCH(int, answer);
+        QFETCH(Platform::MessageAnswer, answer);
         QFETCH(int, starts);
         SettingsStore::instance().write("Options", "ConfirmPresets", "-1");
         writePreset("Play", {{"Command", "$CSOUND$"}, {"Args", "$DOCUMENT$"}});
-        m_boxAnswer = answer;
+        m_boxes.answer = answer;
         PresetRunner(m_host).runPreset("Play", false, false);
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxTitles.first(), QString("Play"));
-        QCOMPARE(m_boxes.first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
+        QCOMPARE(m_boxes.count(), 1);
+        QCOMPARE(m_boxes.boxes.first().title, QString("Play"));
+        QCOMPARE(m_boxes.texts().first(), "Command: /usr/bin/csound\r\n\r\nParameters: \"" + folder()
                                       + "/piece one.csd\"\r\n\r\nInitial Folder: /usr/bin");
         QCOMPARE(m_started.size(), starts);
     }
@@ -293,7 +288,7 @@ private Q_SLOTS:
         m_shellResult = Shell::StartResult::failed(Shell::StartResult::Failure::FileNotFound);
         PresetRunner(m_host).runPreset("Gone", false, false);
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Gone. \"" + (second.isEmpty() ? "/no/such/program" : second)
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Gone. \"" + (second.isEmpty() ? "/no/such/program" : second)
                                       + "\" was not found."});
     }
 
@@ -316,7 +311,7 @@ private Q_SLOTS:
         real.shellExec = PresetHost::desktop().shellExec;
         PresetRunner(real).runPreset("Notes", false, false);
         QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
-        QTRY_COMPARE(m_boxes, QStringList{"Cannot execute preset Notes. No program is set to open \"" + notes + "\"."});
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Notes. No program is set to open \"" + notes + "\"."});
         Platform::desktopServices().openUrl = {};
     }
 
@@ -324,7 +319,7 @@ private Q_SLOTS:
     {
         writePreset("Broken", {{"Command", folder() + "/no-such-program"}, {"2ndCommand", "/usr/bin/touch"}});
         PresetRunner(m_host).runPreset("Broken", false, false);
-        QCOMPARE(m_boxes, QStringList{"Cannot execute preset Broken. \"" + folder() + "/no-such-program\" was not found."});
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Broken. \"" + folder() + "/no-such-program\" was not found."});
         QVERIFY(m_started.isEmpty());
         QCOMPARE(m_minimized, 0);
     }
@@ -395,7 +390,7 @@ private Q_SLOTS:
                               {"2ndCommand", "/usr/bin/touch"},
                               {"2ndArgs", "second"}});
         PresetRunner(m_host).runPreset("Chain", false, false);
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         QCOMPARE(m_started.size(), 1);
         QVERIFY(m_started[0].firstMarkerExisted);
         QCOMPARE(m_minimized, 1);
@@ -437,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(failures[0].program, script);
         QCOMPARE(failures[0].exitCode, 4);
         QCOMPARE(failures[0].lastLines, "cannot read " + m_document.path() + "\nParsing failed");
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         if (second)
             QVERIFY(appears(marker));
     }
@@ -465,7 +460,7 @@ private Q_SLOTS:
         PresetHost real = m_host;
         real.shellExec = PresetHost::desktop().shellExec;
         PresetRunner(real).runPreset("Csound", false, false);
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('|')));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
         // The sound file is complete as soon as the run returns.
         QFile sound(wav);
         QVERIFY(sound.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
 // The stored preset list: its order, and names that would collide with the
 // program's own settings sections.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/presetrecord.h"
 #include "core/presets/presetstore.h"
@@ -15,17 +15,15 @@ class tst_presetstore : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         TestSettings::useFresh(m_dir.path());
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
     }
 
     void writesTheListInOrder()
@@ -55,8 +53,8 @@ private Q_SLOTS:
         QVERIFY(PresetStore::writeNames({"Keep"}));
         QVERIFY(!PresetStore::writeNames({"Keep", name}));
         QCOMPARE(PresetStore::names(), QStringList{"Keep"});
-        QCOMPARE(m_boxes, QStringList{PresetRecord::reservedNameMessage(name)});
-        QVERIFY(m_boxes.first().contains(name));
+        QCOMPARE(m_boxes.texts(), QStringList{PresetRecord::reservedNameMessage(name)});
+        QVERIFY(m_boxes.texts().first().contains(name));
         QCOMPARE(SettingsStore::instance().read("Options", "Csound"), QString("/usr/bin/csound"));
         QVERIFY(!PresetRecord::isReservedName(name + " 2"));
     }

@@ -5,7 +5,8 @@
 #include "core/presets/runcsoundmodel.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
+#include "core/system/toolpaths.h"
 #include "testsettings.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ class tst_runcsoundmodel : public QObject
     QTemporaryDir m_dir;
     Document m_document;
     PresetHost m_host;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
     QString folder() const { return m_dir.filePath("my work"); }
     QString make(const QString &name)
@@ -41,10 +42,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my work"));
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
         m_host.document = &m_document;
         m_host.environment = [](const QString &) { return QString(); };
     }
@@ -102,7 +101,7 @@ private Q_SLOTS:
         RunCsoundModel model(m_host);
         RunCsoundModel::Run run;
         QVERIFY(!model.prepare("-o $WAVE$", run));
-        QCOMPARE(m_boxes, QStringList{"WAVE macro returned empty string."});
+        QCOMPARE(m_boxes.texts(), QStringList{"WAVE macro returned empty string."});
     }
 
     void startFolder_data()

@@ -1,5 +1,5 @@
 // Most-recent-first lists in the settings store.
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
 #include "testsettings.h"
@@ -48,7 +48,7 @@ class tst_settinglists : public QObject
     Q_OBJECT
 
     QTemporaryDir *m_dir = nullptr;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
@@ -56,16 +56,14 @@ private Q_SLOTS:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         TestSettings::useFresh(m_dir->path());
-        m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int style, const QString &) {
-            m_boxes << QString::number(style & 0x70) + QLatin1Char('|') + text;
-            return int(Platform::AnswerCancel);
-        });
+        m_boxes = MessageBoxes();
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
     }
 
     void cleanup()
     {
-        Platform::setMessageHandler({});
+        MessageBoxes::uninstall();
         TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
@@ -134,7 +132,7 @@ private Q_SLOTS:
         writeList(SettingList(list), before);
         QVERIFY(Settings::pushToList(SettingList(list), entry));
         QCOMPARE(storedList(SettingList(list), 14), after);
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join(QLatin1Char('\n'))));
     }
 
     void otherSectionsAreUntouched()
@@ -161,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(!Settings::pushToList(SettingList::RecentFindStrings, QStringLiteral("newer")));
         QVERIFY(!Settings::writeBool(SettingKey::WordWrap, true));
 
-        QCOMPARE(m_boxes.size(), 1);
-        const QString box = m_boxes.first();
-        QVERIFY(box.startsWith(QString::number(Platform::Warning) + QLatin1Char('|')));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Warning);
+        const QString box = m_boxes.texts().first();
         QVERIFY2(box.contains(QStringLiteral("Settings cannot be stored")), qPrintable(box));
         QVERIFY2(box.contains(QStringLiteral("is not a folder")), qPrintable(box));
         QVERIFY(!box.contains(QStringLiteral("report this bug")));

@@ -3,9 +3,8 @@
 // cannot be used.
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/base/numbertext.h"
-#include "filebytes.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -26,7 +25,7 @@ class tst_settingsschema : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
     QString freshStore()
     {
@@ -37,13 +36,11 @@ private Q_SLOTS:
     void init()
     {
         m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerOk);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Ok;
+        m_boxes.install();
         freshStore();
     }
-    void cleanup() { Platform::setMessageHandler({}); }
+    void cleanup() { MessageBoxes::uninstall(); }
 
     // Every key is declared exactly once, where its enum value says, and no
     // two keys share a stored name.
@@ -292,9 +289,9 @@ private Q_SLOTS:
             QVERIFY(m_boxes.isEmpty());
             return;
         }
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(said), qPrintable(m_boxes.first()));
-        QVERIFY(m_boxes.first().contains(QStringLiteral("Kantrel goes on")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(said), qPrintable(m_boxes.texts().first()));
+        QVERIFY(m_boxes.texts().first().contains(QStringLiteral("Kantrel goes on")));
     }
 
     // A file that cannot be used is reported once, with its line; the
@@ -314,10 +311,10 @@ private Q_SLOTS:
         QVERIFY(!Settings::pushToList(SettingList::RecentFiles, QStringLiteral("/a.csd")));
         QVERIFY(Settings::readList(SettingList::RecentFiles).isEmpty());
 
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes.first().contains(QStringLiteral("line 3")), qPrintable(m_boxes.first()));
-        QVERIFY(m_boxes.first().contains(path));
-        QVERIFY(!m_boxes.first().contains(QStringLiteral("report this bug")));
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().contains(QStringLiteral("line 3")), qPrintable(m_boxes.texts().first()));
+        QVERIFY(m_boxes.texts().first().contains(path));
+        QVERIFY(!m_boxes.texts().first().contains(QStringLiteral("report this bug")));
         QCOMPARE(readBytes(path), bad);
     }
 };

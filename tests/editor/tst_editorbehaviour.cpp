@@ -5,7 +5,7 @@
 #include "core/base/lineendings.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
-#include "core/system/messages.h"
+#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
@@ -44,7 +44,7 @@ class tst_editorbehaviour : public QObject
     Q_OBJECT
 private:
     QTemporaryDir *m_dir = nullptr;
-    QStringList m_boxes;
+    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
@@ -53,16 +53,14 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         TestSettings::useFresh(m_dir->path());
         m_boxes.clear();
-        Platform::setMessageHandler([this](const QString &text, int, const QString &) {
-            m_boxes << text;
-            return int(Platform::AnswerCancel);
-        });
+        m_boxes.answer = Platform::MessageAnswer::Cancel;
+        m_boxes.install();
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
     {
-        QCOMPARE(m_boxes, QStringList()); // no test expects an error box
-        Platform::setMessageHandler({});
+        QCOMPARE(m_boxes.texts(), QStringList()); // no test expects an error box
+        MessageBoxes::uninstall();
         TestSettings::release();
         delete m_dir;
         m_dir = nullptr;

@@ -55,7 +55,7 @@ void CompanionSwitch::switchTo(const QString &tag, DocTypes::DocumentType type, 
         const int found = opening ? int(opening->start) : -1;
         if (found < 0) {
             Platform::showMessage(QStringLiteral("There is no <") + tag + QStringLiteral("> tag in this file."),
-                                  Platform::Information);
+                                  Platform::MessageIcon::Information);
             return;
         }
         bringToTop(found);

@@ -95,7 +95,7 @@ bool DocumentController::openFile(const QString &rawPath)
     if (path == m_document->path()) {
         if (m_document->isModified()
             && showMessage(QStringLiteral("Load last saved version of ") + path + QStringLiteral("?"),
-                      YesNo | Warning) == AnswerNo)
+                      {MessageButtons::YesNo, MessageIcon::Warning}) == MessageAnswer::No)
             return false;
     } else if (!querySave()) {
         return false;
@@ -114,7 +114,7 @@ bool DocumentController::openFile(const QString &rawPath)
     if (!DocumentIo::loadDocumentBytes(path, file, error)) {
         QApplication::restoreOverrideCursor();
         Q_EMIT openFailed(path);
-        showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
+        showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, MessageIcon::Warning);
         return false;
     }
 
@@ -181,7 +181,7 @@ bool DocumentController::saveFile(const QString &path)
             // Nothing typed is dropped: offer the encoding that holds it.
             if (showMessage(DocumentIo::unencodableMessage(text, bad, encoding) + kCrLf2
                            + QStringLiteral("Save the file in the UTF-8 encoding instead?"),
-                       YesNo | Warning) != AnswerYes)
+                       {MessageButtons::YesNo, MessageIcon::Warning}) != MessageAnswer::Yes)
                 return false;
             encoding = TextEncoding::Utf8;
         }
@@ -196,15 +196,15 @@ bool DocumentController::saveFile(const QString &path)
     bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
     if (!written && check.replaced
         && showMessage(path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?"),
-                       YesNo | Warning)
-               == AnswerYes) {
+                       {MessageButtons::YesNo, MessageIcon::Warning})
+               == MessageAnswer::Yes) {
         check.expected = check.found;
         written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
     } else if (!written && check.replaced) {
         return false;
     }
     if (!written) {
-        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, Warning | OkOnly);
+        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, MessageIcon::Warning);
         return false;
     }
     m_editor->setSavePoint();
@@ -222,7 +222,7 @@ void DocumentController::offerInterruptedSaves(const QString &path)
     QStringList unreadable;
     const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(path, &unreadable);
     for (const QString &sentence : unreadable)
-        showMessage(sentence, Warning | OkOnly);
+        showMessage(sentence, MessageIcon::Warning);
     for (const InterruptedSaves::Save &save : saves) {
         if (m_postponed.contains(save.copy))
             continue;
@@ -240,18 +240,18 @@ void DocumentController::offerInterruptedSaves(const QString &path)
                   + QStringLiteral("Put back the contents it had before that save? No keeps the file as it is and "
                                    "discards the earlier contents; Cancel asks again at the next start.");
         }
-        const int answer = showMessage(text, YesNoCancel | Warning);
+        const MessageAnswer answer = showMessage(text, {MessageButtons::YesNoCancel, MessageIcon::Warning});
         QString error;
         bool done = true;
-        if (answer == AnswerYes)
+        if (answer == MessageAnswer::Yes)
             done = InterruptedSaves::restore(save, error);
-        else if (answer == AnswerNo)
+        else if (answer == MessageAnswer::No)
             done = InterruptedSaves::discard(save, error);
         else
             m_postponed.insert(save.copy);
         if (!done) {
             m_postponed.insert(save.copy);
-            showMessage(error, Warning | OkOnly);
+            showMessage(error, MessageIcon::Warning);
         }
     }
 }
@@ -261,10 +261,10 @@ bool DocumentController::querySave()
     if (!m_document->isModified())
         return true;
     switch (showMessage(QStringLiteral("Save changes to ") + m_document->displayPath() + QStringLiteral("?"),
-                        YesNoCancel | Warning)) {
-    case AnswerYes:
+                        {MessageButtons::YesNoCancel, MessageIcon::Warning})) {
+    case MessageAnswer::Yes:
         return save();
-    case AnswerNo:
+    case MessageAnswer::No:
         return true;
     default:
         return false;

@@ -78,8 +78,8 @@ void DocumentShellCommands::copyTo()
     const QString target = ShellOperations::copyTo(m_document->path());
     if (!target.isEmpty()
         && Platform::showMessage(QStringLiteral("Do you want to open the new file?"),
-                                 Platform::YesNo | Platform::Warning)
-               == Platform::AnswerYes)
+                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
+               == Platform::MessageAnswer::Yes)
         m_controller->openFile(target);
 }
 

@@ -74,7 +74,7 @@ void ExportCommands::exportDocument(DocumentExport::Format format)
     }
     if (!written) {
         showMessage(QStringLiteral("Unable to export ") + target + QStringLiteral(".\r\n\r\n") + error,
-                    Warning | OkOnly);
+                    MessageIcon::Warning);
     }
 }
 
@@ -85,7 +85,7 @@ void ExportCommands::backup()
     const QString documentPath = m_document->path();
     const QString target =
         Backups::backupPath(documentPath, Settings::readText(SettingKey::BackupPath), QDate::currentDate());
-    if (showMessage(Backups::confirmationText(documentPath, target), YesNo, kBackupTitle) != AnswerYes)
+    if (showMessage(Backups::confirmationText(documentPath, target), {MessageButtons::YesNo}, kBackupTitle) != MessageAnswer::Yes)
         return;
 
     QString error;
@@ -94,17 +94,17 @@ void ExportCommands::backup()
         // The day's backup is there already: replaced only when the user
         // agrees; declining leaves it and makes none.
         if (showMessage(target + QStringLiteral(" already exists.\r\n\r\nDo you want to replace it?"),
-                        YesNo | Warning | DefaultButton2, kBackupTitle)
-            == AnswerYes)
+                        {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, kBackupTitle)
+            == MessageAnswer::Yes)
             outcome = Backups::createBackup(documentPath, target, true, error);
         else
             outcome = Backups::Outcome::Failed;
     }
     if (outcome == Backups::Outcome::Created)
-        showMessage(QStringLiteral("Backup has been succesfully created.\r\n\r\n") + target, Information);
+        showMessage(QStringLiteral("Backup has been succesfully created.\r\n\r\n") + target, MessageIcon::Information);
     else
         // Why, when the copy failed (not when the user kept the old one).
         showMessage(QStringLiteral("Error creating Backup.")
                         + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error),
-                    Critical);
+                    MessageIcon::Critical);
 }

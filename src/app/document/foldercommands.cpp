@@ -21,7 +21,7 @@ const QString kTempTitle = QStringLiteral("Delete Csound Temporary Files");
 
 void cannotOpenFolder()
 {
-    showMessage(QStringLiteral("Cannot open folder."), Warning);
+    showMessage(QStringLiteral("Cannot open folder."), MessageIcon::Warning);
 }
 
 } // namespace
@@ -83,20 +83,20 @@ void FolderCommands::deleteCsoundTempFiles(bool ask)
 {
     const QString folder = QDir::cleanPath(QDir::tempPath());
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        showMessage(QStringLiteral("Cannot retrieve temporary directory."), Critical);
+        showMessage(QStringLiteral("Cannot retrieve temporary directory."), MessageIcon::Critical);
         return;
     }
     const QStringList files = CsoundTempFiles::find(folder);
     if (files.isEmpty()) {
         if (ask)
-            showMessage(QStringLiteral("There are no Csound temporary files."), Information, kTempTitle);
+            showMessage(QStringLiteral("There are no Csound temporary files."), MessageIcon::Information, kTempTitle);
         return;
     }
-    const int answer = ask ? showMessage(CsoundTempFiles::questionText(folder, int(files.size())),
-                                         YesNoCancel | Information, kTempTitle)
-                           : int(AnswerYes);
-    if (answer == AnswerYes)
+    const MessageAnswer answer = ask ? showMessage(CsoundTempFiles::questionText(folder, int(files.size())),
+                                         {MessageButtons::YesNoCancel, MessageIcon::Information}, kTempTitle)
+                           : MessageAnswer::Yes;
+    if (answer == MessageAnswer::Yes)
         CsoundTempFiles::remove(files);
-    else if (answer == AnswerNo)
+    else if (answer == MessageAnswer::No)
         m_open(QStringLiteral("open"), folder, cannotOpenFolder);
 }

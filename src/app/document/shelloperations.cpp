@@ -28,7 +28,7 @@ bool held(Qt::KeyboardModifier modifier)
 
 void report(const QString &error)
 {
-    Platform::showMessage(error, Platform::Warning);
+    Platform::showMessage(error, Platform::MessageIcon::Warning);
 }
 
 // The name of the file as it stands on disk.
@@ -65,8 +65,8 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
     if (!replaceConfirmed && QFileInfo(target).isFile()
         && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
         && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 Platform::YesNo | Platform::Warning)
-               != Platform::AnswerYes)
+                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
+               != Platform::MessageAnswer::Yes)
         return QString();
     if (guard && !guard())
         return QString();
@@ -129,7 +129,7 @@ bool openWith(QWidget *, const QString &path)
             return true;
         why = QStringLiteral("The desktop offers no choice of programs (%1).").arg(reply.errorMessage());
     }
-    Platform::showMessage(QStringLiteral("Cannot run 'Open with...' dialog box.\n\n") + why, Platform::Warning);
+    Platform::showMessage(QStringLiteral("Cannot run 'Open with...' dialog box.\n\n") + why, Platform::MessageIcon::Warning);
     return false;
 }
 
@@ -147,7 +147,7 @@ void findFiles(const QString &folder)
         why = QStringLiteral("No file search program is installed (catfish or kfind).");
     else
         why = QStringLiteral("The file search program could not be started.");
-    Platform::showMessage(QStringLiteral("Cannot find files in this folder.\n\n") + why, Platform::Warning);
+    Platform::showMessage(QStringLiteral("Cannot find files in this folder.\n\n") + why, Platform::MessageIcon::Warning);
 }
 
 void showProperties(QWidget *owner, const QString &path)
@@ -202,8 +202,8 @@ bool remove(const QString &path, const Guard &beforeRemove)
     const QString name = nameOf(path);
     const QString question = forGood ? QStringLiteral("Delete '%1' for good? It cannot be brought back.").arg(name)
                                      : QStringLiteral("Move '%1' to the trash?").arg(name);
-    if (Platform::showMessage(question, Platform::YesNo | Platform::Question, QStringLiteral("Delete File"))
-        != Platform::AnswerYes)
+    if (Platform::showMessage(question, {Platform::MessageButtons::YesNo, Platform::MessageIcon::Question}, QStringLiteral("Delete File"))
+        != Platform::MessageAnswer::Yes)
         return false;
     if (beforeRemove && !beforeRemove())
         return false;

@@ -51,7 +51,7 @@ bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QS
         return false;
     QString error;
     if (!DocumentIo::saveDocumentFile(path, text, encoding, error)) {
-        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".\r\n\r\n") + error, Warning | OkOnly);
+        showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".\r\n\r\n") + error, MessageIcon::Warning);
         return false;
     }
     written = path;
@@ -73,7 +73,7 @@ bool UnifiedCommands::requirePath()
 {
     if (m_document && !m_document->isUntitled())
         return true;
-    showMessage(QStringLiteral("You should save the current document first."), Information);
+    showMessage(QStringLiteral("You should save the current document first."), MessageIcon::Information);
     return false;
 }
 
@@ -100,10 +100,10 @@ void UnifiedCommands::convertToUnified()
                                 + QStringLiteral("\r\n\r\nDo you want it replaced when the new "
                                                  "document is saved?\r\nPress No to save the new document under "
                                                  "another name."),
-                            YesNoCancel | Warning | DefaultButton2)) {
-        case AnswerYes:
+                            {MessageButtons::YesNoCancel, MessageIcon::Warning, MessageDefault::Second})) {
+        case MessageAnswer::Yes:
             return UnifiedConversion::ExistingFileAnswer::Replace;
-        case AnswerNo:
+        case MessageAnswer::No:
             return UnifiedConversion::ExistingFileAnswer::LeaveUntitled;
         default:
             return UnifiedConversion::ExistingFileAnswer::Cancel;
@@ -112,7 +112,7 @@ void UnifiedCommands::convertToUnified()
     const UnifiedConversion::Outcome outcome =
         UnifiedConversion::toUnified(documentPath, orchestra, score, askExisting, unified, error);
     if (outcome == UnifiedConversion::Outcome::Failed)
-        showMessage(error, Critical);
+        showMessage(error, MessageIcon::Critical);
     if (outcome != UnifiedConversion::Outcome::Done)
         return;
 
@@ -143,7 +143,7 @@ void UnifiedCommands::convertToPair()
     const QString text = m_editor->text();
     const QString problem = UnifiedConversion::pairProblem(text, QFileInfo(documentPath).fileName());
     if (!problem.isEmpty()) {
-        showMessage(problem, Information);
+        showMessage(problem, MessageIcon::Information);
         return;
     }
     const UnifiedConversion::OrchestraScorePair pair = UnifiedConversion::splitUnified(text);
@@ -156,7 +156,7 @@ void UnifiedCommands::convertToPair()
     if (showMessage(QFileInfo(documentPath).fileName()
                         + QStringLiteral(" successfully converted to Orchestra/Score pair. Would you like to open "
                                          "Orchestra now?"),
-                    YesNo | Information)
-        == AnswerYes)
+                    {MessageButtons::YesNo, MessageIcon::Information})
+        == MessageAnswer::Yes)
         m_controller->openFile(orchestraPath);
 }

@@ -147,7 +147,7 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
     QString error;
     if (!Files::readTextFile(path, text, nullptr, &error)) {
         Platform::showMessage(QStringLiteral("Cannot insert ") + path + QStringLiteral(".\n\n") + error,
-                         Platform::Warning);
+                         Platform::MessageIcon::Warning);
         return false;
     }
     // A byte-order mark belongs to the file it starts, not to the text it

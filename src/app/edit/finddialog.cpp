@@ -275,7 +275,7 @@ void FindDialog::replaceAll()
     storeOptions(false);
     Platform::showMessage(QStringLiteral("Text has been replaced ") + QString::number(count)
                          + QStringLiteral(" times."),
-                     Platform::Information);
+                     Platform::MessageIcon::Information);
 }
 
 void FindDialog::storePosition()

@@ -94,7 +94,7 @@ void FormattingDialog::applyFormatting()
     const int row = m_modeList->currentRow();
     if (row < 0 || !m_modeList->currentItem()->isSelected()) {
         Platform::showMessage(QStringLiteral("Choose a formatting algorythm or press Cancel."),
-                         Platform::Information);
+                         Platform::MessageIcon::Information);
         return;
     }
     m_running = true;

@@ -205,7 +205,7 @@ void AboutBox::showControlsAbout()
     // The editor control, then the toolkit of the toolbar and the cool bar.
     Platform::showMessage(QStringLiteral("The editor control is QScintilla " QSCINTILLA_VERSION_STR
                                          ", the Qt port of the Scintilla editing component."),
-                          Platform::Information | Platform::OkOnly, QStringLiteral("About QScintilla"));
+                          Platform::MessageIcon::Information, QStringLiteral("About QScintilla"));
     QApplication::aboutQt();
 }
 
@@ -214,6 +214,6 @@ void AboutBox::openMultimedia()
     const QStringList words = QProcess::splitCommand(Settings::readText(SettingKey::VolumeControl));
     if (words.isEmpty() || !m_start || !m_start(words.first(), words.mid(1))) {
         Platform::showMessage(QStringLiteral("Cannot start Multimedia Properties."),
-                              Platform::Warning | Platform::OkOnly);
+                              Platform::MessageIcon::Warning);
     }
 }

@@ -47,10 +47,10 @@ void HelpCommands::csoundHelp()
 {
     const QString helpPath = m_host.helpPath ? m_host.helpPath() : QString();
     if (helpPath.isEmpty()) {
-        const int answer = Platform::showMessage(
+        const Platform::MessageAnswer answer = Platform::showMessage(
             QStringLiteral("You should first set a help file. Do you want to open the Preferences dialog box now?"),
-            Platform::YesNo | Platform::Warning);
-        if (answer == Platform::AnswerYes && m_host.showPreferences)
+            {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
+        if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
             m_host.showPreferences();
         return;
     }
@@ -61,7 +61,7 @@ void HelpCommands::csoundHelp()
     const QString target = csoundHelpTarget(helpPath, selection);
     Platform::openUrl(urlOf(target), [target] {
         Platform::showMessage(QStringLiteral("Cannot start Csound Help.\n\n") + target,
-                              Platform::Warning | Platform::OkOnly);
+                              Platform::MessageIcon::Warning);
     });
 }
 
@@ -70,7 +70,7 @@ void HelpCommands::programHelp()
     const QString page = AppInfo::dataFile(QStringLiteral("help/index.html"));
     const auto failed = [] {
         Platform::showMessage(QStringLiteral("Cannot start ") + AppInfo::title() + QStringLiteral(" Help."),
-                              Platform::Warning | Platform::OkOnly);
+                              Platform::MessageIcon::Warning);
     };
     if (page.isEmpty())
         failed();

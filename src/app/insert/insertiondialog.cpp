@@ -62,7 +62,7 @@ void InsertionDialog::finishLayout()
 
 void InsertionDialog::warn(const QString &message, QWidget *focus)
 {
-    Platform::showMessage(message, Platform::OkOnly | Platform::Warning);
+    Platform::showMessage(message, Platform::MessageIcon::Warning);
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }

@@ -60,13 +60,13 @@ bool DocumentDataStore::save(const QString &block)
                                            "  - Press Yes to create a new tag named <")
                                 + kSection + QStringLiteral(">.\r\n  - Press No to create a new file named '")
                                 + side + QStringLiteral("'."),
-                            YesNoCancel | Warning)) {
-        case AnswerYes:
+                            {MessageButtons::YesNoCancel, MessageIcon::Warning})) {
+        case MessageAnswer::Yes:
             if (!TagSectionEditing::insertSection(m_editor, kSection, QString(),
                                                   EditorLines::editorLineBreak(m_document->lineEndings())))
                 return false;
             return writeSection(block);
-        case AnswerNo:
+        case MessageAnswer::No:
             return writeSideFile(side, block);
         default:
             return false;
@@ -94,8 +94,8 @@ bool DocumentDataStore::confirmNewFile(const QString &path)
 {
     if (showMessage(QStringLiteral("Kantrel will store information onto a new file named: ") + path
                         + QStringLiteral("\r\n\r\nWould you like to proceed?"),
-                    YesNo | Warning)
-        != AnswerYes)
+                    {MessageButtons::YesNo, MessageIcon::Warning})
+        != MessageAnswer::Yes)
         return false;
     return Files::writeTextFile(path, QString());
 }

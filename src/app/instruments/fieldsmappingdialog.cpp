@@ -66,7 +66,7 @@ void FieldsMappingDialog::accept()
     bool numeric = false;
     NumberText::toNumber(typed, &numeric);
     if (typed.isEmpty() || !numeric) {
-        showMessage(QStringLiteral("Specify an instrument number or press Cancel."), Warning | OkOnly);
+        showMessage(QStringLiteral("Specify an instrument number or press Cancel."), MessageIcon::Warning);
         m_number->selectAll();
         m_number->setFocus();
         return;
@@ -85,7 +85,7 @@ void FieldsMappingDialog::accept()
     if (found.outcome == InstrumentData::Found::None) {
         showMessage(QStringLiteral("Cannot find instrument data. Use the Instrument Properties dialog box before "
                                    "running this command."),
-                    Warning | OkOnly);
+                    MessageIcon::Warning);
         return;
     }
     PFieldMapping::AskVariable ask;
@@ -102,7 +102,7 @@ void FieldsMappingDialog::accept()
     const QString text = m_editor->text();
     const qsizetype lineEnd = PFieldMapping::instrumentLineEnd(text, number);
     if (lineEnd < 0) {
-        showMessage(QStringLiteral("Cannot find instr statement."), Critical | OkOnly);
+        showMessage(QStringLiteral("Cannot find instr statement."), MessageIcon::Critical);
         QDialog::reject();
         return;
     }

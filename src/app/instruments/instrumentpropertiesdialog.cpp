@@ -356,7 +356,7 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
             return true;
         const double typed = NumberText::leadingNumber(m_instrumentNumber->text());
         if (typed < 1) {
-            showMessage(QStringLiteral("Invalid instrument number."), Warning | OkOnly);
+            showMessage(QStringLiteral("Invalid instrument number."), MessageIcon::Warning);
             return false;
         }
         const double rounded = NumberText::roundHalfEven(typed);
@@ -366,7 +366,7 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
         }
         const int number = int(rounded);
         if (number != ins->number && instrumentByKey(Instrument::instrumentKey(number))) {
-            showMessage(QStringLiteral("Instrument already exists."), Warning | OkOnly);
+            showMessage(QStringLiteral("Instrument already exists."), MessageIcon::Warning);
             return false;
         }
         ins->name = m_instrumentName->text();
@@ -391,7 +391,7 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
     if (tag.startsWith(QLatin1Char('p'))) {
         const QString variable = m_variable->text();
         if (!variable.isEmpty() && !variable.startsWith(QLatin1Char('i'))) {
-            showMessage(QStringLiteral("Invalid variable name. Must begin with letter 'i'."), Warning | OkOnly);
+            showMessage(QStringLiteral("Invalid variable name. Must begin with letter 'i'."), MessageIcon::Warning);
             return false;
         }
         Instrument *ins = instrumentByKey(nodeKey(node->parent()));
@@ -436,7 +436,7 @@ void InstrumentPropertiesDialog::newInstrument()
     }
     const int n = int(rounded);
     if (instrumentByKey(Instrument::instrumentKey(n))) {
-        showMessage(QStringLiteral("Instrument already exists."), Warning | OkOnly);
+        showMessage(QStringLiteral("Instrument already exists."), MessageIcon::Warning);
         return;
     }
     Instrument ins;
@@ -490,7 +490,7 @@ void InstrumentPropertiesDialog::deleteItem()
     if (!selected)
         return;
     if (nodeTag(selected).startsWith(QLatin1Char('i'))) {
-        if (showMessage(QStringLiteral("Delete instrument?"), YesNo | Question | DefaultButton2) != AnswerYes)
+        if (showMessage(QStringLiteral("Delete instrument?"), {MessageButtons::YesNo, MessageIcon::Question, MessageDefault::Second}) != MessageAnswer::Yes)
             return;
         const QString key = nodeKey(selected);
         m_instruments.removeIf([&key](const Instrument &ins) { return Instrument::instrumentKey(ins.number) == key; });
@@ -501,7 +501,7 @@ void InstrumentPropertiesDialog::deleteItem()
     Instrument *ins = instrumentByKey(nodeKey(selected->parent()));
     const PField *f = ins ? ins->fieldByKey(nodeKey(selected)) : nullptr;
     if (!f || !ins->removeField(f->number)) {
-        showMessage(QStringLiteral("Error removing p-field."), Critical | OkOnly);
+        showMessage(QStringLiteral("Error removing p-field."), MessageIcon::Critical);
         return;
     }
     m_currentKey.clear();
@@ -512,14 +512,14 @@ void InstrumentPropertiesDialog::moveField(bool up)
 {
     QTreeWidgetItem *selected = m_tree->currentItem();
     if (!selected || !nodeTag(selected).startsWith(QLatin1Char('p'))) {
-        showMessage(QStringLiteral("Select a p-field."), Warning | OkOnly);
+        showMessage(QStringLiteral("Select a p-field."), MessageIcon::Warning);
         return;
     }
     Instrument *ins = instrumentByKey(nodeKey(selected->parent()));
     PField *f = ins ? ins->fieldByKey(nodeKey(selected)) : nullptr;
     const int n = f ? f->number : 0;
     if (!f || !(up ? ins->moveFieldUp(n) : ins->moveFieldDown(n))) {
-        showMessage(QStringLiteral("Error moving p-field."), Critical | OkOnly);
+        showMessage(QStringLiteral("Error moving p-field."), MessageIcon::Critical);
         return;
     }
     // The fields on screen are the moved p-field's: they go to its new key.
@@ -536,7 +536,7 @@ void InstrumentPropertiesDialog::store()
     QList<int> unsorted;
     const QString xml = InstrumentData::instrumentsXml(m_instruments, m_kept, &unsorted);
     for (int i = 0; i < unsorted.size(); ++i)
-        showMessage(QStringLiteral("Error while sorting p-fields: non-consecutive items."), Critical | OkOnly);
+        showMessage(QStringLiteral("Error while sorting p-fields: non-consecutive items."), MessageIcon::Critical);
     QString reason;
     if (m_store->storeElement(InstrumentData::elementName.toString(), xml, &reason)) {
         accept();
@@ -545,7 +545,7 @@ void InstrumentPropertiesDialog::store()
     QString text = QStringLiteral("Cannot save Instrument Properties.");
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n\r\n") + reason;
-    showMessage(text, Critical | OkOnly);
+    showMessage(text, MessageIcon::Critical);
 }
 
 bool InstrumentPropertiesDialog::eventFilter(QObject *watched, QEvent *event)

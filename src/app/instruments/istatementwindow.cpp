@@ -70,7 +70,7 @@ void IStatementWindow::editStatement(EditorControl *editor, DocumentDataStore *s
     if (st.number < 1) {
         showMessage(QStringLiteral("Score i statement not found.\r\n\r\n"
                                    "Position the cursor on the first line of a score i statement."),
-                    Warning | OkOnly);
+                    MessageIcon::Warning);
         return;
     }
     // An instrument number beyond the 16-bit range, stored data that cannot
@@ -85,7 +85,7 @@ void IStatementWindow::editStatement(EditorControl *editor, DocumentDataStore *s
     if (found.outcome == InstrumentData::Found::Instrument) {
         instrument = found.instrument;
         if (!instrument.sortFields()) {
-            showMessage(QStringLiteral("Error while sorting p-fields: non-consecutive items."), Critical | OkOnly);
+            showMessage(QStringLiteral("Error while sorting p-fields: non-consecutive items."), MessageIcon::Critical);
             return;
         }
     }

@@ -106,7 +106,7 @@ void MainWindow::showUsageMessages()
                 + QStringLiteral("If you have questions, suggestions or you find a bug, please feel free to contact "
                                  "me at ")
                 + AppInfo::feedbackAddress() + twoLines + QStringLiteral("Happy Csounding!"),
-            Platform::Information | Platform::OkOnly, QStringLiteral("Welcome!"));
+            Platform::MessageIcon::Information, QStringLiteral("Welcome!"));
         // Start-up ends here; the user works with Preferences open beside the window.
         showPreferences(false);
     } else if (used == 100) {
@@ -115,7 +115,7 @@ void MainWindow::showUsageMessages()
                 + QStringLiteral(" times. At this time you should be an experienced user, so please send me your "
                                  "comments, suggestions, new ideas. I really need them to make ")
                 + title + QStringLiteral(" always better. Thank you."),
-            Platform::Information | Platform::OkOnly);
+            Platform::MessageIcon::Information);
         ErrorReporter::mailAuthor();
     }
 }

@@ -84,7 +84,7 @@ void MainWindow::attachRelatedFiles()
                 playSoundFile(path);
             else
                 Platform::showMessage(QStringLiteral("There is no sound player to play %1.").arg(path),
-                                      Platform::Warning);
+                                      Platform::MessageIcon::Warning);
             return;
         }
         openKeepingRelated(*this, m_related, path);

@@ -157,7 +157,7 @@ void OutlineActions::exportInstrument(const QString &nodeText, int start, int en
     if (!Files::writeTextFile(path, m_editor->textRange(start, end), m_document->encoding(), &error))
         Platform::showMessage(QStringLiteral("Cannot export the instrument to ") + path + QStringLiteral(".\n\n")
                                   + error,
-                              Platform::Warning);
+                              Platform::MessageIcon::Warning);
 }
 
 void OutlineActions::includeCommand(int index)
@@ -169,7 +169,7 @@ void OutlineActions::includeCommand(int index)
     const QString name = node->text(0);
     const QString path = findIncludedFile(name, m_document->path());
     if (path.isEmpty()) {
-        Platform::showMessage(QStringLiteral("Cannot find ") + name, Platform::Warning);
+        Platform::showMessage(QStringLiteral("Cannot find ") + name, Platform::MessageIcon::Warning);
         return;
     }
     if (index == 0) {

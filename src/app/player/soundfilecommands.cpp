@@ -36,7 +36,7 @@ bool SoundFileCommands::refresh()
 
 void SoundFileCommands::report(const QString &error)
 {
-    Platform::showMessage(error, Platform::Warning);
+    Platform::showMessage(error, Platform::MessageIcon::Warning);
 }
 
 void SoundFileCommands::transfer(bool move)
@@ -83,8 +83,8 @@ void SoundFileCommands::remove()
     const QString name = QFileInfo(path).fileName();
     const QString question = forGood ? QStringLiteral("Delete '%1' for good? It cannot be brought back.").arg(name)
                                      : QStringLiteral("Move '%1' to the trash?").arg(name);
-    if (Platform::showMessage(question, Platform::YesNo | Platform::Question, QStringLiteral("Delete File"))
-        != Platform::AnswerYes)
+    if (Platform::showMessage(question, {Platform::MessageButtons::YesNo, Platform::MessageIcon::Question}, QStringLiteral("Delete File"))
+        != Platform::MessageAnswer::Yes)
         return;
     QString error;
     if (!(forGood ? FileOperations::removeFile(path, error) : FileOperations::moveToTrash(path, error)))

@@ -61,7 +61,7 @@ bool SoundPlayer::loopMode() const
 
 void SoundPlayer::warn(const QString &text)
 {
-    Platform::showMessage(text, Platform::Warning);
+    Platform::showMessage(text, Platform::MessageIcon::Warning);
 }
 
 void SoundPlayer::openSound(const QString &path)

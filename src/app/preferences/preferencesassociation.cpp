@@ -34,12 +34,12 @@ void PreferencesDialog::associateExtensions()
     }
 
     const QString title = AppInfo::title();
-    const int answer = Platform::showMessage(
+    const Platform::MessageAnswer answer = Platform::showMessage(
         title + QStringLiteral(" will register the following file extensions: ") + shown + CrLf + CrLf
             + QStringLiteral("You'll be able to use the Run Csound dialog and the Presets directly from the shell "
                              "(really cool!). Do you want to continue?"),
-        Platform::YesNo, QStringLiteral("Associate extensions"));
-    if (answer != Platform::AnswerYes)
+        {Platform::MessageButtons::YesNo}, QStringLiteral("Associate extensions"));
+    if (answer != Platform::MessageAnswer::Yes)
         return;
 
     FileAssociation association(QCoreApplication::applicationFilePath());
@@ -47,11 +47,11 @@ void PreferencesDialog::associateExtensions()
     if (!association.associate({lists[0], lists[1], lists[2]}, &error)) {
         Platform::showMessage(QStringLiteral("An error has occured while trying to write on the registry.") + CrLf
                                   + CrLf + error,
-                              Platform::Critical | Platform::OkOnly);
+                              Platform::MessageIcon::Critical);
         return;
     }
     Platform::showMessage(QStringLiteral("Extensions have been succesfully associated with ") + title,
-                          Platform::Information | Platform::OkOnly);
+                          Platform::MessageIcon::Information);
 }
 
 void PreferencesDialog::removeAssociation()
@@ -61,22 +61,22 @@ void PreferencesDialog::removeAssociation()
     if (!association.isAssociated()) {
         Platform::showMessage(QStringLiteral("The file extensions are not associated with ") + title
                                   + QStringLiteral("."),
-                              Platform::Information | Platform::OkOnly);
+                              Platform::MessageIcon::Information);
         return;
     }
-    const int answer = Platform::showMessage(
+    const Platform::MessageAnswer answer = Platform::showMessage(
         QStringLiteral("Remove the association of the Csound file extensions with ") + title
             + QStringLiteral("? The programs that opened them before get them back."),
-        Platform::YesNo | Platform::Question, QStringLiteral("Remove association"));
-    if (answer != Platform::AnswerYes)
+        {Platform::MessageButtons::YesNo, Platform::MessageIcon::Question}, QStringLiteral("Remove association"));
+    if (answer != Platform::MessageAnswer::Yes)
         return;
     QString error;
     if (!association.remove(&error)) {
         Platform::showMessage(QStringLiteral("The association cannot be removed.") + CrLf + CrLf + error,
-                              Platform::Critical | Platform::OkOnly);
+                              Platform::MessageIcon::Critical);
         return;
     }
     Platform::showMessage(QStringLiteral("The file extensions are no longer associated with ") + title
                               + QStringLiteral("."),
-                          Platform::Information | Platform::OkOnly);
+                          Platform::MessageIcon::Information);
 }

@@ -483,7 +483,7 @@ void PreferencesDialog::showProblem(const PreferenceValues::Problem &problem)
             m_tabs->setCurrentIndex(i);
     }
     Platform::showMessage(PreferenceCaptions::plainCaption(problem.key) + QStringLiteral(": ") + problem.rule,
-                          Platform::Warning | Platform::OkOnly);
+                          Platform::MessageIcon::Warning);
     w->setFocus();
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->selectAll();

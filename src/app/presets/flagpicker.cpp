@@ -62,7 +62,7 @@ FlagPicker::FlagPicker(QWidget *parent) : QDialog(parent)
 
     QString error;
     if (!CsoundFlags::load(m_flags, &error))
-        Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::Critical);
+        Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::MessageIcon::Critical);
     for (const CsoundFlag &f : std::as_const(m_flags)) {
         auto *row = new QTreeWidgetItem(m_list, {f.flag, f.placeholder, f.description});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -144,7 +144,7 @@ void FlagPicker::accept()
 {
     const QString text = m_line->text();
     if (text.isEmpty()) {
-        Platform::showMessage(QStringLiteral("Pick a flag or press Cancel."), Platform::Warning);
+        Platform::showMessage(QStringLiteral("Pick a flag or press Cancel."), Platform::MessageIcon::Warning);
         return;
     }
     insertIntoTarget(text);

@@ -541,7 +541,7 @@ void PresetEditor::finishListChange(const PresetEditorModel::Result &result)
     if (result.changed)
         Q_EMIT presetListChanged();
     if (!result.failure.isEmpty())
-        Platform::showMessage(result.failure, Platform::Warning);
+        Platform::showMessage(result.failure, Platform::MessageIcon::Warning);
 }
 
 void PresetEditor::newPreset()
@@ -643,7 +643,7 @@ void PresetEditor::insertMacro(int row)
 {
     auto *box = qobject_cast<QLineEdit *>(focusWidget());
     if (!box || !m_textBoxes.contains(box)) {
-        Platform::showMessage(QStringLiteral("You should first select a text field."), Platform::Information);
+        Platform::showMessage(QStringLiteral("You should first select a text field."), Platform::MessageIcon::Information);
         return;
     }
     insertText(box, QLatin1String(kMacros[row][0]));
@@ -668,7 +668,7 @@ void PresetEditor::pickFlag(QLineEdit *box, QToolButton *button)
     }
     if (m_flagMenu->isEmpty()) {
         if (!CsoundFlags::load(m_flags))
-            Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::Critical);
+            Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::MessageIcon::Critical);
         for (const CsoundFlag &f : std::as_const(m_flags)) {
             QAction *a = m_flagMenu->addAction(f.entry + QLatin1Char('\t') + f.description);
             a->setData(f.entry);

@@ -162,7 +162,7 @@ void QuickPresetRunner::editDocument()
         accept();
         return;
     }
-    Platform::showMessage(QStringLiteral("Cannot start ") + AppInfo::title(), Platform::Warning);
+    Platform::showMessage(QStringLiteral("Cannot start ") + AppInfo::title(), Platform::MessageIcon::Warning);
 }
 
 bool QuickPresetRunner::handleDigit(QKeyEvent *event)

@@ -190,7 +190,7 @@ void RunCsoundDialog::pickFlag()
     }
     if (m_flagMenu->isEmpty()) {
         if (!CsoundFlags::load(m_flagList))
-            Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::Critical);
+            Platform::showMessage(CsoundFlags::loadErrorMessage(), Platform::MessageIcon::Critical);
         for (const CsoundFlag &f : std::as_const(m_flagList)) {
             QAction *a = m_flagMenu->addAction(f.entry + QLatin1Char('\t') + f.description);
             a->setData(f.entry);
@@ -213,11 +213,11 @@ void RunCsoundDialog::runCsound()
     if (!m_model.prepare(flagsLine, run))
         return; // a macro gave nothing: said, and the dialog stays
     if (run.program.isEmpty()) {
-        const int answer = Platform::showMessage(QStringLiteral("You should first set a Csound compiler. Do you want "
+        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("You should first set a Csound compiler. Do you want "
                                                                 "to open the Preferences dialog box now?"),
-                                                 Platform::YesNo | Platform::Warning);
+                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
         reject();
-        if (answer == Platform::AnswerYes && m_host.showPreferences)
+        if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
             m_host.showPreferences();
         return;
     }
@@ -226,7 +226,7 @@ void RunCsoundDialog::runCsound()
 
     // Told at once, or when the desktop's handler of a document gives up.
     const Shell::FailureHandler failed = [program = run.program](const Shell::StartResult &result) {
-        Platform::showMessage(RunCsoundModel::startFailure(program, result.failure), Platform::Warning);
+        Platform::showMessage(RunCsoundModel::startFailure(program, result.failure), Platform::MessageIcon::Warning);
     };
     const Shell::StartResult started =
         m_host.shellExec ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::Show::Normal, failed)

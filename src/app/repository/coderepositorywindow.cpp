@@ -317,7 +317,7 @@ void CodeRepositoryWindow::prepareContent()
     // box is this window's, which comes up in front after it.
     const MessageBoxOwner owner(this);
     if (!problems.isEmpty())
-        Platform::showMessage(problems.join(QStringLiteral("\n\n")), Platform::OkOnly | Platform::Warning);
+        Platform::showMessage(problems.join(QStringLiteral("\n\n")), Platform::MessageIcon::Warning);
     button(QStringLiteral("singlesel"))->setChecked(Settings::readBool(SettingKey::CodeRepositorySingleSelection));
     // Stored as the view's number; any other number is the first view.
     const qint64 stored = Settings::readInt(SettingKey::CodeRepositorySort);
@@ -512,7 +512,7 @@ void CodeRepositoryWindow::findFragment()
     const int found = CodeRepository::findName(names, answer);
     if (found < 0) {
         Platform::showMessage(QStringLiteral("Cannot find '") + answer + QStringLiteral("'."),
-                              Platform::OkOnly | Platform::Information);
+                              Platform::MessageIcon::Information);
         return;
     }
     showNode(m_added[found]);
@@ -574,7 +574,7 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
         ? m_repository->addFragment(file, newName, fieldsFragment())
         : m_repository->renameFragment(file, oldName, newName);
     if (result.outcome == CodeRepository::Outcome::Refused) {
-        Platform::showMessage(result.message, Platform::OkOnly | Platform::Warning);
+        Platform::showMessage(result.message, Platform::MessageIcon::Warning);
         if (oldName.isEmpty()) {
             // The name is asked for again.
             QTimer::singleShot(0, this, [this, item] {
@@ -591,7 +591,7 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
     }
     if (result.outcome == CodeRepository::Outcome::Failed) {
         Platform::showMessage(withReason(QStringLiteral("Error adding code fragment."), result.message),
-                              Platform::OkOnly | Platform::Critical);
+                              Platform::MessageIcon::Critical);
         if (!oldName.isEmpty())
             item->setText(0, oldName);
         return;
@@ -635,7 +635,7 @@ void CodeRepositoryWindow::askForName()
     if (QLineEdit *editor = nameEditor())
         emit m_tree->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     Platform::showMessage(QStringLiteral("Type a name for the new code fragment."),
-                          Platform::OkOnly | Platform::Information);
+                          Platform::MessageIcon::Information);
     if (m_added.contains(item))
         startNameEdit(item);
 }
@@ -697,19 +697,19 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
             return;
         result = m_repository->saveFragmentTo(path, name, fragment, false);
         if (result.outcome == CodeRepository::Outcome::Refused) {
-            const int answer = Platform::showMessage(
+            const Platform::MessageAnswer answer = Platform::showMessage(
                 QStringLiteral("The file %1 already holds a code fragment named '%2'. Replace it?")
                     .arg(QFileInfo(path).fileName(), name),
-                Platform::YesNo | Platform::Information | Platform::DefaultButton2);
-            if (answer != Platform::AnswerYes)
+                {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information, Platform::MessageDefault::Second});
+            if (answer != Platform::MessageAnswer::Yes)
                 return;
             result = m_repository->saveFragmentTo(path, name, fragment, true);
         }
     } else {
-        const int answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name
+        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name
                                                      + QStringLiteral("' with current settings?"),
-                                                 Platform::YesNo | Platform::Information);
-        if (answer != Platform::AnswerYes)
+                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information});
+        if (answer != Platform::MessageAnswer::Yes)
             return;
         path = m_repository->file(fileOf(item)).userPath();
         result = m_repository->saveFragment(fileOf(item), name, fragment);
@@ -721,7 +721,7 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
                                                               "to something different. ")
                                              + AppInfo::title() + QStringLiteral(" will create another file."),
                                          result.message),
-                              Platform::OkOnly | Platform::Critical);
+                              Platform::MessageIcon::Critical);
     }
 }
 
@@ -733,13 +733,13 @@ void CodeRepositoryWindow::deleteFragment()
         return;
     const QString name = item->text(0);
     if (Platform::showMessage(QStringLiteral("Delete '") + name + QStringLiteral("' item?"),
-                              Platform::YesNo | Platform::Information | Platform::DefaultButton2)
-        != Platform::AnswerYes)
+                              {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information, Platform::MessageDefault::Second})
+        != Platform::MessageAnswer::Yes)
         return;
     if (const CodeRepository::Result result = m_repository->deleteFragment(fileOf(item), name); !result.ok()) {
         Platform::showMessage(withReason(QStringLiteral("Cannot delete '") + name + QStringLiteral("' item."),
                                          result.message),
-                              Platform::OkOnly | Platform::Critical);
+                              Platform::MessageIcon::Critical);
         return;
     }
     m_quiet = true;

@@ -111,7 +111,7 @@ void CheckedFileDialog::accept()
     case QFileDialog::Directory:
         if (!info.isDir()) {
             showMessage(path + QStringLiteral("\nFolder not found.\nCheck the folder name and try again."),
-                   OkOnly | Warning, caption);
+                   MessageIcon::Warning, caption);
             return;
         }
         if (!insideRoot(info.absoluteFilePath())) {
@@ -123,7 +123,7 @@ void CheckedFileDialog::accept()
     case QFileDialog::ExistingFiles:
         if (!info.isDir() && !info.exists()) {
             showMessage(info.fileName() + QStringLiteral("\nFile not found.\nCheck the file name and try again."),
-                   OkOnly | Warning, caption);
+                   MessageIcon::Warning, caption);
             return;
         }
         break;
@@ -132,12 +132,12 @@ void CheckedFileDialog::accept()
             break; // the base class opens the folder
         if (!info.absoluteDir().exists()) {
             showMessage(info.absolutePath() + QStringLiteral("\nFolder not found.\nCheck the path and try again."),
-                   OkOnly | Warning, caption);
+                   MessageIcon::Warning, caption);
             return;
         }
         if (m_confirmOverwrite && info.exists()
             && showMessage(info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                      YesNo | Warning | DefaultButton2, caption) != AnswerYes)
+                      {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, caption) != MessageAnswer::Yes)
             return;
         break;
     }

@@ -41,30 +41,30 @@ QWidget *boxOwner()
     return nullptr;
 }
 
-int showMessageBox(const QString &text, int style, const QString &caption)
+MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QString &caption)
 {
     QMessageBox box(boxOwner());
     box.setWindowTitle(caption);
     box.setText(text);
-    switch (style & 0x70) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Warning: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    switch (kind.icon) {
+    case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
 
-    struct Choice { QMessageBox::StandardButton button; int result; };
+    struct Choice { QMessageBox::StandardButton button; MessageAnswer result; };
     QList<Choice> choices;
-    for (int answer : messageAnswers(style)) {
+    for (MessageAnswer answer : messageAnswers(kind.buttons)) {
         switch (answer) {
-        case AnswerOk: choices.append({QMessageBox::Ok, answer}); break;
-        case AnswerCancel: choices.append({QMessageBox::Cancel, answer}); break;
-        case AnswerAbort: choices.append({QMessageBox::Abort, answer}); break;
-        case AnswerRetry: choices.append({QMessageBox::Retry, answer}); break;
-        case AnswerIgnore: choices.append({QMessageBox::Ignore, answer}); break;
-        case AnswerYes: choices.append({QMessageBox::Yes, answer}); break;
-        case AnswerNo: choices.append({QMessageBox::No, answer}); break;
+        case MessageAnswer::Ok: choices.append({QMessageBox::Ok, answer}); break;
+        case MessageAnswer::Cancel: choices.append({QMessageBox::Cancel, answer}); break;
+        case MessageAnswer::Abort: choices.append({QMessageBox::Abort, answer}); break;
+        case MessageAnswer::Retry: choices.append({QMessageBox::Retry, answer}); break;
+        case MessageAnswer::Ignore: choices.append({QMessageBox::Ignore, answer}); break;
+        case MessageAnswer::Yes: choices.append({QMessageBox::Yes, answer}); break;
+        case MessageAnswer::No: choices.append({QMessageBox::No, answer}); break;
         }
     }
     QMessageBox::StandardButtons buttons;
@@ -72,13 +72,13 @@ int showMessageBox(const QString &text, int style, const QString &caption)
         buttons |= c.button;
     box.setStandardButtons(buttons);
     int defaultIndex = 0;
-    if (style & DefaultButton2) defaultIndex = 1;
-    if (style & DefaultButton3) defaultIndex = 2;
+    if (kind.defaultButton == MessageDefault::Second) defaultIndex = 1;
+    if (kind.defaultButton == MessageDefault::Third) defaultIndex = 2;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
     // Escape answers Cancel (or No, or the only button), as users expect.
     for (const Choice &c : choices)
-        if (c.result == AnswerCancel)
+        if (c.result == MessageAnswer::Cancel)
             box.setEscapeButton(c.button);
 
     QPointer<QWidget> owner = box.parentWidget();
@@ -95,8 +95,8 @@ int showMessageBox(const QString &text, int style, const QString &caption)
             return c.result;
     // Closed without a button: Cancel where there is one, else the last choice.
     for (const Choice &c : choices)
-        if (c.result == AnswerCancel)
-            return AnswerCancel;
+        if (c.result == MessageAnswer::Cancel)
+            return MessageAnswer::Cancel;
     return choices.last().result;
 }
 

@@ -25,7 +25,7 @@ void show(QWidget *, const QString &path)
             return;
         why = QStringLiteral("no file manager offers them (%1).").arg(reply.errorMessage());
     }
-    Platform::showMessage(QStringLiteral("Cannot show the properties of %1: %2").arg(path, why), Platform::Warning);
+    Platform::showMessage(QStringLiteral("Cannot show the properties of %1: %2").arg(path, why), Platform::MessageIcon::Warning);
 }
 
 } // namespace FileProperties

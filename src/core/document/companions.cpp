@@ -202,7 +202,7 @@ QString findCompanionFile(const Document &document, DocTypes::DocumentType type,
     } catch (const std::exception &) {
         Platform::showMessage(QStringLiteral("An error has occurred while searching for ")
                                   + DocTypes::typeName(type, document.path()) + QStringLiteral(" file."),
-                              Platform::OkOnly | Platform::Critical);
+                              Platform::MessageIcon::Critical);
         return QString();
     }
 }
@@ -213,9 +213,9 @@ QString outputFileName(const QString &documentPath, const QString &extension)
         return QString();
     const QString name = PathParts::withoutExtension(documentPath) + QLatin1Char('.') + extension;
     if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
-        const int answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
-                                                 Platform::YesNo | Platform::Warning);
-        if (answer == Platform::AnswerNo)
+        const Platform::MessageAnswer answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
+                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
+        if (answer == Platform::MessageAnswer::No)
             return QString();
     }
     return name;

@@ -222,10 +222,10 @@ void MacroExpander::reportEmpty(const QString &name)
 {
     const Kind kind = kindOf(name);
     if (kind == Tool) {
-        const int answer = Platform::showMessage(
+        const Platform::MessageAnswer answer = Platform::showMessage(
             name + QStringLiteral(" macro returned empty string. Do you want to open the Preferences dialog box now?"),
-            Platform::YesNo | Platform::Warning);
-        if (answer == Platform::AnswerYes && m_host.showPreferences)
+            {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
+        if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
             m_host.showPreferences();
         return;
     }
@@ -237,13 +237,13 @@ void MacroExpander::reportEmpty(const QString &name)
                                                    "environment of your desktop session:")
                                   + gap + QStringLiteral("export ") + name + QStringLiteral("=/path/to/folder") + gap
                                   + QStringLiteral("And start ") + AppInfo::title() + QStringLiteral(" again."),
-                              Platform::OkOnly | Platform::Warning);
+                              Platform::MessageIcon::Warning);
         return;
     }
     if (mainWindowActive() && m_host.setStatusText)
         m_host.setStatusText(emptyMessage(name));
     else
-        Platform::showMessage(emptyMessage(name), Platform::OkOnly | Platform::Warning);
+        Platform::showMessage(emptyMessage(name), Platform::MessageIcon::Warning);
 }
 
 bool MacroExpander::scan(QString &line, const Pass &pass)
@@ -306,7 +306,7 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
                 Platform::showMessage(QStringLiteral("The command line grows past %1 characters while its macros are "
                                                 "expanded. Nothing was started.")
                                      .arg(MaxLineLength),
-                                 Platform::OkOnly | Platform::Warning);
+                                 Platform::MessageIcon::Warning);
             return false;
         }
         line.replace(i, macroLength, val);

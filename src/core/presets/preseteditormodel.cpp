@@ -82,10 +82,10 @@ PresetEditorModel::Result PresetEditorModel::save(const QString &name, const Pre
     }
     const bool stored = PresetStore::contains(name);
     if (stored) {
-        const int answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name
+        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name
                                                      + QStringLiteral("' with current settings?"),
-                                                 Platform::YesNo | Platform::Information);
-        if (answer != Platform::AnswerYes)
+                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information});
+        if (answer != Platform::MessageAnswer::Yes)
             return r;
     }
     QString why;
@@ -130,9 +130,9 @@ PresetEditorModel::Result PresetEditorModel::remove(const QString &name)
     Result r;
     if (name.isEmpty() || !PresetStore::contains(name))
         return r;
-    const int answer = Platform::showMessage(QStringLiteral("Delete the '") + name + QStringLiteral("' preset?"),
-                                             Platform::YesNo | Platform::Information | Platform::DefaultButton2);
-    if (answer != Platform::AnswerYes)
+    const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Delete the '") + name + QStringLiteral("' preset?"),
+                                             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information, Platform::MessageDefault::Second});
+    if (answer != Platform::MessageAnswer::Yes)
         return r;
     // A name that is one of the program's own sections loses its place in
     // the list only: the section holds the program's settings.

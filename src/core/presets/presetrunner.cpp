@@ -49,7 +49,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     if (name.isEmpty())
         return;
     if (PresetRecord::isReservedName(name)) {
-        Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::OkOnly | Platform::Warning);
+        Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::MessageIcon::Warning);
         return;
     }
     if (mainWindowActive()) {
@@ -80,10 +80,10 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
 
     if (Settings::readBool(SettingKey::ConfirmPresets)) {
         const QString gap = QStringLiteral("\r\n\r\n");
-        const int answer = Platform::showMessage(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
+        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
                                                 + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
-                                            Platform::OkCancel, name);
-        if (answer != Platform::AnswerOk)
+                                            {Platform::MessageButtons::OkCancel}, name);
+        if (answer != Platform::MessageAnswer::Ok)
             return;
     }
 
@@ -231,7 +231,7 @@ void PresetRunner::reportCannotExecute(const QString &name, const QString &why)
     QString text = QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.');
     if (!why.isEmpty())
         text += QLatin1Char(' ') + why;
-    Platform::showMessage(text, Platform::OkOnly | Platform::Warning);
+    Platform::showMessage(text, Platform::MessageIcon::Warning);
 }
 
 void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,

@@ -23,7 +23,7 @@ bool PresetStore::writeNames(const QStringList &names)
 {
     for (const QString &name : names) {
         if (PresetRecord::isReservedName(name)) {
-            Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::Warning);
+            Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::MessageIcon::Warning);
             return false;
         }
     }

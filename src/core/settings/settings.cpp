@@ -75,7 +75,7 @@ void reportOnce(SettingsStore &store, const QString &message)
             return;
         g_reportedPath = path;
     }
-    Platform::showMessage(message, Platform::OkOnly | Platform::Warning);
+    Platform::showMessage(message, Platform::MessageIcon::Warning);
 }
 
 // The file cannot be used: the program runs on its defaults.

@@ -20,7 +20,7 @@ void mailFailed()
     showMessage(QStringLiteral("Cannot start Mail program. The following E-mail address will be copied to Clipboard:")
                + crlf + crlf + AppInfo::feedbackAddress() + crlf + crlf
                + QStringLiteral("Please run your Mail program manually then paste text in the Address field."),
-           Warning | OkOnly);
+           MessageIcon::Warning);
     setClipboardText(AppInfo::feedbackAddress());
 }
 }
@@ -54,7 +54,7 @@ QString errorReportText(const QString &context, const QString &description, cons
 
 void reportError(const QString &context, const QString &description, const QString &source)
 {
-    if (showMessage(errorReportText(context, description, source), Critical | OkCancel) != AnswerOk)
+    if (showMessage(errorReportText(context, description, source), {MessageButtons::OkCancel, MessageIcon::Critical}) != MessageAnswer::Ok)
         return;
     const QString body = description + QStringLiteral("; Error source: ") + errorSource(source);
     sendMail(AppInfo::feedbackAddress(), versionText() + QStringLiteral(" bug report"), body);
@@ -83,7 +83,7 @@ void openWebAddress(const QString &address)
                         + crlf + address + crlf + crlf
                         + QStringLiteral("Please run your Internet Browser manually then paste text in the Address "
                                          "field."),
-                    Warning | OkOnly);
+                    MessageIcon::Warning);
         setClipboardText(address);
     });
 }

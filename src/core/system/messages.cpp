@@ -30,28 +30,16 @@ void installMessagePresenter(MessageHandler p)
     presenter() = std::move(p);
 }
 
-QList<int> messageAnswers(int style)
-{
-    switch (style & 0x7) {
-    case OkCancel: return {AnswerOk, AnswerCancel};
-    case AbortRetryIgnore: return {AnswerAbort, AnswerRetry, AnswerIgnore};
-    case YesNoCancel: return {AnswerYes, AnswerNo, AnswerCancel};
-    case YesNo: return {AnswerYes, AnswerNo};
-    case RetryCancel: return {AnswerRetry, AnswerCancel};
-    default: return {AnswerOk};
-    }
-}
-
-int showMessage(const QString &text, int style, const QString &title)
+MessageAnswer showMessage(const QString &text, MessageKind kind, const QString &title)
 {
     const QString caption = title.isEmpty() ? AppInfo::title() : title;
     if (handler())
-        return handler()(text, style, caption);
+        return handler()(text, kind, caption);
     if (presenter())
-        return presenter()(text, style, caption);
+        return presenter()(text, kind, caption);
     std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    const QList<int> answers = messageAnswers(style);
-    return answers.contains(AnswerCancel) ? int(AnswerCancel) : answers.first();
+    const QList<MessageAnswer> answers = messageAnswers(kind.buttons);
+    return answers.contains(MessageAnswer::Cancel) ? MessageAnswer::Cancel : answers.first();
 }
 
 } // namespace Platform

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What a message box is made of: its buttons, its icon and the button that
+// is the default, and the answer it gives back (the button pressed).
+namespace Platform {
+
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+};
+
+enum class MessageIcon {
+    None,
+    Critical,
+    Question,
+    Warning,
+    Information,
+};
+
+// Which of the box's buttons, in button order, is the default.
+enum class MessageDefault {
+    First,
+    Second,
+    Third,
+};
+
+enum class MessageAnswer {
+    Ok,
+    Cancel,
+    Abort,
+    Retry,
+    Ignore,
+    Yes,
+    No,
+};
+
+struct MessageKind {
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+    MessageDefault defaultButton = MessageDefault::First;
+
+    constexpr MessageKind() = default;
+    // A box with an OK button only.
+    constexpr MessageKind(MessageIcon icon) : icon(icon) {}
+    constexpr MessageKind(MessageButtons buttons, MessageIcon icon = MessageIcon::None,
+                          MessageDefault defaultButton = MessageDefault::First)
+        : buttons(buttons), icon(icon), defaultButton(defaultButton)
+    {
+    }
+    friend constexpr bool operator==(const MessageKind &, const MessageKind &) = default;
+};
+
+// The answers a box with these buttons offers, in button order.
+inline QList<MessageAnswer> messageAnswers(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel: return {MessageAnswer::Ok, MessageAnswer::Cancel};
+    case MessageButtons::AbortRetryIgnore: return {MessageAnswer::Abort, MessageAnswer::Retry, MessageAnswer::Ignore};
+    case MessageButtons::YesNoCancel: return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
+    case MessageButtons::YesNo: return {MessageAnswer::Yes, MessageAnswer::No};
+    case MessageButtons::RetryCancel: return {MessageAnswer::Retry, MessageAnswer::Cancel};
+    case MessageButtons::Ok: break;
+    }
+    return {MessageAnswer::Ok};
+}
+
+} // namespace Platform

@@ -1,0 +1,96 @@
+// The program's message box: the buttons, icon and default button a box is
+// asked for, and the answer the button pressed gives.
+#include "app/widgets/desktopintegration.h"
+#include "core/system/messages.h"
+#include "modalsupport.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Platform;
+
+class tst_messagebox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { installDesktopIntegration(); }
+
+    void kindShapesTheBox_data()
+    {
+        QTest::addColumn<MessageKind>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<MessageAnswer>("answer");
+        using B = QMessageBox;
+        QTest::addRow("plain") << MessageKind() << int(B::NoIcon) << int(B::Ok) << int(B::Ok) << int(B::Ok)
+                               << MessageAnswer::Ok;
+        QTest::addRow("warning") << MessageKind(MessageIcon::Warning) << int(B::Warning) << int(B::Ok) << int(B::Ok)
+                                 << int(B::Ok) << MessageAnswer::Ok;
+        QTest::addRow("information") << MessageKind(MessageIcon::Information) << int(B::Information) << int(B::Ok)
+                                     << int(B::Ok) << int(B::Ok) << MessageAnswer::Ok;
+        QTest::addRow("critical, OK and Cancel")
+            << MessageKind(MessageButtons::OkCancel, MessageIcon::Critical) << int(B::Critical) << int(B::Ok | B::Cancel)
+            << int(B::Ok) << int(B::Cancel) << MessageAnswer::Cancel;
+        QTest::addRow("question, Yes and No, No the default")
+            << MessageKind(MessageButtons::YesNo, MessageIcon::Question, MessageDefault::Second) << int(B::Question)
+            << int(B::Yes | B::No) << int(B::No) << int(B::Yes) << MessageAnswer::Yes;
+        QTest::addRow("Yes, No and Cancel, No the default")
+            << MessageKind(MessageButtons::YesNoCancel, MessageIcon::Warning, MessageDefault::Second) << int(B::Warning)
+            << int(B::Yes | B::No | B::Cancel) << int(B::No) << int(B::No) << MessageAnswer::No;
+        QTest::addRow("Abort, Retry and Ignore, Ignore the default")
+            << MessageKind(MessageButtons::AbortRetryIgnore, MessageIcon::None, MessageDefault::Third)
+            << int(B::NoIcon) << int(B::Abort | B::Retry | B::Ignore) << int(B::Ignore) << int(B::Retry)
+            << MessageAnswer::Retry;
+        QTest::addRow("Retry and Cancel") << MessageKind(MessageButtons::RetryCancel) << int(B::NoIcon)
+                                          << int(B::Retry | B::Cancel) << int(B::Retry) << int(B::Cancel)
+                                          << MessageAnswer::Cancel;
+    }
+    void kindShapesTheBox()
+    {
+        QFETCH(MessageKind, kind);
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(int, press);
+        QFETCH(MessageAnswer, answer);
+        struct Seen {
+            QString title, text;
+            int icon = -1, buttons = 0, defaultButton = 0;
+        } seen;
+        MessageAnswer given = MessageAnswer::Ok;
+        const bool shown = ModalSupport::whenModal<QMessageBox>(
+            [&] { given = showMessage(QStringLiteral("Replace it?"), kind, QStringLiteral("Backup")); },
+            [&](QMessageBox *box) {
+                seen = {box->windowTitle(), box->text(), int(box->icon()), int(box->standardButtons()),
+                        box->defaultButton() ? int(box->standardButton(box->defaultButton())) : 0};
+                if (QAbstractButton *b = box->button(QMessageBox::StandardButton(press)))
+                    b->click();
+            });
+        QVERIFY(shown);
+        QCOMPARE(seen.title, QStringLiteral("Backup"));
+        QCOMPARE(seen.text, QStringLiteral("Replace it?"));
+        QCOMPARE(seen.icon, icon);
+        QCOMPARE(seen.buttons, buttons);
+        QCOMPARE(seen.defaultButton, defaultButton);
+        QVERIFY(given == answer);
+    }
+
+    // Closed without a button: Cancel where the box has it.
+    void escapeAnswersCancel()
+    {
+        MessageAnswer given = MessageAnswer::Ok;
+        const bool shown = ModalSupport::whenModal<QMessageBox>(
+            [&] { given = showMessage(QStringLiteral("Save changes?"), {MessageButtons::YesNoCancel}); },
+            [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QVERIFY(shown);
+        QVERIFY(given == MessageAnswer::Cancel);
+    }
+};
+
+QTEST_MAIN(tst_messagebox)
+#include "tst_messagebox.moc"
