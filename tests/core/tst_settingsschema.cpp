@@ -5,6 +5,7 @@
 #include "core/settings/settingsstore.h"
 #include "messageboxes.h"
 #include "core/base/numbertext.h"
+#include "filebytes.h"
 #include "testsettings.h"
 
 #include <QFile>
