@@ -329,7 +329,7 @@ int main(int argc, char **argv)
     // A program that has run before: no welcome message when a window starts.
     SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
     // The vocabulary of the source tree.
-    OpcodeList::setFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
+    OpcodeList::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/opcodes.txt"));
     {
         QFile f(OpcodeList::filePath());
         if (f.open(QIODevice::ReadOnly))

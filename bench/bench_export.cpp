@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     SettingsStore::setInstancePath(dir.filePath(QStringLiteral("settings.ini")));
-    OpcodeList::setFilePath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/opcodes.txt")));
+    OpcodeList::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/opcodes.txt"));
     {
         QFile f(OpcodeList::filePath());
         if (f.open(QIODevice::ReadOnly))

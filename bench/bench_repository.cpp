@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     std::printf("open the window over 5000 fragments (Name view)      %8.1f ms  (target 100 ms)\n", open);
     static const char *const names[] = {"Name", "Category", "Category & Author", "Author", "Author & Category"};
     for (int view = 0; view < CodeRepository::ViewCount; ++view) {
-        const double ms = BenchSupport::bestMs([&] { window.setView(view); });
+        const double ms = BenchSupport::bestMs([&] { window.setView(CodeRepository::View(view)); });
         std::printf("fill the %-20s view (%5d nodes)          %8.1f ms  (target 100 ms)\n", names[view],
                     countItems(window.tree()->invisibleRootItem()), ms);
     }
