@@ -61,7 +61,7 @@ private Q_SLOTS:
     void init()
     {
         TestSettings::useFresh(m_dir.path());
-        m_boxes.clear();
+        m_boxes = MessageBoxes();
         m_saveAsChoice.clear();
         m_boxes.answer = MessageAnswer::Cancel;
         m_boxes.install();
