@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // What a message box is made of: its buttons, its icon and the button that
 // is the default, and the answer it gives back (the button pressed).
@@ -70,5 +71,10 @@ inline QList<MessageAnswer> messageAnswers(MessageButtons buttons)
     }
     return {MessageAnswer::Ok};
 }
+
+// Asks the user: shows text in a box of this kind and gives back the button
+// pressed. An empty title means the application title. Code below the app
+// layer that needs an answer takes one of these from its caller.
+using MessagePresenter = std::function<MessageAnswer(const QString &text, MessageKind kind, const QString &title)>;
 
 } // namespace Platform

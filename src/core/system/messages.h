@@ -18,7 +18,7 @@ MessageAnswer showMessage(const QString &text, MessageKind kind = {}, const QStr
 
 // Replaces the real box (tests): the handler gets text, kind and title and
 // returns the answer. Passing an empty function restores the real box.
-using MessageHandler = std::function<MessageAnswer(const QString &text, MessageKind kind, const QString &title)>;
+using MessageHandler = MessagePresenter;
 void setMessageHandler(MessageHandler handler);
 // The real box, installed by the program at start.
 void installMessagePresenter(MessageHandler presenter);
