@@ -77,4 +77,9 @@ inline QList<MessageAnswer> messageAnswers(MessageButtons buttons)
 // layer that needs an answer takes one of these from its caller.
 using MessagePresenter = std::function<MessageAnswer(const QString &text, MessageKind kind, const QString &title)>;
 
+// Asks through the presenter. With none, the message goes to the standard
+// error and the answer is Cancel where the box has one, else its first button.
+MessageAnswer ask(const MessagePresenter &presenter, const QString &text, MessageKind kind = {},
+                  const QString &title = QString());
+
 } // namespace Platform

@@ -2,7 +2,6 @@
 
 #include "core/system/appinfo.h"
 
-#include <cstdio>
 
 namespace Platform {
 
@@ -35,11 +34,7 @@ MessageAnswer showMessage(const QString &text, MessageKind kind, const QString &
     const QString caption = title.isEmpty() ? AppInfo::title() : title;
     if (handler())
         return handler()(text, kind, caption);
-    if (presenter())
-        return presenter()(text, kind, caption);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-    const QList<MessageAnswer> answers = messageAnswers(kind.buttons);
-    return answers.contains(MessageAnswer::Cancel) ? MessageAnswer::Cancel : answers.first();
+    return ask(presenter(), text, kind, caption);
 }
 
 } // namespace Platform
