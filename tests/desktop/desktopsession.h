@@ -120,8 +120,16 @@ public:
         if (!waitFor([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"),
                                                               QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                                       .contains(QLatin1String("window id")); },
-                     30000))
-            return QStringLiteral("openbox did not start");
+                     30000)) {
+            QFile log(m_root.filePath(QStringLiteral("openbox.log")));
+            const QString said = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
+            return QStringLiteral("openbox did not start on %1%2%3")
+                .arg(m_display,
+                     m_windowManager.state() == QProcess::NotRunning
+                         ? QStringLiteral(" (it ended with exit code %1)").arg(m_windowManager.exitCode())
+                         : QString(),
+                     said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+        }
         return QString();
     }
 
