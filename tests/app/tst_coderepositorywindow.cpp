@@ -2,13 +2,13 @@
 // keys and its toolbar button: hand-written repository files in each view,
 // showing, inserting, adding, renaming, saving, deleting and finding
 // fragments, and the two settings it keeps.
-#include "app/edit/editcommands.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/repository/coderepositorywindow.h"
 #include "app/repository/repositorycommands.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
+#include "inputboxes.h"
 #include "windowsupport.h"
 
 #include <QComboBox>
@@ -50,6 +50,7 @@ class tst_coderepositorywindow : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     MessageBoxes m_boxes;
+    InputBoxes m_inputs;
     CodeRepository::Folders m_folders;
     int m_run = 0;
 
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void init()
     {
         WindowSupport::resetState(m_dir.path(), m_boxes);
+        m_inputs = InputBoxes();
+        m_inputs.install();
         const QString base = m_dir.filePath(QStringLiteral("run%1").arg(++m_run));
         m_folders.user = base + QStringLiteral("/user");
         m_folders.shipped = {base + QStringLiteral("/shipped")};
@@ -108,7 +111,7 @@ private Q_SLOTS:
     void cleanup()
     {
         MessageBoxes::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
     }
 
     // Each view of the hand-written files, chosen by the stored setting.
@@ -475,7 +478,7 @@ private Q_SLOTS:
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
         m_boxes.answer = Platform::MessageAnswer::Yes;
-        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QString("Mix"); });
+        m_inputs.answer = QStringLiteral("Mix");
         QTest::keyClick(win->tree(), Qt::Key_N, Qt::ControlModifier);
         QLineEdit *editor = nameEditor(win);
         QVERIFY(editor);
@@ -514,13 +517,9 @@ private Q_SLOTS:
         w.show();
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
-        QStringList asked;
-        EditCommands::setInputHandler([&](const QString &title, const QString &, const QString &) {
-            asked << title;
-            return answer;
-        });
+        m_inputs.answer = answer;
         QTest::keyClick(win->tree(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(asked, QStringList{QStringLiteral("Find code fragment")});
+        QCOMPARE(m_inputs.titles(), QStringList{QStringLiteral("Find code fragment")});
         if (found.isEmpty()) {
             QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Cannot find 'zz'.")});
             return;

@@ -3,7 +3,6 @@
 // kept, and Open with and Properties asking the desktop's own services over a
 // private session bus (a desktop portal and a file manager played by this
 // test), or saying that there are none.
-#include "app/edit/editcommands.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/document.h"
@@ -11,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "inputboxes.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
 #include "windowsupport.h"
@@ -97,6 +97,7 @@ class tst_documentshell : public QObject
     Q_OBJECT
     QTemporaryDir *m_dir = nullptr;
     Answers m_answers;
+    InputBoxes m_inputs;
     QProcess m_bus;
     QString m_busAddress;
     QThread m_desktopThread;
@@ -174,14 +175,15 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         m_answers = Answers();
         m_answers.install(m_dir->path());
-        EditCommands::setInputHandler({});
+        m_inputs = InputBoxes();
+        m_inputs.install();
     }
 
     void cleanup()
     {
         WindowSupport::closeMenus();
         Answers::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
         delete m_dir;
         m_dir = nullptr;
     }
@@ -364,14 +366,10 @@ private Q_SLOTS:
         make(QStringLiteral("taken.orc"), "");
         MainWindow w;
         openEdited(w, orc, true);
-        QString prompt;
-        EditCommands::setInputHandler([&](const QString &title, const QString &p, const QString &def) {
-            prompt = title + QLatin1Char('|') + p + QLatin1Char('|') + def;
-            return answer;
-        });
+        m_inputs.answer = answer;
         m_answers.answers = save;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Rename..."))));
-        QCOMPARE(prompt, QStringLiteral("Rename|Rename 'song.orc' to:|song.orc"));
+        QCOMPARE(m_inputs.texts(), QStringList{QStringLiteral("Rename|Rename 'song.orc' to:|song.orc")});
         QStringList texts;
         if (!save.isEmpty())
             texts << QStringLiteral("Save changes to %1?").arg(orc);
@@ -480,9 +478,7 @@ private Q_SLOTS:
         QTRY_VERIFY(tree->topLevelItemCount() > 0);
         QTreeWidgetItem *node = tree->topLevelItem(0);
         QCOMPARE(RelatedFilesTree::pathOf(node), orc);
-        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
-            return QStringLiteral("tune.orc");
-        });
+        m_inputs.answer = QStringLiteral("tune.orc");
         tree->popupFor(node, tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
         QMenu *shell = WindowSupport::openSubmenu(tree->popupMenu(), QStringLiteral("&Shell"));
         QVERIFY(shell);

@@ -3,6 +3,7 @@
 #include "core/document/document.h"
 #include "app/edit/editcommands.h"
 #include "core/text/edittext.h"
+#include "inputboxes.h"
 #include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
@@ -332,17 +333,14 @@ private Q_SLOTS:
         EditorControl editor;
         editor.setText(QStringLiteral("1\n2\n3"));
         QString status;
-        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
-            return QStringLiteral("9");
-        });
+        InputBoxes inputs;
+        inputs.answers = {QStringLiteral("9"), QStringLiteral("3")};
+        inputs.install();
         EditCommands::goToLine(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(status, QStringLiteral("Invalid line number."));
-        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) {
-            return QStringLiteral("3");
-        });
         EditCommands::goToLine(&editor, [&](const QString &s) { status = s; });
+        InputBoxes::uninstall();
         QCOMPARE(editor.selection().start, 4);
-        EditCommands::setInputHandler({});
     }
 
     void fontSizeKeepsModifiedFlag()

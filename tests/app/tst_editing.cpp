@@ -2,7 +2,7 @@
 // the whole-word rule of Find and Replace All, the formatting dialog, the
 // colours kept by whole-text commands and their undo.
 #include "app/document/documentcontroller.h"
-#include "app/edit/editcommands.h"
+#include "app/widgets/inputbox.h"
 #include "app/edit/finddialog.h"
 #include "app/edit/formattingdialog.h"
 #include "app/edit/numberslider.h"
@@ -444,9 +444,9 @@ private Q_SLOTS:
         QCOMPARE(ed->wordWrap(), wrap);
         if (wrap)
             QTRY_VERIFY(ed->SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL) > 1);
-        EditCommands::setInputHandler([](const QString &, const QString &, const QString &) { return QStringLiteral("20"); });
+        InputBox::setHandler([](const QString &, const QString &, const QString &) { return QStringLiteral("20"); });
         const bool chosen = triggerMenuItem(w, {QStringLiteral("Search"), QStringLiteral("Go to line...")});
-        EditCommands::setInputHandler({});
+        InputBox::setHandler({});
         QVERIFY(chosen);
         QCOMPARE(ed->selection().start, ed->positionFromLine(19));
         QCOMPARE(ed->selection().length(), 0);

@@ -1,11 +1,11 @@
 // Tools > p-Fields mapping: the block written after the instrument's line,
 // replaced when run again, never taken from another instrument, and the
 // messages when there is nothing to write.
-#include "app/edit/editcommands.h"
 #include "app/instruments/fieldsmappingdialog.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "inputboxes.h"
 #include "instrumentsupport.h"
 
 #include <QCheckBox>
@@ -41,7 +41,7 @@ class tst_fieldsmapping : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     Answers m_answers;
-    QStringList m_prompts;
+    InputBoxes m_inputs;
 
     void openOrchestra(MainWindow &w, const QString &text)
     {
@@ -62,16 +62,14 @@ private Q_SLOTS:
     {
         m_answers = Answers();
         m_answers.install(m_dir.path());
-        m_prompts.clear();
-        EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
-            m_prompts << title + QLatin1Char('|') + prompt;
-            return m_prompts.size() == 1 ? QStringLiteral("ifreq") : QString();
-        });
+        m_inputs = InputBoxes();
+        m_inputs.answers << QStringLiteral("ifreq");
+        m_inputs.install();
     }
     void cleanup()
     {
         Answers::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
     }
 
     // The block after the instrument's line, in the document's line breaks;
@@ -108,9 +106,9 @@ private Q_SLOTS:
                                        ";</KtParameterMapping>\n"));
         QCOMPARE(w.editor()->text(), expected);
         // Asked from p3 up for the p-fields without a variable.
-        QCOMPARE(m_prompts.size(), 6);
-        QCOMPARE(m_prompts.first(),
-                 QStringLiteral("Missing variable name|Specify a variable name for p5.\r\n(must begin with letter i)"));
+        QCOMPARE(m_inputs.prompts.size(), 6);
+        QCOMPARE(m_inputs.texts().first(),
+                 QStringLiteral("Missing variable name|Specify a variable name for p5.\r\n(must begin with letter i)|"));
         QVERIFY(m_answers.boxes.isEmpty());
     }
 

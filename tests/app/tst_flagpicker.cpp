@@ -1,8 +1,8 @@
 // The flag picker: its rows, the values it asks for, the line it makes and
 // where OK puts it.
-#include "app/edit/editcommands.h"
 #include "app/presets/flagpicker.h"
 #include "core/csound/csoundflags.h"
+#include "inputboxes.h"
 #include "messageboxes.h"
 
 #include <QComboBox>
@@ -34,8 +34,7 @@ class tst_flagpicker : public QObject
 {
     Q_OBJECT
     MessageBoxes m_boxes;
-    QStringList m_asked;
-    QString m_answer;
+    InputBoxes m_inputs;
     QWidget *m_window = nullptr;
     QLineEdit *m_text = nullptr;
     QComboBox *m_combo = nullptr;
@@ -46,10 +45,7 @@ private Q_SLOTS:
         CsoundFlags::setFilePath(QStringLiteral(KANTREL_SOURCE_DIR "/data/flags.txt"));
         m_boxes.answer = Platform::MessageAnswer::Ok;
         m_boxes.install();
-        EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
-            m_asked << title + QLatin1Char('|') + prompt;
-            return m_answer;
-        });
+        m_inputs.install();
         m_window = new QWidget;
         auto *layout = new QVBoxLayout(m_window);
         m_text = new QLineEdit(m_window);
@@ -64,8 +60,7 @@ private Q_SLOTS:
     void init()
     {
         m_boxes.clear();
-        m_asked.clear();
-        m_answer.clear();
+        m_inputs = InputBoxes();
     }
 
     void rowsOfTheList()
@@ -87,18 +82,18 @@ private Q_SLOTS:
         FlagPicker picker;
         tick(picker, "-d");
         tick(picker, "-W");
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(m_inputs.prompts.isEmpty());
         QCOMPARE(picker.flagsLine()->text(), QString("-W -d"));
-        m_answer = "out.wav";
+        m_inputs.answer = "out.wav";
         tick(picker, "-o");
-        QCOMPARE(m_asked, QStringList{"Flag value|Flag:\t-o\n\nType:\tfnam\n\nType flag value."});
+        QCOMPARE(m_inputs.texts(), QStringList{"Flag value|Flag:\t-o\n\nType:\tfnam\n\nType flag value.|"});
         QCOMPARE(row(picker, "-o")->text(1), QString("out.wav"));
         QCOMPARE(picker.flagsLine()->text(), QString("-oout.wav -W -d"));
         tick(picker, "-o", false);
         QCOMPARE(row(picker, "-o")->text(1), QString("fnam"));
         QCOMPARE(picker.flagsLine()->text(), QString("-W -d"));
         // No value: the flag stays unticked and the line as it was.
-        m_answer.clear();
+        m_inputs.answer.clear();
         tick(picker, "-r");
         QCOMPARE(row(picker, "-r")->checkState(0), Qt::Unchecked);
         QCOMPARE(row(picker, "-r")->text(1), QString("N"));

@@ -1,11 +1,11 @@
 // Tools > Instrument Properties: the tree of instruments and p-fields, the
 // checks made when a node is left, the commands, and what OK stores in the
 // side file or the unified document's section (exact text), asking first.
-#include "app/edit/editcommands.h"
 #include "app/instruments/instrumentpropertiesdialog.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "inputboxes.h"
 #include "instrumentsupport.h"
 
 #include <QAction>
@@ -88,8 +88,7 @@ class tst_instrumentproperties : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     Answers m_answers;
-    QStringList m_inputs;
-    QStringList m_prompts;
+    InputBoxes m_inputs;
 
     QString writeDocument(const QString &name, const QByteArray &bytes)
     {
@@ -108,12 +107,8 @@ private Q_SLOTS:
     {
         m_answers = Answers();
         m_answers.install(m_dir.path());
-        m_inputs.clear();
-        m_prompts.clear();
-        EditCommands::setInputHandler([this](const QString &title, const QString &prompt, const QString &) {
-            m_prompts << title + QLatin1Char('|') + prompt;
-            return m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
-        });
+        m_inputs = InputBoxes();
+        m_inputs.install();
         for (const QString &f : QDir(m_dir.path()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.orc"),
                                                               QStringLiteral("*.csd")}))
             QFile::remove(m_dir.filePath(f));
@@ -121,7 +116,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Answers::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
     }
 
     // A new instrument in a saved orchestra without data: the tree, the
@@ -146,9 +141,9 @@ private Q_SLOTS:
             key(d, Qt::Key_P);
             key(d, Qt::Key_D);
             QCOMPARE(d->tree()->topLevelItemCount(), 0);
-            m_inputs << QStringLiteral("5");
+            m_inputs.answers << QStringLiteral("5");
             key(d, Qt::Key_N);
-            QCOMPARE(m_prompts, QStringList{"New instrument|Type instrument number."});
+            QCOMPARE(m_inputs.texts(), QStringList{"New instrument|Type instrument number.|"});
             QCOMPARE(treeTexts(d->tree()), (QStringList{"[instr 5] Instrument 5", "  [p1]  Number", "  [p2]  Start",
                                                         "  [p3]  Duration"}));
             QCOMPARE(d->tree()->currentItem()->text(0), QStringLiteral("[instr 5] Instrument 5"));
@@ -232,7 +227,7 @@ private Q_SLOTS:
         m_answers.answers << answer;
         bool closed = false;
         QVERIFY(properties(w, [this, &closed](Properties *d) {
-            m_inputs << QStringLiteral("5");
+            m_inputs.answers << QStringLiteral("5");
             d->newInstrument();
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             closed = !d->isVisible();
@@ -320,7 +315,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(w.openFile(orc));
         QVERIFY(properties(w, [&](Properties *d) {
-            m_inputs << QStringLiteral("6");
+            m_inputs.answers << QStringLiteral("6");
             d->newInstrument();
             click(d, from);
             type(d, label, typed);
@@ -360,15 +355,15 @@ private Q_SLOTS:
         QVERIFY(w.openFile(orc));
         QVERIFY(properties(w, [this](Properties *d) {
             for (const char *answer : {"abc", "-3", "0", ""}) {
-                m_inputs << QString::fromUtf8(answer);
+                m_inputs.answers << QString::fromUtf8(answer);
                 key(d, Qt::Key_N);
             }
             QCOMPARE(d->tree()->topLevelItemCount(), 1);
             QVERIFY(m_answers.boxes.isEmpty());
-            m_inputs << QStringLiteral("5");
+            m_inputs.answers << QStringLiteral("5");
             key(d, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
             QCOMPARE(m_answers.texts(), QStringList{"Instrument already exists."});
-            m_inputs << QStringLiteral(" 7 ");
+            m_inputs.answers << QStringLiteral(" 7 ");
             d->newInstrument();
             QCOMPARE(d->tree()->topLevelItemCount(), 2);
             // A fourth p-field for instrument 5, then p2 removed: no question,
@@ -443,7 +438,7 @@ private Q_SLOTS:
         m_answers.boxes.clear();
         QVERIFY(properties(w, [this](Properties *d) {
             QCOMPARE(d->tree()->topLevelItemCount(), 0);
-            m_inputs << QStringLiteral("2");
+            m_inputs.answers << QStringLiteral("2");
             d->newInstrument();
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(d->isVisible());

@@ -4,7 +4,6 @@
 // be played, the operations on the sound file and the mixer. The tests that
 // play start a private sound server with a null sink; the one that listens
 // records the sink's monitor and compares what was heard with what played.
-#include "app/edit/editcommands.h"
 #include "app/commands/commandregistry.h"
 #include "app/player/mediadevice.h"
 #include "app/player/playerbar.h"
@@ -13,6 +12,7 @@
 #include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "inputboxes.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
 #include "soundsupport.h"
@@ -62,7 +62,7 @@ class tst_mainwindowplayer : public QObject
     SoundSupport::Server m_server;
     QString m_serverError;
     QStringList m_started;  // "program arg arg" of the mixer started
-    QStringList m_inputs;   // "title|prompt|default" of the input boxes
+    InputBoxes m_inputs;
     bool m_startSucceeds = true;
     int m_folderNumber = 0;
 
@@ -173,7 +173,8 @@ private Q_SLOTS:
         m_answers = Answers();
         m_answers.install(m_dir.path());
         m_started.clear();
-        m_inputs.clear();
+        m_inputs = InputBoxes();
+        m_inputs.install();
         m_startSucceeds = true;
         qunsetenv("SFDIR");
         qunsetenv("SSDIR");
@@ -181,7 +182,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Answers::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
     }
 
     // The band holds the player bar; View > Workspace > Player shows and
@@ -669,14 +670,10 @@ private Q_SLOTS:
         // Paused, so that it stays open however long the operation takes.
         QVERIFY(triggerMenuItem(w, kPause));
 
-        if (item == QLatin1String("Rename...")) {
-            EditCommands::setInputHandler([&](const QString &title, const QString &prompt, const QString &def) {
-                m_inputs << title + QLatin1Char('|') + prompt + QLatin1Char('|') + def;
-                return answer;
-            });
-        } else if (!answer.isEmpty()) {
+        if (item == QLatin1String("Rename..."))
+            m_inputs.answer = answer;
+        else if (!answer.isEmpty())
             m_answers.choices << folder + QLatin1Char('/') + answer;
-        }
         m_answers.answers << boxAnswer;
         if (modifiers)
             QTest::keyPress(&w, modifiers == int(Qt::ControlModifier) ? Qt::Key_Control : Qt::Key_Shift,
@@ -698,7 +695,7 @@ private Q_SLOTS:
                  copyTo.isEmpty() ? QString() : folder + QLatin1Char('/') + copyTo);
 
         if (item == QLatin1String("Rename...")) {
-            QCOMPARE(m_inputs, QStringList{QStringLiteral("Rename|Rename '%1' to:|%1").arg(name)});
+            QCOMPARE(m_inputs.texts(), QStringList{QStringLiteral("Rename|Rename '%1' to:|%1").arg(name)});
             // Only a name the file system refuses is reported: as a rename,
             // the long name shortened so that the box can show its end.
             const bool refused = answer.size() > 255 && answer.size() < 260;

@@ -2,7 +2,7 @@
 // toolbar's enabling, its keys, loading a preset into the pages, the macro
 // and flag menus, the flag picker and the image picker, and the presets bar
 // following each change of the list.
-#include "app/edit/editcommands.h"
+#include "app/widgets/inputbox.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/presets/flagpicker.h"
 #include "app/presets/imagepicker.h"
@@ -116,7 +116,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        EditCommands::setInputHandler({});
+        InputBox::setHandler({});
         for (int i = 0; i < 5; ++i)
             if (QWidget *w = QApplication::activeModalWidget())
                 w->close();
@@ -337,7 +337,7 @@ private Q_SLOTS:
         showEditor(editor);
         QLineEdit *args = part<QLineEdit>(editor, "args");
         args->setText("-d");
-        EditCommands::setInputHandler([](const QString &title, const QString &prompt, const QString &) {
+        InputBox::setHandler([](const QString &title, const QString &prompt, const QString &) {
             return title == "Flag value" && prompt.contains("-o") ? QString("out.wav") : QString();
         });
         whenShown<FlagPicker>([](FlagPicker *picker) {

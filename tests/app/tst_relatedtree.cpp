@@ -2,7 +2,6 @@
 // Files lists for the document, the images and colours of its nodes, opening
 // its files in the editor or the player, and its pop-up's commands on the
 // node under the pointer.
-#include "app/edit/editcommands.h"
 #include "app/widgets/icons.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/related/relatedfilestree.h"
@@ -10,6 +9,7 @@
 #include "core/document/recentfiles.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "inputboxes.h"
 #include "mainwindowsupport.h"
 #include "windowsupport.h"
 
@@ -27,6 +27,7 @@ class tst_relatedtree : public QObject
     Q_OBJECT
     QTemporaryDir *m_dir = nullptr;
     Answers m_answers;
+    InputBoxes m_inputs;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString make(const QString &name, const QByteArray &bytes = QByteArray())
@@ -142,13 +143,14 @@ private Q_SLOTS:
         m_answers.install(m_dir->path());
         for (const char *v : {"SSDIR", "SFDIR", "SADIR", "INCDIR"})
             qunsetenv(v);
-        EditCommands::setInputHandler({});
+        m_inputs = InputBoxes();
+        m_inputs.install();
     }
 
     void cleanup()
     {
         Answers::uninstall();
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
         delete m_dir;
         m_dir = nullptr;
     }
@@ -505,13 +507,9 @@ private Q_SLOTS:
         QVERIFY(node(tree, QStringLiteral("song.sco")));
 
         // A change of letter case alone is a new name.
-        QString prompt;
-        EditCommands::setInputHandler([&prompt](const QString &, const QString &p, const QString &) {
-            prompt = p;
-            return QStringLiteral("Song.txt");
-        });
+        m_inputs.answer = QStringLiteral("Song.txt");
         run(QStringLiteral("song.txt"), QStringLiteral("&Rename..."));
-        QCOMPARE(prompt, QStringLiteral("Rename 'song.txt' to:"));
+        QCOMPARE(m_inputs.texts(), QStringList{QStringLiteral("Rename|Rename 'song.txt' to:|song.txt")});
         QVERIFY(QFileInfo::exists(path(QStringLiteral("Song.txt"))));
         QVERIFY(!QFileInfo::exists(txt));
     }

@@ -2,10 +2,10 @@
 // default item, the Workspace menu, and Go to line by a double-click; the
 // status line and the caret label after the ways a document comes into the
 // window: File > New, a start-up open and Back.
-#include "app/edit/editcommands.h"
 #include "app/document/documentcontroller.h"
 #include "app/mainwindow/statusline.h"
 #include "editor/editorcontrol.h"
+#include "inputboxes.h"
 #include "mainwindowfixture.h"
 
 #include <QFile>
@@ -41,11 +41,8 @@ private Q_SLOTS:
     {
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
-        QStringList asked;
-        EditCommands::setInputHandler([&asked](const QString &title, const QString &, const QString &) {
-            asked << title;
-            return QString();
-        });
+        InputBoxes inputs;
+        inputs.install();
         QTest::mouseClick(w.lineLabel(), Qt::LeftButton);
         QVERIFY(!w.searchMenu()->isVisible() && !w.workspaceMenu()->isVisible());
         QTest::mouseClick(w.lineLabel(), Qt::RightButton);
@@ -56,8 +53,8 @@ private Q_SLOTS:
         QTRY_VERIFY(w.workspaceMenu()->isVisible());
         w.workspaceMenu()->hide();
         QTest::mouseDClick(w.lineLabel(), Qt::LeftButton);
-        QCOMPARE(asked, QStringList{QStringLiteral("Go to line")});
-        EditCommands::setInputHandler({});
+        InputBoxes::uninstall();
+        QCOMPARE(inputs.titles(), QStringList{QStringLiteral("Go to line")});
         w.close();
     }
 

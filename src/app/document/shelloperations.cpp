@@ -1,10 +1,10 @@
 #include "app/document/shelloperations.h"
 
 #include "app/widgets/sessionbus.h"
-#include "app/edit/editcommands.h"
 #include "app/widgets/filedialogs.h"
 #include "app/widgets/fileproperties.h"
 #include "app/widgets/folderbrowse.h"
+#include "app/widgets/inputbox.h"
 #include "core/settings/settings.h"
 #include "core/system/fileoperations.h"
 #include "core/system/messages.h"
@@ -171,7 +171,7 @@ QString rename(const QString &path, const Guard &beforeRename)
     if (path.isEmpty())
         return QString();
     const QString name = nameOf(path);
-    const QString answer = EditCommands::inputBox(
+    const QString answer = InputBox::getText(
         QStringLiteral("Rename"), QStringLiteral("Rename '") + name + QStringLiteral("' to:"), name);
     if (answer.isEmpty() || answer.size() >= 260 || answer == name)
         return QString();

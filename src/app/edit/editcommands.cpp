@@ -9,14 +9,13 @@
 #include "editor/editorcontrol.h"
 #include "editor/keptstyles.h"
 #include "app/widgets/filedialogs.h"
+#include "app/widgets/inputbox.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
 #include <QDateTime>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,12 +24,6 @@
 
 namespace {
 
-EditCommands::InputFn &inputHandler()
-{
-    static EditCommands::InputFn handler;
-    return handler;
-}
-
 QChar styleChar(int index)
 {
     const QString value = Settings::readText(index == 0 ? SettingKey::LineStyle1 : SettingKey::LineStyle2);
@@ -38,21 +31,6 @@ QChar styleChar(int index)
 }
 
 } // namespace
-
-void EditCommands::setInputHandler(InputFn handler)
-{
-    inputHandler() = std::move(handler);
-}
-
-QString EditCommands::inputBox(const QString &title, const QString &prompt, const QString &def)
-{
-    if (inputHandler())
-        return inputHandler()(title, prompt, def);
-    bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                                 QLineEdit::Normal, def, &ok);
-    return ok ? answer : QString();
-}
 
 void EditCommands::insertSelected(EditorControl *editor, const QString &text)
 {
@@ -195,7 +173,7 @@ void EditCommands::insertSeparator(EditorControl *editor, int index, bool withLa
     const int width = int(Settings::readInt(SettingKey::LineWidth));
     QString label;
     if (withLabel) {
-        label = inputBox(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
+        label = InputBox::getText(QStringLiteral("Line Separation"), QStringLiteral("Type line text."), QString());
         if (label.isEmpty())
             return;
     }
@@ -213,7 +191,7 @@ void EditCommands::goToLine(EditorControl *editor, const StatusFn &status)
                                           "(Use + and - to move from current position).\r\n\r\n"
                                           "Total lines: ")
                            + QString::number(total);
-    const QString answer = inputBox(QStringLiteral("Go to line"), prompt, QString::number(current));
+    const QString answer = InputBox::getText(QStringLiteral("Go to line"), prompt, QString::number(current));
     int target = 0;
     switch (EditText::goToTarget(answer, current, total, &target)) {
     case EditText::GoTo::Nothing:

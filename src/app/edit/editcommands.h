@@ -17,12 +17,8 @@ class EditCommands
 public:
     // ---- commands on the editor ---------------------------------------
 
-    // Shows a status text; Input asks for a text (title, prompt, default)
-    // and gives the empty text on Cancel. Both may be replaced (tests).
+    // Shows a status text.
     using StatusFn = std::function<void(const QString &)>;
-    using InputFn = std::function<QString(const QString &title, const QString &prompt, const QString &def)>;
-    static void setInputHandler(InputFn handler);
-    static QString inputBox(const QString &title, const QString &prompt, const QString &def);
 
     // comment, uncomment and remove comments on the selection.
     static void comment(EditorControl *editor);

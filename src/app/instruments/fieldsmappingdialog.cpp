@@ -1,7 +1,7 @@
 #include "app/instruments/fieldsmappingdialog.h"
 
-#include "app/edit/editcommands.h"
 #include "app/instruments/documentdatastore.h"
+#include "app/widgets/inputbox.h"
 #include "app/widgets/spintext.h"
 #include "core/csound/instrumentdata.h"
 #include "core/csound/pfieldmapping.h"
@@ -91,10 +91,10 @@ void FieldsMappingDialog::accept()
     PFieldMapping::AskVariable ask;
     if (m_ask->isChecked()) {
         ask = [](int n) {
-            return EditCommands::inputBox(QStringLiteral("Missing variable name"),
-                                          QStringLiteral("Specify a variable name for p%1.\r\n(must begin with letter i)")
-                                              .arg(n),
-                                          QString());
+            return InputBox::getText(QStringLiteral("Missing variable name"),
+                                     QStringLiteral("Specify a variable name for p%1.\r\n(must begin with letter i)")
+                                         .arg(n),
+                                     QString());
         };
     }
     const QString content = PFieldMapping::mappingText(found.instrument, m_comments->isChecked(), ask);

@@ -1,9 +1,9 @@
 #include "app/instruments/instrumentpropertiesdialog.h"
 
-#include "app/edit/editcommands.h"
 #include "app/instruments/documentdatastore.h"
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/inputbox.h"
 #include "core/csound/instrumentdata.h"
 #include "core/base/numbertext.h"
 #include "core/system/errorreporter.h"
@@ -423,8 +423,8 @@ void InstrumentPropertiesDialog::selectAndShow(const QString &key)
 
 void InstrumentPropertiesDialog::newInstrument()
 {
-    const QString answer = EditCommands::inputBox(QStringLiteral("New instrument"),
-                                                  QStringLiteral("Type instrument number."), QString());
+    const QString answer = InputBox::getText(QStringLiteral("New instrument"),
+                                             QStringLiteral("Type instrument number."), QString());
     bool ok = false;
     const double value = NumberText::toNumber(answer, &ok);
     if (answer.isEmpty() || !ok || !(value > 0))

@@ -1,7 +1,7 @@
 #include "app/player/soundfilecommands.h"
 
-#include "app/edit/editcommands.h"
 #include "app/widgets/fileproperties.h"
+#include "app/widgets/inputbox.h"
 #include "app/document/shelloperations.h"
 #include "app/player/soundplayer.h"
 #include "core/system/fileoperations.h"
@@ -56,7 +56,7 @@ void SoundFileCommands::rename()
         return;
     const QString source = m_path;
     const QString name = QFileInfo(source).fileName();
-    const QString answer = EditCommands::inputBox(
+    const QString answer = InputBox::getText(
         QStringLiteral("Rename"), QStringLiteral("Rename '") + name + QStringLiteral("' to:"), name);
     if (answer.isEmpty() || answer.size() >= 260)
         return;

@@ -1,7 +1,7 @@
 #include "app/presets/flagpicker.h"
 
-#include "app/edit/editcommands.h"
 #include "app/widgets/controlhelpers.h"
+#include "app/widgets/inputbox.h"
 #include "core/system/messages.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ void FlagPicker::rowChanged(QTreeWidgetItem *row, int column)
         if (!placeholder.isEmpty()) {
             const QString prompt = QStringLiteral("Flag:\t") + row->text(FlagColumn) + QStringLiteral("\n\nType:\t")
                                    + placeholder + QStringLiteral("\n\nType flag value.");
-            const QString value = EditCommands::inputBox(QStringLiteral("Flag value"), prompt, QString());
+            const QString value = InputBox::getText(QStringLiteral("Flag value"), prompt, QString());
             if (value.isEmpty())
                 row->setCheckState(FlagColumn, Qt::Unchecked);
             else

@@ -1,10 +1,10 @@
 #include "app/repository/coderepositorywindow.h"
 
-#include "app/edit/editcommands.h"
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/desktopintegration.h"
 #include "app/widgets/filedialogs.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/inputbox.h"
 #include "app/repository/repositorytree.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
@@ -498,7 +498,7 @@ CodeFragment CodeRepositoryWindow::fieldsFragment() const
 
 void CodeRepositoryWindow::findFragment()
 {
-    const QString answer = EditCommands::inputBox(
+    const QString answer = InputBox::getText(
         QStringLiteral("Find code fragment"),
         QStringLiteral("Type the name of the code fragment to search for.\n\n(You don't need to specify the full "
                        "name. You may type the first letters only. Search is case insensitive.)"),
