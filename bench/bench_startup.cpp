@@ -19,6 +19,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/terminationwatcher.h"
+#include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "processrun.h"
 
@@ -88,7 +89,7 @@ int runEditor(int argc, char **argv)
     SessionBus::release();
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
+    QApplication::setWindowIcon(Icons::programIcon());
     ShownWatcher watcher(t);
     app.installEventFilter(&watcher);
     return Startup::main({});

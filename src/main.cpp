@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "app/mainwindow/startup.h"
 #include "core/system/terminationwatcher.h"
@@ -18,6 +19,6 @@ int main(int argc, char **argv)
     SessionBus::release();
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kantrel.svg")));
+    QApplication::setWindowIcon(Icons::programIcon());
     return Startup::main(app.arguments().mid(1));
 }

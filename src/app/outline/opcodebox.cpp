@@ -32,8 +32,9 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     setCompleter(m_completer);
     // Enter reaches the box itself, its text field, the list that drops
     // down while typing or the box's own list, whichever has the keyboard.
+    // The typing list is made when first needed: the text field has the
+    // keyboard before it can drop down.
     lineEdit()->installEventFilter(this);
-    m_completer->popup()->installEventFilter(this);
     view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
 }
@@ -59,13 +60,24 @@ void OpcodeBox::onTextEdited(const QString &text)
     Q_UNUSED(text);
     if (count() == 0)
         return;
+    watchTypingList();
     m_completer->complete();
     if (m_completer->popup())
         m_completer->popup()->setCurrentIndex(QModelIndex());
 }
 
+void OpcodeBox::watchTypingList()
+{
+    if (m_watchingPopup)
+        return;
+    m_watchingPopup = true;
+    m_completer->popup()->installEventFilter(this);
+}
+
 bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lineEdit() && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress))
+        watchTypingList();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

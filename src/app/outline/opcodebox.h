@@ -35,9 +35,12 @@ private:
     void setStatus(const QString &text);
     QString status() const;
     void onTextEdited(const QString &text);
+    // Watches the list that drops down while typing for Enter, making it.
+    void watchTypingList();
 
     QPointer<EditorControl> m_editor;
     QPointer<QLabel> m_status;
     QCompleter *m_completer = nullptr;
     bool m_filling = false;
+    bool m_watchingPopup = false;
 };

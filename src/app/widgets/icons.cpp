@@ -524,7 +524,61 @@ QIcon paintedIcon(const QString &key, qreal opacity)
     return QIcon(new PaintedIconEngine(key, *paint, opacity));
 }
 
+// The program's icon: the sizes a window manager is given (16 to 128
+// pixels, Normal) from pictures drawn from the SVG beforehand; any other
+// size or mode from the SVG itself, loaded when first asked for.
+class ProgramIconEngine : public QIconEngine
+{
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        QSize size = rect.size();
+        if (painter->device())
+            size *= painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(size, mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode == QIcon::Normal && state == QIcon::Off && size.width() == size.height()) {
+            const int px = size.width();
+            if (px == 16 || px == 32 || px == 64 || px == 128)
+                return QPixmap(QStringLiteral(":/images/kantrel-%1.png").arg(px));
+        }
+        return scalable().pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The picture is square.
+        if (size.width() == size.height())
+            return size;
+        return scalable().actualSize(size, mode, state);
+    }
+
+    // None, as for the SVG: a window manager is given its usual sizes.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+    QString key() const override { return QStringLiteral("KantrelProgram"); }
+    bool isNull() override { return false; }
+
+private:
+    QIcon scalable()
+    {
+        if (m_scalable.isNull())
+            m_scalable = QIcon(QStringLiteral(":/images/kantrel.svg"));
+        return m_scalable;
+    }
+
+    QIcon m_scalable;
+};
+
 } // namespace
+
+QIcon programIcon()
+{
+    return QIcon(new ProgramIconEngine);
+}
 
 QIcon icon(const QString &key)
 {

@@ -15,5 +15,10 @@ namespace Icons {
 QIcon icon(const QString &key);
 // The same image dimmed (the save button's mixed state).
 QIcon dimmed(const QString &key);
+// The program's own icon (the windows' title bars, the About box). It looks
+// as the scalable picture does at every size; the sizes a window manager
+// takes are read from pictures drawn from it beforehand, so that showing a
+// window needs no SVG support loaded.
+QIcon programIcon();
 
 } // namespace Icons
