@@ -76,7 +76,6 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_dir->filePath("settings")));
         m_boxes = MessageBoxes();
         m_boxes.answer = Platform::MessageAnswer::Yes; // to the overwrite question
-        m_boxes.install();
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");
         m_document = new Document;
@@ -426,11 +425,12 @@ private Q_SLOTS:
             return abs(answer);
         };
 
-        QCOMPARE(Companions::findCompanionFile(*m_document, wanted, similar, silent, dialog), abs(expected));
+        QString failure;
+        QCOMPARE(Companions::findCompanionFile(*m_document, wanted, similar, silent, dialog, &failure), abs(expected));
         QCOMPARE(shownIndex, dialogIndex);
         if (dialogIndex)
             QCOMPARE(shownFolder, QFileInfo(abs(document)).path());
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // The dialog's title and filters name the type and its similar names.
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(shownFilter, filter);
     }
 
-    // A failure during the search is reported and gives nothing.
+    // A failure during the search gives nothing, and says what failed.
     void companionSearchFailure()
     {
         makeFiles({"song.orc"});
@@ -476,10 +476,9 @@ private Q_SLOTS:
         const auto dialog = [](const QString &, const QString &, const QString &, int) -> QString {
             throw std::runtime_error("Path not found");
         };
-        QCOMPARE(Companions::findCompanionFile(*m_document, TypeScore, false, false, dialog), QString());
-        QCOMPARE(m_boxes.count(), 1);
-        QCOMPARE(m_boxes.boxes.first().text, QString("An error has occurred while searching for Score file."));
-        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Critical);
+        QString failure;
+        QCOMPARE(Companions::findCompanionFile(*m_document, TypeScore, false, false, dialog, &failure), QString());
+        QCOMPARE(failure, QString("An error has occurred while searching for Score file."));
     }
 
     void outputFileName_data()
@@ -534,7 +533,7 @@ private Q_SLOTS:
         setDocument(document, TypeOrchestra);
         m_boxes.answer = answer;
 
-        QCOMPARE(Companions::outputFileName(m_document->path(), "wav"), abs(expected));
+        QCOMPARE(Companions::outputFileName(m_document->path(), "wav", m_boxes.presenter()), abs(expected));
         bool sawQuestion = false, sawReport = false;
         for (const MessageBoxes::Box &box : m_boxes.boxes) {
             if (box.kind.buttons == Platform::MessageButtons::YesNo) {

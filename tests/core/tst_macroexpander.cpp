@@ -12,8 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
 
 class tst_macroexpander : public QObject
 {
@@ -81,7 +84,7 @@ private Q_SLOTS:
         touch(folder() + "/piece.sco");
         touch(folder() + "/song.csd");
         m_boxes.answer = Platform::MessageAnswer::No;
-        m_boxes.install();
+        m_host.messagePresenter = m_boxes.presenter();
         m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
@@ -465,6 +468,49 @@ private Q_SLOTS:
         QCOMPARE(got, (QStringList{"-o", "/tmp/chosen file.wav"}));
         QCOMPARE(shown, QString("-o \"/tmp/chosen file.wav\""));
         QCOMPARE(m_dialogTitles, QStringList{"WAVE - Confirm macro expansion"});
+    }
+
+    // What the companion and output file macros have to say comes through
+    // the host, before the empty value is told: No to the overwrite
+    // question, and a companion search that fails.
+    void fileMacrosSpeakThroughTheHost_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<Platform::MessageKind>("first");
+        QTest::addRow("existing output file, not overwritten")
+            << "$WAVE$"
+            << QStringList{"%D/lonely.wav already exists. Do you want to overwrite it?",
+                           "WAVE macro returned empty string."}
+            << Platform::MessageKind(Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning);
+        QTest::addRow("companion search that fails")
+            << "$SCORE$"
+            << QStringList{"An error has occurred while searching for Score file.",
+                           "SCORE macro returned empty string."}
+            << Platform::MessageKind(Platform::MessageIcon::Critical);
+    }
+    void fileMacrosSpeakThroughTheHost()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, boxes);
+        QFETCH(Platform::MessageKind, first);
+        touch(folder() + "/lonely.orc");
+        touch(folder() + "/lonely.wav");
+        const auto cleanup = qScopeGuard([this] {
+            QFile::remove(folder() + "/lonely.orc");
+            QFile::remove(folder() + "/lonely.wav");
+            SettingsStore::instance().remove("Options", "OverwritePrompt");
+        });
+        SettingsStore::instance().write("Options", "OverwritePrompt", "1");
+        m_document.setPath(folder() + "/lonely.orc");
+        m_document.setType(DocTypes::TypeOrchestra);
+        m_active = false;
+        m_afterDialog = [] { throw std::runtime_error("Path not found"); };
+        MacroExpander expander(m_host);
+        QVERIFY(!expander.expand(line, false));
+        QCOMPARE(m_boxes.texts(), boxes.replaceInStrings("%D", folder()));
+        QVERIFY(m_boxes.boxes.first().kind == first);
+        QVERIFY(m_boxes.boxes.last().kind == Platform::MessageKind(Platform::MessageIcon::Warning));
     }
 
     void argumentsStopOnEmptyValue()

@@ -58,7 +58,6 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        m_boxes.install();
     }
 
     // Each operation on the three presets, with the entry selected first:
@@ -96,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         QFETCH(int, after);
         threePresets();
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         model.setSelected(selected);
         PresetEditorModel::Result r;
@@ -184,7 +183,7 @@ private Q_SLOTS:
         } else if (fields == "picture") {
             f.imagePath = "/no/such.png";
         }
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         const PresetEditorModel::Result r = model.save("P", f, tools);
         QVERIFY2(r.failure.isEmpty(), qPrintable(r.failure));
@@ -223,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(f.imagePath, QString("pic.png"));
         QCOMPARE(f.imageNumber, 0);
 
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         QVERIFY(model.save("Img", PresetFields::load("Img"), ToolPaths()).failure.isEmpty());
         QCOMPARE(SettingsStore::instance().read("Img", "Image"), QString("105"));
@@ -236,7 +235,7 @@ private Q_SLOTS:
     {
         threePresets();
         m_boxes.answer = Platform::MessageAnswer::No;
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         PresetFields f;
         f.command = "changed";
@@ -264,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         threePresets();
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         PresetFields f;
         f.command = "/bin/true";
@@ -282,11 +281,28 @@ private Q_SLOTS:
         threePresets();
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
         SettingsStore::instance().write("Presets", "Options", QString());
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         QVERIFY(model.remove("Options").failure.isEmpty());
         QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C"}));
         QCOMPARE(SettingsStore::instance().read("Options", "Csound"), QString("/usr/bin/csound"));
+    }
+
+    // A hand-made entry "Options" in the list cannot be written back: a move
+    // says so and leaves the stored list as it was.
+    void movingAListHoldingAProgramSectionIsRefused()
+    {
+        threePresets();
+        SettingsStore::instance().write("Presets", "Options", QString());
+        PresetEditorModel model(m_boxes.presenter());
+        model.reload();
+        model.setSelected(1);
+        const PresetEditorModel::Result r = model.moveUp();
+        QVERIFY(r.changed);
+        QVERIFY2(r.failure.isEmpty(), qPrintable(r.failure));
+        QCOMPARE(m_boxes.texts(), QStringList{PresetRecord::reservedNameMessage("Options")});
+        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Warning);
+        QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C", "Options"}));
     }
 
     // Delete removes the preset's picture named exactly like it, and never
@@ -312,7 +328,7 @@ private Q_SLOTS:
         QFile f(picture);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         QVERIFY(model.remove(name).failure.isEmpty());
         QVERIFY(!PresetStore::contains(name));
@@ -330,7 +346,7 @@ private Q_SLOTS:
         const QString blocked = m_dir.filePath("blocked.ini");
         QVERIFY(QDir().mkpath(blocked));
         SettingsStore::setInstancePath(blocked);
-        PresetEditorModel model;
+        PresetEditorModel model(m_boxes.presenter());
         model.reload();
         PresetFields f;
         f.command = "/bin/true";

@@ -84,6 +84,7 @@ private Q_SLOTS:
         };
         m_boxes.install();
         m_host = PresetHost::desktop();
+        m_host.messagePresenter = m_boxes.presenter();
         m_host.document = &m_document;
         m_host.mainWindowActive = [this] { return m_active; };
         m_host.minimizeMainWindow = [this] { ++m_minimized; };

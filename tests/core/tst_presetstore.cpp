@@ -1,6 +1,5 @@
 // The stored preset list: its order, and names that would collide with the
 // program's own settings sections.
-#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/presets/presetrecord.h"
 #include "core/presets/presetstore.h"
@@ -15,15 +14,12 @@ class tst_presetstore : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         TestSettings::useFresh(m_dir.path());
-        m_boxes.answer = Platform::MessageAnswer::Ok;
-        m_boxes.install();
     }
 
     void writesTheListInOrder()
@@ -48,13 +44,14 @@ private Q_SLOTS:
     void reservedNamesAreRefused()
     {
         QFETCH(QString, name);
-        m_boxes.clear();
         SettingsStore::instance().write("Options", "Csound", "/usr/bin/csound");
-        QVERIFY(PresetStore::writeNames({"Keep"}));
-        QVERIFY(!PresetStore::writeNames({"Keep", name}));
+        QString refusal;
+        QVERIFY(PresetStore::writeNames({"Keep"}, &refusal));
+        QCOMPARE(refusal, QString());
+        QVERIFY(!PresetStore::writeNames({"Keep", name}, &refusal));
         QCOMPARE(PresetStore::names(), QStringList{"Keep"});
-        QCOMPARE(m_boxes.texts(), QStringList{PresetRecord::reservedNameMessage(name)});
-        QVERIFY(m_boxes.texts().first().contains(name));
+        QCOMPARE(refusal, PresetRecord::reservedNameMessage(name));
+        QVERIFY(refusal.contains(name));
         QCOMPARE(SettingsStore::instance().read("Options", "Csound"), QString("/usr/bin/csound"));
         QVERIFY(!PresetRecord::isReservedName(name + " 2"));
     }

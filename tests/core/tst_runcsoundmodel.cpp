@@ -43,7 +43,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my work"));
         m_boxes.answer = Platform::MessageAnswer::Ok;
-        m_boxes.install();
+        m_host.messagePresenter = m_boxes.presenter();
         m_host.document = &m_document;
         m_host.environment = [](const QString &) { return QString(); };
     }

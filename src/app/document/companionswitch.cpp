@@ -65,7 +65,10 @@ void CompanionSwitch::switchTo(const QString &tag, DocTypes::DocumentType type, 
     Companions::CompanionDialog dialog;
     if (m_host.chooseFile)
         dialog = m_host.chooseFile;
-    const QString companion = Companions::findCompanionFile(*m_document, type, true, false, dialog);
+    QString failure;
+    const QString companion = Companions::findCompanionFile(*m_document, type, true, false, dialog, &failure);
+    if (!failure.isEmpty())
+        Platform::showMessage(failure, Platform::MessageIcon::Critical);
     // Names on disk are told apart by letter case: only the document itself
     // is no companion of its own.
     if (companion.isEmpty() || companion == m_document->path())

@@ -29,7 +29,11 @@ QString companionOf(const Document &document, DocTypes::DocumentType type)
         QString f = filter;
         return FileDialogs::openFileDialog(folder, f, title, index, QString());
     };
-    return Companions::findCompanionFile(document, type, false, false, dialog);
+    QString failure;
+    const QString found = Companions::findCompanionFile(document, type, false, false, dialog, &failure);
+    if (!failure.isEmpty())
+        showMessage(failure, MessageIcon::Critical);
+    return found;
 }
 
 // Asks for the file of one half of the pair and writes its text there.

@@ -1,6 +1,7 @@
 #include "app/presets/desktoppresethost.h"
 
 #include "core/presets/presethost.h"
+#include "core/system/messages.h"
 #include "app/widgets/filedialogs.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ QString comingBackAfter(const Dialog &dialog)
 PresetHost desktopPresetHost()
 {
     PresetHost host = PresetHost::desktop();
+    host.messagePresenter = &Platform::showMessage;
     host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
     host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,
                          const QString &proposed) {

@@ -115,7 +115,8 @@ QPixmap pictureFile(const QString &path)
 
 } // namespace
 
-PresetEditor::PresetEditor(const ToolPaths &tools, QWidget *parent) : QDialog(parent), m_tools(tools)
+PresetEditor::PresetEditor(const ToolPaths &tools, QWidget *parent)
+    : QDialog(parent), m_model(&Platform::showMessage), m_tools(tools)
 {
     setWindowTitle(QStringLiteral("Add/Remove Presets"));
 

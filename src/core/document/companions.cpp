@@ -2,7 +2,6 @@
 
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
-#include "core/system/messages.h"
 #include "core/system/pathparts.h"
 #include "core/settings/settings.h"
 
@@ -195,26 +194,28 @@ QString findCompanion(const Document &document, DocTypes::DocumentType type, boo
 } // namespace
 
 QString findCompanionFile(const Document &document, DocTypes::DocumentType type, bool acceptSimilar, bool silent,
-                          const CompanionDialog &dialog)
+                          const CompanionDialog &dialog, QString *failure)
 {
     try {
         return findCompanion(document, type, acceptSimilar, silent, dialog);
     } catch (const std::exception &) {
-        Platform::showMessage(QStringLiteral("An error has occurred while searching for ")
-                                  + DocTypes::typeName(type, document.path()) + QStringLiteral(" file."),
-                              Platform::MessageIcon::Critical);
+        if (failure) {
+            *failure = QStringLiteral("An error has occurred while searching for ")
+                       + DocTypes::typeName(type, document.path()) + QStringLiteral(" file.");
+        }
         return QString();
     }
 }
 
-QString outputFileName(const QString &documentPath, const QString &extension)
+QString outputFileName(const QString &documentPath, const QString &extension,
+                       const Platform::MessagePresenter &presenter)
 {
     if (documentPath.isEmpty())
         return QString();
     const QString name = PathParts::withoutExtension(documentPath) + QLatin1Char('.') + extension;
     if (Settings::readBool(SettingKey::OverwritePrompt) && QFileInfo(name).isFile()) {
-        const Platform::MessageAnswer answer = Platform::showMessage(name + QStringLiteral(" already exists. Do you want to overwrite it?"),
-                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
+        const Platform::MessageAnswer answer = Platform::ask(presenter, name + QStringLiteral(" already exists. Do you want to overwrite it?"),
+                                                             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
         if (answer == Platform::MessageAnswer::No)
             return QString();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/doctypes.h"
+#include "core/system/messagekind.h"
 
 #include <QString>
 
@@ -41,15 +42,18 @@ using CompanionDialog = std::function<QString(const QString &initialFolder, cons
 // starting with ".") and folders never count. Where several files match,
 // the first in name order is taken.
 //
-// A failure during the search or the dialog shows "An error has occurred
-// while searching for <type name> file." and gives the empty text.
+// A failure during the search or the dialog gives the empty text, with
+// "An error has occurred while searching for <type name> file." in failure
+// for the caller to show (as a critical message).
 QString findCompanionFile(const Document &document, DocTypes::DocumentType type, bool acceptSimilar, bool silent,
-                          const CompanionDialog &dialog = CompanionDialog());
+                          const CompanionDialog &dialog = CompanionDialog(), QString *failure = nullptr);
 
 // The document's path (documentPath) with its extension replaced by the
 // given one (the path and ".", extension when it has none); the empty text
 // for an untitled document. When the setting "OverwritePrompt" is on and such a file exists,
-// the user is asked whether to overwrite it; No gives the empty text.
-QString outputFileName(const QString &documentPath, const QString &extension);
+// the user is asked through the presenter whether to overwrite it; No gives
+// the empty text.
+QString outputFileName(const QString &documentPath, const QString &extension,
+                       const Platform::MessagePresenter &presenter);
 
 } // namespace Companions

@@ -4,7 +4,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/system/appinfo.h"
-#include "core/system/messages.h"
+#include "core/system/messagekind.h"
 #include "core/presets/presethost.h"
 #include "core/system/pathparts.h"
 #include "core/system/shellexec.h"
@@ -75,7 +75,12 @@ QString MacroExpander::findCompanion(DocTypes::DocumentType type) const
         };
     }
     Document untitled;
-    return Companions::findCompanionFile(m_host.document ? *m_host.document : untitled, type, false, false, dialog);
+    QString failure;
+    const QString found = Companions::findCompanionFile(m_host.document ? *m_host.document : untitled, type, false,
+                                                        false, dialog, &failure);
+    if (!failure.isEmpty())
+        Platform::ask(m_host.messagePresenter, failure, Platform::MessageIcon::Critical);
+    return found;
 }
 
 QStringList MacroExpander::macroNames()
@@ -171,7 +176,7 @@ QString MacroExpander::value(const QString &name)
         return findCompanion(*type);
     const QString extension = outputExtension(name);
     if (!extension.isEmpty())
-        return Companions::outputFileName(doc, extension);
+        return Companions::outputFileName(doc, extension, m_host.messagePresenter);
     if (name == QLatin1String("DOCUMENT"))
         return doc;
     if (name == QLatin1String("NAME"))
@@ -222,7 +227,8 @@ void MacroExpander::reportEmpty(const QString &name)
 {
     const Kind kind = kindOf(name);
     if (kind == Tool) {
-        const Platform::MessageAnswer answer = Platform::showMessage(
+        const Platform::MessageAnswer answer = Platform::ask(
+            m_host.messagePresenter,
             name + QStringLiteral(" macro returned empty string. Do you want to open the Preferences dialog box now?"),
             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
         if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
@@ -231,19 +237,20 @@ void MacroExpander::reportEmpty(const QString &name)
     }
     if (kind == Environment) {
         const QString gap = QStringLiteral("\r\n\r\n");
-        Platform::showMessage(emptyMessage(name) + gap + name
-                                  + QStringLiteral(" environment variable is not set. You should add the following "
-                                                   "line to your shell's profile (~/.profile) or to the "
-                                                   "environment of your desktop session:")
-                                  + gap + QStringLiteral("export ") + name + QStringLiteral("=/path/to/folder") + gap
-                                  + QStringLiteral("And start ") + AppInfo::title() + QStringLiteral(" again."),
-                              Platform::MessageIcon::Warning);
+        Platform::ask(m_host.messagePresenter,
+                      emptyMessage(name) + gap + name
+                          + QStringLiteral(" environment variable is not set. You should add the following "
+                                           "line to your shell's profile (~/.profile) or to the "
+                                           "environment of your desktop session:")
+                          + gap + QStringLiteral("export ") + name + QStringLiteral("=/path/to/folder") + gap
+                          + QStringLiteral("And start ") + AppInfo::title() + QStringLiteral(" again."),
+                      Platform::MessageIcon::Warning);
         return;
     }
     if (mainWindowActive() && m_host.setStatusText)
         m_host.setStatusText(emptyMessage(name));
     else
-        Platform::showMessage(emptyMessage(name), Platform::MessageIcon::Warning);
+        Platform::ask(m_host.messagePresenter, emptyMessage(name), Platform::MessageIcon::Warning);
 }
 
 bool MacroExpander::scan(QString &line, const Pass &pass)
@@ -303,10 +310,11 @@ bool MacroExpander::scan(QString &line, const Pass &pass)
         const int macroLength = j - i + 1;
         if (line.size() - macroLength + val.size() > MaxLineLength) {
             if (!pass.replay)
-                Platform::showMessage(QStringLiteral("The command line grows past %1 characters while its macros are "
-                                                "expanded. Nothing was started.")
-                                     .arg(MaxLineLength),
-                                 Platform::MessageIcon::Warning);
+                Platform::ask(m_host.messagePresenter,
+                              QStringLiteral("The command line grows past %1 characters while its macros are "
+                                             "expanded. Nothing was started.")
+                                  .arg(MaxLineLength),
+                              Platform::MessageIcon::Warning);
             return false;
         }
         line.replace(i, macroLength, val);

@@ -12,7 +12,8 @@ struct ToolPaths;
 // The macro language of preset command lines: "$NAME$" macros replaced by
 // tool paths, parts of the document's path, its companion and output files,
 // Csound's environment folders, the selection and the clipboard. Holds no
-// widget; every dialog, the editor and the desktop come through the host.
+// widget; every dialog and message, the editor and the desktop come
+// through the host.
 class MacroExpander
 {
 public:

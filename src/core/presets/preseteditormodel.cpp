@@ -4,7 +4,6 @@
 #include "core/presets/presetstore.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
-#include "core/system/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +30,8 @@ QString flag(bool on)
 }
 
 } // namespace
+
+PresetEditorModel::PresetEditorModel(Platform::MessagePresenter presenter) : m_presenter(std::move(presenter)) {}
 
 void PresetEditorModel::reload()
 {
@@ -63,9 +64,12 @@ QString PresetEditorModel::imageFile(const QString &name)
 
 PresetEditorModel::Result PresetEditorModel::writeList()
 {
-    // A refusal has been said by the store (the name it refused, or that
-    // settings cannot be stored); the bar follows what is stored either way.
-    PresetStore::writeNames(m_names);
+    // A refusal is said at once (the name the store refused; settings that
+    // cannot be stored are told by the settings); the bar follows what is
+    // stored either way.
+    QString refusal;
+    if (!PresetStore::writeNames(m_names, &refusal) && !refusal.isEmpty())
+        Platform::ask(m_presenter, refusal, Platform::MessageIcon::Warning);
     Result r;
     r.changed = true;
     return r;
@@ -82,9 +86,10 @@ PresetEditorModel::Result PresetEditorModel::save(const QString &name, const Pre
     }
     const bool stored = PresetStore::contains(name);
     if (stored) {
-        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name
-                                                     + QStringLiteral("' with current settings?"),
-                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information});
+        const Platform::MessageAnswer answer = Platform::ask(m_presenter,
+                                                             QStringLiteral("Replace saved parameters for '") + name
+                                                                 + QStringLiteral("' with current settings?"),
+                                                             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information});
         if (answer != Platform::MessageAnswer::Yes)
             return r;
     }
@@ -130,8 +135,10 @@ PresetEditorModel::Result PresetEditorModel::remove(const QString &name)
     Result r;
     if (name.isEmpty() || !PresetStore::contains(name))
         return r;
-    const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Delete the '") + name + QStringLiteral("' preset?"),
-                                             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information, Platform::MessageDefault::Second});
+    const Platform::MessageAnswer answer = Platform::ask(m_presenter,
+                                                         QStringLiteral("Delete the '") + name + QStringLiteral("' preset?"),
+                                                         {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information,
+                                                          Platform::MessageDefault::Second});
     if (answer != Platform::MessageAnswer::Yes)
         return r;
     // A name that is one of the program's own sections loses its place in

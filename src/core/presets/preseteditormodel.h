@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presets/presetfields.h"
+#include "core/system/messagekind.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,12 +10,14 @@
 // its name box holds it (in store order, with the selected entry), and the
 // commands Save, Delete, Move Up, Move Down. Every command that changes the
 // list ends by writing the whole list back to the store, so the store's
-// order is the list's. The replace and delete questions are asked through
-// Platform::showMessage; what could not be stored comes back as a failure
-// for the editor to show.
+// order is the list's. The replace and delete questions, and a list the
+// store refused, are shown through the presenter the model is given; what
+// could not be stored comes back as a failure for the editor to show.
 class PresetEditorModel
 {
 public:
+    explicit PresetEditorModel(Platform::MessagePresenter presenter);
+
     struct Result
     {
         // The list or the store changed: the presets bar is to be rebuilt.
@@ -61,6 +64,7 @@ public:
 private:
     Result writeList();
 
+    Platform::MessagePresenter m_presenter;
     QStringList m_names;
     int m_selected = -1;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/document/document.h"
+#include "core/system/messagekind.h"
 #include "core/system/shellexec.h"
 #include "core/system/toolpaths.h"
 #include <QPointer>
@@ -11,7 +12,8 @@
 // main window, or a mode that runs presets without it, owns one and hands it
 // to each run; tests put their own functions in.
 // A missing function means "not available": no main window is active,
-// nothing is selected, no dialog answers.
+// nothing is selected, no dialog answers; without messagePresenter the messages
+// go to the standard error (Platform::ask).
 struct PresetHost
 {
     // The open document: its path, type and modified flag. Without one the
@@ -25,6 +27,8 @@ struct PresetHost
     // Saves the document to its own path.
     std::function<void()> saveDocument;
     std::function<void(const QString &)> setStatusText;
+    // The message boxes of a run: its warnings and its questions.
+    Platform::MessagePresenter messagePresenter;
     // The main window editor's selected text and its whole text, whatever
     // window is active.
     std::function<QString()> selectedText;

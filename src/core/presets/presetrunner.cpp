@@ -1,12 +1,12 @@
 #include "core/presets/presetrunner.h"
 
 #include "core/document/document.h"
-#include "core/system/messages.h"
 #include "core/presets/macroexpander.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
 #include "core/system/hiddenprogram.h"
+#include "core/system/messagekind.h"
 #include "core/system/shellexec.h"
 #include "core/system/terminalrun.h"
 
@@ -49,7 +49,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     if (name.isEmpty())
         return;
     if (PresetRecord::isReservedName(name)) {
-        Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::MessageIcon::Warning);
+        Platform::ask(m_host.messagePresenter, PresetRecord::reservedNameMessage(name), Platform::MessageIcon::Warning);
         return;
     }
     if (mainWindowActive()) {
@@ -80,9 +80,11 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
 
     if (Settings::readBool(SettingKey::ConfirmPresets)) {
         const QString gap = QStringLiteral("\r\n\r\n");
-        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Command: ") + command + gap + QStringLiteral("Parameters: ")
-                                                + shownParameters + gap + QStringLiteral("Initial Folder: ") + folder,
-                                            {Platform::MessageButtons::OkCancel}, name);
+        const Platform::MessageAnswer answer = Platform::ask(m_host.messagePresenter,
+                                                             QStringLiteral("Command: ") + command + gap
+                                                                 + QStringLiteral("Parameters: ") + shownParameters + gap
+                                                                 + QStringLiteral("Initial Folder: ") + folder,
+                                                             {Platform::MessageButtons::OkCancel}, name);
         if (answer != Platform::MessageAnswer::Ok)
             return;
     }
@@ -95,7 +97,7 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
     }
     QString why;
     if (!startAndWait(program, arguments, startFolder, window, why)) {
-        reportCannotExecute(name, why);
+        reportCannotExecute(m_host.messagePresenter, name, why);
         return;
     }
     runSecondAction(name, confirm);
@@ -226,12 +228,13 @@ QString PresetRunner::failureReason(Shell::StartResult::Failure failure, const Q
     return QString();
 }
 
-void PresetRunner::reportCannotExecute(const QString &name, const QString &why)
+void PresetRunner::reportCannotExecute(const Platform::MessagePresenter &presenter, const QString &name,
+                                       const QString &why)
 {
     QString text = QStringLiteral("Cannot execute preset ") + name + QLatin1Char('.');
     if (!why.isEmpty())
         text += QLatin1Char(' ') + why;
-    Platform::showMessage(text, Platform::MessageIcon::Warning);
+    Platform::ask(presenter, text, Platform::MessageIcon::Warning);
 }
 
 void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
@@ -241,9 +244,11 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
         return;
     // A program or document that the desktop could not start is said so,
     // rather than left to pass unnoticed: at once, or when the desktop's
-    // handler for a document gives up.
-    m_host.shellExec(program, arguments, folder, window, [name, program, folder](const Shell::StartResult &result) {
-        reportCannotExecute(name, failureReason(result.failure, program, folder));
-    });
+    // handler for a document gives up. That handler may be called after
+    // this runner is gone: it keeps its own copy of the host's presenter.
+    m_host.shellExec(program, arguments, folder, window,
+                     [presenter = m_host.messagePresenter, name, program, folder](const Shell::StartResult &result) {
+                         reportCannotExecute(presenter, name, failureReason(result.failure, program, folder));
+                     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings/settingsschema.h"
+#include "core/system/messagekind.h"
 #include "core/system/shellexec.h"
 
 #include <QString>
@@ -52,8 +53,10 @@ private:
     };
     bool expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
                       PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out);
-    // "Cannot execute preset NAME." and, when known, why.
-    static void reportCannotExecute(const QString &name, const QString &why);
+    // "Cannot execute preset NAME." and, when known, why, shown through the
+    // presenter.
+    static void reportCannotExecute(const Platform::MessagePresenter &presenter, const QString &name,
+                                    const QString &why);
     // Why a start failed; empty when unknown.
     static QString failureReason(Shell::StartResult::Failure failure, const QString &program, const QString &folder);
     bool mainWindowActive() const;

@@ -1,6 +1,5 @@
 #include "core/presets/presetstore.h"
 
-#include "core/system/messages.h"
 #include "core/presets/presetrecord.h"
 #include "core/settings/settings.h"
 
@@ -19,11 +18,12 @@ bool PresetStore::contains(const QString &name)
     return false;
 }
 
-bool PresetStore::writeNames(const QStringList &names)
+bool PresetStore::writeNames(const QStringList &names, QString *refusal)
 {
     for (const QString &name : names) {
         if (PresetRecord::isReservedName(name)) {
-            Platform::showMessage(PresetRecord::reservedNameMessage(name), Platform::MessageIcon::Warning);
+            if (refusal)
+                *refusal = PresetRecord::reservedNameMessage(name);
             return false;
         }
     }

@@ -12,8 +12,9 @@ public:
     // True when "Presets" holds the name (letter case ignored).
     static bool contains(const QString &name);
     // Rewrites the list in the given order. A reserved name (see
-    // PresetRecord::isReservedName) refuses the whole rewrite with a
-    // message and changes nothing; the result is then false, as it is when
-    // the settings cannot be written.
-    static bool writeNames(const QStringList &names);
+    // PresetRecord::isReservedName) refuses the whole rewrite and changes
+    // nothing, with the message that says so in refusal (for the caller to
+    // show as a warning); the result is then false, as it is when the
+    // settings cannot be written.
+    static bool writeNames(const QStringList &names, QString *refusal = nullptr);
 };

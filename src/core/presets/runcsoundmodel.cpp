@@ -7,10 +7,20 @@
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
 #include "core/settings/settings.h"
+#include "core/system/messagekind.h"
 #include "core/system/pathparts.h"
 #include "core/system/shellexec.h"
 
 RunCsoundModel::RunCsoundModel(const PresetHost &host) : m_host(host) {}
+
+QString RunCsoundModel::findCompanion(DocTypes::DocumentType type) const
+{
+    QString failure;
+    const QString found = Companions::findCompanionFile(*m_host.document, type, true, true, {}, &failure);
+    if (!failure.isEmpty())
+        Platform::ask(m_host.messagePresenter, failure, Platform::MessageIcon::Critical);
+    return found;
+}
 
 void RunCsoundModel::open()
 {
@@ -22,10 +32,10 @@ void RunCsoundModel::open()
         switch (doc->type()) {
         case DocTypes::TypeOrchestra:
             orchestra = path;
-            score = Companions::findCompanionFile(*doc, DocTypes::TypeScore, true, true);
+            score = findCompanion(DocTypes::TypeScore);
             break;
         case DocTypes::TypeScore:
-            orchestra = Companions::findCompanionFile(*doc, DocTypes::TypeOrchestra, true, true);
+            orchestra = findCompanion(DocTypes::TypeOrchestra);
             score = path;
             break;
         case DocTypes::TypeUnified:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/doctypes.h"
 #include "core/system/shellexec.h"
 
 #include <QString>
@@ -60,5 +61,8 @@ public:
     static QString startFailure(const QString &program, Shell::StartResult::Failure failure);
 
 private:
+    // The document's companion of that type, found without asking.
+    QString findCompanion(DocTypes::DocumentType type) const;
+
     const PresetHost &m_host;
 };
