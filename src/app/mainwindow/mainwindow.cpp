@@ -419,6 +419,8 @@ void MainWindow::applyEditorSettings()
 void MainWindow::init(const QString &commandLine, SplashScreen *splash)
 {
     const QPointer<SplashScreen> shown(splash);
+    // What building the window met in the settings.
+    showSettingsProblem();
     // The settings reach the editor as one rewrite, drawn once at its end.
     // The document starts unmodified; nothing here edits it.
     runInitPhase(InitPhase::BeginRewriting, [this] { m_editor->setRewriting(true); });
