@@ -1,6 +1,5 @@
 #include "editor/findtext.h"
 
-#include "core/system/messages.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
 
@@ -20,17 +19,14 @@ bool FindText::find(EditorControl *editor, const QString &text, EditorControl::F
                       + QStringLiteral("' found at character ") + QString::number(found + 1);
         }
     }
-    if (found < 0) {
-        Platform::showMessage(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
-                         Platform::MessageIcon::Information);
+    if (found < 0)
         return false;
-    }
     if (status)
         status(message);
     return true;
 }
 
-void FindText::findAgain(EditorControl *editor, const StatusFn &status)
+bool FindText::findAgain(EditorControl *editor, const StatusFn &status, QString *missing)
 {
     EditorControl::FindFlags flags;
     if (Settings::readBool(SettingKey::FindWholeWords))
@@ -39,6 +35,10 @@ void FindText::findAgain(EditorControl *editor, const StatusFn &status)
         flags |= EditorControl::FindFlag::MatchCase;
     const QString text = Settings::readListEntry(SettingList::RecentFindStrings, 0);
     if (text.isEmpty())
-        return;
-    find(editor, text, flags, false, status);
+        return true;
+    if (find(editor, text, flags, false, status))
+        return true;
+    if (missing)
+        *missing = text;
+    return false;
 }

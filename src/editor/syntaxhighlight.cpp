@@ -5,7 +5,6 @@
 #include "editor/stylebuffer.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
 #include "core/settings/settings.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -72,8 +71,18 @@ void SyntaxHighlight::definePlainAndStyles(EditorControl *editor)
     }
 }
 
+void SyntaxHighlight::reportFailure(const FailureHandler &failed, const std::exception &ex)
+{
+    const QString what = QString::fromLocal8Bit(ex.what());
+    if (failed)
+        failed(what);
+    else
+        qWarning("%s", qPrintable(what));
+}
+
 void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
-                              const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink)
+                              const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink,
+                              const FailureHandler &failed)
 {
     using B = QsciScintillaBase;
     definePlainAndStyles(editor);
@@ -106,7 +115,7 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     } catch (const std::exception &ex) {
         // Memory for the styles of a huge text, most likely: the text stays
         // uncoloured.
-        ErrorReporter::reportError(QString(), QString::fromLocal8Bit(ex.what()));
+        reportFailure(failed, ex);
     }
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)anchor, caret);
     if (!wasHidden)
@@ -118,7 +127,8 @@ void SyntaxHighlight::runPass(EditorControl *editor, const std::function<QByteAr
     editor->setRewriting(false);
 }
 
-void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass, QWidget *focusSink)
+void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass, QWidget *focusSink,
+                               const FailureHandler &failed)
 {
     if (end == 0)
         end = editor->textLength();
@@ -129,7 +139,7 @@ void SyntaxHighlight::colorize(EditorControl *editor, int &start, int &end, Colo
         Colorizer::colorize(text, from, to, pass, styles, OpcodeList::set());
         return styles;
     };
-    runPass(editor, colour, colour, focusSink);
+    runPass(editor, colour, colour, focusSink, failed);
 }
 
 namespace {
@@ -179,13 +189,13 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
 }
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type,
-                                             const StatusHandler &status)
+                                             const StatusHandler &status, const FailureHandler &failed)
 {
-    performSyntaxHighlight(editor, type, Ahead(), status);
+    performSyntaxHighlight(editor, type, Ahead(), status, failed);
 }
 
 void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead,
-                                             const StatusHandler &status)
+                                             const StatusHandler &status, const FailureHandler &failed)
 {
     if (!Settings::readBool(SettingKey::SyntaxHighlight))
         return;
@@ -241,7 +251,7 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::Do
     } catch (const std::exception &ex) {
         // Memory for the styles of a huge text, most likely: the text stays
         // uncoloured.
-        ErrorReporter::reportError(QString(), QString::fromLocal8Bit(ex.what()));
+        reportFailure(failed, ex);
     }
     if (!editor->isHidden())
         editor->setFocus();

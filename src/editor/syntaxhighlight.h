@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class EditorControl;
@@ -38,6 +39,9 @@ public:
 
     // Writes a status text (the main window's status label).
     using StatusHandler = std::function<void(const QString &)>;
+    // Reports a failure that left the text uncoloured (the description of
+    // what failed); with none, it goes to the standard error.
+    using FailureHandler = std::function<void(const QString &)>;
 
     // Colours the whole document by its type (other text, orchestra, score
     // or unified) when "SyntaxHighlight" is on, saying "Syntax highlight..."
@@ -45,7 +49,7 @@ public:
     // it was. The styles of a long text are written where it is seen first,
     // the rest in idle moments (see EditorControl::setStylesAsSeen).
     static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type,
-                                       const StatusHandler &status = {});
+                                       const StatusHandler &status = {}, const FailureHandler &failed = {});
 
     // The styles of a text worked out ahead, in a thread of their own, while
     // the text goes into the editor (an orchestra, score or unified text when
@@ -68,12 +72,12 @@ public:
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
     static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead,
-                                       const StatusHandler &status = {});
+                                       const StatusHandler &status = {}, const FailureHandler &failed = {});
     // One pass over [start, end); an end of 0 becomes the text's length,
     // written back to end. The editor is hidden meanwhile; focusSink (the
     // status bar) holds the keyboard focus till it is back.
     static void colorize(EditorControl *editor, int &start, int &end, Colorizer::Pass pass,
-                         QWidget *focusSink = nullptr);
+                         QWidget *focusSink = nullptr, const FailureHandler &failed = {});
 
 private:
     static void definePlainAndStyles(EditorControl *editor);
@@ -81,5 +85,7 @@ private:
     // QString) or, for a pure ASCII text, narrow (on the editor's own bytes,
     // without a copy) and writes them to the editor.
     static void runPass(EditorControl *editor, const std::function<QByteArray(QStringView)> &wide,
-                        const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink);
+                        const std::function<QByteArray(QLatin1StringView)> &narrow, QWidget *focusSink,
+                        const FailureHandler &failed);
+    static void reportFailure(const FailureHandler &failed, const std::exception &ex);
 };

@@ -82,18 +82,22 @@ private slots:
     void loadOpcodeList()
     {
         writeOpcodes("oscil\r\n reverb\tout");
-        Opcodes::loadOpcodeList();
+        QVERIFY(Opcodes::loadOpcodeList());
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" oscil reverb out "));
         QVERIFY(OpcodeList::contains(u"out"));
         QVERIFY(!OpcodeList::contains(u"Out"));
         QCOMPARE(m_boxes.count(), 0);
     }
+    // A missing list is given back for the window to report; the loading
+    // itself shows nothing.
     void loadOpcodeListMissing()
     {
-        Opcodes::loadOpcodeList();
+        QString why;
+        QVERIFY(!Opcodes::loadOpcodeList(&why));
         QCOMPARE(Opcodes::OpcodeList, QStringLiteral(" "));
         QVERIFY(OpcodeList::set().isEmpty());
-        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(why.contains(OpcodeList::filePath()), qPrintable(why));
+        QCOMPARE(m_boxes.count(), 0);
     }
 
     void performSyntaxHighlight()

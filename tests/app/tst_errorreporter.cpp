@@ -1,7 +1,7 @@
 #include "app/widgets/desktopintegration.h"
 #include "core/system/desktop.h"
 #include "core/system/appinfo.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 
 #include <QClipboard>
 #include <QFile>

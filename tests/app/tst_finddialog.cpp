@@ -221,8 +221,10 @@ private Q_SLOTS:
         FindText::findAgain(&editor, [&](const QString &s) { status = s; });
         QCOMPARE(editor.selection().start, 7);
         QCOMPARE(status, QStringLiteral("'in' found at character 8"));
-        FindText::findAgain(&editor, [&](const QString &s) { status = s; });
-        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("Cannot find 'in'.")));
+        QString missing;
+        QVERIFY(!FindText::findAgain(&editor, [&](const QString &s) { status = s; }, &missing));
+        QCOMPARE(missing, QStringLiteral("in"));
+        QVERIFY(m_messages.isEmpty()); // saying so is the window's
     }
 
     void closingStoresThePosition()

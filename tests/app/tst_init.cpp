@@ -15,8 +15,10 @@
 
 #include "editor/editorcontrol.h"
 #include <QAction>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -170,7 +172,12 @@ private Q_SLOTS:
         QVERIFY(w->close());
         delete w;
 
+        // A problem met in the middle of a command is said once the program
+        // looks for events again.
+        QTRY_COMPARE(m_boxes.count(), 1);
+        QTest::qWait(50);
         QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Warning);
         QVERIFY2(m_boxes.texts().first().contains(said), qPrintable(m_boxes.texts().first()));
         QVERIFY(!m_boxes.texts().first().contains(QStringLiteral("report this bug")));
         if (kind == QLatin1String("unparseable")) {
@@ -186,6 +193,39 @@ private Q_SLOTS:
                                                                           : QStringLiteral("Kantrel.ini");
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{settingsEntry, QStringLiteral("piece.orc")}));
+    }
+
+    // A settings problem met while the program runs is said once, plainly,
+    // when the program next waits for events, not in the middle of what met
+    // it.
+    void settingsProblemMetLaterSaidWhenIdle()
+    {
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(m_boxes.isEmpty());
+        // From now on the store's folder would have to be made below a plain file.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        SettingsStore::setInstancePath(blocker.fileName() + QStringLiteral("/Kantrel/Kantrel.ini"));
+
+        QVERIFY(!Settings::writeBool(SettingKey::WordWrap, true));
+        QVERIFY(!Settings::writeBool(SettingKey::WordWrap, false));
+        QVERIFY(m_boxes.isEmpty());
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        // (The window's own messages of a first run may come too: the new
+        // store has nothing stored.)
+        QList<MessageBoxes::Box> said;
+        for (const MessageBoxes::Box &box : std::as_const(m_boxes.boxes)) {
+            if (box.text.startsWith(QStringLiteral("Settings cannot be stored. ")))
+                said << box;
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said.first().kind == Platform::MessageIcon::Warning);
+        QVERIFY2(said.first().text.contains(QStringLiteral("is not a folder")), qPrintable(said.first().text));
     }
 
     // Text where a Boolean, number or colour is read falls back to the

@@ -2,6 +2,8 @@
 // checks made when a node is left, the commands, and what OK stores in the
 // side file or the unified document's section (exact text), asking first.
 #include "app/instruments/instrumentpropertiesdialog.h"
+#include "app/widgets/errorreporter.h"
+#include "core/system/files.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 using namespace FileCommandSupport;
 using InstrumentSupport::fixture;
@@ -246,6 +250,50 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(side), sideFile);
         if (sideFile)
             QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+    }
+
+    // A side file that may not be read or written: the reason is shown in
+    // the common error report, and the file is left as it was.
+    void sideFileThatCannotBeUsed_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addRow("may not be read") << false;
+        QTest::addRow("may not be written") << true;
+    }
+    void sideFileThatCannotBeUsed()
+    {
+        QFETCH(bool, readable);
+        if (geteuid() == 0)
+            QSKIP("the superuser may read and write any file");
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 5\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        writeFile(side, fixture(QStringLiteral("new-instrument.xml")));
+        QVERIFY(QFile::setPermissions(side, readable ? QFile::ReadOwner : QFile::WriteOwner));
+        QString why;
+        if (readable) {
+            QVERIFY(!Files::writeTextFile(side, QString(), TextEncoding::Utf8, &why));
+        } else {
+            QString text;
+            QVERIFY(!Files::readTextFile(side, text, nullptr, &why));
+        }
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        m_answers.answer = Platform::MessageAnswer::Cancel; // no bug mail
+        QVERIFY(properties(w, [this, readable](Properties *d) {
+            QCOMPARE(d->tree()->topLevelItemCount(), readable ? 1 : 0);
+            if (readable) {
+                m_inputs << QStringLiteral("6");
+                d->newInstrument();
+                QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            }
+        }));
+        QFile::setPermissions(side, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!m_answers.boxes.isEmpty());
+        QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why));
+        QVERIFY(m_answers.boxes.first().kind
+                == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
+        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
     }
 
     // Texts beyond ASCII, and every character that needs escaping, survive

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 class tst_startup : public QObject
 {
     Q_OBJECT
@@ -120,6 +122,58 @@ private Q_SLOTS:
         for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
             QVERIFY2(!buttons.value(QLatin1String(key)), key);
         QVERIFY(saveMixed);
+    }
+
+    // A settings store that cannot be written is said once, in a warning
+    // that comes before the splash and the window; the start then goes on.
+    void unwritableSettingsSaidFirst()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser may write to any folder");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString settings = folder.filePath(QStringLiteral("Kantrel.ini"));
+        {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Not the first run, and no second start handed over.
+            f.write("[Options]\nUsed=2\nMultipleInstances=1\n");
+        }
+        SettingsStore::setInstancePath(settings);
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+        QStringList boxes;
+        QList<QMessageBox::Icon> icons;
+        bool windowBeforeTheBox = false;
+        bool splashOverABox = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                icons << box->icon();
+                windowBeforeTheBox = windowBeforeTheBox || mainWindow();
+                splashOverABox = splashOverABox || splashShown();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            MainWindow *main = mainWindow();
+            if (!main || main->initPhaseDone() < MainWindow::InitPhase::CloseSplash || QApplication::activeModalWidget())
+                return;
+            watch.stop();
+            main->close();
+        });
+        watch.start();
+        const int code = Startup::main(QStringList());
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(code, 0);
+
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Settings cannot be stored. ")), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(folder.path()), qPrintable(boxes.first()));
+        QCOMPARE(icons.first(), QMessageBox::Warning);
+        QVERIFY(!windowBeforeTheBox);
+        QVERIFY(!splashOverABox);
     }
 
     // A close asked for while the window is still being built (the start

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class tst_documentdata : public QObject
 {
     Q_OBJECT
@@ -53,7 +55,26 @@ private Q_SLOTS:
         QFETCH(QString, block);
         write(QStringLiteral("piece.xml"), "<side/>");
         const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
-        QCOMPARE(DocumentData::readBlock(type, path, text), block);
+        QString why;
+        QCOMPARE(DocumentData::readBlock(type, path, text, &why), block);
+        QCOMPARE(why, QString());
+    }
+
+    // A side file that is there but cannot be read: no block, and the reason
+    // for the caller to show.
+    void unreadableSideFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser may read any file");
+        write(QStringLiteral("locked.xml"), "<side/>");
+        const QString side = m_dir.filePath(QStringLiteral("locked.xml"));
+        QVERIFY(QFile::setPermissions(side, QFile::WriteOwner));
+        QString why;
+        QCOMPARE(DocumentData::readBlock(DocTypes::TypeOrchestra, m_dir.filePath(QStringLiteral("locked.orc")), u"",
+                                         &why),
+                 QString());
+        QFile::setPermissions(side, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY2(why.contains(side), qPrintable(why));
     }
 
     // The layout of each kind of node.

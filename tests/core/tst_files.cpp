@@ -260,18 +260,17 @@ private Q_SLOTS:
         const QString file = path(target);
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
+        // The failure is the caller's to show.
         QVERIFY(!Files::writeTextFile(file, text, encoding));
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY2(m_boxes.texts().first().contains(message.arg(file)), qPrintable(m_boxes.texts().first()));
+        QVERIFY(m_boxes.isEmpty());
         QCOMPARE(readRaw(path("old.orc")), QByteArray("old text"));
         // No temporary file is left behind.
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
-        // Without the box the caller gets the same description.
         QString error;
         QVERIFY(!Files::writeTextFile(file, text, encoding, &error));
         QCOMPARE(error, message.arg(file));
-        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void writeToReadOnlyFileKeepsIt()
@@ -281,9 +280,9 @@ private Q_SLOTS:
         const QString file = path("locked.orc");
         writeRaw(file, "kept");
         QFile::setPermissions(file, QFile::ReadOwner);
-        QVERIFY(!Files::writeTextFile(file, "new"));
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY2(m_boxes.texts().first().contains("Permission denied: " + file), qPrintable(m_boxes.texts().first()));
+        QString error;
+        QVERIFY(!Files::writeTextFile(file, "new", TextEncoding::Utf8, &error));
+        QVERIFY2(error.contains("Permission denied: " + file), qPrintable(error));
         QCOMPARE(readRaw(file), QByteArray("kept"));
     }
 
@@ -311,9 +310,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
         const QString file = path(target);
+        // The failure is the caller's to show.
         QCOMPARE(Files::readTextFile(file), QString());
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY2(m_boxes.texts().first().contains(message.arg(file)), qPrintable(m_boxes.texts().first()));
+        QVERIFY(m_boxes.isEmpty());
 
         QString text = "untouched";
         QString error;
@@ -322,7 +321,8 @@ private Q_SLOTS:
         QCOMPARE(error, message.arg(file));
         QByteArray bytes;
         QVERIFY(!Files::readFileBytes(file, bytes, &error));
-        QCOMPARE(m_boxes.count(), 1);
+        QCOMPARE(error, message.arg(file));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void emptyPathDoesNothing()

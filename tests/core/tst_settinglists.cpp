@@ -1,5 +1,4 @@
 // Most-recent-first lists in the settings store.
-#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/settings.h"
 #include "testsettings.h"
@@ -48,7 +47,6 @@ class tst_settinglists : public QObject
     Q_OBJECT
 
     QTemporaryDir *m_dir = nullptr;
-    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
@@ -56,14 +54,10 @@ private Q_SLOTS:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         TestSettings::useFresh(m_dir->path());
-        m_boxes = MessageBoxes();
-        m_boxes.answer = Platform::MessageAnswer::Cancel;
-        m_boxes.install();
     }
 
     void cleanup()
     {
-        MessageBoxes::uninstall();
         TestSettings::release();
         delete m_dir;
         m_dir = nullptr;
@@ -132,7 +126,8 @@ private Q_SLOTS:
         writeList(SettingList(list), before);
         QVERIFY(Settings::pushToList(SettingList(list), entry));
         QCOMPARE(storedList(SettingList(list), 14), after);
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join(QLatin1Char('\n'))));
+        const QString problem = Settings::takeStoreProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void otherSectionsAreUntouched()
@@ -144,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(Settings::readList(SettingList::RecentFindStrings), QStringList{QStringLiteral("find me")});
     }
 
-    // A store that cannot be written says so once, plainly, and the program
-    // goes on.
+    // A store that cannot be written says so once, plainly, as a warning
+    // for the application to show, and the program goes on.
     void unwritableStoreIsReportedOnce()
     {
         // The store's file lies below a plain file, so nothing can be written.
@@ -156,12 +151,11 @@ private Q_SLOTS:
         SettingsStore::setInstancePath(blocker + QStringLiteral("/Kantrel.ini"));
 
         QVERIFY(!Settings::pushToList(SettingList::RecentFindStrings, QStringLiteral("new")));
+        const QString box = Settings::takeStoreProblem();
         QVERIFY(!Settings::pushToList(SettingList::RecentFindStrings, QStringLiteral("newer")));
         QVERIFY(!Settings::writeBool(SettingKey::WordWrap, true));
+        QCOMPARE(Settings::takeStoreProblem(), QString());
 
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Warning);
-        const QString box = m_boxes.texts().first();
         QVERIFY2(box.contains(QStringLiteral("Settings cannot be stored")), qPrintable(box));
         QVERIFY2(box.contains(QStringLiteral("is not a folder")), qPrintable(box));
         QVERIFY(!box.contains(QStringLiteral("report this bug")));

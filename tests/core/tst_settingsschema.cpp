@@ -3,7 +3,6 @@
 // cannot be used.
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "messageboxes.h"
 #include "core/base/numbertext.h"
 #include "filebytes.h"
 #include "testsettings.h"
@@ -26,7 +25,6 @@ class tst_settingsschema : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    MessageBoxes m_boxes;
 
     QString freshStore()
     {
@@ -36,12 +34,8 @@ class tst_settingsschema : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_boxes.clear();
-        m_boxes.answer = Platform::MessageAnswer::Ok;
-        m_boxes.install();
         freshStore();
     }
-    void cleanup() { MessageBoxes::uninstall(); }
 
     // Every key is declared exactly once, where its enum value says, and no
     // two keys share a stored name.
@@ -222,7 +216,7 @@ private Q_SLOTS:
         }
         }
         QCOMPARE(got, read);
-        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(Settings::takeStoreProblem(), QString());
     }
 
     // On/off values are stored in each key's own form; numbered keys carry
@@ -283,16 +277,15 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("Options\n");
         }
-        Settings::checkStore();
+        const QString problem = Settings::checkStore();
         QCOMPARE(Settings::writeBool(SettingKey::WordWrap, true), said.isEmpty());
-        Settings::checkStore();
+        QCOMPARE(Settings::checkStore(), QString());
         if (said.isEmpty()) {
-            QVERIFY(m_boxes.isEmpty());
+            QCOMPARE(problem, QString());
             return;
         }
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY2(m_boxes.texts().first().contains(said), qPrintable(m_boxes.texts().first()));
-        QVERIFY(m_boxes.texts().first().contains(QStringLiteral("Kantrel goes on")));
+        QVERIFY2(problem.contains(said), qPrintable(problem));
+        QVERIFY(problem.contains(QStringLiteral("Kantrel goes on")));
     }
 
     // A file that cannot be used is reported once, with its line; the
@@ -307,15 +300,16 @@ private Q_SLOTS:
         file.close();
 
         QVERIFY(Settings::readBool(SettingKey::Splash));
+        const QString problem = Settings::takeStoreProblem();
         QCOMPARE(Settings::readInt(SettingKey::TabSpaces), 8);
         QVERIFY(!Settings::writeBool(SettingKey::WordWrap, true));
         QVERIFY(!Settings::pushToList(SettingList::RecentFiles, QStringLiteral("/a.csd")));
         QVERIFY(Settings::readList(SettingList::RecentFiles).isEmpty());
+        QCOMPARE(Settings::takeStoreProblem(), QString());
 
-        QCOMPARE(m_boxes.count(), 1);
-        QVERIFY2(m_boxes.texts().first().contains(QStringLiteral("line 3")), qPrintable(m_boxes.texts().first()));
-        QVERIFY(m_boxes.texts().first().contains(path));
-        QVERIFY(!m_boxes.texts().first().contains(QStringLiteral("report this bug")));
+        QVERIFY2(problem.contains(QStringLiteral("line 3")), qPrintable(problem));
+        QVERIFY(problem.contains(path));
+        QVERIFY(!problem.contains(QStringLiteral("report this bug")));
         QCOMPARE(readBytes(path), bad);
     }
 };

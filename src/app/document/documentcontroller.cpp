@@ -9,6 +9,7 @@
 #include "core/system/messages.h"
 #include "core/system/appinfo.h"
 #include "app/widgets/checkedfiledialog.h"
+#include "app/widgets/errorreporter.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"
 #include "app/widgets/filedialogs.h"
@@ -145,7 +146,8 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
 
-    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours), m_status);
+    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours), m_status,
+                                            [](const QString &what) { ErrorReporter::reportError(QString(), what); });
     m_editor->setEnabled(true);
     m_editor->unlockRedraw();
     Q_EMIT loaded(path);

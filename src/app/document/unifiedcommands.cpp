@@ -3,6 +3,7 @@
 #include "app/document/documentcontroller.h"
 #include "app/commands/commandregistry.h"
 #include "app/widgets/filedialogs.h"
+#include "app/widgets/errorreporter.h"
 #include "core/document/companions.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
@@ -131,7 +132,8 @@ void UnifiedCommands::convertToUnified()
     if (Settings::readBool(SettingKey::ColorComments)) {
         int start = 0;
         int end = 0;
-        SyntaxHighlight::colorize(m_editor, start, end, Colorizer::Pass::Orchestra, m_host.focusSink);
+        SyntaxHighlight::colorize(m_editor, start, end, Colorizer::Pass::Orchestra, m_host.focusSink,
+                                  [](const QString &what) { ErrorReporter::reportError(QString(), what); });
     }
     m_editor->show();
     m_editor->setFocus();

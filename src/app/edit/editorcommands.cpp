@@ -100,7 +100,11 @@ void EditorCommands::registerCommands()
 
     c->setHandler(Find, [this] { openFind(false); });
     c->setHandler(Replace, [this] { openFind(true); });
-    c->setHandler(FindAgain, [this] { FindText::findAgain(m_editor, m_host.setStatus); });
+    c->setHandler(FindAgain, [this] {
+        QString missing;
+        if (!FindText::findAgain(m_editor, m_host.setStatus, &missing))
+            FindDialog::sayNotFound(missing);
+    });
     c->setHandler(GoToLine, [this] { EditCommands::goToLine(m_editor, m_host.setStatus); });
 
     c->setHandler(IncreaseFontSize, [ed] { EditCommands::increaseFontSize(ed); });

@@ -177,13 +177,20 @@ void FindDialog::storeOptions(bool withWrap)
         Settings::writeBool(SettingKey::FindWrapSearches, m_wrapBox->isChecked());
 }
 
+void FindDialog::sayNotFound(const QString &text)
+{
+    Platform::showMessage(QStringLiteral("Cannot find '") + text + QStringLiteral("'."),
+                          Platform::MessageIcon::Information);
+}
+
 void FindDialog::findNext()
 {
     const QString text = m_findBox->currentText();
     if (text.isEmpty())
         return;
     const bool wrap = m_wrapBox->isChecked() && !isReplaceMode();
-    FindText::find(m_editor, text, options(), wrap, m_status);
+    if (!FindText::find(m_editor, text, options(), wrap, m_status))
+        sayNotFound(text);
     Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(true);
     fillRecentList();
@@ -204,6 +211,8 @@ void FindDialog::replaceOne()
     }
     if (FindText::find(m_editor, text, options(), false, m_status))
         m_editor->replaceSelectedText(m_replaceBox->text());
+    else
+        sayNotFound(text);
     Settings::writeText(SettingKey::FindReplace, m_replaceBox->text());
     Settings::pushToList(SettingList::RecentFindStrings, text);
     storeOptions(false);

@@ -30,6 +30,8 @@ public:
     void setFindMode(bool replace);
     bool isReplaceMode() const;
 
+    // Says that text was not found in the document.
+    static void sayNotFound(const QString &text);
     // Replace All of find by replacement (whole words only and matching case
     // as flags say) over the whole text or the selection, written back as one
     // undo step; the number of replacements.

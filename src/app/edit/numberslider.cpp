@@ -2,7 +2,7 @@
 
 #include "core/text/numericslider.h"
 #include "editor/editorcontrol.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/settings/settings.h"
 #include "core/base/numbertext.h"
 

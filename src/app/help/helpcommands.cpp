@@ -3,7 +3,7 @@
 #include "core/csound/csoundmanual.h"
 #include "core/system/appinfo.h"
 #include "core/system/desktop.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/system/messages.h"
 
 #include <QUrl>

@@ -1,4 +1,5 @@
 #include "app/instruments/documentdatastore.h"
+#include "app/widgets/errorreporter.h"
 
 #include "core/csound/documentdata.h"
 #include "core/document/document.h"
@@ -14,6 +15,18 @@ using namespace Platform;
 
 namespace {
 const QString kSection = DocumentData::sectionName.toString();
+
+// Writes the file; a failure is shown in the common error report.
+bool writeReported(const QString &path, const QString &text)
+{
+    if (path.isEmpty())
+        return false;
+    QString why;
+    if (Files::writeTextFile(path, text, TextEncoding::Utf8, &why))
+        return true;
+    ErrorReporter::reportError(QString(), why);
+    return false;
+}
 }
 
 DocumentDataStore::DocumentDataStore(const Document *document, EditorControl *editor)
@@ -26,7 +39,11 @@ QString DocumentDataStore::block() const
     const DocTypes::DocumentType type = m_document->type();
     // Only a unified document needs its text.
     const QString text = type == DocTypes::TypeUnified ? m_editor->text() : QString();
-    return DocumentData::readBlock(type, m_document->path(), text);
+    QString why;
+    const QString block = DocumentData::readBlock(type, m_document->path(), text, &why);
+    if (!why.isEmpty())
+        ErrorReporter::reportError(QString(), why);
+    return block;
 }
 
 bool DocumentDataStore::storeElement(const QString &name, const QString &element, QString *reason)
@@ -87,7 +104,7 @@ bool DocumentDataStore::writeSection(const QString &block)
 
 bool DocumentDataStore::writeSideFile(const QString &path, const QString &block)
 {
-    return Files::writeTextFile(path, block);
+    return writeReported(path, block);
 }
 
 bool DocumentDataStore::confirmNewFile(const QString &path)
@@ -97,5 +114,5 @@ bool DocumentDataStore::confirmNewFile(const QString &path)
                     {MessageButtons::YesNo, MessageIcon::Warning})
         != MessageAnswer::Yes)
         return false;
-    return Files::writeTextFile(path, QString());
+    return writeReported(path, QString());
 }

@@ -7,7 +7,7 @@
 #include "core/csound/pfieldmapping.h"
 #include "core/base/numbertext.h"
 #include "core/document/document.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/system/messages.h"
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"

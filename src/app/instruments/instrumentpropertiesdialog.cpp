@@ -6,7 +6,7 @@
 #include "app/widgets/inputbox.h"
 #include "core/csound/instrumentdata.h"
 #include "core/base/numbertext.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/system/messages.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/csound/instrument.h"
 #include "core/base/numbertext.h"
 #include "core/csound/pfieldslider.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/text/randomsequence.h"
 
 #include <QFocusEvent>

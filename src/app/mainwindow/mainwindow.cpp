@@ -10,7 +10,7 @@
 #include "core/system/appinfo.h"
 #include "core/text/randomsequence.h"
 #include "editor/colors.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "app/widgets/splashscreen.h"
 #include "core/settings/settings.h"
 
@@ -419,6 +419,8 @@ void MainWindow::applyEditorSettings()
 void MainWindow::init(const QString &commandLine, SplashScreen *splash)
 {
     const QPointer<SplashScreen> shown(splash);
+    // What building the window met in the settings.
+    showSettingsProblem();
     // The settings reach the editor as one rewrite, drawn once at its end.
     // The document starts unmodified; nothing here edits it.
     runInitPhase(InitPhase::BeginRewriting, [this] { m_editor->setRewriting(true); });
@@ -441,7 +443,9 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
             shown->raise(); // still in front of the main window
     });
     runInitPhase(InitPhase::OpcodesAndColors, [] {
-        Opcodes::loadOpcodeList();
+        QString why;
+        if (!Opcodes::loadOpcodeList(&why))
+            ErrorReporter::reportError(QString(), why);
         SyntaxHighlight::syntaxHighlightSettings();
     });
     runInitPhase(InitPhase::StartupDocument, [this, &commandLine] { openStartupDocument(commandLine); });

@@ -16,7 +16,7 @@
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
 #include "core/system/desktop.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/system/messages.h"
 #include "editor/editorcontrol.h"
 

@@ -5,6 +5,7 @@
 #include "app/document/exportcommands.h"
 #include "app/document/foldercommands.h"
 #include "app/document/unifiedcommands.h"
+#include "app/widgets/errorreporter.h"
 #include "app/outline/opcodebox.h"
 #include "core/csound/opcodelist.h"
 #include "app/outline/outlinetree.h"
@@ -124,8 +125,9 @@ void MainWindow::attachSubsystems()
 
 void MainWindow::performSyntaxHighlight()
 {
-    SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(),
-                                            [this](const QString &t) { setStatusText(t); });
+    SyntaxHighlight::performSyntaxHighlight(
+        m_editor, m_document->type(), [this](const QString &t) { setStatusText(t); },
+        [](const QString &what) { ErrorReporter::reportError(QString(), what); });
     // The colouring is done: what it said while it ran is no longer so.
     if (statusText() == QLatin1String("Syntax highlight..."))
         setStatusText(QString());

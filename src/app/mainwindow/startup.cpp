@@ -92,7 +92,9 @@ int main(const QStringList &arguments)
     }
 
     // Before the splash, which would cover the message.
-    Settings::checkStore();
+    const QString settingsProblem = Settings::checkStore();
+    if (!settingsProblem.isEmpty())
+        Platform::showMessage(settingsProblem, Platform::MessageIcon::Warning);
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)

@@ -9,7 +9,7 @@
 #include "app/presets/menuwidth.h"
 #include "app/presets/presetimages.h"
 #include "core/settings/settings.h"
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 #include "core/system/files.h"
 #include "core/system/messages.h"
 

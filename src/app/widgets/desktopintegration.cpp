@@ -6,7 +6,9 @@
 #include "core/system/hiddenprogram.h"
 #include "core/system/messages.h"
 #include "core/system/shellexec.h"
+#include "core/settings/settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Platform;
 
@@ -112,9 +115,32 @@ MessageBoxOwner::~MessageBoxOwner()
     givenOwner() = m_previous;
 }
 
+void showSettingsProblem()
+{
+    const QString problem = Settings::takeStoreProblem();
+    if (!problem.isEmpty())
+        showMessage(problem, MessageIcon::Warning);
+}
+
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
+    // A settings problem met while the program works is shown as the event
+    // loop next looks for events, outside whatever met it.
+    static bool watchingSettings = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!watchingSettings && app) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
+            watchingSettings = true;
+            const auto look = [app] {
+                const QString problem = Settings::takeStoreProblem();
+                if (!problem.isEmpty())
+                    QTimer::singleShot(0, app, [problem] { showMessage(problem, MessageIcon::Warning); });
+            };
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, look);
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, app, look);
+        }
+    }
     DesktopServices &desktop = desktopServices();
     if (!desktop.openUrl) {
         desktop.openUrl = [](const QUrl &url, const std::function<void()> &failed) {

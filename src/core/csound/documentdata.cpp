@@ -53,7 +53,7 @@ QString sideFilePath(const QString &documentPath)
     return PathParts::withoutExtension(documentPath) + QStringLiteral(".xml");
 }
 
-QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText)
+QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText, QString *why)
 {
     if (type == DocTypes::TypeUnified) {
         const QString content = TagSections::content(sectionName, editorText);
@@ -67,7 +67,14 @@ QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStr
     const QString side = sideFilePath(documentPath);
     if (!QFileInfo(side).isFile())
         return QString();
-    return Files::readTextFile(side);
+    QString text;
+    QString error;
+    if (!Files::readTextFile(side, text, nullptr, &error)) {
+        if (why)
+            *why = error;
+        return QString();
+    }
+    return text;
 }
 
 QString formatXml(const QDomNode &node, int level)

@@ -26,8 +26,10 @@ QString sideFilePath(const QString &documentPath);
 // any other gives the empty text): the content of the section
 // "Kantrel" of editorText for a unified document when that content is not
 // empty, else the side file's text when the document has a path and the
-// side file exists.
-QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText);
+// side file exists. A side file that cannot be read gives the empty text
+// and, in why, the reason.
+QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText,
+                  QString *why = nullptr);
 
 // The block's layout of a node: one element per line, never indented,
 // every line ending with CR LF; an element without children as an

@@ -1,7 +1,6 @@
 #include "core/csound/opcodelist.h"
 
 #include "core/system/appinfo.h"
-#include "core/system/errorreporter.h"
 #include "core/system/files.h"
 
 #include <QDir>
@@ -11,17 +10,15 @@ namespace Opcodes {
 
 QString OpcodeList = QStringLiteral(" ");
 
-void loadOpcodeList()
+bool loadOpcodeList(QString *why)
 {
     Opcodes::OpcodeList = QStringLiteral(" ");
     ::OpcodeList::setNames({});
     QString text;
-    QString error;
-    if (!::OpcodeList::readFile(text, &error)) {
-        ErrorReporter::reportError(QString(), error);
-        return;
-    }
+    if (!::OpcodeList::readFile(text, why))
+        return false;
     ::OpcodeList::setNames(::OpcodeList::splitNames(text));
+    return true;
 }
 
 } // namespace Opcodes

@@ -13,9 +13,9 @@ namespace Opcodes {
 extern QString OpcodeList;
 
 // Reads opcodes.txt into OpcodeList and the opcode set. A failure (a missing
-// file included) goes to the common error report; the list keeps what was
-// read before it.
-void loadOpcodeList();
+// file included) gives false, with the reason in why, and leaves the list
+// empty.
+bool loadOpcodeList(QString *why = nullptr);
 
 } // namespace Opcodes
 

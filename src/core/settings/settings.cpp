@@ -1,15 +1,13 @@
 #include "core/settings/settings.h"
 
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
 #include "core/base/numbertext.h"
 
-#include <QCoreApplication>
 #include <QMutex>
-#include <QThread>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -56,26 +54,20 @@ std::optional<double> numberOf(const QString &text, SettingType type, double min
     return value;
 }
 
-// ---- problems of the store, shown once ----
+// ---- problems of the store, kept once for the application to show ----
 
 QMutex g_reportMutex;
-QString g_reportedPath; // the store whose problem has been shown
+QString g_reportedPath; // the store whose problem has been kept
+QString g_problem;      // kept and not yet taken
 
 void reportOnce(SettingsStore &store, const QString &message)
 {
-    // A message box belongs to the application's thread; a problem met
-    // elsewhere is shown by the next access from there.
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        return;
     const QString path = store.filePath();
-    {
-        QMutexLocker locker(&g_reportMutex);
-        if (g_reportedPath == path)
-            return;
-        g_reportedPath = path;
-    }
-    Platform::showMessage(message, Platform::MessageIcon::Warning);
+    QMutexLocker locker(&g_reportMutex);
+    if (g_reportedPath == path)
+        return;
+    g_reportedPath = path;
+    g_problem = message;
 }
 
 // The file cannot be used: the program runs on its defaults.
@@ -326,13 +318,20 @@ bool removeFromList(SettingList list, const QString &entry)
     return true;
 }
 
-void checkStore()
+QString checkStore()
 {
     SettingsStore &store = SettingsStore::instance();
     checkFile(store);
     QString why;
     if (!store.checkWritable(&why))
         reportWrite(store, false, why);
+    return takeStoreProblem();
+}
+
+QString takeStoreProblem()
+{
+    QMutexLocker locker(&g_reportMutex);
+    return std::exchange(g_problem, QString());
 }
 
 QStringList presetNames()

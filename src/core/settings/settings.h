@@ -16,8 +16,9 @@
 //
 // Writes return false when the store cannot keep the value. The first
 // problem of the store (a file that cannot be read or parsed, a folder or
-// file that cannot be written) is shown once, plainly; the program then goes
-// on with what it has.
+// file that cannot be written) is kept once, as the text of a warning, for
+// the application to show (takeStoreProblem); the program then goes on with
+// what it has.
 namespace Settings {
 
 QString readText(SettingKey key, int index = 0);
@@ -84,7 +85,7 @@ bool removePreset(const QString &name, bool keepSection, QString *why = nullptr)
 
 // The settings writes made while a Batch lives go to the store in one write
 // when it ends (see SettingsStore::beginBatch); a failure of that write is
-// shown as any write's.
+// kept as any write's.
 class Batch
 {
 public:
@@ -94,9 +95,13 @@ public:
     Batch &operator=(const Batch &) = delete;
 };
 
-// Says once, at start, when the settings file cannot be used or the store
-// cannot be written, so the user knows the settings are not kept.
-void checkStore();
+// Looks, at start, whether the settings file can be used and the store
+// written, and gives the store's problem to show (see takeStoreProblem), so
+// the user knows the settings are not kept.
+QString checkStore();
+// The warning about the store's first problem, once, when it has not been
+// taken yet; else the empty text. Kept from any thread.
+QString takeStoreProblem();
 
 // Reading text as a truth value: "0" is false, any other number is true, the
 // words True and False (any letter case) are understood; anything else is not

@@ -1,6 +1,5 @@
 #include "core/system/files.h"
 
-#include "core/system/errorreporter.h"
 #include "core/system/exetype.h"
 
 #include <QDir>
@@ -253,10 +252,8 @@ QString readTextFile(const QString &path, TextEncoding *encoding)
         return QString();
     QByteArray bytes;
     QString why;
-    if (!readBytes(path, bytes, &why)) {
-        ErrorReporter::reportError(QString(), why);
+    if (!readBytes(path, bytes, &why))
         return QString();
-    }
     return decodeText(bytes, encoding);
 }
 
@@ -274,11 +271,7 @@ bool writeTextFile(const QString &path, const QString &text, TextEncoding encodi
     if (path.isEmpty())
         return false;
     QString why;
-    if (!writeEncoded(path, text, encoding, &why)) {
-        ErrorReporter::reportError(QString(), why);
-        return false;
-    }
-    return true;
+    return writeEncoded(path, text, encoding, &why);
 }
 
 bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)

@@ -40,23 +40,23 @@ bool fileExists(const QString &path);
 // UTF-8 when they are valid UTF-8 (a byte-order mark is kept as U+FEFF), else
 // as Latin-1; encoding, when given, learns which. An empty path gives the
 // empty text. A failure (missing file or folder, a folder given, no
-// permission) is shown in the common error box and gives the empty text.
+// permission) gives the empty text.
 QString readTextFile(const QString &path, TextEncoding *encoding = nullptr);
-// The same without the error box: false with a description in error.
+// The same telling failures apart: false with a description in error (an
+// empty path is one).
 bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error);
 
 // Replaces the file by the text in the given encoding, atomically: the old
 // file stays whole when anything fails. No line break is added. Text that
 // the encoding cannot hold (a character above U+00FF for Latin-1) is not
-// written. An empty path gives false. A failure is shown in the common error
-// box and gives false.
+// written. An empty path gives false, and so does a failure.
 bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8);
-// The same without the error box: false with a description in error.
+// The same with a description of the failure in error (an empty path is one).
 bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error);
 
-// The file's bytes, without the error box: false with a description in error.
+// The file's bytes: false with a description in error.
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error);
-// Replaces the file by the bytes atomically, without the error box.
+// Replaces the file by the bytes atomically.
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
 // Bytes to text as readTextFile reads them.
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);

@@ -1,4 +1,4 @@
-#include "core/system/errorreporter.h"
+#include "app/widgets/errorreporter.h"
 
 #include "core/system/desktop.h"
 #include "core/system/messages.h"
