@@ -19,7 +19,7 @@
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/system/files.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,8 +1,14 @@
 #pragma once
 // Message boxes met by a test: every box the program shows is recorded with
 // its text, kind and title, and answered by the test instead of a user.
+// Code below the app layer is handed presenter(); the app's own boxes come
+// here once install() has run, which only tests of the app layer can call.
 
-#include "core/system/messages.h"
+#include "core/system/messagekind.h"
+#if __has_include("app/widgets/messages.h")
+#include "app/widgets/messages.h"
+#define KANTREL_TESTS_APP_MESSAGES
+#endif
 
 #include <QList>
 #include <QString>
@@ -30,6 +36,7 @@ public:
     // Runs as each box comes up, before it is answered.
     std::function<void(const Box &)> whileShown;
 
+#ifdef KANTREL_TESTS_APP_MESSAGES
     // The program's boxes come to this object from now on.
     void install()
     {
@@ -37,17 +44,18 @@ public:
             return respond(text, kind, title);
         });
     }
+    // The program's boxes are no longer answered by a test.
+    static void uninstall() { Platform::setMessageHandler({}); }
+#endif
+
     // For an object that is handed a presenter of its own: its boxes come
     // to this object.
-    Platform::MessageHandler presenter()
+    Platform::MessagePresenter presenter()
     {
         return [this](const QString &text, Platform::MessageKind kind, const QString &title) {
             return respond(text, kind, title);
         };
     }
-    // The program's boxes are no longer answered by a test.
-    static void uninstall() { Platform::setMessageHandler({}); }
-
     // Records the box and gives its answer.
     Platform::MessageAnswer respond(const QString &text, Platform::MessageKind kind, const QString &title)
     {

@@ -6,7 +6,7 @@
 
 #include "app/mainwindow/mainwindow.h"
 #include "core/csound/opcodelist.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "core/document/document.h"
 #include "core/system/appinfo.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "core/settings/settingsstore.h"
 #include "app/widgets/splashscreen.h"

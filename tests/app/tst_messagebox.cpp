@@ -1,7 +1,7 @@
 // The program's message box: the buttons, icon and default button a box is
 // asked for, and the answer the button pressed gives.
 #include "app/widgets/desktopintegration.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "modalsupport.h"
 
 #include <QAbstractButton>

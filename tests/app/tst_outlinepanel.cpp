@@ -9,7 +9,7 @@
 #include "core/csound/opcodelist.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QAbstractItemView>

@@ -25,8 +25,6 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QStringList, below);
         const QStringList shared{"base", "settings", "system", "text", "document"};
-        // The settings still tell a store they cannot use in a message box.
-        const QStringList allowed{"settings/settings.cpp -> core/system/messages.h"};
         const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"(core/(\\w+)/[^\"]+)\""));
         const QString root = QStringLiteral(KANTREL_SOURCE_DIR "/src/core/");
         QStringList upward;
@@ -43,9 +41,7 @@ private Q_SLOTS:
                 const QString target = m.captured(2);
                 if (!m.hasMatch() || target == folder || !shared.contains(target) || below.contains(target))
                     continue;
-                const QString arrow = name + QStringLiteral(" -> ") + m.captured(1);
-                if (!allowed.contains(arrow))
-                    upward << arrow;
+                upward << name + QStringLiteral(" -> ") + m.captured(1);
             }
         }
         QVERIFY(files > 0);

@@ -1,5 +1,4 @@
 // Path parts and the tool paths.
-#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/pathparts.h"
 #include "core/system/toolpaths.h"
@@ -16,7 +15,6 @@ class tst_pathparts : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void initTestCase()
@@ -27,14 +25,11 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir(m_dir.path()).mkdir("folder.d"));
-        m_boxes.answer = Platform::MessageAnswer::Cancel;
-        m_boxes.install();
         TestSettings::useFresh(m_dir.path());
     }
 
     void cleanupTestCase()
     {
-        MessageBoxes::uninstall();
         TestSettings::release();
     }
 
@@ -89,7 +84,6 @@ private Q_SLOTS:
             {"baseName", PathParts::baseName}, {"extension", PathParts::extension},
             {"withoutQuotes", PathParts::withoutQuotes}};
         QCOMPARE(parts.value(part)(arg), QString(result).replace("@", m_dir.path()));
-        QCOMPARE(m_boxes.count(), 0);
     }
 
     void toolPathsFromSettings()

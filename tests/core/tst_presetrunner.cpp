@@ -82,7 +82,6 @@ private Q_SLOTS:
             if (box.text.contains("An error has occurred"))
                 m_boxes.answers.prepend(Platform::MessageAnswer::Cancel); // no error mail
         };
-        m_boxes.install();
         m_host = PresetHost::desktop();
         m_host.messagePresenter = m_boxes.presenter();
         m_host.document = &m_document;

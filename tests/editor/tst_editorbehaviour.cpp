@@ -5,7 +5,6 @@
 #include "core/base/lineendings.h"
 #include "editor/editorbehaviour.h"
 #include "core/text/editorlines.h"
-#include "messageboxes.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
@@ -44,7 +43,6 @@ class tst_editorbehaviour : public QObject
     Q_OBJECT
 private:
     QTemporaryDir *m_dir = nullptr;
-    MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
@@ -52,15 +50,10 @@ private Q_SLOTS:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         TestSettings::useFresh(m_dir->path());
-        m_boxes.clear();
-        m_boxes.answer = Platform::MessageAnswer::Cancel;
-        m_boxes.install();
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
     {
-        QCOMPARE(m_boxes.texts(), QStringList()); // no test expects an error box
-        MessageBoxes::uninstall();
         TestSettings::release();
         delete m_dir;
         m_dir = nullptr;

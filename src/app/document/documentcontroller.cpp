@@ -6,7 +6,7 @@
 #include "core/document/keptcopies.h"
 #include "core/document/skeleton.h"
 #include "core/text/editorlines.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/appinfo.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "app/widgets/errorreporter.h"

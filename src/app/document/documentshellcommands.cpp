@@ -4,7 +4,7 @@
 #include "app/commands/commandregistry.h"
 #include "app/document/shelloperations.h"
 #include "core/document/document.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
 #include "editor/editorcontrol.h"
 

@@ -5,7 +5,7 @@
 #include "core/document/backups.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/editorstyles.h"
 

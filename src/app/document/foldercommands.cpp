@@ -4,7 +4,7 @@
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/csoundtempfiles.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/toolpaths.h"
 #include "core/system/shellexec.h"
 

@@ -7,7 +7,7 @@
 #include "app/widgets/inputbox.h"
 #include "core/settings/settings.h"
 #include "core/system/fileoperations.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
 #include "core/system/shellexec.h"
 

@@ -10,7 +10,7 @@
 #include "core/document/documentio.h"
 #include "core/document/unifiedconversion.h"
 #include "core/settings/settings.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/syntaxhighlight.h"
 

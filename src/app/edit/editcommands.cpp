@@ -5,7 +5,7 @@
 #include "core/text/comments.h"
 #include "core/text/edittext.h"
 #include "core/base/lineendings.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/keptstyles.h"
 #include "app/widgets/filedialogs.h"

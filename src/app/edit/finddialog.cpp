@@ -6,7 +6,7 @@
 
 #include "editor/findtext.h"
 #include "core/text/replaceall.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 #include "editor/keptstyles.h"
 #include "core/settings/settings.h"

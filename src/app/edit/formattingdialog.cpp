@@ -1,7 +1,7 @@
 #include "app/edit/formattingdialog.h"
 
 #include "app/edit/editcommands.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
 #include "app/widgets/errorreporter.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/text/randomsequence.h"
 
 #include <Qsci/qsciglobal.h>

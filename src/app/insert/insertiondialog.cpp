@@ -1,6 +1,6 @@
 #include "app/insert/insertiondialog.h"
 
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QGridLayout>

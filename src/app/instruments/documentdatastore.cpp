@@ -4,7 +4,7 @@
 #include "core/csound/documentdata.h"
 #include "core/document/document.h"
 #include "core/system/files.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 #include "editor/tagsectionediting.h"

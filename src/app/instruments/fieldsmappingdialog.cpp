@@ -8,7 +8,7 @@
 #include "core/base/numbertext.h"
 #include "core/document/document.h"
 #include "app/widgets/errorreporter.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 

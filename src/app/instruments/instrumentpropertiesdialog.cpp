@@ -7,7 +7,7 @@
 #include "core/csound/instrumentdata.h"
 #include "core/base/numbertext.h"
 #include "app/widgets/errorreporter.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QAction>
 #include <QComboBox>

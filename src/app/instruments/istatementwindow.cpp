@@ -7,7 +7,7 @@
 #include "core/csound/instrumentdata.h"
 #include "core/csound/istatement.h"
 #include "core/csound/pfieldslider.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QAction>

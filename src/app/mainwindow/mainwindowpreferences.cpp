@@ -17,7 +17,7 @@
 #include "core/system/appinfo.h"
 #include "core/system/desktop.h"
 #include "app/widgets/errorreporter.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
 
 #include <QToolButton>

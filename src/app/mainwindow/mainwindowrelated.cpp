@@ -23,7 +23,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QAction>
 #include <QLayout>

@@ -4,7 +4,7 @@
 #include "app/widgets/lazyiconstyle.h"
 #include "app/presets/presetmodes.h"
 
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/singleinstance.h"
 #include "core/system/terminationwatcher.h"
 #include "core/system/appinfo.h"

@@ -7,7 +7,7 @@
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/files.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
 #include "core/base/numbertext.h"
 #include "editor/editorbehaviour.h"

@@ -5,7 +5,7 @@
 #include "app/document/shelloperations.h"
 #include "app/player/soundplayer.h"
 #include "core/system/fileoperations.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "core/settings/settings.h"
 #include "core/sound/soundfilesearch.h"
 #include "core/sound/soundtext.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
 
 #include <QAction>

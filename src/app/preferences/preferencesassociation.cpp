@@ -4,7 +4,7 @@
 #include "core/settings/preferencevalues.h"
 #include "core/system/appinfo.h"
 #include "core/system/fileassociation.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

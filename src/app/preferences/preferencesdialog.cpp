@@ -6,7 +6,7 @@
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
 #include "core/system/files.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/toolpaths.h"
 #include "editor/colors.h"
 #include "editor/editorcontrol.h"

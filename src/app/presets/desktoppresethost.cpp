@@ -1,7 +1,7 @@
 #include "app/presets/desktoppresethost.h"
 
 #include "core/presets/presethost.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "app/widgets/filedialogs.h"
 
 #include <QApplication>

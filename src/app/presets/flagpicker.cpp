@@ -2,7 +2,7 @@
 
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/inputbox.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>

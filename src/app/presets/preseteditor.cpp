@@ -11,7 +11,7 @@
 #include "core/settings/settings.h"
 #include "app/widgets/errorreporter.h"
 #include "core/system/files.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "core/settings/settings.h"
 #include "core/base/numbertext.h"
 #include "core/system/appinfo.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QApplication>
 #include <QFileInfo>

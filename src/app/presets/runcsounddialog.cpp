@@ -7,7 +7,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/shellexec.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "core/document/document.h"
 #include "core/settings/settings.h"
 #include "core/system/appinfo.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/text/editorlines.h"
 #include "editor/editorcontrol.h"
 

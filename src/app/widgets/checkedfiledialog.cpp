@@ -1,6 +1,6 @@
 #include "app/widgets/checkedfiledialog.h"
 
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QDir>
 #include <QFileInfo>

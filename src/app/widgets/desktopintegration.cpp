@@ -4,7 +4,7 @@
 #include "app/widgets/consolewindow.h"
 #include "core/system/desktop.h"
 #include "core/system/hiddenprogram.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/shellexec.h"
 #include "core/settings/settings.h"
 

@@ -1,7 +1,7 @@
 #include "app/widgets/errorreporter.h"
 
 #include "core/system/desktop.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 #include "core/system/appinfo.h"
 
 namespace ErrorReporter {

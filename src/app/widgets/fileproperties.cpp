@@ -1,7 +1,7 @@
 #include "app/widgets/fileproperties.h"
 
 #include "app/widgets/sessionbus.h"
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include <QDBusMessage>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/system/messages.h"
+#include "app/widgets/messages.h"
 
 #include "core/system/appinfo.h"
 
