@@ -47,15 +47,14 @@ class tst_settinglists : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir m_dir;
     MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        TestSettings::useFresh(m_dir->path());
+        QVERIFY(m_dir.isValid());
+        TestSettings::useFresh(m_dir.path());
         m_boxes = MessageBoxes();
         m_boxes.answer = Platform::MessageAnswer::Cancel;
         m_boxes.install();
@@ -65,8 +64,6 @@ private Q_SLOTS:
     {
         MessageBoxes::uninstall();
         TestSettings::release();
-        delete m_dir;
-        m_dir = nullptr;
     }
 
     void listSections_data()
@@ -149,7 +146,7 @@ private Q_SLOTS:
     void unwritableStoreIsReportedOnce()
     {
         // The store's file lies below a plain file, so nothing can be written.
-        const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();

@@ -43,15 +43,14 @@ class tst_editorbehaviour : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir m_dir;
     MessageBoxes m_boxes;
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        TestSettings::useFresh(m_dir->path());
+        QVERIFY(m_dir.isValid());
+        TestSettings::useFresh(m_dir.path());
         m_boxes.clear();
         m_boxes.answer = Platform::MessageAnswer::Cancel;
         m_boxes.install();
@@ -62,8 +61,6 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.texts(), QStringList()); // no test expects an error box
         MessageBoxes::uninstall();
         TestSettings::release();
-        delete m_dir;
-        m_dir = nullptr;
     }
 
     void undoByWords_data()
