@@ -17,6 +17,7 @@
 #include "editor/wholereplacement.h"
 #include "core/csound/colorizer.h"
 #include "core/text/tabspace.h"
+#include "filebytes.h"
 #include "mainwindowsupport.h"
 #include "testsettings.h"
 
@@ -281,9 +282,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(m_dir.filePath(QStringLiteral("marked.orc")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("marked.orc"))), expected);
     }
 
     // Enter inserts the break of the document's own convention, which its
@@ -312,9 +311,7 @@ private Q_SLOTS:
         QTest::keyClick(ed, Qt::Key_Return);
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(m_dir.filePath(QStringLiteral("oneline.orc")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("oneline.orc"))), expected);
     }
 
     // A new document breaks its lines with LF, the skeleton of a unified
@@ -369,11 +366,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         const QByteArray bytes = "\xef\xbb\xbf\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
         const QString path = m_dir.filePath(QStringLiteral("first.orc"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        QVERIFY(writeBytes(path, bytes));
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -410,9 +403,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(path), expected);
         while (ed->canUndo())
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
         QCOMPARE(ed->rawText(), bytes);
@@ -495,11 +486,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const char *folder : {"Song/Takes", "song"})
             QVERIFY(QDir(dir.path()).mkpath(QLatin1String(folder)));
-        for (const QString &name : {QStringLiteral("Song/piece.orc"), chosen}) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("instr 1\nendin\n");
-        }
+        for (const QString &name : {QStringLiteral("Song/piece.orc"), chosen})
+            QVERIFY(writeBytes(dir.filePath(name), "instr 1\nendin\n"));
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

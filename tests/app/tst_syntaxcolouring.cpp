@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/document/documentcontroller.h"
+#include "filebytes.h"
 #include "messageboxes.h"
 #include "core/text/tabspace.h"
 #include "editor/editorcontrol.h"
@@ -93,11 +94,7 @@ class tst_syntaxcolouring : public QObject
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return writeBytes(path, bytes) ? path : QString();
     }
 
 private Q_SLOTS:
