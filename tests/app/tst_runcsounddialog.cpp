@@ -95,9 +95,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qDeleteAll(consoles());
-        for (int i = 0; i < 5; ++i)
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
+        ModalSupport::closeLeftOpen();
     }
 
     // Tools > Run Csound... on an open unified file: the flags line with a
