@@ -20,6 +20,7 @@
 #include "filebytes.h"
 #include "mainwindowsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QCheckBox>
 #include <Qsci/qsciscintillabase.h>
@@ -57,13 +58,8 @@ class tst_editing : public QObject
     void openWritten(MainWindow &w, const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         QTRY_VERIFY(!w.editor()->stylesPending());
     }
@@ -326,9 +322,7 @@ private Q_SLOTS:
     {
         QFETCH(DocTypes::DocumentType, type);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         w.documentController()->setTypeChooser([type] { return type; });
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         EditorControl *ed = w.editor();

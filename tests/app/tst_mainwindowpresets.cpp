@@ -12,6 +12,7 @@
 #include "filebytes.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,6 @@ class tst_mainwindowpresets : public QObject
 
     QString folder() const { return m_dir.filePath(QStringLiteral("my pieces")); }
 
-    QToolButton *presetButton(MainWindow &w, const QString &name)
     // The sine fixture saved in the folder as name, with opcode in place of
     // its oscillator: its path, or the empty text when it cannot be made.
     QString writeSine(const QString &name, const QByteArray &opcode) const
@@ -43,6 +43,7 @@ class tst_mainwindowpresets : public QObject
         return path;
     }
 
+    QToolButton *presetButton(MainWindow &w, const QString &name)
     {
         auto *bar = w.findChild<PresetsBar *>();
         if (!bar || !bar->button(name))
@@ -54,9 +55,7 @@ class tst_mainwindowpresets : public QObject
     // button on the presets bar.
     void runFromTheBar(MainWindow &w, const QString &document, const QString &preset)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(document));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -161,9 +160,7 @@ private Q_SLOTS:
         writePreset(name, {{"Command", "/usr/bin/touch"}, {"Args", QLatin1Char('"') + marker + QLatin1Char('"')},
                            {"Window", "0"}});
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QAction *item = MainWindowSupport::menuItem(w, {QStringLiteral("Presets"), name});
         QVERIFY2(item, "the Presets menu lists the preset under its name");
         QCOMPARE(item->text(), QStringLiteral("&Save && Play\tCtrl+1"));

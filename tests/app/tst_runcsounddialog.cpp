@@ -17,6 +17,7 @@
 #include "needs.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -149,9 +150,7 @@ private Q_SLOTS:
     void toolbarButtonOpensTheDialog()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QToolButton *button = w.toolbar()->button("runcsound");
         QVERIFY(button && button->isEnabled());
         for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
