@@ -4,13 +4,12 @@
 
 #include "core/document/documentio.h"
 #include "core/base/lineendings.h"
+#include "benchsupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -21,14 +20,7 @@ constexpr int runs = 7;
 // The best of several runs, in milliseconds.
 double bestMs(const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return BenchSupport::bestMs(work, runs);
 }
 
 QByteArray makeScore(qsizetype size, const char *lineBreak, bool latin1)

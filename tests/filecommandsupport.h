@@ -1,10 +1,12 @@
 #pragma once
 // What the tests of the File and Tools commands on files share: a fresh
 // settings file, message boxes answered from a list (and recorded with their
-// titles), file dialogs answered by the test, and files written and read.
+// titles), file dialogs answered by the test, and files written and read
+// (through the whole-file helpers).
 
 #include "app/widgets/checkedfiledialog.h"
 #include "core/settings/settingsstore.h"
+#include "filebytes.h"
 #include "messageboxes.h"
 #include "testsettings.h"
 
@@ -53,17 +55,12 @@ struct Answers : MessageBoxes {
     }
 };
 
+// Writes a file a test starts from, making its folder where missing; a test
+// that cannot set up its files stops.
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!writeBytesMakingFolder(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace FileCommandSupport

@@ -5,9 +5,9 @@
 // class derives from it beside QObject and calls its steps from
 // initTestCase, init and cleanup.
 
+#include "filebytes.h"
 #include "windowsupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,11 +37,7 @@ protected:
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return writeBytes(path, bytes) ? path : QString();
     }
 
     QTemporaryDir m_dir;

@@ -53,4 +53,13 @@ void whenShown(std::function<void(T *)> act)
     timer->start();
 }
 
+// For a test's cleanup(): the modal windows a failed check left open,
+// closed from the top down (five at the most).
+inline void closeLeftOpen()
+{
+    for (int i = 0; i < 5; ++i)
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+}
+
 } // namespace ModalSupport

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of presets and the tools they start share: presets written
-// to the settings, dialogs answered once they show, the program's output
-// windows, and items chosen from a menu with the mouse.
+// to the settings, the runs asked for, dialogs answered once they show, the
+// program's output windows, and items chosen from a menu with the mouse.
 
 #include "app/widgets/consolewindow.h"
 #include "core/settings/settingsstore.h"
@@ -17,6 +17,15 @@
 #include <functional>
 
 namespace PresetSupport {
+
+// A preset run as the run handler was asked for it.
+struct Run
+{
+    QString name;
+    bool confirm;
+    bool editOnly;
+    bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
+};
 
 // A preset of that name with these keys, listed under "Presets".
 inline void writePreset(const QString &name, const QList<QPair<QString, QString>> &keys)

@@ -40,6 +40,16 @@ inline void resetState(const QString &folder, MessageBoxes &boxes)
     return QTest::qWaitForWindowExposed(&window);
 }
 
+// Shows the window, waits until it is on the screen and starts it as the
+// program does when no document is named ("/i"); false when it never showed.
+[[nodiscard]] inline bool showStarted(MainWindow &window)
+{
+    if (!showWindow(window))
+        return false;
+    window.init(QStringLiteral("/i"));
+    return true;
+}
+
 // The captions of a menu's items in order; "-" for a separator, "" for an
 // item that is never shown. A submenu shows as its title followed by ">".
 inline QStringList captions(QMenu *menu)

@@ -69,6 +69,16 @@ class tst_coderepositorywindow : public QObject
         return win && QTest::qWaitForWindowActive(win) ? win : nullptr;
     }
 
+    // Ctrl+F11 in the shown window's editor: the repository window with a
+    // new fragment of the selection (else of the whole text), or null.
+    CodeRepositoryWindow *addFragment(MainWindow &w)
+    {
+        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
+        return w.findChild<RepositoryCommands *>()->window();
+    }
+
     // The line edit of the name being edited in the tree.
     static QLineEdit *nameEditor(CodeRepositoryWindow *win)
     {
@@ -223,12 +233,9 @@ private Q_SLOTS:
     {
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
-        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
         w.editor()->setText(QStringLiteral("x\r\nprintf \"%d\\n\", 1\r\ny"));
         w.editor()->setSelection(3, 19);
-        w.editor()->setFocus();
-        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
-        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        CodeRepositoryWindow *win = addFragment(w);
         QVERIFY(win);
         QCOMPARE(win->codeBox()->toPlainText(), QStringLiteral("printf \"%d\\n\", 1"));
         QCOMPARE(win->categoryBox()->currentText(), QStringLiteral("General"));
@@ -249,13 +256,9 @@ private Q_SLOTS:
     void addShowsTheNameBox()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        QVERIFY(WindowSupport::showWindow(w));
         w.editor()->setText(QStringLiteral("instr 1\r\nendin"));
-        w.editor()->setFocus();
-        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
-        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        CodeRepositoryWindow *win = addFragment(w);
         QVERIFY(win);
         QLineEdit *editor = nameEditor(win);
         QVERIFY(editor);
@@ -291,13 +294,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, button);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.findChild<RepositoryCommands *>()->setFolders(m_folders);
+        QVERIFY(WindowSupport::showWindow(w));
         w.editor()->setText(QStringLiteral("instr 1\r\nendin"));
-        w.editor()->setFocus();
-        QTest::keyClick(w.editor(), Qt::Key_F11, Qt::ControlModifier);
-        CodeRepositoryWindow *win = w.findChild<RepositoryCommands *>()->window();
+        CodeRepositoryWindow *win = addFragment(w);
         QVERIFY(win);
         QVERIFY(QTest::qWaitForWindowActive(win));
         QTreeWidget *tree = win->tree();

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, kScore));
         QCOMPARE(w.document()->path(), switched ? sco : orc);
         QCOMPARE(m_answers.count(), answers.size());
-        QCOMPARE(readFile(orc), orchestraOnDisk);
+        QCOMPARE(readBytes(orc), orchestraOnDisk);
         if (!switched) {
             // The place was stored before the opening was cancelled.
             w.editor()->setSelection(1, 1);

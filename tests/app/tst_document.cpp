@@ -10,6 +10,7 @@
 #include "editor/editorcontrol.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
+#include "filebytes.h"
 #include "interruptedsave.h"
 #include "mainwindowsupport.h"
 #include "testsettings.h"
@@ -35,16 +36,9 @@ class tst_document : public QObject
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!writeBytes(path, bytes))
             qFatal("cannot write fixture");
-        f.write(bytes);
         return path;
-    }
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     void typeInto(MainWindow &w, const QString &text)
     {
@@ -133,10 +127,10 @@ private Q_SLOTS:
             QVERIFY(m_boxes.texts().first().startsWith(QStringLiteral("Save changes to ")));
         const QString target = titled ? path : m_saveAsChoice;
         if (savedToDisk) {
-            QCOMPARE(QString::fromUtf8(read(target)), textBefore);
+            QCOMPARE(QString::fromUtf8(readBytes(target)), textBefore);
             QVERIFY(!w.document()->isModified());
         } else if (titled) {
-            QCOMPARE(read(path), QByteArray("instr 1\nendin\n"));
+            QCOMPARE(readBytes(path), QByteArray("instr 1\nendin\n"));
         }
         QCOMPARE(w.editor()->text(), textBefore);
         if (!goesOn)
@@ -202,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(w.openFile(path));
         QCOMPARE(w.document()->lineEndings(), platform);
         QVERIFY(w.saveFile(path));
-        QCOMPARE(read(path), saved.isEmpty() ? bytes : saved);
+        QCOMPARE(readBytes(path), saved.isEmpty() ? bytes : saved);
     }
 
     // A Latin-1 document that gains a character Latin-1 cannot hold is saved
@@ -217,10 +211,10 @@ private Q_SLOTS:
         w.editor()->replaceSelectedText(QStringLiteral("\u266b"));
         m_boxes.answers << MessageAnswer::No;
         QVERIFY(!w.saveFile(path));
-        QCOMPARE(read(path), QByteArray("; caf\xe9\n"));
+        QCOMPARE(readBytes(path), QByteArray("; caf\xe9\n"));
         m_boxes.answers << MessageAnswer::Yes;
         QVERIFY(w.saveFile(path));
-        QCOMPARE(read(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
+        QCOMPARE(readBytes(path), QByteArray("; caf\xc3\xa9\n\xe2\x99\xab"));
     }
 
     // Save As takes the typed name as it stands: double quotes in it are
@@ -246,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
         QCOMPARE(w.document()->path(), target);
         QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
-        QCOMPARE(read(target), QByteArray("instr 1"));
+        QCOMPARE(readBytes(target), QByteArray("instr 1"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
@@ -275,7 +269,7 @@ private Q_SLOTS:
         if (start == QLatin1String("saved")) {
             typeInto(w, QStringLiteral("; one"));
             QTest::keyClick(w.editor(), Qt::Key_S, Qt::ControlModifier);
-            QCOMPARE(read(path), QByteArray("; oneinstr 1\nendin\n"));
+            QCOMPARE(readBytes(path), QByteArray("; oneinstr 1\nendin\n"));
         }
         const QString saved = w.editor()->text();
         const QString cleanTitle = w.windowTitle();
@@ -425,7 +419,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         m_saveAsChoice = dir.filePath(QStringLiteral("new.csd"));
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
-        const QByteArray saved = read(m_saveAsChoice);
+        const QByteArray saved = readBytes(m_saveAsChoice);
         QCOMPARE(saved.count(lineBreak), 11);
         QCOMPARE(saved.count('\n'), 11);
         QCOMPARE(saved.count('\r'), lineBreak.count('\r') * 11);
@@ -519,7 +513,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(mine, path));
         if (replacement == QLatin1String("file"))
             write(QStringLiteral("swapped.orc"), "theirs\n");
-        const QByteArray before = read(path);
+        const QByteArray before = readBytes(path);
         m_boxes.answers = answer;
 
         const bool saved = w.save();
@@ -531,11 +525,11 @@ private Q_SLOTS:
         }
         QCOMPARE(saved, !answer.contains(MessageAnswer::No));
         if (saved) {
-            QCOMPARE(QString::fromUtf8(read(path)), text);
+            QCOMPARE(QString::fromUtf8(readBytes(path)), text);
             QVERIFY(!w.document()->isModified());
         } else {
-            QCOMPARE(read(path), before);
-            QCOMPARE(read(mine), QByteArray("precious\n"));
+            QCOMPARE(readBytes(path), before);
+            QCOMPARE(readBytes(mine), QByteArray("precious\n"));
             QVERIFY(w.document()->isModified());
         }
         // Saved over, it is the document's file from then on.
@@ -578,7 +572,7 @@ private Q_SLOTS:
         QFile::remove(second);
         QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
         QVERIFY2(InterruptedSave::saveKilledAt(path, text, 512 * 1024), "the save was not killed");
-        const QByteArray torn = read(path);
+        const QByteArray torn = readBytes(path);
         QVERIFY(torn != old);
 
         {
@@ -594,8 +588,8 @@ private Q_SLOTS:
             QVERIFY2(m_boxes.texts().first().startsWith(QStringLiteral("A save of ") + path + QStringLiteral(" was interrupted")),
                      qPrintable(m_boxes.texts().first()));
             const QByteArray now = answer == MessageAnswer::Yes ? old : torn;
-            QCOMPARE(read(path), now);
-            QCOMPARE(read(second), now);
+            QCOMPARE(readBytes(path), now);
+            QCOMPARE(readBytes(second), now);
             if (!atStart)
                 QCOMPARE(w.editor()->text().toUtf8(), now);
             // Asked once in a run.
@@ -634,10 +628,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         write(QStringLiteral("checkout.orc"), "; checked out\n");
         const QString unreadable = cache.filePath(QStringLiteral("kantrel/saving/lost.orc.x1.kept"));
-        QFile planted(unreadable);
-        QVERIFY(planted.open(QIODevice::WriteOnly));
-        planted.write("KANTREL KEPT COPY\nfile /nowhere/lost.orc\nsize 900\n\ntoo short");
-        planted.close();
+        QVERIFY(writeBytes(unreadable, "KANTREL KEPT COPY\nfile /nowhere/lost.orc\nsize 900\n\ntoo short"));
 
         MainWindow w;
         w.show();
@@ -651,8 +642,8 @@ private Q_SLOTS:
                      && m_boxes.texts()[1].contains(QStringLiteral("Put the contents it had before that save into a new file, ")
                                             + beside + QStringLiteral("?")),
                  qPrintable(m_boxes.texts()[1]));
-        QCOMPARE(read(path), QByteArray("; checked out\n"));
-        QCOMPARE(read(beside), old);
+        QCOMPARE(readBytes(path), QByteArray("; checked out\n"));
+        QCOMPARE(readBytes(beside), old);
         QVERIFY(!QFile::exists(unreadable));
         m_boxes.clear();
         QVERIFY(w.openFile(path));

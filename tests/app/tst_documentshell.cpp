@@ -106,7 +106,6 @@ class tst_documentshell : public QObject
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString make(const QString &name, const QByteArray &bytes)
     {
-        QDir().mkpath(QFileInfo(path(name)).path());
         writeFile(path(name), bytes);
         return path(name);
     }
@@ -278,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.orc"));
         QCOMPARE(m_answers.texts(), save.isEmpty() ? QStringList() : QStringList{QStringLiteral("Save changes to %1?").arg(orc)});
         if (moved.isEmpty()) {
-            QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
+            QCOMPARE(readBytes(orc), QByteArray("instr 1\nendin\n"));
             QVERIFY(!QFileInfo::exists(target));
             QCOMPARE(w.document()->path(), orc);
             QVERIFY(w.document()->isModified());
@@ -286,7 +285,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!QFileInfo::exists(orc));
-        QCOMPARE(readFile(target), moved);
+        QCOMPARE(readBytes(target), moved);
         QCOMPARE(w.document()->path(), target);
         QVERIFY(!w.document()->isModified());
         QCOMPARE(w.editor()->text(), QString::fromLatin1(moved));
@@ -316,7 +315,7 @@ private Q_SLOTS:
         m_answers.answers << open << Platform::MessageAnswer::No;
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Copy to..."))));
         QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Copy to"));
-        QCOMPARE(readFile(copy), QByteArray("instr 1\nendin\n"));
+        QCOMPARE(readBytes(copy), QByteArray("instr 1\nendin\n"));
         QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("Do you want to open the new file?"));
         if (open == Platform::MessageAnswer::Yes) {
             QCOMPARE(m_answers.boxes.value(1).text, QStringLiteral("Save changes to %1?").arg(orc));
@@ -379,12 +378,12 @@ private Q_SLOTS:
         if (renamed.isEmpty()) {
             QCOMPARE(w.document()->path(), orc);
             QVERIFY(w.document()->isModified());
-            QCOMPARE(readFile(orc), QByteArray("instr 1\nendin\n"));
+            QCOMPARE(readBytes(orc), QByteArray("instr 1\nendin\n"));
             return;
         }
         QCOMPARE(w.document()->path(), path(renamed));
         QVERIFY(!w.document()->isModified());
-        QCOMPARE(readFile(path(renamed)), text);
+        QCOMPARE(readBytes(path(renamed)), text);
         QCOMPARE(w.editor()->text(), QString::fromLatin1(text));
         QVERIFY(!QDir(m_dir->path()).entryList(QDir::Files).contains(QStringLiteral("song.orc")));
     }
@@ -447,10 +446,10 @@ private Q_SLOTS:
         QByteArray inTrash;
         for (const QString &name : QDir(trash + QStringLiteral("/info")).entryList(QDir::Files)) {
             const QString info = trash + QStringLiteral("/info/") + name;
-            if (!readFile(info).contains(QUrl::toPercentEncoding(orc, "/")))
+            if (!readBytes(info).contains(QUrl::toPercentEncoding(orc, "/")))
                 continue;
             const QString file = trash + QStringLiteral("/files/") + name.chopped(10);
-            inTrash = readFile(file);
+            inTrash = readBytes(file);
             QFile::remove(file);
             QFile::remove(info);
         }
@@ -487,7 +486,7 @@ private Q_SLOTS:
         WindowSupport::closeMenus();
         QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Save changes to %1?").arg(orc)});
         QCOMPARE(w.document()->path(), path(QStringLiteral("tune.orc")));
-        QCOMPARE(readFile(path(QStringLiteral("tune.orc"))), QByteArray("xinstr 1\nendin\n"));
+        QCOMPARE(readBytes(path(QStringLiteral("tune.orc"))), QByteArray("xinstr 1\nendin\n"));
     }
 
     // Without the desktop's services the user is told so; with them, Open

@@ -17,8 +17,10 @@
 #include "editor/wholereplacement.h"
 #include "core/csound/colorizer.h"
 #include "core/text/tabspace.h"
+#include "filebytes.h"
 #include "mainwindowsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QCheckBox>
 #include <Qsci/qsciscintillabase.h>
@@ -56,13 +58,8 @@ class tst_editing : public QObject
     void openWritten(MainWindow &w, const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         QTRY_VERIFY(!w.editor()->stylesPending());
     }
@@ -281,9 +278,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(m_dir.filePath(QStringLiteral("marked.orc")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("marked.orc"))), expected);
     }
 
     // Enter inserts the break of the document's own convention, which its
@@ -312,9 +307,7 @@ private Q_SLOTS:
         QTest::keyClick(ed, Qt::Key_Return);
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(m_dir.filePath(QStringLiteral("oneline.orc")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(m_dir.filePath(QStringLiteral("oneline.orc"))), expected);
     }
 
     // A new document breaks its lines with LF, the skeleton of a unified
@@ -329,9 +322,7 @@ private Q_SLOTS:
     {
         QFETCH(DocTypes::DocumentType, type);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         w.documentController()->setTypeChooser([type] { return type; });
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("New...")}));
         EditorControl *ed = w.editor();
@@ -369,11 +360,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         const QByteArray bytes = "\xef\xbb\xbf\tinstr 1\n a1 oscil 1, 2 ; xyz\nendin\n";
         const QString path = m_dir.filePath(QStringLiteral("first.orc"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        QVERIFY(writeBytes(path, bytes));
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -410,9 +397,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ed->rawText(), expected);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), expected);
+        QCOMPARE(readBytes(path), expected);
         while (ed->canUndo())
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Edit"), QStringLiteral("Undo")}));
         QCOMPARE(ed->rawText(), bytes);
@@ -495,11 +480,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         for (const char *folder : {"Song/Takes", "song"})
             QVERIFY(QDir(dir.path()).mkpath(QLatin1String(folder)));
-        for (const QString &name : {QStringLiteral("Song/piece.orc"), chosen}) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("instr 1\nendin\n");
-        }
+        for (const QString &name : {QStringLiteral("Song/piece.orc"), chosen})
+            QVERIFY(writeBytes(dir.filePath(name), "instr 1\nendin\n"));
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

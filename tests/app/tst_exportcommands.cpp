@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.dialogs[0].folder, dir.path());
         QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
 
-        const QByteArray bytes = readFile(target);
+        const QByteArray bytes = readBytes(target);
         if (!written.isEmpty()) {
             QCOMPARE(bytes, written);
         } else if (item == QLatin1String("HTML")) {
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->text(), QStringLiteral("instr 1\n; a<b & c\nendin\n"));
         QCOMPARE(w.editor()->selection().start, 3);
         QCOMPARE(w.editor()->selection().length(), 6);
-        QCOMPARE(readFile(source), QByteArray("instr 1\n; a<b & c\nendin\n"));
+        QCOMPARE(readBytes(source), QByteArray("instr 1\n; a<b & c\nendin\n"));
     }
 
     // A text with stray NUL bytes opens with them, saves byte for byte and
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void nulBytesAreKept()
     {
         QTemporaryDir dir;
-        const QByteArray original = readFile(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/nulwidgets.csd"));
+        const QByteArray original = readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/nulwidgets.csd"));
         QCOMPARE(original.count('\0'), 2);
         const QString source = dir.filePath(QStringLiteral("widgets.csd"));
         writeFile(source, original);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const QString copy = dir.filePath(QStringLiteral("copy.csd"));
         m_answers.choices << copy;
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
-        QCOMPARE(readFile(copy), original);
+        QCOMPARE(readBytes(copy), original);
 
         const QString pc = dir.filePath(QStringLiteral("pc.csd"));
         const QString html = dir.filePath(QStringLiteral("page.html"));
@@ -137,9 +137,9 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("HTML"))));
         QVERIFY(triggerMenuItem(w, exportItem(QStringLiteral("RTF (Rich Text Format)"))));
         QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
-        QCOMPARE(readFile(pc), QByteArray(original).replace("\n", "\r\n"));
-        QCOMPARE(readFile(html).count('\0'), 2);
-        QCOMPARE(readFile(rtf).count("\\u0?"), 2);
+        QCOMPARE(readBytes(pc), QByteArray(original).replace("\n", "\r\n"));
+        QCOMPARE(readBytes(html).count('\0'), 2);
+        QCOMPARE(readBytes(rtf).count("\\u0?"), 2);
     }
 
     // The item of the document's own convention is disabled.
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY2(m_answers.boxes[1].text.startsWith(QStringLiteral("Unable to export ") + target + '.'),
                  qPrintable(m_answers.boxes[1].text));
         QVERIFY(m_answers.boxes[1].text.contains(QStringLiteral("cannot be saved in the Latin-1 encoding")));
-        QCOMPARE(readFile(target), QByteArray("old"));
+        QCOMPARE(readBytes(target), QByteArray("old"));
     }
 
     // A dated, read-only copy of the file on disk, beside the document or
@@ -230,7 +230,7 @@ private Q_SLOTS:
                                               + QStringLiteral("\r\n\r\nDo you want to continue?"));
         QCOMPARE(m_answers.boxes[0].title, QStringLiteral("Create Backup"));
         QCOMPARE(m_answers.boxes[1].text, QStringLiteral("Backup has been succesfully created.\r\n\r\n") + backup);
-        QCOMPARE(readFile(backup), QByteArray("on disk"));
+        QCOMPARE(readBytes(backup), QByteArray("on disk"));
         QVERIFY(!(QFile::permissions(backup) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
         QVERIFY(w.document()->isModified());
 
@@ -243,14 +243,14 @@ private Q_SLOTS:
                                                  backup + QStringLiteral(" already exists.\r\n\r\nDo you want to "
                                                                          "replace it?"),
                                                  QStringLiteral("Error creating Backup.")}));
-        QCOMPARE(readFile(backup), QByteArray("on disk"));
+        QCOMPARE(readBytes(backup), QByteArray("on disk"));
 
         // Agreed: replaced, and read-only again.
         m_answers.boxes.clear();
         m_answers.answers = {Platform::MessageAnswer::Yes, Platform::MessageAnswer::Yes};
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Backup...")}));
         QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Backup has been succesfully created.\r\n\r\n") + backup);
-        QCOMPARE(readFile(backup), QByteArray("changed"));
+        QCOMPARE(readBytes(backup), QByteArray("changed"));
         QVERIFY(!(QFile::permissions(backup) & QFile::WriteOwner));
     }
 

@@ -13,6 +13,7 @@
 #include "needs.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,9 +84,7 @@ private Q_SLOTS:
         const QString good = piece("sine.csd", "first piece.csd");
         const QString bad = piece("scoreerror.csd", "broken piece.csd");
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(good));
 
         // Presets > Add/Remove Presets...: a name, csound picked with the

@@ -168,7 +168,7 @@ private Q_SLOTS:
         const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         QCOMPARE(m_answers.texts(), QStringList{"Kantrel will store information onto a new file named: " + side
                                                 + "\r\n\r\nWould you like to proceed?"});
-        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+        QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
         QVERIFY(!w.document()->isModified());
         // Opened again, the dialog shows what was stored; a store now asks nothing.
         QVERIFY(properties(w, [](Properties *d) {
@@ -176,7 +176,7 @@ private Q_SLOTS:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         }));
         QCOMPARE(m_answers.boxes.size(), 1);
-        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+        QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
     }
 
     // Where OK stores, by the kind of document and what it has.
@@ -249,7 +249,7 @@ private Q_SLOTS:
         const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         QCOMPARE(QFile::exists(side), sideFile);
         if (sideFile)
-            QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+            QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
     }
 
     // A side file that may not be read or written: the reason is shown in
@@ -319,7 +319,7 @@ private Q_SLOTS:
             QCOMPARE(shown(d, QStringLiteral("Measure unit")), QStringLiteral("\u2030"));
             QCOMPARE(shown(d, QStringLiteral("Group")), QStringLiteral("Gr\u00fc\u00dfe"));
         }));
-        const QString stored = QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("song.xml"))));
+        const QString stored = QString::fromUtf8(readBytes(m_dir.filePath(QStringLiteral("song.xml"))));
         QVERIFY2(stored.contains(QStringLiteral("name=\"Winkel \u00b0 &amp; &lt;&quot;Ma\u00df&quot;&gt; &#39;x&#39;&#63;\"")),
                  qPrintable(stored));
     }
@@ -385,7 +385,7 @@ private Q_SLOTS:
             QVERIFY(d->isVisible());
             QCOMPARE(m_answers.texts(), (QStringList{message, message}));
         }));
-        const QString text = QString::fromUtf8(readFile(side));
+        const QString text = QString::fromUtf8(readBytes(side));
         if (stored.isEmpty())
             QCOMPARE(text.toUtf8(), fixture(QStringLiteral("new-instrument.xml")));
         else
@@ -479,7 +479,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(m_answers.boxes.size(), 1); // the error report at load
         QVERIFY(m_answers.texts().constFirst().contains(QStringLiteral("\"x\"")));
-        QCOMPARE(readFile(side), fixture(QStringLiteral("damaged-stored.xml")));
+        QCOMPARE(readBytes(side), fixture(QStringLiteral("damaged-stored.xml")));
 
         // Stored data that does not parse at all is never replaced.
         writeFile(side, "<instruments><instr number=\"1\">");
@@ -493,7 +493,7 @@ private Q_SLOTS:
         }));
         QVERIFY2(m_answers.texts().value(0).startsWith(QStringLiteral("Cannot save Instrument Properties.\r\n\r\n")),
                  qPrintable(m_answers.texts().join('|')));
-        QCOMPARE(readFile(side), QByteArray("<instruments><instr number=\"1\">"));
+        QCOMPARE(readBytes(side), QByteArray("<instruments><instr number=\"1\">"));
     }
 };
 

@@ -9,8 +9,10 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "messageboxes.h"
+#include "filebytes.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,17 @@ class tst_mainwindowpresets : public QObject
 
     QString folder() const { return m_dir.filePath(QStringLiteral("my pieces")); }
 
+    // The sine fixture saved in the folder as name, with opcode in place of
+    // its oscillator: its path, or the empty text when it cannot be made.
+    QString writeSine(const QString &name, const QByteArray &opcode) const
+    {
+        QByteArray sine = readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/presets/sine.csd"));
+        const QString path = folder() + QLatin1Char('/') + name;
+        if (!sine.contains("oscili") || !writeBytes(path, sine.replace("oscili", opcode)))
+            return QString();
+        return path;
+    }
+
     QToolButton *presetButton(MainWindow &w, const QString &name)
     {
         auto *bar = w.findChild<PresetsBar *>();
@@ -42,9 +55,7 @@ class tst_mainwindowpresets : public QObject
     // button on the presets bar.
     void runFromTheBar(MainWindow &w, const QString &document, const QString &preset)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(document));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -149,9 +160,7 @@ private Q_SLOTS:
         writePreset(name, {{"Command", "/usr/bin/touch"}, {"Args", QLatin1Char('"') + marker + QLatin1Char('"')},
                            {"Window", "0"}});
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QAction *item = MainWindowSupport::menuItem(w, {QStringLiteral("Presets"), name});
         QVERIFY2(item, "the Presets menu lists the preset under its name");
         QCOMPARE(item->text(), QStringLiteral("&Save && Play\tCtrl+1"));
@@ -200,11 +209,8 @@ private Q_SLOTS:
         QFETCH(QString, why);
         command = command.arg(folder());
         why = why.arg(folder());
-        if (command.endsWith(QLatin1String(".sh"))) {
-            QFile script(command);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexit 0\n");
-        }
+        if (command.endsWith(QLatin1String(".sh")))
+            QVERIFY(writeBytes(command, "#!/bin/sh\nexit 0\n"));
         const QString marker = folder() + QStringLiteral("/second.marker");
         QFile::remove(marker);
         QList<QPair<QString, QString>> keys{{"Command", command}, {"Folder", startFolder}, {"Window", "0"}};
@@ -214,9 +220,7 @@ private Q_SLOTS:
         }
         writePreset(QStringLiteral("Render"), keys);
         const QString document = folder() + QStringLiteral("/piece.csd");
-        QFile piece(document);
-        QVERIFY(piece.open(QIODevice::WriteOnly));
-        piece.close();
+        QVERIFY(writeBytes(document, QByteArray()));
         MainWindow w;
         runFromTheBar(w, document, QStringLiteral("Render"));
         QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Render. " + why});
@@ -227,9 +231,7 @@ private Q_SLOTS:
     void statusLineShowsTheLineAsStarted()
     {
         const QString document = folder() + QStringLiteral("/piece one.csd");
-        QFile f(document);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        QVERIFY(writeBytes(document, QByteArray()));
         writePreset(QStringLiteral("Quoted"),
                     {{"Command", "/bin/true"}, {"Args", "-o \"$WAVE$\" \"$DOCUMENT$\""}, {"Window", "0"}});
         MainWindow w;
@@ -260,13 +262,8 @@ private Q_SLOTS:
         QFETCH(bool, second);
         QFETCH(QString, message);
         QFETCH(QString, end);
-        QFile fixture(QStringLiteral(KANTREL_SOURCE_DIR) + QStringLiteral("/tests/fixtures/presets/sine.csd"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        const QString document = folder() + QStringLiteral("/sine tone.csd");
-        QFile piece(document);
-        QVERIFY(piece.open(QIODevice::WriteOnly));
-        piece.write(fixture.readAll().replace("oscili", opcode.toLatin1()));
-        piece.close();
+        const QString document = writeSine(QStringLiteral("sine tone.csd"), opcode.toLatin1());
+        QVERIFY(!document.isEmpty());
         const QString marker = folder() + QStringLiteral("/second.marker");
         QFile::remove(marker);
         QList<QPair<QString, QString>> keys{{"Command", "csound"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}};
@@ -306,13 +303,8 @@ private Q_SLOTS:
     {
         KANTREL_NEED(Needs::program(QStringLiteral("/usr/bin/csound")));
         QFETCH(bool, second);
-        QFile fixture(QStringLiteral(KANTREL_SOURCE_DIR) + QStringLiteral("/tests/fixtures/presets/sine.csd"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        const QString document = folder() + QStringLiteral("/broken tone.csd");
-        QFile piece(document);
-        QVERIFY(piece.open(QIODevice::WriteOnly));
-        piece.write(fixture.readAll().replace("oscili", "oscilxx"));
-        piece.close();
+        const QString document = writeSine(QStringLiteral("broken tone.csd"), "oscilxx");
+        QVERIFY(!document.isEmpty());
         const QString marker = folder() + QStringLiteral("/second.marker");
         QFile::remove(marker);
         QList<QPair<QString, QString>> keys{{"Command", "csound"}, {"Args", "-W -o $WAVE$ $DOCUMENT$"}, {"Window", "0"}};

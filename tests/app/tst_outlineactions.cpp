@@ -43,7 +43,6 @@ class tst_outlineactions : public QObject
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString make(const QString &name, const QByteArray &bytes)
     {
-        QDir().mkpath(QFileInfo(path(name)).path());
         writeFile(path(name), bytes);
         return path(name);
     }
@@ -216,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Export...")));
         QCOMPARE(m_answers.dialogs.value(0).proposed, proposed);
-        QCOMPARE(readFile(path(QStringLiteral("out.orc"))), written.toUtf8());
+        QCOMPARE(readBytes(path(QStringLiteral("out.orc"))), written.toUtf8());
         QVERIFY(m_answers.boxes.isEmpty());
 
         // A file that cannot be written is reported (no file can be made in

@@ -297,9 +297,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         const QString path = writeFile(QStringLiteral("outlined.csd"), bytes);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
@@ -323,9 +321,7 @@ private Q_SLOTS:
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("ExpandBrowse"), QStringLiteral("1"));
         const QString path = writeFile(QStringLiteral("expanded.csd"), manyInstruments(1500));
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         auto *tree = w.findChild<OutlineTree *>();
         QVERIFY(tree);
@@ -385,9 +381,7 @@ private Q_SLOTS:
         QFETCH(int, way);
         QFETCH(QString, inserted);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         auto *box = w.findChild<OpcodeBox *>();
         QVERIFY(box);
         QTRY_COMPARE(box->count(), 3);

@@ -7,6 +7,7 @@
 #include "app/presets/presetsbar.h"
 #include "app/presets/presetsmenu.h"
 #include "core/settings/settings.h"
+#include "presetsupport.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -15,17 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Run
-{
-    QString name;
-    bool confirm;
-    bool editOnly;
-    bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
-};
-
-} // namespace
+using PresetSupport::Run;
 
 class tst_presetsbar : public QObject
 {

@@ -43,15 +43,6 @@ bool catchesTerminate(qint64 pid)
     return false;
 }
 
-
-struct Run
-{
-    QString name;
-    bool confirm;
-    bool editOnly;
-    bool operator==(const Run &o) const { return name == o.name && confirm == o.confirm && editOnly == o.editOnly; }
-};
-
 } // namespace
 
 class tst_quickpresetrunner : public QObject
@@ -94,9 +85,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qDeleteAll(consoles());
-        for (int i = 0; i < 5; ++i)
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
+        ModalSupport::closeLeftOpen();
     }
 
     void fileLine_data()

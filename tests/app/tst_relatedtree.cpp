@@ -32,7 +32,6 @@ class tst_relatedtree : public QObject
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString make(const QString &name, const QByteArray &bytes = QByteArray())
     {
-        QDir().mkpath(QFileInfo(path(name)).path());
         writeFile(path(name), bytes);
         return path(name);
     }
@@ -116,7 +115,7 @@ class tst_relatedtree : public QObject
                               + QStringLiteral("/Trash");
         QDir info(trash + QStringLiteral("/info"));
         for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files)) {
-            const QByteArray text = readFile(info.filePath(name));
+            const QByteArray text = readBytes(info.filePath(name));
             const qsizetype at = text.indexOf("\nPath=");
             if (at < 0)
                 continue;
@@ -124,7 +123,7 @@ class tst_relatedtree : public QObject
             if (QUrl::fromPercentEncoding(value) != path)
                 continue;
             const QString file = trash + QStringLiteral("/files/") + name.chopped(10);
-            const QByteArray bytes = readFile(file);
+            const QByteArray bytes = readBytes(file);
             QFile::remove(file);
             QFile::remove(info.filePath(name));
             return bytes;
@@ -493,7 +492,7 @@ private Q_SLOTS:
 
         m_answers.choices << path(QStringLiteral("out/copy.sco"));
         run(QStringLiteral("song.sco"), QStringLiteral("&Copy to..."));
-        QCOMPARE(readFile(path(QStringLiteral("out/copy.sco"))), QByteArray("i1 0 1\n"));
+        QCOMPARE(readBytes(path(QStringLiteral("out/copy.sco"))), QByteArray("i1 0 1\n"));
         QCOMPARE(m_answers.dialogs.value(0).title, QStringLiteral("Copy to"));
         QCOMPARE(m_answers.dialogs.value(0).proposed, QStringLiteral("song.sco"));
 

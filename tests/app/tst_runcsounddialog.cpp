@@ -17,6 +17,7 @@
 #include "needs.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -95,9 +96,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qDeleteAll(consoles());
-        for (int i = 0; i < 5; ++i)
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
+        ModalSupport::closeLeftOpen();
     }
 
     // Tools > Run Csound... on an open unified file: the flags line with a
@@ -151,9 +150,7 @@ private Q_SLOTS:
     void toolbarButtonOpensTheDialog()
     {
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QToolButton *button = w.toolbar()->button("runcsound");
         QVERIFY(button && button->isEnabled());
         for (Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {

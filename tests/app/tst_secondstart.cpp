@@ -9,6 +9,7 @@
 #include "messageboxes.h"
 #include "core/system/singleinstance.h"
 #include "editor/editorcontrol.h"
+#include "filebytes.h"
 #include "presetsupport.h"
 #include "testsettings.h"
 
@@ -96,10 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(int, openFor);
         const QString path = m_dir.filePath(QStringLiteral("handed.csd"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
-        file.close();
+        QVERIFY(writeBytes(path, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
 
         MainWindow w;
         w.show();
@@ -141,10 +139,7 @@ private Q_SLOTS:
     void heldUntilTheAskingCommandIsDone()
     {
         const QString path = m_dir.filePath(QStringLiteral("after exit.csd"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
-        file.close();
+        QVERIFY(writeBytes(path, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
 
         MainWindow w;
         w.show();
@@ -190,10 +185,7 @@ private Q_SLOTS:
     void heldWhilePreferencesIsOpen()
     {
         const QString path = m_dir.filePath(QStringLiteral("while preferences.csd"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
-        file.close();
+        QVERIFY(writeBytes(path, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
 
         MainWindow w;
         w.show();
@@ -247,9 +239,7 @@ private Q_SLOTS:
         const QString first = m_dir.filePath(QStringLiteral("first piece.csd"));
         const QString handed = m_dir.filePath(QStringLiteral("handed piece.csd"));
         for (const QString &path : {first, handed}) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+            QVERIFY(writeBytes(path, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
             QFile::remove(path + QStringLiteral(".done"));
         }
         PresetSupport::writePreset(QStringLiteral("Wait"), {{"Command", "/bin/sleep"},

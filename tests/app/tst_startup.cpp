@@ -7,6 +7,7 @@
 #include "app/widgets/splashscreen.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
+#include "filebytes.h"
 #include "testsettings.h"
 
 #include <QAbstractButton>
@@ -29,11 +30,7 @@ class tst_startup : public QObject
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return writeBytes(path, bytes) ? path : QString();
     }
 
     static MainWindow *mainWindow()

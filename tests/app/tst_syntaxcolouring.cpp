@@ -10,6 +10,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/document/documentcontroller.h"
+#include "filebytes.h"
 #include "messageboxes.h"
 #include "core/text/tabspace.h"
 #include "editor/editorcontrol.h"
@@ -20,6 +21,7 @@
 
 #include "mainwindowsupport.h"
 #include "testsettings.h"
+#include "windowsupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,11 +95,7 @@ class tst_syntaxcolouring : public QObject
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return QString();
-        f.write(bytes);
-        return path;
+        return writeBytes(path, bytes) ? path : QString();
     }
 
 private Q_SLOTS:
@@ -135,9 +133,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("long.csd"), bytes);
         MainWindow w;
         w.resize(900, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         const QByteArray expected = expectedStyles(bytes);
@@ -223,9 +219,7 @@ private Q_SLOTS:
         const QByteArray bytes = unifiedFile(3'000'000, QByteArray());
         const QString path = writeFile(QStringLiteral("typed.csd"), bytes);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         QTest::keyClick(editor, Qt::Key_Space);
@@ -245,9 +239,7 @@ private Q_SLOTS:
         bytes.replace("i1 0 1 ; last\n", "i1 0 1 ; last\nout oscil prints\n");
         const QString path = writeFile(QStringLiteral("recoloured.csd"), bytes);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         EditorControl *editor = w.editor();
         QVERIFY(editor->stylesPending());
@@ -267,9 +259,7 @@ private Q_SLOTS:
         const QByteArray bytes = unifiedFile(3'000'000, QByteArray());
         const QString path = writeFile(QStringLiteral("export.csd"), bytes);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
         const StyledText styled = EditorStyles::styledText(w.editor());
         QCOMPARE(styled.cells.size(), 2 * bytes.size());
@@ -288,9 +278,7 @@ private Q_SLOTS:
         const QString firstPath = writeFile(QStringLiteral("first.csd"), first);
         const QString secondPath = writeFile(QStringLiteral("second.csd"), second);
         MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(firstPath));
         QVERIFY(w.openFile(secondPath));
         QTRY_VERIFY(!w.editor()->stylesPending());
@@ -309,9 +297,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("short.orc"), "instr 1\n a1 oscil 1, 440 ; tone\nendin\n");
         MainWindow w;
         w.resize(900, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.init(QStringLiteral("/i"));
+        QVERIFY(WindowSupport::showStarted(w));
         EditorControl *editor = w.editor();
         // A point of the viewport far from any character, and one in the
         // cell of the blank after "instr".

@@ -22,7 +22,7 @@ const QStringList kToPair{QStringLiteral("Tools"), QStringLiteral("Convert to Or
 
 QByteArray fixture(const QString &name)
 {
-    return readFile(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name);
+    return readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(w.editor()->isVisible());
         // The new document saves as any other.
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("song.csd"))), fixture(QStringLiteral("song.csd")));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("song.csd"))), fixture(QStringLiteral("song.csd")));
     }
 
     // A modified document gets the save question first; what the user
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.")));
         QCOMPARE(w.document()->path(), path.isEmpty() ? QString() : dir.filePath(path));
-        QCOMPARE(readFile(unified), QByteArray("keep me"));
+        QCOMPARE(readBytes(unified), QByteArray("keep me"));
         if (answer != Platform::MessageAnswer::Cancel)
             QCOMPARE(w.editor()->text().toUtf8(), fixture(QStringLiteral("song.csd")));
     }
@@ -225,8 +225,8 @@ private Q_SLOTS:
         QCOMPARE(m_answers.dialogs[1].proposed, QStringLiteral("song.sco"));
         QCOMPARE(m_answers.boxes.value(0).text, QStringLiteral("song.csd successfully converted to Orchestra/Score "
                                                                "pair. Would you like to open Orchestra now?"));
-        QCOMPARE(readFile(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
-        QCOMPARE(readFile(score), QByteArray("\ni1 0 1\n\n"));
+        QCOMPARE(readBytes(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
+        QCOMPARE(readBytes(score), QByteArray("\ni1 0 1\n\n"));
         if (openOrchestra == Platform::MessageAnswer::Yes) {
             QCOMPARE(w.document()->path(), orchestra);
         } else {
@@ -249,13 +249,13 @@ private Q_SLOTS:
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("a.orc"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QVERIFY(m_answers.boxes.isEmpty());
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("a.orc"))), QByteArray("\nx\n"));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("a.orc"))), QByteArray("\nx\n"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.sco"))));
 
         m_answers.dialogs.clear();
         m_answers.choices = QStringList{dir.filePath(QStringLiteral("b.orc")), dir.filePath(QStringLiteral("b.sco"))};
         QVERIFY(triggerMenuItem(w, kToPair));
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
     }
 
     // A score that a program makes cannot go into a score file: the
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), unified);
         QCOMPARE(w.editor()->text().toUtf8(), original);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
-        QCOMPARE(readFile(unified), original);
+        QCOMPARE(readBytes(unified), original);
     }
 
     // Where the unified file cannot keep its sections, the question says
@@ -330,7 +330,7 @@ private Q_SLOTS:
                                                                              "<CsOptions> sections.")),
                  qPrintable(m_answers.boxes[0].text));
         QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.orc")));
-        QCOMPARE(readFile(unified), old);
+        QCOMPARE(readBytes(unified), old);
     }
 
     // An untitled document has to be saved first, for either direction.

@@ -82,7 +82,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        MessageBoxes::uninstall();
         TestSettings::release();
         qunsetenv("SSDIR");
         qunsetenv("SFDIR");

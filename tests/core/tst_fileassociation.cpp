@@ -4,6 +4,7 @@
 // program path, running it twice, and undoing it, which leaves the tree
 // exactly as it was and gives the earlier default programs back.
 #include "core/system/fileassociation.h"
+#include "filebytes.h"
 #include "needs.h"
 
 #include <QDir>
@@ -20,18 +21,9 @@ const QString Orchestra = QStringLiteral("text/x-csound-orc");
 const QString Score = QStringLiteral("text/x-csound-sco");
 const QString Unified = QStringLiteral("text/x-csound-csd");
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void write(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    QVERIFY2(writeBytesMakingFolder(path, bytes), qPrintable(path));
 }
 
 // Every folder and file below root, with the files' contents.
@@ -43,7 +35,7 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QDir(root).relativeFilePath(path);
-        tree.insert(name, it.fileInfo().isDir() ? QByteArray("<folder>") : readAll(path));
+        tree.insert(name, it.fileInfo().isDir() ? QByteArray("<folder>") : readBytes(path));
     }
     return tree;
 }
@@ -144,7 +136,7 @@ private Q_SLOTS:
             QCOMPARE(queryDefault(type), FileAssociation::desktopFileName());
         QVERIFY(QFile::exists(data() + "/applications/kantrel-documents.desktop"));
         if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
-            QVERIFY(readAll(data() + "/mime/globs2").contains("text/x-csound-orc:*.orc"));
+            QVERIFY(readBytes(data() + "/mime/globs2").contains("text/x-csound-orc:*.orc"));
 
         QVERIFY2(association.remove(&error), qPrintable(error));
         QVERIFY(!association.isAssociated());

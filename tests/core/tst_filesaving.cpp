@@ -6,12 +6,12 @@
 #include "seconduser.h"
 
 #include "filebytes.h"
+#include "savefolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -61,25 +61,18 @@ class tst_filesaving : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    SaveFolder m_folder;
+    QString path(const QString &name) const { return m_folder.path(name); }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        // Open to the other user as well; kept copies go to a cache of the test's own.
-        ::chmod(native(m_dir->path()).constData(), 0777);
-        QVERIFY(QDir(m_dir->path()).mkdir("cache"));
+        QVERIFY(m_folder.make());
+        // Open to the other user as well, its cache too.
+        ::chmod(native(m_folder.root()).constData(), 0777);
         ::chmod(native(path("cache")).constData(), 0777);
-        qputenv("XDG_CACHE_HOME", native(path("cache")));
     }
-    void cleanup()
-    {
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void cleanup() { m_folder.remove(); }
 
     // Saving over a file whose identity a rename would change writes it in
     // place: the same inode, owner, mode and other names, with the new text.
@@ -101,7 +94,7 @@ private Q_SLOTS:
         if (kind != "hardLink" && kind != "plain" && !SecondUser::available())
             QSKIP("needs the superuser to make files of another user and special modes");
 
-        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        QVERIFY(QDir(m_folder.root()).mkdir("work"));
         const QString folder = path("work");
         const QString file = folder + "/piece.csd";
         QVERIFY(writeBytes(file, "<CsoundSynthesizer>\nold, longer contents\n</CsoundSynthesizer>\n"));
@@ -171,7 +164,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, options);
         QFETCH(bool, inPlace);
         QFETCH(QString, cause);
-        QVERIFY(QDir(m_dir->path()).mkdir("disk"));
+        QVERIFY(QDir(m_folder.root()).mkdir("disk"));
         SmallDisk disk(path("disk"), options);
         if (!disk.mounted())
             QSKIP("a small file system cannot be mounted here (needs the superuser and a mount namespace)");
@@ -208,7 +201,7 @@ private Q_SLOTS:
     // system's reason; neither the file nor its folder changes.
     void readOnlyFileRefused()
     {
-        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        QVERIFY(QDir(m_folder.root()).mkdir("work"));
         const QString folder = path("work");
         const QString file = folder + "/piece.orc";
         const QByteArray old("instr 1\nendin\n");
@@ -273,7 +266,7 @@ private Q_SLOTS:
         if (inPlace)
             expected << "second.orc";
         expected.sort();
-        QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList entries = QDir(m_folder.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         entries.sort();
         QCOMPARE(entries, expected);
         QCOMPARE(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -299,7 +292,7 @@ private Q_SLOTS:
         QFETCH(bool, inPlace);
         QFETCH(qint64, limit);
         QFETCH(QString, answer);
-        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        QVERIFY(QDir(m_folder.root()).mkdir("work"));
         const QString folder = path("work");
         const QString file = folder + "/piece.csd";
         const QString other = folder + "/again.csd";
@@ -410,7 +403,7 @@ private Q_SLOTS:
     {
         if (!SecondUser::available())
             QSKIP("needs the superuser to read as another user");
-        QVERIFY(QDir(m_dir->path()).mkdir("private"));
+        QVERIFY(QDir(m_folder.root()).mkdir("private"));
         const QString folder = path("private");
         QCOMPARE(::chmod(native(folder).constData(), 0755), 0);
         const QString file = folder + "/secret.orc";
@@ -449,7 +442,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, inPlace);
-        QVERIFY(QDir(m_dir->path()).mkdir("shared"));
+        QVERIFY(QDir(m_folder.root()).mkdir("shared"));
         const QString file = path("shared/piece.orc");
         const QString mine = path("mine.orc");
         const QString alsoMine = path("also-mine.orc");
@@ -587,7 +580,7 @@ private Q_SLOTS:
     void replacedFileNeverWrittenOver()
     {
         QFETCH(QString, lookedFor);
-        QVERIFY(QDir(m_dir->path()).mkdir("work"));
+        QVERIFY(QDir(m_folder.root()).mkdir("work"));
         const QString file = path("work/piece.csd");
         const QString other = path("again.csd");
         const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
@@ -715,7 +708,7 @@ private Q_SLOTS:
         QVERIFY(!FileSaving::writeFile(file, failing, error));
         QCOMPARE(error, QString("The export was stopped."));
         QCOMPARE(readBytes(file), QByteArray("i1 0 1\n"));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList {"piece.sco"});
+        QCOMPARE(QDir(m_folder.root()).entryList(QDir::Files | QDir::Hidden), QStringList {"piece.sco"});
     }
 };
 

@@ -42,21 +42,15 @@ class tst_recentfiles : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        TestSettings::useFresh(m_dir->path());
+        QVERIFY(m_dir.isValid());
+        TestSettings::useFresh(m_dir.path());
     }
-    void cleanup()
-    {
-        TestSettings::release();
-        delete m_dir;
-        m_dir = nullptr;
-    }
+    void cleanup() { TestSettings::release(); }
 
     void push_data()
     {

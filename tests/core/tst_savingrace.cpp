@@ -12,11 +12,11 @@
 #include "core/document/filesaving.h"
 
 #include "filebytes.h"
+#include "savefolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -281,16 +281,16 @@ class tst_savingrace : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    SaveFolder m_folder;
+    QString path(const QString &name) const { return m_folder.path(name); }
 
     // The document's file in a folder of its own (the racing folder), a
     // second name outside it when hardLinked, and the link's target
     // elsewhere.
     void makeFiles(bool hardLinked)
     {
-        QVERIFY(QDir(m_dir->path()).mkpath("work"));
-        QVERIFY(QDir(m_dir->path()).mkpath("elsewhere"));
+        QVERIFY(QDir(m_folder.root()).mkpath("work"));
+        QVERIFY(QDir(m_folder.root()).mkpath("elsewhere"));
         QVERIFY(writeBytes(path("work/piece.orc"), "; the document\n"));
         QVERIFY(writeBytes(path("elsewhere/theirs.orc"), "; not the document\n"));
         if (hardLinked)
@@ -300,16 +300,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        QVERIFY(QDir(m_dir->path()).mkdir("cache"));
-        qputenv("XDG_CACHE_HOME", native(path("cache")));
+        QVERIFY(m_folder.make());
     }
     void cleanup()
     {
         standIn.armed.store(false);
-        delete m_dir;
-        m_dir = nullptr;
+        m_folder.remove();
     }
 
     // The file put back at its name, or a link swapped in for it, at each

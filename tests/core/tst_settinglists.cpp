@@ -46,21 +46,18 @@ class tst_settinglists : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        TestSettings::useFresh(m_dir->path());
+        QVERIFY(m_dir.isValid());
+        TestSettings::useFresh(m_dir.path());
     }
 
     void cleanup()
     {
         TestSettings::release();
-        delete m_dir;
-        m_dir = nullptr;
     }
 
     void listSections_data()
@@ -144,7 +141,7 @@ private Q_SLOTS:
     void unwritableStoreIsReportedOnce()
     {
         // The store's file lies below a plain file, so nothing can be written.
-        const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();

@@ -273,9 +273,7 @@ private Q_SLOTS:
             path += QStringLiteral("/Kantrel/Kantrel.ini");
             SettingsStore::setInstancePath(path);
         } else if (kind == QLatin1String("unparseable")) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("Options\n");
+            QVERIFY(writeBytes(path, "Options\n"));
         }
         const QString problem = Settings::checkStore();
         QCOMPARE(Settings::writeBool(SettingKey::WordWrap, true), said.isEmpty());
@@ -294,10 +292,7 @@ private Q_SLOTS:
     {
         const QString path = freshStore();
         const QByteArray bad("[Options]\nSplash=0\nTabSpaces 4\n");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bad);
-        file.close();
+        QVERIFY(writeBytes(path, bad));
 
         QVERIFY(Settings::readBool(SettingKey::Splash));
         const QString problem = Settings::takeStoreProblem();

@@ -6,6 +6,7 @@
 #include "core/setup/setupinstaller.h"
 #include "core/setup/setuplauncher.h"
 #include "core/setup/userfolders.h"
+#include "filebytes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,16 +44,7 @@ bool copyFile(const QString &from, const QString &to)
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    QVERIFY2(writeBytesMakingFolder(path, bytes), qPrintable(path));
 }
 
 const char *const SmallInf = R"([DefaultInstall]
@@ -161,13 +153,13 @@ private Q_SLOTS:
 
         const QString program = m_home + "/.local/bin/kantrel";
         const QString desktop = m_home + "/.local/share/applications/kantrel.desktop";
-        QCOMPARE(readFile(program), readFile(m_stage + "/bin/kantrel"));
+        QCOMPARE(readBytes(program), readBytes(m_stage + "/bin/kantrel"));
         QVERIFY(QFileInfo(program).isExecutable());
-        QCOMPARE(readFile(m_home + "/.local/share/kantrel/opcodes.txt"),
-                 readFile(KANTREL_SOURCE_DIR "/data/opcodes.txt"));
-        QCOMPARE(readFile(m_home + "/.local/share/icons/hicolor/scalable/apps/kantrel.svg"),
-                 readFile(KANTREL_SOURCE_DIR "/resources/images/kantrel.svg"));
-        QCOMPARE(QString::fromUtf8(readFile(desktop)),
+        QCOMPARE(readBytes(m_home + "/.local/share/kantrel/opcodes.txt"),
+                 readBytes(KANTREL_SOURCE_DIR "/data/opcodes.txt"));
+        QCOMPARE(readBytes(m_home + "/.local/share/icons/hicolor/scalable/apps/kantrel.svg"),
+                 readBytes(KANTREL_SOURCE_DIR "/resources/images/kantrel.svg"));
+        QCOMPARE(QString::fromUtf8(readBytes(desktop)),
                  "[Desktop Entry]\n"
                  "Type=Application\n"
                  "Name=Kantrel\n"
@@ -233,19 +225,19 @@ private Q_SLOTS:
         const SetupInstaller::Report report = installFrom(release("release 2", "two", next));
         QVERIFY(!report.refused);
         QCOMPARE(report.failures, QStringList());
-        QCOMPARE(readFile(installed), edited ? yours : next);
+        QCOMPARE(readBytes(installed), edited ? yours : next);
         const bool beside = edited && newStarter;
         QCOMPARE(report.kept, beside ? QStringList{installed} : QStringList());
         QCOMPARE(QFile::exists(installed + ".new"), beside);
         if (beside)
-            QCOMPARE(readFile(installed + ".new"), next);
-        QCOMPARE(readFile(m_home + "/.local/bin/kantrel"), QByteArray("two"));
-        QCOMPARE(readFile(m_home + "/.local/share/kantrel/opcodes.txt"), QByteArray("two opcodes"));
+            QCOMPARE(readBytes(installed + ".new"), next);
+        QCOMPARE(readBytes(m_home + "/.local/bin/kantrel"), QByteArray("two"));
+        QCOMPARE(readBytes(m_home + "/.local/share/kantrel/opcodes.txt"), QByteArray("two opcodes"));
         QVERIFY(SetupInstaller::keptText(report.kept).endsWith(report.kept.join('\n')));
 
         // A third run keeps the user's file still.
         QCOMPARE(installFrom(release("release 3", "three", next)).failures, QStringList());
-        QCOMPARE(readFile(installed), edited ? yours : next);
+        QCOMPARE(readBytes(installed), edited ? yours : next);
     }
 
     // A blank in the home folder's path is quoted in the menu entry's Exec.
@@ -357,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(report.installed.size(), 3 - failures.size());
         for (const QString &path : report.installed)
             QVERIFY(QFile::exists(path));
-        QCOMPARE(readFile(m_home + "/" + blocked + "/keep.txt"), QByteArray("kept"));
+        QCOMPARE(readBytes(m_home + "/" + blocked + "/keep.txt"), QByteArray("kept"));
         QCOMPARE(snapshot(m_home).keys().filter(".setup-"), QStringList());
     }
 };

@@ -7,6 +7,7 @@
 // Results are read from what a user sees or keeps: window titles, files,
 // the settings file, what the null sink played.
 
+#include "filebytes.h"
 #include "soundsupport.h"
 
 #include <QDateTime>
@@ -508,11 +509,7 @@ inline void reportFailure()
 // earlier session of the user's would have left it.
 inline void writeSettings(const QString &text)
 {
-    const QString path = session().settingsPath();
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text.toUtf8());
+    writeBytesMakingFolder(session().settingsPath(), text.toUtf8());
 }
 
 } // namespace Desktop

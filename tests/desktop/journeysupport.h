@@ -1,11 +1,14 @@
 #pragma once
 // Small things the journeys share: reading what the user keeps (the
-// settings file, text files) and reporting a failed step.
+// settings file; other files through the tests' whole-file helpers), the
+// settings a journey starts from, and reporting a failed step.
 
 #include "desktop/accessibility.h"
 #include "desktop/desktopsession.h"
+#include "filebytes.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace Desktop {
@@ -31,18 +34,12 @@ inline QString settingValue(const QString &section, const QString &key)
     return QString();
 }
 
-inline QByteArray fileBytes(const QString &path)
+// The settings of a user who has started the program before (no first-run
+// boxes) and runs the csound the PATH finds, with more [Options] lines after.
+inline void writeSettingsWithCsound(const QString &moreOptions = QString())
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
+    const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
+    writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\n").arg(csound) + moreOptions);
 }
 
 // The program's widgets on the accessibility bus of the session.

@@ -83,10 +83,9 @@ bool backInWalk(bool changed)
 QString startWalk()
 {
     Desktop::Session &s = Desktop::session();
-    const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
-    Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\nTerminal=\n").arg(csound));
+    Desktop::writeSettingsWithCsound(QStringLiteral("Terminal=\n"));
     const QString song = s.home() + QStringLiteral("/walk.orc");
-    Desktop::writeFile(song, "; walk\n");
+    writeBytesMakingFolder(song, "; walk\n");
     return song;
 }
 
@@ -108,7 +107,7 @@ private Q_SLOTS:
     {
         Desktop::Session &s = Desktop::session();
         const QString song = s.home() + QStringLiteral("/find.orc");
-        Desktop::writeFile(song, "x a a1\r\n");
+        QVERIFY(writeBytesMakingFolder(song, "x a a1\r\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*find\\.orc")));
 
@@ -137,7 +136,7 @@ private Q_SLOTS:
     {
         Desktop::Session &s = Desktop::session();
         const QString song = s.home() + QStringLiteral("/header.orc");
-        Desktop::writeFile(song, "");
+        QVERIFY(writeBytesMakingFolder(song, ""));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*header\\.orc")));
 
@@ -153,7 +152,7 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+s"));
         // An empty file has no line break of its own: it takes LF.
         const QByteArray header = "sr = 44100\nkr = 4410\nksmps = 10\nnchnls = 1\n";
-        QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(song) == header + header; }, 20000));
+        QVERIFY(Desktop::waitFor([&] { return readBytes(song) == header + header; }, 20000));
         QVERIFY(kantrel.closeWithKeys());
     }
 
@@ -280,13 +279,13 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         const QString ran = s.home() + QStringLiteral("/ran.txt");
         const QString program = s.home() + QStringLiteral("/mark");
-        Desktop::writeFile(program, QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(ran).toUtf8());
+        QVERIFY(writeBytesMakingFolder(program, QStringLiteral("#!/bin/sh\necho ran >> '%1'\n").arg(ran).toUtf8()));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nTerminal=\n\n[Presets]\nMark=\n\n"
                                               "[Mark]\nName=Mark\nCommand=%1\nArgs=\nWindow=0\n")
                                    .arg(program));
         const QString song = s.home() + QStringLiteral("/quick.orc");
-        Desktop::writeFile(song, "instr 1\nendin\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 1\nendin\n"));
         {
             Desktop::Program runner({QStringLiteral("/p"), song});
             QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
@@ -306,7 +305,7 @@ private Q_SLOTS:
         }
         QVERIFY(Desktop::waitFor([&] { return QFileInfo::exists(ran); }, 20000));
         // The preset ran once: for the Enter in the list, not for the one on Cancel.
-        QCOMPARE(Desktop::fileBytes(ran), QByteArray("ran\n"));
+        QCOMPARE(readBytes(ran), QByteArray("ran\n"));
     }
 
     // The Menu key shows the Edit pop-up, with Ctrl the Insert pop-up; the
@@ -315,7 +314,7 @@ private Q_SLOTS:
     {
         Desktop::Session &s = Desktop::session();
         const QString song = s.home() + QStringLiteral("/menu.orc");
-        Desktop::writeFile(song, "instr 1\r\nendin\r\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 1\r\nendin\r\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*menu\\.orc")));
 
@@ -359,7 +358,7 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString song = s.home() + QStringLiteral("/combo.orc");
-        Desktop::writeFile(song, "instr 1\nendin\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 1\nendin\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*combo\\.orc")));
 
@@ -390,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel$")));
         s.key(QStringLiteral("Return"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*combo\\.orc")));
-        const QByteArray stored = Desktop::fileBytes(s.home() + QStringLiteral("/combo.xml"));
+        const QByteArray stored = readBytes(s.home() + QStringLiteral("/combo.xml"));
         QVERIFY2(stored.contains("group=\"B\"") && stored.contains("unit=\"s\""), stored.constData());
 
         // The opcode box: the start of a name and Enter put that start into
@@ -406,8 +405,8 @@ private Q_SLOTS:
             s.key(QStringLiteral("Return"));
             s.key(QStringLiteral("ctrl+s"));
             const QByteArray expected = "instr 1\nendin\n" + typed.toUtf8();
-            QVERIFY2(Desktop::waitFor([&] { return Desktop::fileBytes(song) == expected; }, 20000),
-                     Desktop::fileBytes(song).constData());
+            QVERIFY2(Desktop::waitFor([&] { return readBytes(song) == expected; }, 20000),
+                     readBytes(song).constData());
         }
 
         // Code Repository: the document as a new fragment, in category "Temp".
@@ -427,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(Desktop::waitFor(
             [&] {
                 for (const QString &name : QDir(folder).entryList({QStringLiteral("*.csr")}, QDir::Files)) {
-                    const QString text = QString::fromUtf8(Desktop::fileBytes(folder + QLatin1Char('/') + name));
+                    const QString text = QString::fromUtf8(readBytes(folder + QLatin1Char('/') + name));
                     if (text.contains(QLatin1String("Walked")))
                         return category.match(text).hasMatch();
                 }

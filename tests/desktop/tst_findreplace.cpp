@@ -15,7 +15,7 @@ private Q_SLOTS:
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString song = s.home() + QStringLiteral("/song.orc");
         const QByteArray text = "instr 1\na1 oscil 0.5, 440\naa = a1 * a\nout aa\nendin\n";
-        Desktop::writeFile(song, text);
+        QVERIFY(writeBytesMakingFolder(song, text));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*song\\.orc")));
 
@@ -44,8 +44,8 @@ private Q_SLOTS:
         s.key(QStringLiteral("Escape"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*song\\.orc")));
         s.key(QStringLiteral("ctrl+s"));
-        QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(song) != text; }));
-        QCOMPARE(Desktop::fileBytes(song), QByteArray(text).replace('a', 'e'));
+        QVERIFY(Desktop::waitFor([&] { return readBytes(song) != text; }));
+        QCOMPARE(readBytes(song), QByteArray(text).replace('a', 'e'));
 
         QVERIFY(kantrel.closeWithKeys());
     }

@@ -43,7 +43,7 @@ private Q_SLOTS:
         // An editor runs: it is handed nothing, so a file handed over after
         // the switch opens at once, with no message box in its way.
         const QString file = session().home() + QStringLiteral("/songs/after.csd");
-        writeFile(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        QVERIFY(writeBytesMakingFolder(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
         Program editor;
         QVERIFY(session().waitForActiveWindow(kMainWindows));
         Program second({option});
@@ -65,7 +65,7 @@ private Q_SLOTS:
                  "csound-doc is not installed (scripts/install-deps.sh installs it)");
         writeSettings(QStringLiteral("[Options]\nUsed=5\nHelp=") + manual + QStringLiteral("index.html\n"));
         const QString song = session().home() + QStringLiteral("/help.orc");
-        writeFile(song, "0dbfs = 1\n");
+        QVERIFY(writeBytesMakingFolder(song, "0dbfs = 1\n"));
         Program kantrel({song});
         QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*help\\.orc")));
         session().key(QStringLiteral("ctrl+Home ctrl+shift+Right"));

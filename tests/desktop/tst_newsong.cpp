@@ -50,7 +50,7 @@ private Q_SLOTS:
         s.key(QStringLiteral("Return"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*my piece\\.csd")));
         QVERIFY(Desktop::waitFor([&] { return QFile::exists(piece); }));
-        const QByteArray saved = Desktop::fileBytes(piece);
+        const QByteArray saved = readBytes(piece);
         for (const char *line : {"sr = 44100", "kr = 4410", "ksmps = 10", "nchnls = 1", "instr 1", "endin"})
             QVERIFY2(saved.contains(line), line);
 
@@ -67,9 +67,9 @@ private Q_SLOTS:
         const QString orchestra = s.home() + QStringLiteral("/my piece.orc");
         const QString score = s.home() + QStringLiteral("/my piece.sco");
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*my piece\\.orc")));
-        QVERIFY(Desktop::fileBytes(orchestra).contains("sr = 44100"));
-        QVERIFY(Desktop::fileBytes(orchestra).contains("instr 1"));
-        QVERIFY(Desktop::fileBytes(score).contains("i 1 0 1"));
+        QVERIFY(readBytes(orchestra).contains("sr = 44100"));
+        QVERIFY(readBytes(orchestra).contains("instr 1"));
+        QVERIFY(readBytes(score).contains("i 1 0 1"));
 
         // And back: the unified file is written again from the pair.
         QVERIFY(QFile::remove(piece));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*my piece\\.csd")));
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(Desktop::waitFor([&] { return QFile::exists(piece); }));
-        const QByteArray again = Desktop::fileBytes(piece);
+        const QByteArray again = readBytes(piece);
         QVERIFY(again.contains("<CsInstruments>"));
         QVERIFY(again.contains("sr = 44100"));
         QVERIFY(again.contains("instr 1"));

@@ -41,7 +41,8 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString song = s.home() + QStringLiteral("/song.orc");
-        Desktop::writeFile(song, "instr 1\na1 oscil 1, $FREQ\nout a1\nendin\ninstr 2\nendin\n\n#define FREQ #440#\n");
+        QVERIFY(writeBytesMakingFolder(
+            song, "instr 1\na1 oscil 1, $FREQ\nout a1\nendin\ninstr 2\nendin\n\n#define FREQ #440#\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*song\\.orc")));
 
@@ -64,10 +65,10 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString orchestra = s.home() + QStringLiteral("/duet.orc");
-        Desktop::writeFile(s.home() + QStringLiteral("/left.inc"), "");
-        Desktop::writeFile(s.home() + QStringLiteral("/right.inc"), "");
-        Desktop::writeFile(orchestra, "#include \"left.inc\"\n#include \"right.inc\"\ninstr 1\nendin\n");
-        Desktop::writeFile(s.home() + QStringLiteral("/duet.sco"), "i1 0 1\n");
+        QVERIFY(writeBytesMakingFolder(s.home() + QStringLiteral("/left.inc"), ""));
+        QVERIFY(writeBytesMakingFolder(s.home() + QStringLiteral("/right.inc"), ""));
+        QVERIFY(writeBytesMakingFolder(orchestra, "#include \"left.inc\"\n#include \"right.inc\"\ninstr 1\nendin\n"));
+        QVERIFY(writeBytesMakingFolder(s.home() + QStringLiteral("/duet.sco"), "i1 0 1\n"));
         Desktop::Program kantrel({orchestra});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*duet\\.orc")));
 
@@ -87,7 +88,7 @@ private Q_SLOTS:
         Desktop::writeSettings(
             QStringLiteral("[Options]\nUsed=5\nCodeRepositorySort=1\nCodeRepositorySingleSel=1\n"));
         const QString song = s.home() + QStringLiteral("/tone.orc");
-        Desktop::writeFile(song, "instr 7\nendin\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 7\nendin\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
         s.key(QStringLiteral("F11"));
@@ -137,10 +138,10 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString broken = s.dataHome() + QStringLiteral("/kantrel/repository/broken.csr");
-        Desktop::writeFile(broken, "[Unclosed\nCode=x\n");
+        QVERIFY(writeBytesMakingFolder(broken, "[Unclosed\nCode=x\n"));
         const auto removeBroken = qScopeGuard([&] { QFile::remove(broken); });
         const QString song = s.home() + QStringLiteral("/tone.orc");
-        Desktop::writeFile(song, "instr 7\nendin\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 7\nendin\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
         s.key(QStringLiteral("F11"));
@@ -163,7 +164,7 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString song = s.home() + QStringLiteral("/tone.orc");
-        Desktop::writeFile(song, "instr 7\na1 oscil 0.3, 330\nout a1\nendin\n");
+        QVERIFY(writeBytesMakingFolder(song, "instr 7\na1 oscil 0.3, 330\nout a1\nendin\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.orc")));
 
@@ -176,7 +177,7 @@ private Q_SLOTS:
         const QString folder = s.dataHome() + QStringLiteral("/kantrel/repository");
         QVERIFY(Desktop::waitFor([&] {
             for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.csr")}, QDir::Files)) {
-                const QByteArray text = Desktop::fileBytes(f.filePath());
+                const QByteArray text = readBytes(f.filePath());
                 if (text.contains("Quiet tone") && text.contains("oscil 0.3, 330"))
                     return true;
             }

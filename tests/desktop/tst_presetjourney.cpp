@@ -15,13 +15,13 @@ private Q_SLOTS:
     {
         Desktop::Session &s = Desktop::session();
         KANTREL_NEED(Needs::csound());
-        const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
-        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\n").arg(csound));
+        Desktop::writeSettingsWithCsound();
         const QString folder = s.home() + QStringLiteral("/my songs");
         const QString song = folder + QStringLiteral("/tone.csd");
-        Desktop::writeFile(song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\nnchnls = 1\n"
-                                 "0dbfs = 1\ninstr 1\na1 poscil 0.5, 440\nout a1\nendin\n</CsInstruments>\n"
-                                 "<CsScore>\ni 1 0 0.5\n</CsScore>\n</CsoundSynthesizer>\n");
+        QVERIFY(writeBytesMakingFolder(
+            song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\nnchnls = 1\n"
+                  "0dbfs = 1\ninstr 1\na1 poscil 0.5, 440\nout a1\nendin\n</CsInstruments>\n"
+                  "<CsScore>\ni 1 0 0.5\n</CsScore>\n</CsoundSynthesizer>\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
 

@@ -23,12 +23,11 @@ private Q_SLOTS:
         const QString received = home + QStringLiteral("/received.txt");
         const QString program = home + QStringLiteral("/take-arguments");
         // Writes each argument on a line of its own.
-        writeFile(program, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
-                               .arg(received)
-                               .toUtf8());
+        const QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n");
+        QVERIFY(writeBytesMakingFolder(program, script.arg(received).toUtf8()));
         QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
         const QString document = home + QStringLiteral("/piece.orc");
-        writeFile(document, "instr 1\nendin\n");
+        QVERIFY(writeBytesMakingFolder(document, "instr 1\nendin\n"));
         writeSettings(QStringLiteral("[Options]\nUsed=2\nSplash=0\nTerminal=\n\n"
                                      "[Presets]\nTake=\n\n"
                                      "[Take]\nName=Take\nCommand=%1\nArgs=$WAVE$ $SEL$\nWindow=0\n")
@@ -44,7 +43,7 @@ private Q_SLOTS:
         session().key(QStringLiteral("Return"));
 
         QVERIFY2(waitFor([&] { return QFileInfo::exists(received); }, 30000), qPrintable(kantrel.log()));
-        QCOMPARE(QString::fromUtf8(fileBytes(received)),
+        QCOMPARE(QString::fromUtf8(readBytes(received)),
                  home + QStringLiteral("/piece.wav\ninstr 1\n"));
     }
 
@@ -52,7 +51,7 @@ private Q_SLOTS:
     {
         const QString home = session().home();
         const QString document = home + QStringLiteral("/duet.orc");
-        writeFile(document, "instr 1\nendin\n");
+        QVERIFY(writeBytesMakingFolder(document, "instr 1\nendin\n"));
         writeSettings(QStringLiteral("[Options]\nUsed=2\nSplash=0\nTerminal=\n\n"
                                      "[Presets]\nPair=\n\n"
                                      "[Pair]\nName=Pair\nCommand=/bin/true\nArgs=$WAVE$ $ORCHESTRA$\nWindow=0\n"));

@@ -80,14 +80,14 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         KANTREL_NEED(s.startSound());
         KANTREL_NEED(Needs::csound());
-        const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
         // No terminal here: csound's output goes to a window of the program's own.
-        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nCsound=%1\nTerminal=\n").arg(csound));
+        Desktop::writeSettingsWithCsound(QStringLiteral("Terminal=\n"));
         const QString folder = s.home() + QStringLiteral("/my songs");
         const QString song = folder + QStringLiteral("/tone.csd");
-        Desktop::writeFile(song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\nnchnls = 2\n"
-                                 "0dbfs = 1\ninstr 1\na1 poscil 0.5, 440\nouts a1, a1\nendin\n</CsInstruments>\n"
-                                 "<CsScore>\ni 1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
+        QVERIFY(writeBytesMakingFolder(
+            song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\nnchnls = 2\n"
+                  "0dbfs = 1\ninstr 1\na1 poscil 0.5, 440\nouts a1, a1\nendin\n</CsInstruments>\n"
+                  "<CsScore>\ni 1 0 1\n</CsScore>\n</CsoundSynthesizer>\n"));
         Desktop::Program kantrel({song});
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*tone\\.csd")));
 

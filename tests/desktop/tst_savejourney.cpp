@@ -49,7 +49,7 @@ private Q_SLOTS:
         const QString file = s.home() + QStringLiteral("/songs/take.orc");
         const QString secondName = s.home() + QStringLiteral("/songs/take-also.orc");
         const QByteArray earlier = QByteArray("; the earlier text\n").repeated(12000);
-        writeFile(file, earlier);
+        QVERIFY(writeBytesMakingFolder(file, earlier));
         // A second name makes the save write into the file itself.
         QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(secondName).constData()) == 0);
 
@@ -74,9 +74,9 @@ private Q_SLOTS:
             QVERIFY(waitFor([&] { return !kantrel.isRunning(); }));
             QVERIFY2(kantrel.wasKilled(), "the save ended without being killed");
         }
-        const QByteArray torn = fileBytes(file);
+        const QByteArray torn = readBytes(file);
         QVERIFY(torn != earlier);
-        QCOMPARE(fileBytes(secondName), torn);
+        QCOMPARE(readBytes(secondName), torn);
 
         // The next start says what happened, once; Yes puts the earlier text
         // back under both names, and the start goes on to open the last file.
@@ -84,8 +84,8 @@ private Q_SLOTS:
         QVERIFY(answerBox(QStringLiteral("A save of ") + file + QStringLiteral(" was interrupted"),
                           QStringLiteral("Yes")));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("take.orc"), false)));
-        QCOMPARE(fileBytes(file), earlier);
-        QCOMPARE(fileBytes(secondName), earlier);
+        QCOMPARE(readBytes(file), earlier);
+        QCOMPARE(readBytes(secondName), earlier);
         QCOMPARE(QDir(s.cacheHome() + QStringLiteral("/kantrel/saving")).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
         QVERIFY(again.closeWithKeys());
@@ -96,8 +96,8 @@ private Q_SLOTS:
         Session &s = session();
         const QString file = s.home() + QStringLiteral("/songs/swapped.orc");
         const QString notes = s.home() + QStringLiteral("/elsewhere/notes.txt");
-        writeFile(file, "instr 1\nendin\n");
-        writeFile(notes, "my notes\n");
+        QVERIFY(writeBytesMakingFolder(file, "instr 1\nendin\n"));
+        QVERIFY(writeBytesMakingFolder(notes, "my notes\n"));
 
         Program kantrel({file});
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), false)));
@@ -112,14 +112,14 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(answerBox(question, QStringLiteral("No")));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), true)));
-        QCOMPARE(fileBytes(notes), QByteArray("my notes\n"));
+        QCOMPARE(readBytes(notes), QByteArray("my notes\n"));
         QVERIFY(QFileInfo(file).isSymLink());
 
         // Asked again, the user says Yes: the text is saved under its name.
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(answerBox(question, QStringLiteral("Yes")));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), false)));
-        QCOMPARE(fileBytes(file), QByteArray("instr 1\nendin\n; more"));
+        QCOMPARE(readBytes(file), QByteArray("instr 1\nendin\n; more"));
         QVERIFY(kantrel.closeWithKeys());
     }
 };

@@ -15,7 +15,7 @@ private Q_SLOTS:
         Desktop::Session &s = Desktop::session();
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString score = s.home() + QStringLiteral("/piece.sco");
-        Desktop::writeFile(score, "f1 0 8 10 1\ni1 0 2 .5 440 3 1\ni 1 2 1 .5 440 3 1\n");
+        QVERIFY(writeBytesMakingFolder(score, "f1 0 8 10 1\ni1 0 2 .5 440 3 1\ni 1 2 1 .5 440 3 1\n"));
         // The instrument's description, with the p-fields' names and ranges, beside the score.
         QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/instruments/gui.xml"),
                     s.home() + QStringLiteral("/piece.xml"));
@@ -32,8 +32,8 @@ private Q_SLOTS:
             QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*piece\\.sco\\*")));
         }
         s.key(QStringLiteral("ctrl+s"));
-        QVERIFY(Desktop::waitFor([&] { return Desktop::fileBytes(score).contains("100"); }));
-        QCOMPARE(Desktop::fileBytes(score), QByteArray("f1 0 8 10 1\ni1 0 100 .5 440 3 1\ni 1 2 100 .5 440 3 1\n"));
+        QVERIFY(Desktop::waitFor([&] { return readBytes(score).contains("100"); }));
+        QCOMPARE(readBytes(score), QByteArray("f1 0 8 10 1\ni1 0 100 .5 440 3 1\ni 1 2 100 .5 440 3 1\n"));
         QVERIFY(kantrel.closeWithKeys());
     }
 };

@@ -36,7 +36,7 @@ private Q_SLOTS:
         // A user who has started the program before: no first-run boxes.
         writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString file = session().home() + QStringLiteral("/songs/handed.csd");
-        writeFile(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n");
+        QVERIFY(writeBytesMakingFolder(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
 
         Program editor;
         QVERIFY(session().waitForActiveWindow(kMainWindows));

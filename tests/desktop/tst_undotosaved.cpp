@@ -15,7 +15,7 @@ private Q_SLOTS:
         Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
         const QString song = s.home() + QStringLiteral("/song.orc");
         const QByteArray text = "instr 1\nendin\n";
-        Desktop::writeFile(song, text);
+        QVERIFY(writeBytesMakingFolder(song, text));
         Desktop::Program kantrel({song});
         const QString saved = QStringLiteral("^Kantrel - .*song\\.orc \\(");
         QVERIFY(s.waitForActiveWindow(saved));
@@ -30,7 +30,7 @@ private Q_SLOTS:
 
         // Nothing to save: closing asks nothing and the file is as it was.
         QVERIFY(kantrel.closeWithKeys());
-        QCOMPARE(Desktop::fileBytes(song), text);
+        QCOMPARE(readBytes(song), text);
     }
 };
 

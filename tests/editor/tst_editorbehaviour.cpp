@@ -42,21 +42,18 @@ class tst_editorbehaviour : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
+    QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = new QTemporaryDir;
-        QVERIFY(m_dir->isValid());
-        TestSettings::useFresh(m_dir->path());
+        QVERIFY(m_dir.isValid());
+        TestSettings::useFresh(m_dir.path());
         QGuiApplication::clipboard()->clear();
     }
     void cleanup()
     {
         TestSettings::release();
-        delete m_dir;
-        m_dir = nullptr;
     }
 
     void undoByWords_data()
