@@ -2,7 +2,8 @@
 // A program run as a new process until it is CPU-quiet, measured from
 // outside: its time to a line it says ("shown MS"), and, once it has been
 // ended, its CPU time (user and system, all its threads) and peak resident
-// memory as the kernel accounted them for the finished child (wait4).
+// memory: the CPU time as the kernel accounted it for the finished child
+// (wait4), the peak as the process itself last reported it before it ended.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,13 +30,29 @@ namespace ProcessRun {
 struct Result
 {
     double cpuMs = -1;   // user + system, from wait4
-    double peakMb = -1;  // ru_maxrss
+    double peakMb = -1;  // the program's resident high-water mark
     double shownMs = -1; // from the start of the process to its "shown" line
     double ownMs = -1;   // the milliseconds the program said (from its main())
 };
 
 // The CPU time of a running process in milliseconds, in clock ticks (for
 // telling when it has gone quiet).
+// The resident high-water mark of a running process's own memory (VmHWM),
+// or -1. wait4's ru_maxrss is no use for it: posix_spawn starts the child in
+// the parent's memory, and the kernel keeps that memory's high-water mark
+// across the exec, so a bench larger than the program would be measured.
+inline double residentHighWaterMb(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 inline double cpuTicksMs(pid_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -115,13 +132,14 @@ inline Result runUntilQuiet(const QString &program, const QStringList &arguments
         if (ready && samples.size() > 10 && cpu - samples[samples.size() - 11] < 10.0 && wall.elapsed() > 700)
             break;
     }
+    const double highWaterMb = residentHighWaterMb(pid);
     ::kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) == pid) {
         result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
                      + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        result.peakMb = usage.ru_maxrss / 1024.0;
+        result.peakMb = highWaterMb > 0 ? highWaterMb : usage.ru_maxrss / 1024.0;
     }
     ::close(out[0]);
     return result;
