@@ -3,7 +3,7 @@
 // outside: its time to a line it says ("shown MS"), and, once it has been
 // ended, its CPU time (user and system, all its threads) and peak resident
 // memory: the CPU time as the kernel accounted it for the finished child
-// (wait4), the peak as the process itself last reported it before it ended.
+// (wait4), the peak from its own high-water mark, read just before it ends.
 
 #include <QByteArray>
 #include <QElapsedTimer>
