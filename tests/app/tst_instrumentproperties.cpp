@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(properties(w, [this, readable](Properties *d) {
             QCOMPARE(d->tree()->topLevelItemCount(), readable ? 1 : 0);
             if (readable) {
-                m_inputs << QStringLiteral("6");
+                m_inputs.answers << QStringLiteral("6");
                 d->newInstrument();
                 QTest::mouseClick(d->okButton(), Qt::LeftButton);
             }
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why));
         QVERIFY(m_answers.boxes.first().kind
                 == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
-        QCOMPARE(readFile(side), fixture(QStringLiteral("new-instrument.xml")));
+        QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
     }
 
     // Texts beyond ASCII, and every character that needs escaping, survive
