@@ -228,6 +228,31 @@ void measureBusy(const char *label, const QString &path, int rounds)
                 label, median(open), median(bareLoad), median(longest), rounds);
 }
 
+// One open of the file in a shown main window, until it is quiet: what a
+// profiler is pointed at (valgrind --tool=callgrind --toggle-collect=*openOnce*).
+Q_NEVER_INLINE void openOnce(MainWindow &w, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    w.openFile(path);
+    w.repaint();
+    settle(&w, t);
+}
+
+void profileOpen(const QString &path)
+{
+    MainWindow w;
+    w.resize(1000, 700);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    w.init(QString());
+    QElapsedTimer t;
+    t.start();
+    settle(&w, t);
+    openOnce(w, path);
+    std::printf("opened %s\n", qPrintable(path));
+}
+
 void measure(const char *label, const QString &text, const QString &path)
 {
     QsciScintilla plain;
@@ -344,6 +369,20 @@ int main(int argc, char **argv)
         QFile f(bigPath);
         if (f.open(QIODevice::WriteOnly))
             f.write(big.toUtf8());
+    }
+    // --profile-open [wide]: one open of the 10 MB file (with a line of other
+    // characters at its head for "wide"), nothing else.
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args[1] == QStringLiteral("--profile-open")) {
+        QString path = bigPath;
+        if (args.size() > 2 && args[2] == QStringLiteral("wide")) {
+            path = dir.filePath(QStringLiteral("wide.csd"));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(QStringLiteral("; caf\u00e9 \u00fcber\n").toUtf8() + big.toUtf8());
+        }
+        profileOpen(path);
+        return 0;
     }
     measure("generated unified file", big, bigPath);
     measureWindowOpen("   ", bigPath, 7);

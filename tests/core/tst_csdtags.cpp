@@ -58,6 +58,25 @@ private Q_SLOTS:
             << "<CsLicence>\nx\n</CsLicence a>\n</CsLicence>\n" << "CsLicence" << true << "\nx\n</CsLicence a>\n"
             << "";
         QTest::addRow("an unclosed {{ hides the rest") << orc + "S = {{\n" + rest << "CsScore" << false << "" << "";
+        // Lines longer than the blocks read at a time, what matters at any
+        // place in them.
+        const QString pad = "aa = bb + cc * dd - ee ";
+        QTest::addRow("long lines, an escaped quote in a string")
+            << orc + pad + pad + "S = \"" + pad + "\\\" " + pad + "{{\"\n" + rest << "CsInstruments" << true
+            << "\n" + pad + pad + "S = \"" + pad + "\\\" " + pad + "{{\"\n" << "";
+        const QString across = pad + pad + "S = {{" + pad + "\n</CsInstruments>\n" + pad + "}}" + pad + "/*\n" + pad
+                             + "\n</CsInstruments>\n**/\n";
+        QTest::addRow("long lines, a string and a comment across lines")
+            << orc + across + rest << "CsInstruments" << true << "\n" + across << "";
+        QTest::addRow("long lines, a line comment and a backslash at a line's end")
+            << orc + pad + pad + "; {{ " + pad + "\nS = \"" + pad + "\\\n</CsInstruments>\n" + rest << "CsInstruments"
+            << true << "\n" + pad + pad + "; {{ " + pad + "\nS = \"" + pad + "\\\n" << "";
+        // Characters whose low byte is that of a character that matters.
+        const QString others = pad + QStringLiteral("\u013B \u0122 \u012F\u012A") + pad
+                             + "S = {{\n</CsInstruments>\n}}\n" + pad
+                             + QStringLiteral("\u010A</CsInstruments> \u017B\u017B \u010D\n");
+        QTest::addRow("other characters are none of the characters that matter")
+            << orc + others + rest << "CsInstruments" << true << "\n" + others << "";
     }
     void sections()
     {
@@ -74,16 +93,23 @@ private Q_SLOTS:
             QCOMPARE(text.mid(section.closing.start, section.closing.end - section.closing.start),
                      "</" + name + ">");
         }
-        // The bytes of the text give the same tags (the byte-order mark is
-        // three bytes there).
+        // The bytes of the text give the same tags, at the bytes of the
+        // same characters (the byte-order mark is three bytes there).
         const QByteArray bytes = text.toUtf8();
         const QList<Tag> units = scan(text);
         const QList<Tag> byteTags = scan(QLatin1StringView(bytes));
         QCOMPARE(byteTags.size(), units.size());
-        const qsizetype shift = text.startsWith(QChar(0xFEFF)) ? 2 : 0;
+        const auto unitsBefore = [&bytes](qsizetype byte) {
+            qsizetype count = 0;
+            for (qsizetype b = 0; b < byte; ++b) {
+                const uchar c = uchar(bytes[b]);
+                count += c < 0x80 || (c >= 0xC0 && c < 0xF0) ? 1 : c >= 0xF0 ? 2 : 0;
+            }
+            return count;
+        };
         for (qsizetype i = 0; i < units.size(); ++i) {
-            QCOMPARE(byteTags[i].start, units[i].start + shift);
-            QCOMPARE(byteTags[i].end, units[i].end + shift);
+            QCOMPARE(unitsBefore(byteTags[i].start), units[i].start);
+            QCOMPARE(unitsBefore(byteTags[i].end), units[i].end);
             QCOMPARE(byteTags[i].closing, units[i].closing);
         }
     }

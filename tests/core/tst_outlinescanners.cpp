@@ -270,6 +270,50 @@ private slots:
         QCOMPARE(s.isSkipped(pos), commented || quoted);
     }
 
+    // A search for an ASCII token ignoring case, over UTF-16 units and over
+    // bytes: ASCII letters of either case match, every other unit only
+    // itself (never by its low byte), long texts past the blocks searched at
+    // a time.
+    void findIgnoringCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("found");
+        const QString pad(40, QLatin1Char('x'));
+        QTest::addRow("either case") << "a InStR b" << "instr" << 0 << -1 << 2;
+        QTest::addRow("from after the first") << "instr INSTR" << "instr" << 1 << -1 << 6;
+        QTest::addRow("cut off by the limit") << "ab instr" << "instr" << 0 << 7 << -1;
+        QTest::addRow("ending at the limit") << "ab instr" << "instr" << 0 << 8 << 3;
+        QTest::addRow("a unit whose low byte is a letter") << QStringLiteral("\u0169nstr \u0149NSTR iNSTR")
+                                                           << "instr" << 0 << -1 << 12;
+        QTest::addRow("last letter by its low byte") << QStringLiteral("ends inst\u0152 inst\u0172 instr") << "instr" << 0
+                                                     << -1 << 17;
+        QTest::addRow("capital I with a dot is no i") << QStringLiteral("\u0130nstr") << "instr" << 0 << -1 << -1;
+        QTest::addRow("far into a long text") << pad + pad + "EnDiN" + pad << "endin" << 0 << -1 << 80;
+        QTest::addRow("the last places of a long text") << pad + pad + "#DEFINE" << "#define" << 3 << -1 << 80;
+        QTest::addRow("many first letters, no match") << QString(100, QLatin1Char('I')) << "instr" << 0 << -1 << -1;
+        QTest::addRow("a sign before the letters") << pad + "#Include" + pad << "#include" << 0 << -1 << 40;
+        QTest::addRow("one letter") << pad + "Q" << "q" << 0 << -1 << 40;
+        QTest::addRow("not from before its start") << pad + "endin" << "endin" << 41 << -1 << -1;
+    }
+    void findIgnoringCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, token);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, found);
+        QCOMPARE(OutlineScanners(text, false).find(token, from, to, 0), found);
+        // The same characters as single bytes, where each is one.
+        const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        if (latin1) {
+            const QByteArray bytes = text.toLatin1();
+            QCOMPARE(ByteOutlineScanners(QLatin1StringView(bytes), false).find(token, from, to, 0), found);
+        }
+    }
+
     void normalizeBlanks()
     {
         QCOMPARE(OutlineScanners::normalizeBlanks(u"\t a \r\n b  c \t"), QStringLiteral("a b c"));

@@ -317,35 +317,56 @@ bool SCANNERS::isWholeWord(qsizetype pos, qsizetype len) const
 SCANNERS_TEMPLATE
 qsizetype SCANNERS::findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const
 {
-    // ASCII letters match either case; anything else matches itself.
+    // ASCII letters match either case; anything else matches itself. Units
+    // are compared whole: a unit above 0xFF never matches an ASCII one.
     const qsizetype len = token.size();
-    auto fold = [](uchar u) -> uchar { return (u >= 'A' && u <= 'Z') ? uchar(u + 32) : u; };
-    const auto *d = reinterpret_cast<const uchar *>(m_d);
-    const uchar first = fold(uchar(token[0].unicode()));
-    const uchar last = fold(uchar(token[len - 1].unicode()));
+    using Unit = std::make_unsigned_t<Char>;
+    auto fold = [](char16_t u) -> char16_t { return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u; };
+    const auto *d = reinterpret_cast<const Unit *>(m_d);
+    const char16_t first = fold(token[0].unicode());
+    const char16_t last = fold(token[len - 1].unicode());
     auto matchesAt = [&](qsizetype i) {
         for (qsizetype k = 0; k < len; ++k) {
-            if (fold(d[i + k]) != fold(uchar(token[k].unicode())))
+            if (fold(d[i + k]) != fold(token[k].unicode()))
                 return false;
         }
         return true;
     };
     qsizetype i = from;
 #if defined(__SSE2__)
-    // Sixteen places at a time: a candidate has the token's first character
-    // at its place and its last one len - 1 further on.
-    const auto isLetter = [](uchar c) { return c >= 'a' && c <= 'z'; };
-    const __m128i firstMask = _mm_set1_epi8(char(isLetter(first) ? 0x20 : 0));
-    const __m128i lastMask = _mm_set1_epi8(char(isLetter(last) ? 0x20 : 0));
-    const __m128i firstWanted = _mm_set1_epi8(char(first));
-    const __m128i lastWanted = _mm_set1_epi8(char(last));
-    for (; i + len - 1 + 16 <= limit; i += 16) {
+    // A block of places at a time (16 bytes, or 8 UTF-16 units): a
+    // candidate has the token's first character at its place and its last
+    // one len - 1 further on. Setting the 0x20 bit turns only 'A'-'Z' into
+    // 'a'-'z' among the units that can then equal a lower-case letter.
+    constexpr qsizetype per = 16 / qsizetype(sizeof(Char));
+    const auto isLetter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    const auto splat = [](char16_t u) {
+        if constexpr (sizeof(Char) == 1)
+            return _mm_set1_epi8(char(u));
+        else
+            return _mm_set1_epi16(short(u));
+    };
+    const auto equal = [](__m128i a, __m128i b) {
+        if constexpr (sizeof(Char) == 1)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    };
+    const __m128i firstMask = splat(isLetter(first) ? 0x20 : 0);
+    const __m128i lastMask = splat(isLetter(last) ? 0x20 : 0);
+    const __m128i firstWanted = splat(first);
+    const __m128i lastWanted = splat(last);
+    for (; i + len - 1 + per <= limit; i += per) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + len - 1));
-        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), firstWanted),
-                                           _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), lastWanted));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
-            const qsizetype at = i + __builtin_ctz(mask);
+        const __m128i hits =
+            _mm_and_si128(equal(_mm_or_si128(a, firstMask), firstWanted), equal(_mm_or_si128(b, lastMask), lastWanted));
+        // One bit of the mask per byte: every other one for units of two.
+        unsigned mask = unsigned(_mm_movemask_epi8(hits));
+        if constexpr (sizeof(Char) == 2)
+            mask &= 0x5555u;
+        for (; mask != 0; mask &= mask - 1) {
+            const qsizetype at = i + __builtin_ctz(mask) / qsizetype(sizeof(Char));
             if (matchesAt(at))
                 return at;
         }
@@ -372,9 +393,6 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
     const bool matchCase = (options & MatchCase) != 0;
     const bool asciiToken = std::all_of(token.begin(), token.end(),
                                         [](QChar c) { return c.unicode() < 0x80; });
-    auto fold = [](char16_t u) -> char16_t {
-        return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
-    };
     // The token as units of the text, for an exact search (ASCII only when
     // the units are bytes).
     std::basic_string<Char> exact;
@@ -403,28 +421,10 @@ int SCANNERS::find(QStringView token, int from, int to, int options) const
             } else {
                 hit = hay.indexOf(token, p, cs);
             }
-        } else if constexpr (std::is_same_v<Char, char>) {
-            hit = findFoldedAscii(token, p, limit);
         } else {
             // An ASCII token ignoring case matches ASCII letters of either
             // case, as the editor's own search does.
-            const char16_t first = fold(token[0].unicode());
-            const char16_t other = first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
-            for (qsizetype i = p; i + len <= limit; ++i) {
-                // Jump to the next candidate for the first character.
-                const qsizetype a = indexOfUnit(first, i, limit - len + 1);
-                const qsizetype b = other == first ? -1 : indexOfUnit(other, i, a < 0 ? limit - len + 1 : a);
-                i = b >= 0 ? b : a;
-                if (i < 0)
-                    break;
-                qsizetype k = 1;
-                while (k < len && fold(at(i + k)) == fold(token[k].unicode()))
-                    ++k;
-                if (k == len) {
-                    hit = i;
-                    break;
-                }
-            }
+            hit = findFoldedAscii(token, p, limit);
         }
         if (hit < 0)
             return -1;

@@ -170,7 +170,7 @@ private:
     QString str(qsizetype from, qsizetype len) const;
     bool isWholeWord(qsizetype pos, qsizetype len) const;
     // First place in [from, limit) of a non-empty ASCII token, ASCII letters
-    // matching either case, over single-byte characters; -1 when none.
+    // matching either case (other units only themselves); -1 when none.
     qsizetype findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const;
     void buildMacroUseIndex();
     // One pass over the text recording its comments and strings.

@@ -1,8 +1,41 @@
 #include "core/document/csdtags.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CsdTags {
 
 namespace {
+
+// The first index in [i, n) whose unit is one of the ASCII characters
+// wanted, n when none. Units are compared whole: one above 0xFF is never
+// an ASCII character.
+template <char... wanted, typename Ch>
+qsizetype firstOf(const Ch *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    // A block at a time: 16 bytes, or 8 UTF-16 units.
+    constexpr qsizetype per = 16 / qsizetype(sizeof(Ch));
+    for (; i + per <= n; i += per) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i hits = _mm_setzero_si128();
+        if constexpr (sizeof(Ch) == 1)
+            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(wanted)))), ...);
+        else
+            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
+        // Both bytes of a matching unit of two are set.
+        const unsigned mask = unsigned(_mm_movemask_epi8(hits));
+        if (mask != 0)
+            return i + __builtin_ctz(mask) / qsizetype(sizeof(Ch));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (((p[i] == Ch(wanted)) || ...))
+            return i;
+    }
+    return n;
+}
 
 template <typename Ch>
 struct Reader
@@ -21,12 +54,7 @@ struct Reader
     }
 
     // The index of the line break that ends the line of i (n when none).
-    qsizetype lineEnd(qsizetype i) const
-    {
-        while (i < n && !isBreak(i))
-            ++i;
-        return i;
-    }
+    qsizetype lineEnd(qsizetype i) const { return firstOf<'\n', '\r'>(p, i, n); }
 
     // The start of the next line after the break at i.
     qsizetype afterBreak(qsizetype i) const
@@ -116,14 +144,17 @@ struct Reader
     qsizetype codeLine(qsizetype i, Open &open) const
     {
         open = Open::None;
-        while (i < n) {
+        // From one character that may matter to the next.
+        while ((i = firstOf<'\n', '\r', '"', ';', '/', '{'>(p, i, n)) < n) {
             const Ch c = p[i];
             if (c == Ch('\n') || c == Ch('\r'))
                 return i;
             if (c == Ch('"')) {
                 ++i;
-                while (i < n && !isBreak(i) && p[i] != Ch('"'))
-                    i += (p[i] == Ch('\\') && i + 1 < n && !isBreak(i + 1)) ? 2 : 1;
+                // To the closing quote or the line's end; a backslash takes
+                // the character after it along, unless that is a break.
+                while ((i = firstOf<'\n', '\r', '"', '\\'>(p, i, n)) < n && p[i] == Ch('\\'))
+                    i += (i + 1 < n && !isBreak(i + 1)) ? 2 : 1;
                 if (i < n && p[i] == Ch('"'))
                     ++i;
                 continue;
@@ -147,11 +178,14 @@ struct Reader
     // that runs from i; n when it never ends.
     qsizetype pastOpen(qsizetype i, Open open) const
     {
-        const Ch first = open == Open::String ? Ch('}') : Ch('*');
         const Ch second = open == Open::String ? Ch('}') : Ch('/');
-        for (; i + 1 < n; ++i) {
-            if (p[i] == first && p[i + 1] == second)
+        while (i + 1 < n) {
+            i = open == Open::String ? firstOf<'}'>(p, i, n - 1) : firstOf<'*'>(p, i, n - 1);
+            if (i + 1 >= n)
+                break;
+            if (p[i + 1] == second)
                 return i + 2;
+            ++i;
         }
         return n;
     }
