@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -410,8 +411,10 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     m_stylesClear = true;
     m_asciiKnown = false;
     flushEvents();
-    // A text other than ASCII has its character index built when a
-    // position in characters is first asked for, not while it loads.
+    // A text other than ASCII has its character index built once the
+    // program is idle, after what is seen has been drawn.
+    if (m_indexWanted && !m_indexAllocated)
+        QTimer::singleShot(0, this, [this] { ensureCharacterIndex(); });
 }
 
 void EditorControl::setText(const QString &text)

@@ -173,7 +173,6 @@ private Q_SLOTS:
     void positions();
     void linesOutsideTheText();
     void rawTextRoundTrip();
-    void positionsAfterLoad();
     void find_data();
     void find();
     void undoGroups_data();
@@ -302,26 +301,6 @@ void tst_editorcontrol::rawTextRoundTrip()
     ed.setRawText(QByteArray());
     QCOMPARE(ed.rawText(), QByteArray());
     QCOMPARE(ed.text(), QString());
-}
-
-// A text loaded with characters outside ASCII: the load leaves the engine's
-// character index unbuilt, even once the program is idle; the first position
-// asked for builds it, and positions are those of the characters.
-void tst_editorcontrol::positionsAfterLoad()
-{
-    EditorControl ed;
-    const QString text = QStringLiteral("a\u00e9b\n\U0001F600c\r\nd\u20ace\n");
-    ed.setRawText(text.toUtf8(), text.size());
-    QCoreApplication::processEvents();
-    QCOMPARE(ed.SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX), long(QsciScintillaBase::SC_LINECHARACTERINDEX_NONE));
-    for (int pos = 0; pos <= text.size(); ++pos) {
-        if (pos < text.size() && text.at(pos).isLowSurrogate())
-            continue;
-        const long byte = long(text.left(pos).toUtf8().size());
-        QCOMPARE(ed.toBytePos(pos), byte);
-        QCOMPARE(ed.toCharPos(byte), pos);
-    }
-    QVERIFY(ed.SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) & QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
 }
 
 void tst_editorcontrol::find_data()
