@@ -41,18 +41,6 @@ struct Run
     double wallMs = 0;
 };
 
-double peakMbOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 Run runOnce(const QString &program, const QString &file)
 {
     QTemporaryDir home;
@@ -92,7 +80,7 @@ Run runOnce(const QString &program, const QString &file)
         }
     }
     run.cpuMs = quietCpu;
-    run.peakMb = peakMbOf(pid);
+    run.peakMb = ProcessRun::residentHighWaterMb(pid_t(pid));
     ::kill(pid_t(pid), SIGKILL);
     p.waitForFinished(10000);
     return run;
