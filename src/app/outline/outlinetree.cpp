@@ -144,14 +144,7 @@ void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem
 {
     if (!m_singleSelection)
         return;
-    if (previous && previous != current) {
-        // Collapse the former node unless it encloses the new one.
-        bool encloses = false;
-        for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
-            encloses = encloses || p == previous;
-        if (!encloses)
-            m_rowFollowing->collapse(indexFromItem(previous));
-    }
+    m_rowFollowing->leaveNode(indexFromItem(previous), indexFromItem(current));
     if (current) {
         makeChildren(current);
         current->setExpanded(true);

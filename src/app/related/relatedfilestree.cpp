@@ -241,13 +241,7 @@ void RelatedFilesTree::followSelection(QTreeWidgetItem *current, QTreeWidgetItem
 {
     if (!m_singleSelection)
         return;
-    if (previous && previous != current) {
-        bool encloses = false;
-        for (auto *p = current ? current->parent() : nullptr; p; p = p->parent())
-            encloses = encloses || p == previous;
-        if (!encloses)
-            m_rowFollowing->collapse(indexFromItem(previous));
-    }
+    m_rowFollowing->leaveNode(indexFromItem(previous), indexFromItem(current));
     if (current)
         current->setExpanded(true);
 }

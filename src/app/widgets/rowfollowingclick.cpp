@@ -109,6 +109,17 @@ QModelIndex RowFollowingClick::pressedAt(const QPoint &pos) const
     return m_pressed;
 }
 
+void RowFollowingClick::leaveNode(const QModelIndex &previous, const QModelIndex &current)
+{
+    if (!previous.isValid() || previous == current)
+        return;
+    for (QModelIndex p = current.parent(); p.isValid(); p = p.parent()) {
+        if (p == previous)
+            return;
+    }
+    collapse(previous);
+}
+
 void RowFollowingClick::collapse(const QModelIndex &index)
 {
     if (m_pressing)

@@ -26,6 +26,9 @@ public:
     // Closes the node: at once, or while a press is handled, when the view
     // has taken it.
     void collapse(const QModelIndex &index);
+    // The current node moved from previous to current: closes previous
+    // unless it encloses current.
+    void leaveNode(const QModelIndex &previous, const QModelIndex &current);
 
     // The node the latest press (of any button) was made on, for a context
     // menu asked for where that press was: the press may have moved the
