@@ -99,6 +99,18 @@ void settle(MainWindow *w, const QElapsedTimer &t)
     QCoreApplication::processEvents();
 }
 
+// Shows the main window, starts it with no document and waits until it is quiet.
+void startSettled(MainWindow &w)
+{
+    w.resize(1000, 700);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    w.init(QString());
+    QElapsedTimer t;
+    t.start();
+    settle(&w, t);
+}
+
 // Opening the file in a shown window, from the read of the file to the
 // window painted and every thread's work done, as CPU time of the process:
 // the main window as the user has it (outline and related files shown)
@@ -133,14 +145,9 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
         };
         const auto runMain = [&] {
             MainWindow w;
-            w.resize(1000, 700);
-            w.show();
-            (void)QTest::qWaitForWindowExposed(&w);
-            w.init(QString());
+            startSettled(w);
             QElapsedTimer t;
             t.start();
-            settle(&w, t);
-            t.restart();
             const double c0 = cpuMs();
             w.openFile(path);
             w.repaint();
@@ -198,14 +205,9 @@ void measureBusy(const char *label, const QString &path, int rounds)
             bareLoad.push_back(msSince(t));
         }
         MainWindow w;
-        w.resize(1000, 700);
-        w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
-        w.init(QString());
+        startSettled(w);
         QElapsedTimer t;
         t.start();
-        settle(&w, t);
-        t.restart();
         w.openFile(path);
         w.repaint();
         open.push_back(msSince(t));
@@ -242,13 +244,7 @@ Q_NEVER_INLINE void openOnce(MainWindow &w, const QString &path)
 void profileOpen(const QString &path)
 {
     MainWindow w;
-    w.resize(1000, 700);
-    w.show();
-    (void)QTest::qWaitForWindowExposed(&w);
-    w.init(QString());
-    QElapsedTimer t;
-    t.start();
-    settle(&w, t);
+    startSettled(w);
     openOnce(w, path);
     std::printf("opened %s\n", qPrintable(path));
 }

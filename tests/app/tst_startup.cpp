@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 #include <unistd.h>
 
 class tst_startup : public QObject
@@ -47,6 +49,32 @@ class tst_startup : public QObject
             if (qobject_cast<SplashScreen *>(w) && w->isVisible())
                 return true;
         return false;
+    }
+
+    // Starts the program as a user would, pressing OK on each message box
+    // (onBox sees it first) until the window has started; onStarted then
+    // sees the window, which is closed. Gives the program's exit code.
+    int startPressingOk(const QStringList &commandLine, const std::function<void(QMessageBox *)> &onBox,
+                        const std::function<void(MainWindow *)> &onStarted = {})
+    {
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                onBox(box);
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            MainWindow *main = mainWindow();
+            if (!main || main->initPhaseDone() < MainWindow::InitPhase::CloseSplash || QApplication::activeModalWidget())
+                return;
+            watch.stop();
+            if (onStarted)
+                onStarted(main);
+            main->close();
+        });
+        watch.start();
+        return Startup::main(commandLine);
     }
 
 private Q_SLOTS:
@@ -89,27 +117,17 @@ private Q_SLOTS:
         QString title;
         QMap<QString, bool> buttons;
         bool saveMixed = false;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                splashOverABox = splashOverABox || splashShown();
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
-            MainWindow *main = mainWindow();
-            if (!main || main->initPhaseDone() < MainWindow::InitPhase::CloseSplash || QApplication::activeModalWidget())
-                return;
-            watch.stop();
+        const auto onBox = [&](QMessageBox *box) {
+            boxes << box->text();
+            splashOverABox = splashOverABox || splashShown();
+        };
+        const auto onStarted = [&](MainWindow *main) {
             title = main->windowTitle();
             for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
                 buttons.insert(QLatin1String(key), main->toolbar()->button(QLatin1String(key))->isEnabled());
             saveMixed = main->toolbar()->saveMixed();
-            main->close();
-        });
-        watch.start();
-        QCOMPARE(Startup::main(commandLine.isEmpty() ? QStringList() : QStringList{commandLine}), 0);
+        };
+        QCOMPARE(startPressingOk(commandLine.isEmpty() ? QStringList() : QStringList{commandLine}, onBox, onStarted), 0);
 
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(message), qPrintable(boxes.first()));
@@ -143,25 +161,12 @@ private Q_SLOTS:
         QList<QMessageBox::Icon> icons;
         bool windowBeforeTheBox = false;
         bool splashOverABox = false;
-        QTimer watch;
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                icons << box->icon();
-                windowBeforeTheBox = windowBeforeTheBox || mainWindow();
-                splashOverABox = splashOverABox || splashShown();
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
-            MainWindow *main = mainWindow();
-            if (!main || main->initPhaseDone() < MainWindow::InitPhase::CloseSplash || QApplication::activeModalWidget())
-                return;
-            watch.stop();
-            main->close();
+        const int code = startPressingOk(QStringList(), [&](QMessageBox *box) {
+            boxes << box->text();
+            icons << box->icon();
+            windowBeforeTheBox = windowBeforeTheBox || mainWindow();
+            splashOverABox = splashOverABox || splashShown();
         });
-        watch.start();
-        const int code = Startup::main(QStringList());
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(code, 0);
 
