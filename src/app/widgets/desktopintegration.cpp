@@ -8,7 +8,6 @@
 #include "core/system/shellexec.h"
 #include "core/settings/settings.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -125,21 +124,15 @@ void showSettingsProblem()
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
-    // A settings problem met while the program works is shown as the event
-    // loop next looks for events, outside whatever met it.
+    // A settings problem met while the program works is shown once the
+    // work that met it is over; one kept before this, on the first turn of
+    // the event loop.
     static bool watchingSettings = false;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!watchingSettings && app) {
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
-            watchingSettings = true;
-            const auto look = [app] {
-                const QString problem = Settings::takeStoreProblem();
-                if (!problem.isEmpty())
-                    QTimer::singleShot(0, app, [problem] { showMessage(problem, MessageIcon::Warning); });
-            };
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, look);
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, app, look);
-        }
+    if (QCoreApplication *app = QCoreApplication::instance(); app && !watchingSettings) {
+        watchingSettings = true;
+        QObject::connect(&Settings::storeProblems(), &Settings::StoreProblems::kept, app, showSettingsProblem,
+                         Qt::QueuedConnection);
+        QTimer::singleShot(0, app, showSettingsProblem);
     }
     DesktopServices &desktop = desktopServices();
     if (!desktop.openUrl) {

@@ -63,11 +63,14 @@ QString g_problem;      // kept and not yet taken
 void reportOnce(SettingsStore &store, const QString &message)
 {
     const QString path = store.filePath();
-    QMutexLocker locker(&g_reportMutex);
-    if (g_reportedPath == path)
-        return;
-    g_reportedPath = path;
-    g_problem = message;
+    {
+        QMutexLocker locker(&g_reportMutex);
+        if (g_reportedPath == path)
+            return;
+        g_reportedPath = path;
+        g_problem = message;
+    }
+    emit Settings::storeProblems().kept();
 }
 
 // The file cannot be used: the program runs on its defaults.
@@ -326,6 +329,12 @@ QString checkStore()
     if (!store.checkWritable(&why))
         reportWrite(store, false, why);
     return takeStoreProblem();
+}
+
+StoreProblems &storeProblems()
+{
+    static StoreProblems problems;
+    return problems;
 }
 
 QString takeStoreProblem()

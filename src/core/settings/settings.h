@@ -2,6 +2,7 @@
 
 #include "core/settings/settingsschema.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,17 @@ QString checkStore();
 // The warning about the store's first problem, once, when it has not been
 // taken yet; else the empty text. Kept from any thread.
 QString takeStoreProblem();
+
+// Says, from whatever thread met it, that a problem of the store has just
+// been kept: a receiver connected with a queued connection takes it once
+// the work that met it is over.
+class StoreProblems : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void kept();
+};
+StoreProblems &storeProblems();
 
 // Reading text as a truth value: "0" is false, any other number is true, the
 // words True and False (any letter case) are understood; anything else is not
