@@ -41,6 +41,9 @@ private Q_SLOTS:
             SplashScreen second;
             QVERIFY(second.findChildren<QLabel *>().isEmpty());
             QCOMPARE(second.grab().toImage(), drawn);
+            // Painted again (uncovered, say): the picture is not held
+            // between paintings, and comes back from the cache the same.
+            QCOMPARE(second.grab().toImage(), drawn);
         }
         QFile damaged(path);
         QVERIFY(damaged.open(QIODevice::ReadWrite));

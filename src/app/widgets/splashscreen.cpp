@@ -72,15 +72,12 @@ SplashScreen::SplashScreen(QWidget *parent)
 
     // The whole window as it was drawn at an earlier start: drawing it takes
     // longer than much of the rest of the program's start.
-    const qreal ratio = devicePixelRatioF();
     const QString cache = DrawnCache::file(QStringLiteral("splash"));
-    const QString key = QStringLiteral("window/") + QString::number(ratio);
-    QImage kept = DrawnCache::read(cache).value(key);
-    if (kept.size() == size() * ratio) {
-        // Taken over, not copied: the picture is held once while it is shown.
-        m_shot = QPixmap::fromImage(std::move(kept));
-        m_shot.setDevicePixelRatio(ratio);
-    } else {
+    m_shotFile = cache;
+    m_shotKey = QStringLiteral("window/") + QString::number(devicePixelRatioF());
+    m_shot = readShot();
+    if (m_shot.isNull()) {
+        m_shotFile.clear();
         const QPixmap pic = picture();
         auto *picture = new QLabel(this);
         picture->setPixmap(pic);
@@ -100,7 +97,7 @@ SplashScreen::SplashScreen(QWidget *parent)
         placeLabel(makeLabel(version), 64);
         placeLabel(makeLabel(AppInfo::legalCopyright()), 40);
         placeLabel(makeLabel(AppInfo::webPageAddress()), 16);
-        DrawnCache::write(cache, {{key, grab().toImage()}});
+        DrawnCache::write(cache, {{m_shotKey, grab().toImage()}});
     }
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -147,12 +144,29 @@ void SplashScreen::unloadMe()
     deleteLater();
 }
 
+QImage SplashScreen::readShot() const
+{
+    QImage shot = DrawnCache::read(m_shotFile).value(m_shotKey);
+    const qreal ratio = devicePixelRatioF();
+    if (shot.size() != size() * ratio)
+        return QImage();
+    shot.setDevicePixelRatio(ratio);
+    return shot;
+}
+
 void SplashScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (!m_shot.isNull()) {
-        p.drawPixmap(0, 0, m_shot);
-        return;
+    if (!m_shotFile.isEmpty()) {
+        // The picture is not held while the splash stands: the program's
+        // main window is built and painted meanwhile.
+        const QImage shot = m_shot.isNull() ? readShot() : std::exchange(m_shot, QImage());
+        if (!shot.isNull()) {
+            // Opaque, and the whole window: copied, not blended.
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, shot);
+            return;
+        }
     }
     p.setPen(QColor(0x0e, 0x17, 0x26));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -33,7 +34,15 @@ protected:
 
 private:
     void placeLabel(QLabel *label, int bottomMargin);
+    // The window as drawn at an earlier start, read from the cache; null
+    // when it is drawn now or cannot be read.
+    QImage readShot() const;
     QElapsedTimer m_loaded;
-    // The window as drawn at an earlier start; null while it is drawn now.
-    QPixmap m_shot;
+    // Where the window drawn at an earlier start is kept, and under which
+    // key; empty when the window draws itself.
+    QString m_shotFile;
+    QString m_shotKey;
+    // That picture until the window has been painted from it: after the
+    // first painting it is read again only when the window is painted again.
+    QImage m_shot;
 };
