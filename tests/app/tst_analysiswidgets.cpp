@@ -317,6 +317,35 @@ private slots:
         QCOMPARE(box.itemText(2), QStringLiteral("oscil"));
         QCOMPARE(status.text(), QString());
     }
+    // The list comes in under what the box and the status line show: the
+    // text typed so far stays, no entry is chosen, and the status line says
+    // again what it said before the list was loaded.
+    void opcodeBoxFillKeepsWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("statusBefore");
+        QTest::addRow("nothing typed") << QString() << QString();
+        QTest::addRow("a name's start typed") << QStringLiteral("osc") << QString();
+        QTest::addRow("a whole name typed") << QStringLiteral("out") << QStringLiteral("song.csd 2 KB");
+        QTest::addRow("a name with blanks") << QStringLiteral("not a name") << QStringLiteral("song.csd 2 KB");
+    }
+    void opcodeBoxFillKeepsWhatIsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, statusBefore);
+        writeOpcodes("oscil out\noscil");
+        EditorControl e;
+        QLabel status(statusBefore);
+        OpcodeBox box(&e);
+        box.setStatusLabel(&status);
+        box.setEditText(typed);
+        box.fillOpcodeCombo();
+        QCOMPARE(box.count(), 3);
+        QCOMPARE(box.currentIndex(), -1);
+        QCOMPARE(box.currentText(), typed);
+        QCOMPARE(box.lineEdit()->text(), typed);
+        QCOMPARE(status.text(), statusBefore);
+    }
     void opcodeBoxMissingFile()
     {
         EditorControl e;

@@ -9,18 +9,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringListModel>
 
 namespace {
 const QString kLoading = QStringLiteral("loading opcodes list...");
-
-inline bool isSeparator(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
 } // namespace
 
 OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent), m_editor(editor)
 {
+    // A plain list of names: a row of the default model costs an item with
+    // its roles for every name.
+    m_names = new QStringListModel(this);
+    setModel(m_names);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
@@ -137,37 +137,19 @@ void OpcodeBox::fillOpcodeCombo()
     (void)sizeHint();
     QString text;
     if (OpcodeList::readFile(text)) {
-        // Added in batches, yielding to the event loop between them: one
-        // insertion per name, or a yield per character, costs far more.
-        constexpr qsizetype kBatch = 256;
-        QStringList batch;
-        batch.reserve(kBatch);
-        const qsizetype n = text.size();
-        qsizetype begin = -1;
-        for (qsizetype p = 0; p <= n; ++p) {
-            const bool sep = p == n || isSeparator(text[p]);
-            if (sep && begin >= 0) {
-                batch << text.mid(begin, p - begin);
-                begin = -1;
-            } else if (!sep && begin < 0) {
-                begin = p;
-            }
-            if (batch.size() == kBatch || (p == n && !batch.isEmpty())) {
-                // Filling chooses no entry: the text field keeps what it
-                // shows (empty at first, or what the user is typing).
-                const bool noEntry = currentIndex() < 0;
-                const QString shown = currentText();
-                addItems(batch);
-                if (noEntry && currentIndex() >= 0) {
-                    setCurrentIndex(-1);
-                    setEditText(shown);
-                }
-                batch.clear();
-                QCoreApplication::processEvents();
-                if (!self)
-                    return;
-            }
-        }
+        // The event loop is served once while the list loads: the names
+        // go in at once, which costs less than one yield.
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        // Filling chooses no entry: the text field keeps what it shows
+        // (empty at first, or what the user is typing).
+        const int chosen = currentIndex();
+        const QString shown = currentText();
+        m_names->setStringList(OpcodeList::splitNames(text));
+        if (chosen < 0)
+            setCurrentIndex(-1);
+        setEditText(shown);
         if (status() == kLoading)
             setStatus(before);
     } else {

@@ -6,6 +6,7 @@
 class EditorControl;
 class QCompleter;
 class QLabel;
+class QStringListModel;
 
 // The opcode box: an editable combo box listing the opcode names; typing
 // drops the list down, Enter inserts the box's text into the editor at the
@@ -20,7 +21,7 @@ public:
     // The status label (statusLabel) that fillOpcodeCombo reports to.
     void setStatusLabel(QLabel *label);
     // Fills the list from opcodes.txt, yielding to the event loop while it
-    // scans. Shows "loading opcodes list..." meanwhile and
+    // loads. Shows "loading opcodes list..." meanwhile and
     // "Error loading opcodes list." when the file cannot be read.
     void fillOpcodeCombo();
     // Enter in the box: replaces the editor's selection by the box's text,
@@ -40,6 +41,7 @@ private:
 
     QPointer<EditorControl> m_editor;
     QPointer<QLabel> m_status;
+    QStringListModel *m_names = nullptr;
     QCompleter *m_completer = nullptr;
     bool m_filling = false;
     bool m_watchingPopup = false;
