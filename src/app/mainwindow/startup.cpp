@@ -118,7 +118,6 @@ int main(const QStringList &arguments)
         splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
     main.show();
-    main.repaint();
     main.init(cl.text, splash);
     delete holdClose;
     running = true;
