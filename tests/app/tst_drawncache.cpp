@@ -11,6 +11,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+namespace {
+// The file's node: a file written again (beside, then renamed over) has
+// another.
+ino_t fileNode(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
 class tst_drawncache : public QObject
 {
     Q_OBJECT
@@ -33,27 +45,30 @@ private Q_SLOTS:
         QImage drawn;
         {
             SplashScreen first;
-            QVERIFY(!first.findChildren<QLabel *>().isEmpty());
             drawn = first.grab().toImage();
+            // Painted again, now from what it kept.
+            QCOMPARE(first.grab().toImage(), drawn);
         }
-        QVERIFY(QFileInfo::exists(path));
+        const ino_t written = fileNode(path);
+        QVERIFY(written != 0);
         {
             SplashScreen second;
-            QVERIFY(second.findChildren<QLabel *>().isEmpty());
             QCOMPARE(second.grab().toImage(), drawn);
             // Painted again (uncovered, say): the picture is not held
             // between paintings, and comes back from the cache the same.
             QCOMPARE(second.grab().toImage(), drawn);
         }
+        // Read, not drawn and written again.
+        QCOMPARE(fileNode(path), written);
         QFile damaged(path);
         QVERIFY(damaged.open(QIODevice::ReadWrite));
         damaged.resize(damaged.size() / 2);
         damaged.close();
         {
             SplashScreen third;
-            QVERIFY(!third.findChildren<QLabel *>().isEmpty());
             QCOMPARE(third.grab().toImage(), drawn);
         }
+        QVERIFY(fileNode(path) != written);
         QCOMPARE(DrawnCache::read(path).size(), 1);
     }
 

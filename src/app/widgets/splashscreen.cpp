@@ -97,7 +97,14 @@ SplashScreen::SplashScreen(QWidget *parent)
         placeLabel(makeLabel(version), 64);
         placeLabel(makeLabel(AppInfo::legalCopyright()), 40);
         placeLabel(makeLabel(AppInfo::webPageAddress()), 16);
-        DrawnCache::write(cache, {{m_shotKey, grab().toImage()}});
+        QImage drawn = grab().toImage();
+        if (DrawnCache::write(cache, {{m_shotKey, drawn}})) {
+            // Shown from here on as at a later start: the labels and their
+            // picture are of no more use.
+            qDeleteAll(findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
+            m_shotFile = cache;
+            m_shot = std::move(drawn);
+        }
     }
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
