@@ -117,9 +117,19 @@ private Q_SLOTS:
         const QString second = DrawnCache::file(QStringLiteral("test"));
         QGuiApplication::setFont(before);
         QVERIFY(first != second);
+        // Files of other sets, and other files, stay.
+        const QDir folder = QFileInfo(first).dir();
+        const QStringList others = {QStringLiteral("splashes-0123.bin"), QStringLiteral("test-notes.txt"),
+                                    QStringLiteral("tests-4567.bin"), QStringLiteral("test.bin")};
+        for (const QString &name : others) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(DrawnCache::write(second, {}));
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
+        for (const QString &name : others)
+            QVERIFY2(folder.exists(name), qPrintable(name));
     }
 };
 

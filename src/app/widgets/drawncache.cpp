@@ -110,10 +110,12 @@ bool write(const QString &path, const QHash<QString, QImage> &images)
         return false;
     }
     // The files of other builds or looks are of no more use.
+    // Matched by hand: a name filter would load and compile a regular
+    // expression engine at a first start for this alone.
     const QString prefix = target.fileName().section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
-    const QStringList others = folder.entryList({prefix + QStringLiteral("*.bin")}, QDir::Files);
-    for (const QString &name : others) {
-        if (name != target.fileName())
+    const QStringList names = folder.entryList(QDir::Files);
+    for (const QString &name : names) {
+        if (name.startsWith(prefix) && name.endsWith(QLatin1String(".bin")) && name != target.fileName())
             folder.remove(name);
     }
     return true;
