@@ -14,8 +14,11 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 namespace Startup {
 
@@ -47,6 +50,30 @@ protected:
 private:
     bool *m_requested;
 };
+
+// Shows a window and lets the window system expose it, which paints it,
+// before the start goes on: an X server exposes a window only after it has
+// mapped it, and a window not yet exposed cannot be painted, so the splash
+// would stay unseen and the main window blank while the start keeps the
+// program busy (opening a large document, say). Only the window system's
+// own events are served meanwhile: no input, no timers, no sockets. A
+// window that is not exposed within a moment (minimized, or a window
+// manager that is slow to map it) is left to be painted later.
+void showExposed(QWidget *window)
+{
+    window->show();
+    QWindow *handle = window->windowHandle();
+    if (!handle || window->isMinimized())
+        return;
+    const QDeadlineTimer deadline(250);
+    constexpr auto kServed = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
+                           | QEventLoop::X11ExcludeTimers;
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(kServed);
+        if (!handle->isExposed())
+            QThread::usleep(500);
+    }
+}
 }
 
 int main(const QStringList &arguments)
@@ -106,7 +133,7 @@ int main(const QStringList &arguments)
     SplashScreen *splash = nullptr;
     if (Settings::readBool(SettingKey::Splash)) {
         splash = new SplashScreen;
-        splash->show();
+        showExposed(splash);
         splash->repaint();
     }
 
@@ -117,7 +144,7 @@ int main(const QStringList &arguments)
     if (splash)
         splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
-    main.show();
+    showExposed(&main);
     main.init(cl.text, splash);
     delete holdClose;
     running = true;
