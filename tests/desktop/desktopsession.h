@@ -290,10 +290,39 @@ public:
     // The active window's frame-less geometry on the screen.
     QRect activeWindowGeometry() const
     {
-        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"),
-                                                          QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+        return geometryOf(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"),
+                                                        QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")}));
+    }
+
+    // The frame-less geometry of the first visible window whose title
+    // matches the pattern; empty when none shows.
+    QRect windowGeometry(const QString &pattern) const
+    {
+        const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--name"), pattern})
+                               .section(QLatin1Char('\n'), 0, 0)
+                               .trimmed();
+        if (id.isEmpty())
+            return QRect();
+        return geometryOf(
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}));
+    }
+
+    // The whole screen as a user sees it, into a PNG.
+    bool screenshot(const QString &path) const
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        return screen && screen->grabWindow(0).save(path, "PNG");
+    }
+
+private:
+    Session() = default;
+
+    // A geometry as xdotool's getwindowgeometry --shell gives it.
+    static QRect geometryOf(const QString &shell)
+    {
         QRect r;
-        for (const QString &line : out.split(QLatin1Char('\n'))) {
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
             const int value = line.section(QLatin1Char('='), 1).toInt();
             if (line.startsWith(QLatin1String("X=")))
                 r.moveLeft(value);
@@ -306,16 +335,6 @@ public:
         }
         return r;
     }
-
-    // The whole screen as a user sees it, into a PNG.
-    bool screenshot(const QString &path) const
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        return screen && screen->grabWindow(0).save(path, "PNG");
-    }
-
-private:
-    Session() = default;
 
     // Lets the program take what came before: X input is not queued behind
     // the program's own work, so a key sent while the program is still busy

@@ -17,34 +17,6 @@ namespace {
 // name alone until the document is loaded.
 const QString kStarting = QStringLiteral("^Kantrel$");
 
-// The frame-less geometry of the shown window titled by the pattern; empty
-// when there is none.
-QRect windowGeometry(const QString &pattern)
-{
-    const QString id = session()
-                           .run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                            QStringLiteral("--name"), pattern})
-                           .section(QLatin1Char('\n'), 0, 0)
-                           .trimmed();
-    if (id.isEmpty())
-        return QRect();
-    const QString out = session().run(QStringLiteral("xdotool"),
-                                      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    QRect r;
-    for (const QString &line : out.split(QLatin1Char('\n'))) {
-        const int value = line.section(QLatin1Char('='), 1).toInt();
-        if (line.startsWith(QLatin1String("X=")))
-            r.moveLeft(value);
-        else if (line.startsWith(QLatin1String("Y=")))
-            r.moveTop(value);
-        else if (line.startsWith(QLatin1String("WIDTH=")))
-            r.setWidth(value);
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            r.setHeight(value);
-    }
-    return r;
-}
-
 // The share of the area's pixels that are black: what the X server shows
 // of a window nobody has painted.
 double blackShare(const QRect &area)
@@ -90,12 +62,12 @@ private Q_SLOTS:
         bool painted = false;
         bool loading = true;
         QVERIFY(waitFor([&] {
-            const QRect shown = windowGeometry(kStarting);
+            const QRect shown = session().windowGeometry(kStarting);
             if (shown.isEmpty()) {
                 loading = session().windowTitles(QStringLiteral("large\\.csd")).isEmpty();
                 return !loading;
             }
-            painted = blackShare(shown) < 0.5 && !windowGeometry(kStarting).isEmpty();
+            painted = blackShare(shown) < 0.5 && !session().windowGeometry(kStarting).isEmpty();
             return painted;
         }, 120000));
         QVERIFY2(painted, "the window stayed blank until the document was loaded");
