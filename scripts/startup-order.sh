@@ -3,7 +3,7 @@
 # with no file runs, until the window is shown and the program is quiet, for
 # the Release link to put together (see kantrel_program_link in
 # CMakeLists.txt). Functions a settled user's start runs come first, then
-# those only a first start (an empty home) adds.
+# those only a first start (an empty home) adds; each part in name order.
 #
 # Run it after changes to what the start does: it needs the bench build
 # (scripts/build.sh bench) and valgrind. A stale list costs memory at start,
@@ -87,5 +87,8 @@ profile settled >"$work/settled.txt"
 use_home "$work/first"
 profile first >"$work/first.txt"
 
-cat "$work/settled.txt" "$work/first.txt" | awk '!seen[$0]++' >"$out"
+# Name order keeps a remade list's changes to what changed.
+LC_ALL=C sort -u "$work/settled.txt" >"$work/settled-sorted.txt"
+LC_ALL=C sort -u "$work/first.txt" | LC_ALL=C comm -23 - "$work/settled-sorted.txt" >"$work/first-only.txt"
+cat "$work/settled-sorted.txt" "$work/first-only.txt" >"$out"
 echo "$(wc -l <"$out") functions in $out"
