@@ -7,7 +7,10 @@
 #
 # Run it after changes to what the start does: it needs the bench build
 # (scripts/build.sh bench) and valgrind. A stale list costs memory at start,
-# never correctness; rebuild with scripts/build.sh bench or release after it.
+# never correctness, but soon: each function a start runs that the list lacks
+# may keep another 64 KB of code resident (bench_startup's "own code
+# resident" line shows it). Rebuild with scripts/build.sh bench or release
+# after it.
 #
 # Usage: scripts/startup-order.sh [seconds to let each start run, default 30]
 set -euo pipefail
