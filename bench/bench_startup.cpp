@@ -153,7 +153,8 @@ int main(int argc, char **argv)
                                                               : qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("load average before: %s\n", qPrintable(ProcessRun::loadAverage()));
     for (const bool first : {true, false}) {
-        std::vector<double> kCpu, bCpu, kPeak, bPeak, kShown, bShown, kOwn, bOwn;
+        std::vector<double> kCpu, bCpu, kPeak, bPeak, kShown, bShown, kOwn, bOwn, kCode;
+        double codeSize = 0;
         for (int r = 0; r < rounds; ++r) {
             QTemporaryDir emptyHome;
             const QProcessEnvironment env = first ? homeEnvironment(emptyHome.path()) : settled;
@@ -181,12 +182,19 @@ int main(int argc, char **argv)
             bShown.push_back(b.shownMs);
             kOwn.push_back(k.ownMs);
             bOwn.push_back(b.ownMs);
+            kCode.push_back(k.codeKb);
+            codeSize = k.codeSizeKb;
         }
         std::printf("%s\n", first ? "first start (empty home):" : "settled start (settings and caches in place):");
         report("CPU until quiet", "ms", kCpu, bCpu);
         report("peak memory", "MB", kPeak, bPeak);
         report("process to window", "ms", kShown, bShown);
         report("main() to window", "ms", kOwn, bOwn);
+        // What the start left of the program's own code in memory: the
+        // functions a start runs placed together keep it small.
+        const auto code = ProcessRun::spreadOf(kCode);
+        std::printf("  %-22s Kantrel %7.0f KB [%.0f-%.0f] of %.0f KB\n", "own code resident", code.median, code.low,
+                    code.high, codeSize);
         std::fflush(stdout);
     }
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +35,8 @@ struct Result
     double peakMb = -1;  // the program's resident high-water mark
     double shownMs = -1; // from the start of the process to its "shown" line
     double ownMs = -1;   // the milliseconds the program said (from its main())
+    double codeKb = -1;  // the program file's own code resident when it was ended
+    double codeSizeKb = -1; // and the size of that code's mapping
 };
 
 // The CPU time of a running process in milliseconds, in clock ticks (for
@@ -64,6 +68,30 @@ inline double cpuTicksMs(pid_t pid)
         return -1;
     const double ticks = double(sysconf(_SC_CLK_TCK));
     return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / ticks;
+}
+
+// How much of a running process's own program file's code is resident, and
+// the size of its mapping, in KB (from /proc/PID/smaps); -1 if unknown.
+inline std::pair<double, double> residentCodeKb(pid_t pid)
+{
+    const QByteArray program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).toLocal8Bit();
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (program.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    double resident = 0, size = 0;
+    bool code = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !line.endsWith(" kB")) {
+            // A mapping's line: address range, permissions, offset, device, inode, path.
+            code = fields[1].contains('x') && line.endsWith(' ' + program);
+        } else if (code && fields.size() >= 2 && fields[0] == "Size:") {
+            size += fields[1].toDouble();
+        } else if (code && fields.size() >= 2 && fields[0] == "Rss:") {
+            resident += fields[1].toDouble();
+        }
+    }
+    return {resident, size};
 }
 
 // Runs program until it has said "shown" (when waitShown) and its CPU time
@@ -133,6 +161,7 @@ inline Result runUntilQuiet(const QString &program, const QStringList &arguments
             break;
     }
     const double highWaterMb = residentHighWaterMb(pid);
+    std::tie(result.codeKb, result.codeSizeKb) = residentCodeKb(pid);
     ::kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};

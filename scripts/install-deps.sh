@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config ccache
+  lld  # the Release link: start-up functions placed together (CMakeLists.txt)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
