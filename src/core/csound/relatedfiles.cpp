@@ -375,22 +375,19 @@ QString RelatedFilesSearch::resolveFileName(const QString &name)
 {
     if (name.isEmpty())
         return QString();
-    // Every answer is kept: a text names the same files over and over.
-    auto found = m_resolved.constFind(name);
-    if (found != m_resolved.constEnd())
-        return *found;
     // A plain name that names no file is answered by the folder listings
-    // alone.
+    // alone; the answers asked of the file system are kept.
     const bool plain = isPlainName(name);
     if (plain && !isFileIn(QString(), name)) {
         bool anywhere = false;
         for (const QString &folder : {m_documentFolder, m_ssdir, m_sfdir, m_incdir, m_sadir})
             anywhere = anywhere || (!folder.isEmpty() && isFileIn(folder, name));
-        if (!anywhere) {
-            m_resolved.insert(name, QString());
+        if (!anywhere)
             return QString();
-        }
     }
+    auto found = m_resolved.constFind(name);
+    if (found != m_resolved.constEnd())
+        return *found;
     QString path;
     if (isFileIn(QString(), name)) {
         path = name;
