@@ -95,14 +95,59 @@ long firstWhere(const char *data, long i, long end, Skipped skipped, bool wanted
     return end;
 }
 
-// The first byte from i before end other than zero; end when there is none.
-long firstNonZero(const char *data, long i, long end)
+// Where a write that starts before `from` ends, zeros being in place: at the
+// first byte of value `untouched`, or at the first of a stretch of zeros
+// that is kShortGap long, or reaches one of value `untouched`, or reaches
+// `end`; shorter stretches of zeros are written with the styles around them.
+long writeEnd(const char *data, long from, long end, char untouched)
 {
-    for (; i < end; ++i) {
-        if (data[i] != 0)
-            return i;
+    long zeros = -1; // the first zero of the stretch of zeros up to here
+    long k = from;
+    const auto step = [&](long at) {
+        const char b = data[at];
+        if (b == untouched)
+            return zeros >= 0 ? zeros : at;
+        if (b != 0) {
+            zeros = -1;
+        } else {
+            if (zeros < 0)
+                zeros = at;
+            if (at + 1 - zeros >= kShortGap)
+                return zeros;
+        }
+        return -1L;
+    };
+#if defined(__SSE2__)
+    const __m128i mark = _mm_set1_epi8(untouched);
+    for (; k + 16 <= end; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, mark))) {
+            for (long at = k; at < k + 16; ++at) {
+                if (const long stop = step(at); stop >= 0)
+                    return stop;
+            }
+            continue;
+        }
+        const unsigned nonZero = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFFu;
+        if (!nonZero) {
+            if (zeros < 0)
+                zeros = k;
+            if (k + 16 - zeros >= kShortGap)
+                return zeros;
+            continue;
+        }
+        if (zeros >= 0 && k + __builtin_ctz(nonZero) - zeros >= kShortGap)
+            return zeros;
+        // The zeros after the block's last other byte.
+        const int last = 31 - __builtin_clz(nonZero);
+        zeros = last < 15 ? k + last + 1 : -1;
     }
-    return end;
+#endif
+    for (; k < end; ++k) {
+        if (const long stop = step(k); stop >= 0)
+            return stop;
+    }
+    return zeros >= 0 ? zeros : end;
 }
 
 } // namespace
@@ -122,16 +167,10 @@ void PendingStyles::writeTo(long byte)
         i = firstWhere(data, i, byte, skipped, false);
         if (i >= byte)
             break;
-        long j = firstWhere(data, i + 1, byte, skipped, true);
         // A short stretch of zeros between styles is written along with
         // them: a write costs more than the bytes it spares.
-        while (m_zerosInPlace && j < byte && data[j] != untouched) {
-            const long limit = std::min(byte, j + kShortGap);
-            const long z = firstNonZero(data, j, limit);
-            if (z >= limit || data[z] == untouched)
-                break;
-            j = firstWhere(data, z + 1, byte, skipped, true);
-        }
+        const long j = m_zerosInPlace ? writeEnd(data, i + 1, byte, untouched)
+                                      : firstWhere(data, i + 1, byte, skipped, true);
         m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)i, 0L);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
         i = j;
