@@ -49,8 +49,11 @@ void PendingStyles::writeSlice()
 namespace {
 
 // Stretches of zeros shorter than this are written with the styles around
-// them.
-constexpr long kShortGap = 64;
+// them: a write of its own costs the engine about what thirty bytes written
+// cost it.
+constexpr long kShortGap = 32;
+// A stretch that long is seen across blocks of sixteen bytes.
+static_assert(kShortGap >= 16);
 
 // Which bytes a write passes over: those of value `untouched`, and zeros too
 // where the engine holds style 0 already.
