@@ -49,9 +49,10 @@ void PendingStyles::writeSlice()
 namespace {
 
 // Stretches of zeros shorter than this are written with the styles around
-// them: a write of its own costs the engine about what thirty bytes written
-// cost it.
-constexpr long kShortGap = 32;
+// them: a write of its own costs the engine more than the bytes it spares
+// (a shorter stretch, 32, spares instructions but takes longer: each write
+// makes the engine look up where its lines are).
+constexpr long kShortGap = 64;
 // A stretch that long is seen across blocks of sixteen bytes.
 static_assert(kShortGap >= 16);
 

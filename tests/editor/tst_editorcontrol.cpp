@@ -601,8 +601,8 @@ void tst_editorcontrol::stylesAsSeenEndAsEveryByteWritten_data()
     QTest::addColumn<bool>("styledBefore");
     QTest::addColumn<char>("untouched");
     const QList<std::pair<const char *, QByteArray>> buffers{
-        {"zeros of 31, 32, 33 and 64 between styles",
-         "\x15" + zeros(31) + "\x15" + zeros(32) + "\x16" + zeros(33) + "\x17" + zeros(64) + "\x17"},
+        {"zeros of 31, 63, 64 and 65 between styles",
+         "\x15" + zeros(31) + "\x15" + zeros(63) + "\x16" + zeros(64) + "\x17" + zeros(65) + "\x17"},
         {"zeros up to the end", "\x15\x15" + zeros(40)},
         {"zeros up to an untouched byte", "\x15" + zeros(5) + u + "\x15" + zeros(3)},
         {"only zeros", zeros(37)},
