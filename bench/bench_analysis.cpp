@@ -380,6 +380,25 @@ int main(int argc, char **argv)
         profileOpen(path);
         return 0;
     }
+    // --styles: the styles of the 10 MB file written to an editor that has
+    // just loaded it, past the first slice (what the idle moments after an
+    // open write), as wall time: best and median of 9.
+    if (args.size() > 1 && args[1] == QStringLiteral("--styles")) {
+        const QByteArray utf8 = big.toUtf8();
+        std::vector<double> t;
+        for (int r = 0; r < 9; ++r) {
+            EditorControl e;
+            e.setRawText(utf8, utf8.size());
+            SyntaxHighlight::performSyntaxHighlight(&e, DocTypes::TypeUnified);
+            QElapsedTimer timer;
+            timer.start();
+            e.writePendingStyles();
+            t.push_back(msSince(timer));
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("pending styles written: best %.2f ms, median %.2f ms\n", t[0], t[t.size() / 2]);
+        return 0;
+    }
     measure("generated unified file", big, bigPath);
     measureWindowOpen("   ", bigPath, 7);
     // The same with a line of other characters at its head.

@@ -155,7 +155,7 @@ void EditorControl::onModified(int position, int modificationType, const char *t
     if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
         if (text) {
             m_indexWanted = m_indexWanted || !EditorPositions::isAscii(text, length);
-        } else {
+        } else if (!m_insertingAscii) {
             m_pendingInsertStart = position;
             m_pendingInsertLength = length;
         }
@@ -424,7 +424,11 @@ void EditorControl::setText(const QString &text)
 
 void EditorControl::setRawText(const QByteArray &utf8, long characters)
 {
+    // Valid UTF-8 of as many positions as bytes is ASCII: its bytes need no
+    // look of their own.
+    m_insertingAscii = characters == utf8.size();
     replaceAll(utf8, false);
+    m_insertingAscii = false;
     m_loadedLength = characters;
 }
 

@@ -353,5 +353,7 @@ private:
     mutable bool m_indexWanted = false;
     mutable long m_pendingInsertStart = 0;
     mutable long m_pendingInsertLength = 0;
+    // The text being inserted is known to be ASCII.
+    bool m_insertingAscii = false;
     mutable bool m_ascii = true;
 };

@@ -156,7 +156,7 @@ Colorizer::StyleBytes styleBytes()
 } // namespace
 
 SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, const QString &text,
-                                                     DocTypes::DocumentType type)
+                                                     DocTypes::DocumentType type, bool ascii)
 {
     Ahead ahead;
     if (!DocTypes::isCsoundType(type) || !Settings::readBool(SettingKey::SyntaxHighlight))
@@ -169,8 +169,8 @@ SyntaxHighlight::Ahead SyntaxHighlight::computeAhead(const QByteArray &utf8, con
     std::array<int, 6> styleOf{};
     for (int s = 0; s < 6; ++s)
         styleOf[s] = styleNumber(Colorizer::Style(s));
-    ahead.m_styles.start([utf8, text, type, numbers = styleBytes(), styleOf] {
-                         if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
+    ahead.m_styles.start([utf8, text, type, ascii, numbers = styleBytes(), styleOf] {
+                         if (ascii || EditorPositions::isAscii(utf8.constData(), utf8.size()))
                              return Colorizer::documentStyles(QLatin1StringView(utf8.constData(), utf8.size()),
                                                               type, OpcodeList::set(), numbers);
                          // The styles of the characters the editor will

@@ -67,8 +67,10 @@ public:
         BackgroundWork<QByteArray> m_styles; // empty where they could not be mapped to bytes
     };
     // text is the same characters decoded as the editor counts them
-    // (EditorControl::decode), or null to have them decoded when needed.
-    static Ahead computeAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type);
+    // (EditorControl::decode), or null to have them decoded when needed;
+    // ascii says the bytes are known to be ASCII.
+    static Ahead computeAhead(const QByteArray &utf8, const QString &text, DocTypes::DocumentType type,
+                              bool ascii = false);
     // performSyntaxHighlight with the styles worked out ahead, when the
     // editor holds exactly the text they were worked out for.
     static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type, Ahead ahead,

@@ -182,6 +182,8 @@ private Q_SLOTS:
     void selectionLength_data();
     void selectionLength();
     void styleRunsUseCharacterPositions();
+    void stylesAsSeenEndAsEveryByteWritten_data();
+    void stylesAsSeenEndAsEveryByteWritten();
     void fontChangeKeepsDefinedStyles();
     void coloursOutlastDisabling();
     void positionAt();
@@ -572,6 +574,79 @@ void tst_editorcontrol::styleRunsUseCharacterPositions()
     QCOMPARE(styleAt(8), 5);
     QCOMPARE(styleAt(9), 0);
     QVERIFY(!ed.canUndo()); // styling is not an edit
+}
+
+// Styles given for the whole text end in the engine as if each byte other
+// than the untouched one had been written, whatever stretches the writes
+// pass over: on a text just loaded (style 0 on every byte) and on one
+// styled before.
+void tst_editorcontrol::stylesAsSeenEndAsEveryByteWritten_data()
+{
+    constexpr char u = 0x7F; // untouched
+    const auto zeros = [](int n) { return QByteArray(n, '\0'); };
+    const auto mixed = [u](int n, int zeroRun, quint32 seed) {
+        // Styles, zeros and untouched bytes in stretches of varied length.
+        QByteArray b;
+        while (b.size() < n) {
+            seed = seed * 1664525u + 1013904223u;
+            const int kind = int(seed >> 28) % 4;
+            const int length = 1 + int((seed >> 8) % quint32(kind == 0 ? zeroRun : 9));
+            const char value = kind == 0 ? '\0' : kind == 1 ? u : char(20 + (seed >> 4) % 6);
+            b.append(QByteArray(length, value));
+        }
+        b.truncate(n);
+        return b;
+    };
+    QTest::addColumn<QByteArray>("styles");
+    QTest::addColumn<bool>("styledBefore");
+    QTest::addColumn<char>("untouched");
+    const QList<std::pair<const char *, QByteArray>> buffers{
+        {"zeros of 31, 63, 64 and 65 between styles",
+         "\x15" + zeros(31) + "\x15" + zeros(63) + "\x16" + zeros(64) + "\x17" + zeros(65) + "\x17"},
+        {"zeros up to the end", "\x15\x15" + zeros(40)},
+        {"zeros up to an untouched byte", "\x15" + zeros(5) + u + "\x15" + zeros(3)},
+        {"only zeros", zeros(37)},
+        {"only untouched", QByteArray(33, u)},
+        {"untouched at the end", "\x14\x15\x16" + zeros(20) + QByteArray(30, u)},
+        {"one style byte last", zeros(31) + "\x19"},
+        {"one style byte first", "\x19" + zeros(17)},
+        {"short stretches", mixed(3000, 9, 7)},
+        {"long stretches of zeros", mixed(6000, 300, 11)},
+    };
+    for (const auto &[name, styles] : buffers) {
+        QTest::addRow("%s, text just loaded", name) << styles << false << u;
+        QTest::addRow("%s, styled before", name) << styles << true << u;
+    }
+    QTest::addRow("zero as the untouched byte") << mixed(2000, 40, 5) << false << '\0';
+}
+
+void tst_editorcontrol::stylesAsSeenEndAsEveryByteWritten()
+{
+    QFETCH(QByteArray, styles);
+    QFETCH(bool, styledBefore);
+    QFETCH(char, untouched);
+    const long n = long(styles.size());
+    EditorControl ed;
+    QByteArray text;
+    for (long i = 0; i < n; ++i)
+        text.append(i % 50 == 49 ? '\n' : char('a' + i % 26));
+    ed.setRawText(text, n);
+    constexpr int before = 3;
+    if (styledBefore)
+        ed.setStyleRun(0, int(n), before);
+    ed.setStylesAsSeen(styles, untouched);
+    ed.writePendingStyles();
+    QVERIFY(!ed.stylesPending());
+    long last = -1;
+    for (long i = 0; i < n; ++i) {
+        const char want = styles[i] == untouched ? char(styledBefore ? before : 0) : styles[i];
+        if (styles[i] != untouched)
+            last = i;
+        QCOMPARE(char(ed.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(i))), want);
+    }
+    // The engine's styling ends after the last byte given, as a write of
+    // every byte would have left it.
+    QCOMPARE(ed.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), last >= 0 ? last + 1 : (styledBefore ? n : 0L));
 }
 
 void tst_editorcontrol::fontChangeKeepsDefinedStyles()

@@ -124,7 +124,8 @@ bool DocumentController::openFile(const QString &rawPath)
     const DocTypes::DocumentType type = DocTypes::documentTypeOf(path);
     SyntaxHighlight::Ahead colours;
     if (!file.utf8.isEmpty()) {
-        colours = SyntaxHighlight::computeAhead(file.utf8, file.text, type);
+        // As many characters as bytes of UTF-8: ASCII.
+        colours = SyntaxHighlight::computeAhead(file.utf8, file.text, type, file.characters == file.utf8.size());
         Q_EMIT textRead(path, file.utf8, file.text, type);
     }
 
