@@ -52,8 +52,9 @@ void say(const char *what, const QElapsedTimer &since)
     std::fflush(stdout);
 }
 
-// Says "shown" once the main window's first expose has been handled (and
-// the window painted).
+// Says "shown" once the main window's first expose has been handled, which
+// paints the window: the expose is handed to the window here, and "shown"
+// said when it returns, whenever the event loop comes to run anything else.
 class ShownWatcher : public QObject
 {
 public:
@@ -66,7 +67,9 @@ protected:
             auto *window = qobject_cast<QWindow *>(watched);
             if (window && window->isExposed() && qobject_cast<MainWindow *>(QWidget::find(window->winId()))) {
                 m_said = true;
-                QTimer::singleShot(0, qApp, [this] { say("shown", m_since); });
+                static_cast<QObject *>(window)->event(event);
+                say("shown", m_since);
+                return true;
             }
         }
         return false;
