@@ -10,15 +10,13 @@
 #include "core/system/appinfo.h"
 #include "core/system/commandline.h"
 #include "app/widgets/splashscreen.h"
+#include "app/widgets/windowexposure.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 namespace Startup {
 
@@ -50,30 +48,6 @@ protected:
 private:
     bool *m_requested;
 };
-
-// Shows a window and lets the window system expose it, which paints it,
-// before the start goes on: an X server exposes a window only after it has
-// mapped it, and a window not yet exposed cannot be painted, so the splash
-// would stay unseen and the main window blank while the start keeps the
-// program busy (opening a large document, say). Only the window system's
-// own events are served meanwhile: no input, no timers, no sockets. A
-// window that is not exposed within a moment (minimized, or a window
-// manager that is slow to map it) is left to be painted later.
-void showExposed(QWidget *window)
-{
-    window->show();
-    QWindow *handle = window->windowHandle();
-    if (!handle || window->isMinimized())
-        return;
-    const QDeadlineTimer deadline(250);
-    constexpr auto kServed = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers
-                           | QEventLoop::X11ExcludeTimers;
-    while (!handle->isExposed() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(kServed);
-        if (!handle->isExposed())
-            QThread::usleep(500);
-    }
-}
 }
 
 int main(const QStringList &arguments)
@@ -133,7 +107,8 @@ int main(const QStringList &arguments)
     SplashScreen *splash = nullptr;
     if (Settings::readBool(SettingKey::Splash)) {
         splash = new SplashScreen;
-        showExposed(splash);
+        splash->show();
+        WindowExposure::waitUntilExposed(splash);
         splash->repaint();
     }
 
@@ -144,7 +119,7 @@ int main(const QStringList &arguments)
     if (splash)
         splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
-    showExposed(&main);
+    main.show();
     main.init(cl.text, splash);
     delete holdClose;
     running = true;

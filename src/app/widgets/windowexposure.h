@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+// A shown window is painted only once the window system has exposed it; an
+// X server exposes a window after it has mapped it, which it tells while the
+// event loop runs. Until then a start that keeps the program busy (opening a
+// large document, say) leaves the window blank.
+namespace WindowExposure {
+
+// Lets the window system expose the shown window, which paints it, serving
+// only the window system's own events meanwhile: no input, no timers, no
+// sockets. A window that is hidden or minimized, or that is not exposed
+// within a moment (a window manager slow to map it), is left to be painted
+// when the event loop runs.
+void waitUntilExposed(QWidget *window);
+
+} // namespace WindowExposure
