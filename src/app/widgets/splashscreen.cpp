@@ -157,6 +157,10 @@ QImage SplashScreen::readShot() const
     const qreal ratio = devicePixelRatioF();
     if (shot.size() != size() * ratio)
         return QImage();
+    // The window is opaque: its premultiplied pixels are those of the plain
+    // 32-bit form the window is painted in, so it is copied, not converted
+    // (a conversion of this size is shared out to threads).
+    shot.reinterpretAsFormat(QImage::Format_RGB32);
     shot.setDevicePixelRatio(ratio);
     return shot;
 }
