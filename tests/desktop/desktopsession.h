@@ -294,20 +294,6 @@ public:
                                                         QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")}));
     }
 
-    // The frame-less geometry of the first visible window whose title
-    // matches the pattern; empty when none shows.
-    QRect windowGeometry(const QString &pattern) const
-    {
-        const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--name"), pattern})
-                               .section(QLatin1Char('\n'), 0, 0)
-                               .trimmed();
-        if (id.isEmpty())
-            return QRect();
-        return geometryOf(
-            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}));
-    }
-
     // The whole screen as a user sees it, into a PNG.
     bool screenshot(const QString &path) const
     {

@@ -12,7 +12,6 @@
 #include "editor/colors.h"
 #include "app/widgets/errorreporter.h"
 #include "app/widgets/splashscreen.h"
-#include "app/widgets/windowexposure.h"
 #include "core/settings/settings.h"
 
 #include "core/base/lineendings.h"
@@ -492,29 +491,21 @@ void MainWindow::openStartupDocument(const QString &commandLine)
 {
     // Saves that a crash or a kill interrupted are dealt with first.
     m_documentController->offerInterruptedSaves();
-    // The window is painted before a document is read: a large one keeps
-    // the program busy, and the window would stay blank meanwhile.
     if (commandLine.isEmpty()) {
         newFile(QString(), DocTypes::TypeText);
         switch (storedStartupChoice()) {
-        case StartupChoice::OpenLastDocument: {
-            const QString last = RecentFiles::entry(0);
-            if (!last.isEmpty())
-                WindowExposure::waitUntilExposed(this);
-            openFile(last);
+        case StartupChoice::OpenLastDocument:
+            openFile(RecentFiles::entry(0));
             break;
-        }
         case StartupChoice::ShowOpenDialog:
             open();
             break;
         case StartupChoice::Nothing:
             break;
         }
-    } else if (commandLine != QLatin1String("/i")) {
-        WindowExposure::waitUntilExposed(this);
+    } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
         // A document that cannot be opened leaves a new untitled one.
-        if (!openFile(commandLine))
-            newFile(QString(), DocTypes::TypeText);
+        newFile(QString(), DocTypes::TypeText);
     }
     // The editing buttons as the editor has them, however the start went.
     m_commands->updateEnabled();

@@ -108,6 +108,8 @@ int main(const QStringList &arguments)
     if (Settings::readBool(SettingKey::Splash)) {
         splash = new SplashScreen;
         splash->show();
+        // Painted at once: the start goes on without serving events until
+        // the opcode box fills, after the start-up document is read.
         WindowExposure::waitUntilExposed(splash);
         splash->repaint();
     }
