@@ -241,6 +241,33 @@ Q_NEVER_INLINE void openOnce(MainWindow &w, const QString &path)
     settle(&w, t);
 }
 
+// The bare window's load and paint of the same bytes, until quiet.
+Q_NEVER_INLINE void bareOnce(QsciScintilla *editor, QMainWindow &w, const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = f.readAll();
+    editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
+    editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    w.repaint();
+    settle(nullptr, t);
+}
+
+void profileBare(const QString &path)
+{
+    QMainWindow w;
+    auto *editor = new QsciScintilla(&w);
+    w.setCentralWidget(editor);
+    w.resize(1000, 700);
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    QCoreApplication::processEvents();
+    bareOnce(editor, w, path);
+}
+
 void profileOpen(const QString &path)
 {
     MainWindow w;
@@ -366,8 +393,10 @@ int main(int argc, char **argv)
         if (f.open(QIODevice::WriteOnly))
             f.write(big.toUtf8());
     }
-    // --profile-open [wide]: one open of the 10 MB file (with a line of other
-    // characters at its head for "wide"), nothing else.
+    // --profile-open [ascii|wide] [bare|none]: one open of the 10 MB file
+    // (with a line of other characters at its head for "wide"), nothing else;
+    // "bare" has the bare window load it instead, "none" only starts the main
+    // window (to subtract from a whole-process profile of the open).
     const QStringList args = app.arguments();
     if (args.size() > 1 && args[1] == QStringLiteral("--profile-open")) {
         QString path = bigPath;
@@ -377,7 +406,13 @@ int main(int argc, char **argv)
             if (f.open(QIODevice::WriteOnly))
                 f.write(QStringLiteral("; caf\u00e9 \u00fcber\n").toUtf8() + big.toUtf8());
         }
-        profileOpen(path);
+        if (args.size() > 3 && args[3] == QStringLiteral("bare"))
+            profileBare(path);
+        else if (args.size() > 3 && args[3] == QStringLiteral("none")) {
+            MainWindow w;
+            startSettled(w);
+        } else
+            profileOpen(path);
         return 0;
     }
     // --styles: the styles of the 10 MB file written to an editor that has
