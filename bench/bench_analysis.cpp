@@ -84,14 +84,15 @@ double cpuMs()
          + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Lets the event loop run until nothing is left to do: no styles pending, no
-// related-files search running, no thread of the pool busy.
+// Lets the event loop run until nothing is left to do: no related-files
+// search running, no thread of the pool busy. (Styles of text not shown are
+// written only when it is shown: they are no work of the open.)
 void settle(MainWindow *w, const QElapsedTimer &t)
 {
     auto *related = w ? w->findChild<RelatedFilesTree *>() : nullptr;
     while (t.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const bool busy = (w && w->editor()->stylesPending()) || (related && related->isSearching())
+        const bool busy = (related && related->isSearching())
                        || QThreadPool::globalInstance()->activeThreadCount() > 0;
         if (!busy)
             break;
@@ -179,11 +180,12 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
 // How long the window's thread is kept from its events while a file opens:
 // the open itself (the read, the text taken by the editor and the first
 // styles, up to the first paint), against a bare QsciScintilla window's load
-// and paint of the same bytes; then, while the rest of the styles arrive,
-// the longest single turn of the event loop. Medians of the rounds.
+// and paint of the same bytes; then, till the window is quiet, the longest
+// single turn of the event loop; then a jump to the end of the text and its
+// paint (the styles there written then). Medians of the rounds.
 void measureBusy(const char *label, const QString &path, int rounds)
 {
-    std::vector<double> bareLoad, open, longest;
+    std::vector<double> bareLoad, open, longest, toEnd;
     for (int round = 0; round < rounds; ++round) {
         {
             QMainWindow w;
@@ -218,16 +220,24 @@ void measureBusy(const char *label, const QString &path, int rounds)
             turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             most = std::max(most, msSince(turn));
-            const bool busy = w.editor()->stylesPending() || (related && related->isSearching())
+            const bool busy = (related && related->isSearching())
                            || QThreadPool::globalInstance()->activeThreadCount() > 0;
             if (!busy)
                 break;
         }
         longest.push_back(most);
+        // The user goes to the end of the text at once.
+        QElapsedTimer jump;
+        jump.start();
+        w.editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        w.editor()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        toEnd.push_back(msSince(jump));
     }
     std::printf("  window's thread during the open%s: open to first paint %.1f ms [bare load and paint %.1f ms],\n"
-                "    then the longest turn of the event loop while styles arrive %.1f ms (medians of %d rounds)\n",
-                label, median(open), median(bareLoad), median(longest), rounds);
+                "    then the longest turn of the event loop till quiet %.1f ms, a jump to the end and its paint\n"
+                "    %.1f ms (medians of %d rounds)\n",
+                label, median(open), median(bareLoad), median(longest), median(toEnd), rounds);
 }
 
 // One open of the file in a shown main window, until it is quiet: what a

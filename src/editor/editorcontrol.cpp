@@ -145,8 +145,11 @@ void EditorControl::onModified(int position, int modificationType, const char *t
 {
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
-    // Pending styles describe the text as it is before this change.
-    m_pendingStyles->finish();
+    // Pending styles move with the text.
+    if (modificationType & SC_MOD_BEFOREINSERT)
+        m_pendingStyles->noteInsert(position, length);
+    else
+        m_pendingStyles->noteDelete(position, length);
     m_loadedLength = -1;
     m_wholeReplacement.noteChange(position, modificationType, length, byteLength());
     // The bytes of an earlier insert are looked at while the text is as it
@@ -700,31 +703,48 @@ void EditorControl::setStyleRun(int start, int length, int style)
     const long b1 = toBytePos(start + length);
     if (b1 <= b0)
         return;
-    noteStylesWritten();
+    m_stylesClear = false;
+    m_pendingStyles->forget(b0, b1);
     sci(SCI_STARTSTYLING, b0, 0L);
     sci(SCI_SETSTYLING, b1 - b0, style);
+    m_pendingStyles->afterOtherWrite();
 }
 
 void EditorControl::noteStylesWritten()
 {
     m_stylesClear = false;
-    m_pendingStyles->writeZerosToo();
+    m_pendingStyles->finish();
+}
+
+void EditorControl::writeStyles(long fromByte, QByteArrayView styles)
+{
+    if (styles.isEmpty())
+        return;
+    m_stylesClear = false;
+    m_pendingStyles->forget(fromByte, fromByte + long(styles.size()));
+    sci(SCI_STARTSTYLING, fromByte, 0L);
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
+    m_pendingStyles->afterOtherWrite();
 }
 
 void EditorControl::setStylesAsSeen(QByteArray styles, char untouched)
 {
-    // The end of the last line shown.
+    // From the first line shown to the end of the last.
+    const long firstShown = sci(SCI_DOCLINEFROMVISIBLE, sci(SCI_GETFIRSTVISIBLELINE));
     const long lastShown = sci(SCI_DOCLINEFROMVISIBLE, sci(SCI_GETFIRSTVISIBLELINE) + sci(SCI_LINESONSCREEN) + 1);
     const bool clear = std::exchange(m_stylesClear, false);
-    m_pendingStyles->start(std::move(styles), untouched, sci(SCI_GETLINEENDPOSITION, lastShown), clear);
+    m_pendingStyles->start(std::move(styles), untouched, sci(SCI_POSITIONFROMLINE, firstShown),
+                           sci(SCI_GETLINEENDPOSITION, lastShown), clear);
 }
 
-void EditorControl::writePendingStyles(long toByte) const
+void EditorControl::writePendingStyles() const
 {
-    if (toByte < 0)
-        m_pendingStyles->finish();
-    else
-        m_pendingStyles->writeTo(toByte);
+    m_pendingStyles->finish();
+}
+
+void EditorControl::writePendingStyles(long fromByte, long toByte) const
+{
+    m_pendingStyles->write(fromByte, toByte);
 }
 
 bool EditorControl::stylesPending() const
@@ -958,6 +978,7 @@ bool EditorControl::print(QPrinter *printer, bool selectionOnly)
     sci(SCI_SETPRINTWRAPMODE, SC_WRAP_WORD);
     sci(SCI_SETPRINTCOLOURMODE, SC_PRINT_COLOURONWHITE);
     const QRect area(0, 0, printer->width(), printer->height());
+    writePendingStyles(start, end);
     bool firstPage = true;
     long pos = start;
     while (pos < end) {

@@ -195,16 +195,23 @@ public:
     void setStyleRun(int start, int length, int style);
     // Gives the whole text the styles of a buffer of one style number per
     // byte of the text as the engine holds it (a byte of value untouched
-    // keeps its style), written where the text is seen: what is shown now,
-    // whatever the engine paints or prints first, the rest in idle moments.
-    // What is still pending is written before the text changes and dropped
-    // when the whole text is replaced. Not an edit.
+    // keeps its style), written only where they are needed: what is shown
+    // now, whatever the engine paints later, what is printed or read back.
+    // The styles still pending move with the text as it is edited, and are
+    // dropped when the whole text is replaced. Not an edit.
     void setStylesAsSeen(QByteArray styles, char untouched);
-    // Styles were written to the engine other than through
-    // setStylesAsSeen (the engine's styles are no longer all 0).
+    // Styles are about to be written to the engine other than through
+    // setStylesAsSeen: the pending ones are written first, so the later
+    // styles win wherever they go.
     void noteStylesWritten();
-    // Writes the pending styles of the bytes before toByte (-1: every one).
-    void writePendingStyles(long toByte = -1) const;
+    // Writes a style number for each byte from fromByte on (not an edit);
+    // the pending styles of those bytes are dropped.
+    void writeStyles(long fromByte, QByteArrayView styles);
+    // Writes every pending style, or those of the bytes in [fromByte, toByte)
+    // (what is about to be read back).
+    void writePendingStyles() const;
+    void writePendingStyles(long fromByte, long toByte) const;
+    // Whether some styles are still to be written when their text is needed.
     bool stylesPending() const;
 
     // Whether text can be dragged within the editor and dropped on it from

@@ -34,7 +34,7 @@ void readCells(const EditorControl *editor, long fromByte, long toByte, QByteArr
     const long length = editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     fromByte = qBound(0L, fromByte, length);
     toByte = qBound(fromByte, toByte, length);
-    editor->writePendingStyles(toByte);
+    editor->writePendingStyles(fromByte, toByte);
     // The engine writes each byte and its style, and two zero bytes after.
     cells.resize(2 * qsizetype(toByte - fromByte) + 2);
     if (toByte > fromByte)

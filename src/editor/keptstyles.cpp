@@ -13,11 +13,11 @@ void KeptStyles::replaceRange(EditorControl *editor, long start, long end, QByte
         editor->replaceRangeRaw(start, end, utf8);
         return;
     }
-    // The styles as they are to be seen: pending ones written first.
-    editor->writePendingStyles();
     const long length = long(editor->rawTextView().size());
     start = std::clamp<long>(start, 0, length);
     end = std::clamp<long>(end, start, length);
+    // The styles as they are to be seen: pending ones written first.
+    editor->writePendingStyles(start, end);
     const QByteArray before = WholeReplacement::stylesOf(editor, start, end);
     editor->replaceRangeRaw(start, end, utf8);
     const long newEnd = std::min<long>(start + long(utf8.size()), long(editor->rawTextView().size()));

@@ -2,7 +2,6 @@
 
 #include "editor/editorcontrol.h"
 
-#include <QTimer>
 
 #include <algorithm>
 
@@ -10,40 +9,127 @@
 #include <emmintrin.h>
 #endif
 
-PendingStyles::PendingStyles(EditorControl *editor) : QObject(editor), m_editor(editor), m_idle(new QTimer(this))
+PendingStyles::PendingStyles(EditorControl *editor) : QObject(editor), m_editor(editor)
 {
-    // A timer of no interval fires once the events waiting have been handled.
-    m_idle->setInterval(0);
-    connect(m_idle, &QTimer::timeout, this, &PendingStyles::writeSlice);
     // The engine asks for the styles up to the end of what it is about to
-    // paint (and of what it prints).
-    connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { writeTo(position); });
+    // paint.
+    connect(editor, &QsciScintillaBase::SCN_STYLENEEDED, this, [this](int position) { styleNeeded(position); });
 }
 
-void PendingStyles::start(QByteArray styles, char untouched, long now, bool zerosInPlace)
+void PendingStyles::start(QByteArray styles, char untouched, long shownFrom, long shownTo, bool zerosInPlace)
 {
-    m_zerosInPlace = zerosInPlace;
+    drop();
     const long length = m_editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     m_styles = std::move(styles);
     if (m_styles.size() > length)
         m_styles.truncate(length);
     m_untouched = untouched;
-    m_next = 0;
-    writeTo(now + kSlice);
-    if (isPending())
-        m_idle->start();
+    m_zerosInPlace = zerosInPlace;
+    const long n = long(m_styles.size());
+    long last = n;
+    while (last > 0 && m_styles.at(last - 1) == untouched)
+        --last;
+    if (last == 0) {
+        m_styles = QByteArray();
+        return;
+    }
+    m_finalEnd = last;
+    m_stretches.push_back({0, last, 0});
+    write(shownFrom, shownTo + kAhead);
 }
 
 void PendingStyles::drop()
 {
     m_styles = QByteArray();
-    m_next = 0;
-    m_idle->stop();
+    m_stretches.clear();
+    m_finalEnd = -1;
 }
 
-void PendingStyles::writeSlice()
+void PendingStyles::finish()
 {
-    writeTo(m_next + kSlice);
+    if (isPending())
+        write(0, m_stretches.back().to);
+}
+
+void PendingStyles::forget(long from, long to)
+{
+    if (!isPending() || to <= from)
+        return;
+    std::vector<Stretch> kept;
+    kept.reserve(m_stretches.size() + 1);
+    for (const Stretch &s : m_stretches) {
+        if (s.to <= from || s.from >= to) {
+            kept.push_back(s);
+            continue;
+        }
+        if (s.from < from)
+            kept.push_back({s.from, from, s.at});
+        if (s.to > to)
+            kept.push_back({to, s.to, s.at + (to - s.from)});
+    }
+    m_stretches = std::move(kept);
+    if (!isPending())
+        drop();
+}
+
+void PendingStyles::styleNeeded(long position)
+{
+    if (!isPending() || m_writing)
+        return;
+    using B = QsciScintillaBase;
+    // What is shown starts at the first line on the screen: the stretches
+    // above it, if any, wait till they are shown (the engine asks from where
+    // its styling ends, which is held at the first of them).
+    const long firstLine = m_editor->SendScintilla(B::SCI_DOCLINEFROMVISIBLE, m_editor->SendScintilla(B::SCI_GETFIRSTVISIBLELINE));
+    const long shown = m_editor->SendScintilla(B::SCI_POSITIONFROMLINE, firstLine);
+    const long from = position > shown ? shown : m_editor->SendScintilla(B::SCI_GETENDSTYLED);
+    write(from, position + kAhead);
+}
+
+void PendingStyles::noteInsert(long position, long length)
+{
+    if (!isPending() || length <= 0)
+        return;
+    std::vector<Stretch> moved;
+    moved.reserve(m_stretches.size() + 1);
+    for (const Stretch &s : m_stretches) {
+        if (s.to <= position) {
+            moved.push_back(s);
+        } else if (s.from >= position) {
+            moved.push_back({s.from + length, s.to + length, s.at});
+        } else {
+            // The new bytes split the stretch; they have no pending style.
+            moved.push_back({s.from, position, s.at});
+            moved.push_back({position + length, s.to + length, s.at + (position - s.from)});
+        }
+    }
+    m_stretches = std::move(moved);
+    if (m_finalEnd > position)
+        m_finalEnd += length;
+}
+
+void PendingStyles::noteDelete(long position, long length)
+{
+    if (!isPending() || length <= 0)
+        return;
+    const long end = position + length;
+    std::vector<Stretch> kept;
+    kept.reserve(m_stretches.size());
+    for (const Stretch &s : m_stretches) {
+        if (s.from < position)
+            kept.push_back({s.from, std::min(s.to, position), s.at});
+        if (s.to > end) {
+            const long from = std::max(s.from, end);
+            kept.push_back({from - length, s.to - length, s.at + (from - s.from)});
+        }
+    }
+    m_stretches = std::move(kept);
+    if (m_finalEnd > end)
+        m_finalEnd -= length;
+    else if (m_finalEnd > position)
+        m_finalEnd = position;
+    if (!isPending())
+        drop();
 }
 
 namespace {
@@ -156,40 +242,72 @@ long writeEnd(const char *data, long from, long end, char untouched)
 
 } // namespace
 
-void PendingStyles::writeTo(long byte)
+void PendingStyles::write(long from, long to)
 {
-    byte = std::min<long>(byte, m_styles.size());
-    if (m_writing || byte <= m_next)
+    if (m_writing || !isPending() || to <= from)
         return;
     // Writing styles can make the engine ask for styles again.
     m_writing = true;
-    const char *data = m_styles.constData();
-    const char untouched = m_untouched;
-    const Skipped skipped{untouched, m_zerosInPlace};
-    long i = m_next;
-    while (i < byte) {
-        i = firstWhere(data, i, byte, skipped, false);
-        if (i >= byte)
-            break;
-        // A short stretch of zeros between styles is written along with
-        // them: a write costs more than the bytes it spares.
-        const long j = m_zerosInPlace ? writeEnd(data, i + 1, byte, untouched)
-                                      : firstWhere(data, i + 1, byte, skipped, true);
-        m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)i, 0L);
-        m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
-        i = j;
+    std::vector<Stretch> left;
+    left.reserve(m_stretches.size() + 1);
+    bool wrote = false;
+    for (const Stretch &s : m_stretches) {
+        const long a = std::max(s.from, from);
+        const long b = std::min(s.to, to);
+        if (a >= b) {
+            left.push_back(s);
+            continue;
+        }
+        writeBytes(a, b, s.at + (a - s.from));
+        wrote = true;
+        if (s.from < a)
+            left.push_back({s.from, a, s.at});
+        if (b < s.to)
+            left.push_back({b, s.to, s.at + (b - s.from)});
     }
-    if (m_zerosInPlace) {
-        // Where the styling ends once every byte other than untouched has
-        // been written, zeros included: after the last such byte.
-        long end = byte;
-        while (end > m_next && data[end - 1] == untouched)
-            --end;
-        if (end > m_next)
-            m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)end, 0L);
-    }
-    m_next = byte;
+    m_stretches = std::move(left);
+    if (wrote)
+        holdEngineEnd();
     m_writing = false;
     if (!isPending())
         drop();
+}
+
+void PendingStyles::afterOtherWrite()
+{
+    if (isPending())
+        holdEngineEnd();
+}
+
+void PendingStyles::holdEngineEnd()
+{
+    // While styles are pending, the engine's styling ends at the first of
+    // them, so that it asks whenever it shows text from there on; once none
+    // is, where writing every byte would have left it.
+    const long end = isPending() ? m_stretches.front().from : m_finalEnd;
+    if (end >= 0)
+        m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)end, 0L);
+}
+
+void PendingStyles::writeBytes(long from, long to, long at)
+{
+    // Positions in the buffer; the text's are `shift` further on.
+    const long shift = from - at;
+    const long end = at + (to - from);
+    const char *data = m_styles.constData();
+    const char untouched = m_untouched;
+    const Skipped skipped{untouched, m_zerosInPlace};
+    long i = at;
+    while (i < end) {
+        i = firstWhere(data, i, end, skipped, false);
+        if (i >= end)
+            break;
+        // A short stretch of zeros between styles is written along with
+        // them: a write costs more than the bytes it spares.
+        const long j = m_zerosInPlace ? writeEnd(data, i + 1, end, untouched)
+                                      : firstWhere(data, i + 1, end, skipped, true);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)(i + shift), 0L);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
+        i = j;
+    }
 }

@@ -27,9 +27,7 @@ void WholeReplacement::writeStyles(EditorControl *editor, long from, const QByte
 {
     if (styles.isEmpty())
         return;
-    editor->noteStylesWritten();
-    editor->SendScintilla(B::SCI_STARTSTYLING, (unsigned long)from, 0L);
-    editor->SendScintilla(B::SCI_SETSTYLINGEX, (unsigned long)styles.size(), styles.constData());
+    editor->writeStyles(from, styles);
 }
 
 bool WholeReplacement::replace(EditorControl *editor, long start, long end, QByteArrayView utf8)

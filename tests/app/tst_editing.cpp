@@ -61,7 +61,7 @@ class tst_editing : public QObject
         QVERIFY(writeBytes(path, bytes));
         QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(path));
-        QTRY_VERIFY(!w.editor()->stylesPending());
+        w.editor()->writePendingStyles();
     }
 
     // Replace All of the Replace dialog, opened from the Search menu.

@@ -146,8 +146,10 @@ private Q_SLOTS:
         editor->viewport()->repaint();
         const long lastLines = length - 300;
         QCOMPARE(firstDifference(stylesNow(editor, lastLines, length), expected.mid(lastLines)), -1);
+        // What is not shown waits till it is needed.
+        QVERIFY(editor->stylesPending());
 
-        QTRY_VERIFY(!editor->stylesPending());
+        editor->writePendingStyles();
         QCOMPARE(firstDifference(stylesNow(editor, 0, length), expected), -1);
     }
 
@@ -224,15 +226,15 @@ private Q_SLOTS:
         EditorControl *editor = w.editor();
         QTest::keyClick(editor, Qt::Key_Space);
         QCOMPARE(editor->text().left(2), QStringLiteral(" <"));
-        QTRY_VERIFY(!editor->stylesPending());
+        editor->writePendingStyles();
         const QByteArray expected = expectedStyles(bytes);
         QCOMPARE(firstDifference(stylesNow(editor, 1, long(bytes.size()) + 1), expected), -1);
     }
 
-    // Another colouring of the text while the open's styles still arrive
-    // (one that gives words of the score an orchestra's colours): the styles
-    // that arrive after it are written whole, so the score, which they reach
-    // later, ends with the colours of the open, plain ones included.
+    // Another colouring of the text while the open's styles are still to be
+    // written below what is shown (one that gives words of the score an
+    // orchestra's colours): the later colouring wins, down to the end of
+    // the text, however far the view goes.
     void otherColouringWhileStylesArrive()
     {
         QByteArray bytes = unifiedFile(3'000'000, QByteArray());
@@ -246,11 +248,12 @@ private Q_SLOTS:
         int start = 0, end = 0;
         SyntaxHighlight::colorize(editor, start, end, Colorizer::Pass::Orchestra);
         const long words = long(bytes.indexOf("out oscil prints"));
-        QVERIFY(stylesNow(editor, words, words + 3) != expectedStyles(bytes).mid(words, 3));
-        QTRY_VERIFY(!editor->stylesPending());
-        // The score, far below what the open wrote at once.
-        const long score = long(bytes.indexOf("<CsScore>"));
-        QCOMPARE(firstDifference(stylesNow(editor, score, long(bytes.size())), expectedStyles(bytes).mid(score)), -1);
+        const QByteArray recoloured = stylesNow(editor, words, words + 16);
+        QVERIFY(recoloured.left(3) != expectedStyles(bytes).mid(words, 3));
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        editor->viewport()->repaint();
+        editor->writePendingStyles();
+        QCOMPARE(stylesNow(editor, words, words + 16), recoloured);
     }
 
     // What the exports read right after the open has every colour.
@@ -281,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showStarted(w));
         QVERIFY(w.openFile(firstPath));
         QVERIFY(w.openFile(secondPath));
-        QTRY_VERIFY(!w.editor()->stylesPending());
+        w.editor()->writePendingStyles();
         QCOMPARE(firstDifference(stylesNow(w.editor(), 0, long(second.size())), expectedStyles(second)), -1);
     }
 
