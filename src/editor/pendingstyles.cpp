@@ -36,11 +36,15 @@ void PendingStyles::start(QByteArray styles, char untouched, long shownFrom, lon
     m_finalEnd = last;
     m_stretches.push_back({0, last, 0});
     write(shownFrom, shownTo + kAhead);
+    // The rest, as runs.
+    if (isPending() && m_runs.assign(QByteArrayView(m_styles).first(last)))
+        m_styles = QByteArray();
 }
 
 void PendingStyles::drop()
 {
     m_styles = QByteArray();
+    m_runs.clear();
     m_stretches.clear();
     m_finalEnd = -1;
 }
@@ -291,13 +295,28 @@ void PendingStyles::holdEngineEnd()
 
 void PendingStyles::writeBytes(long from, long to, long at)
 {
-    // Positions in the buffer; the text's are `shift` further on.
-    const long shift = from - at;
-    const long end = at + (to - from);
-    const char *data = m_styles.constData();
+    if (!m_styles.isEmpty()) {
+        writeFrom(m_styles.constData() + at, from, to);
+        return;
+    }
+    // From the runs, a piece at a time.
+    constexpr long kPiece = 1L << 20;
+    QByteArray piece(std::min(kPiece, to - from), Qt::Uninitialized);
+    for (long done = 0; from + done < to;) {
+        const long n = std::min(kPiece, to - from - done);
+        m_runs.copy(at + done, at + done + n, piece.data());
+        writeFrom(piece.constData(), from + done, from + done + n);
+        done += n;
+    }
+}
+
+// Writes the styles data[0 .. to - from) of the bytes [from, to).
+void PendingStyles::writeFrom(const char *data, long from, long to)
+{
+    const long end = to - from;
     const char untouched = m_untouched;
     const Skipped skipped{untouched, m_zerosInPlace};
-    long i = at;
+    long i = 0;
     while (i < end) {
         i = firstWhere(data, i, end, skipped, false);
         if (i >= end)
@@ -306,7 +325,7 @@ void PendingStyles::writeBytes(long from, long to, long at)
         // them: a write costs more than the bytes it spares.
         const long j = m_zerosInPlace ? writeEnd(data, i + 1, end, untouched)
                                       : firstWhere(data, i + 1, end, skipped, true);
-        m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)(i + shift), 0L);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)(from + i), 0L);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(j - i), data + i);
         i = j;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/styleruns.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -15,7 +17,8 @@ class EditorControl;
 // editor style number per byte of the text; a byte of value `untouched`
 // keeps the style it has.
 //
-// What is not written yet is a list of stretches of the text, each with the
+// The styles not written yet are kept as runs of equal bytes, a fraction
+// of the buffer's size. What is not written yet is a list of stretches of the text, each with the
 // place in the buffer its styles start at. They move with the text as it is
 // edited (the engine moves styles written with their characters), and a
 // stretch that an edit cuts loses the bytes it removes. The engine's own
@@ -69,10 +72,14 @@ private:
 
     void styleNeeded(long position);
     void writeBytes(long from, long to, long at);
+    void writeFrom(const char *data, long from, long to);
     void holdEngineEnd();
 
     EditorControl *m_editor;
+    // The styles: as given, till what is shown has been written; then kept
+    // as runs (unless that would take more memory).
     QByteArray m_styles;
+    StyleRuns m_runs;
     std::vector<Stretch> m_stretches; // in the order of the text, apart
     char m_untouched = 0;
     bool m_zerosInPlace = false;
