@@ -10,26 +10,28 @@
 
 namespace {
 
-// Calls f(i) for every i in [1, n) where data[i] differs from data[i - 1],
-// in order.
+// Calls f(base, changes) for the bytes from 1 on, a block at a time: bit k
+// of changes is set when data[base + k] differs from the byte before it.
 template<typename F>
-void forEachChange(const char *data, long n, F &&f)
+void forEachBlock(const char *data, long n, F &&f)
 {
     long i = 1;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i - 1));
-        unsigned changes = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
-        while (changes) {
-            f(i + __builtin_ctz(changes));
-            changes &= changes - 1;
-        }
+    const auto changesIn16 = [data](long at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at - 1));
+        return std::uint64_t(~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu);
+    };
+    for (; i + 64 <= n; i += 64) {
+        const std::uint64_t changes = changesIn16(i) | changesIn16(i + 16) << 16 | changesIn16(i + 32) << 32
+                                    | changesIn16(i + 48) << 48;
+        if (changes)
+            f(i, changes);
     }
 #endif
     for (; i < n; ++i) {
         if (data[i] != data[i - 1])
-            f(i);
+            f(i, std::uint64_t(1));
     }
 }
 
@@ -44,18 +46,28 @@ bool StyleRuns::assign(QByteArrayView bytes)
     if (n > long(std::numeric_limits<std::uint32_t>::max()))
         return false;
     const char *data = bytes.data();
-    long runs = 1;
-    forEachChange(data, n, [&runs](long) { ++runs; });
-    if (runs * long(sizeof(char) + sizeof(std::uint32_t)) > n)
-        return false;
-    m_values.reserve(runs);
-    m_ends.reserve(runs);
-    forEachChange(data, n, [this, data](long i) {
-        m_values.push_back(data[i - 1]);
-        m_ends.push_back(std::uint32_t(i));
+    // Runs that take more memory than the buffer are not kept.
+    const size_t most = size_t(n) / (sizeof(char) + sizeof(std::uint32_t));
+    bool tooMany = false;
+    forEachBlock(data, n, [this, data, most, &tooMany](long base, std::uint64_t changes) {
+        if (tooMany)
+            return;
+        do {
+            const long i = base + __builtin_ctzll(changes);
+            m_values.push_back(data[i - 1]);
+            m_ends.push_back(std::uint32_t(i));
+            changes &= changes - 1;
+        } while (changes);
+        tooMany = m_ends.size() >= most;
     });
+    if (tooMany || m_ends.size() + 1 > most) {
+        clear();
+        return false;
+    }
     m_values.push_back(data[n - 1]);
     m_ends.push_back(std::uint32_t(n));
+    m_values.shrink_to_fit();
+    m_ends.shrink_to_fit();
     return true;
 }
 
