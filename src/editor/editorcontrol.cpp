@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr unsigned long kUtf16Index = QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16;
-
 // The modification notifications the editor asks the engine for. Leaving out
 // SC_MOD_INSERTTEXT and SC_MOD_DELETETEXT (and the SC_PERFORMED_* and
 // undo-step bits, which would let those notifications through again) keeps
@@ -101,16 +99,30 @@ EditorControl::~EditorControl() = default;
 // ---- contentChanged and selection events -------------------------------------------
 
 
-// The engine's UTF-16 line index costs as much as the load itself on a big
-// text, and pure ASCII text (nearly every Csound source) does not need it:
+// Pure ASCII text (nearly every Csound source) needs no character index:
 // there a character is a byte. So the index exists only once text other
 // than ASCII has entered the document, and is built when a position is
-// first asked for after that (not while a file loads).
+// first asked for after that, or right after a load (not while a file
+// loads). Once built it follows every edit.
+qsizetype EditorControl::EngineText::length() const
+{
+    return m_editor->byteLength();
+}
+
+QByteArrayView EditorControl::EngineText::bytes(qsizetype start, qsizetype count) const
+{
+    // A range, not the whole text: asking for the whole text would have the
+    // engine move its gap to the end, a copy of everything after an edit.
+    const auto *data = reinterpret_cast<const char *>(m_editor->SendScintilla(
+        SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(count)));
+    return data ? QByteArrayView(data, count) : QByteArrayView();
+}
+
 void EditorControl::noteInsertedText() const
 {
     // The engine tells of an insert before it happens, without its text:
     // the inserted bytes are looked at once they are in the document.
-    if (m_pendingInsertLength > 0 && !m_indexAllocated && !m_indexWanted) {
+    if (m_pendingInsertLength > 0 && !m_charIndex.isBuilt() && !m_indexWanted) {
         const long start = std::min<long>(m_pendingInsertStart, sci(SCI_GETLENGTH));
         const long length = std::min<long>(m_pendingInsertLength, sci(SCI_GETLENGTH) - start);
         const auto *bytes = reinterpret_cast<const char *>(
@@ -123,9 +135,8 @@ void EditorControl::noteInsertedText() const
 void EditorControl::ensureCharacterIndex() const
 {
     noteInsertedText();
-    if (m_indexWanted && !m_indexAllocated) {
-        sci(SCI_ALLOCATELINECHARACTERINDEX, kUtf16Index);
-        m_indexAllocated = true;
+    if (m_indexWanted && !m_charIndex.isBuilt()) {
+        m_charIndex.build();
         m_asciiKnown = false;
     }
     m_indexWanted = false;
@@ -133,9 +144,7 @@ void EditorControl::ensureCharacterIndex() const
 
 void EditorControl::releaseCharacterIndex()
 {
-    if (m_indexAllocated)
-        sci(SCI_RELEASELINECHARACTERINDEX, kUtf16Index);
-    m_indexAllocated = false;
+    m_charIndex.clear();
     m_indexWanted = false;
     m_pendingInsertLength = 0;
     m_asciiKnown = false;
@@ -155,7 +164,7 @@ void EditorControl::onModified(int position, int modificationType, const char *t
     // The bytes of an earlier insert are looked at while the text is as it
     // left them.
     noteInsertedText();
-    if ((modificationType & SC_MOD_BEFOREINSERT) && !m_indexAllocated) {
+    if ((modificationType & SC_MOD_BEFOREINSERT) && !m_charIndex.isBuilt()) {
         if (text) {
             m_indexWanted = m_indexWanted || !EditorPositions::isAscii(text, length);
         } else if (!m_insertingAscii) {
@@ -175,6 +184,12 @@ void EditorControl::onModified(int position, int modificationType, const char *t
             edit.complete = true;
         }
         m_accessibleEdits.append(edit);
+    }
+    if (m_charIndex.isBuilt()) {
+        if (modificationType & SC_MOD_BEFOREINSERT)
+            m_charIndex.aboutToInsert(position, length);
+        else
+            m_charIndex.aboutToRemove(position, length);
     }
     // The text is about to change: whether it is ASCII is known again only
     // after the change.
@@ -297,14 +312,13 @@ long EditorControl::byteLength() const
 
 long EditorControl::utf16Length() const
 {
-    // The index holds one entry past the last line: the length of the text.
-    return sci(SCI_INDEXPOSITIONFROMLINE, sci(SCI_GETLINECOUNT), kUtf16Index);
+    return long(m_charIndex.utf16Length());
 }
 
 bool EditorControl::isAscii() const
 {
     ensureCharacterIndex();
-    if (!m_indexAllocated)
+    if (!m_charIndex.isBuilt())
         return true;
     if (!m_asciiKnown) {
         // Every non-ASCII character takes more UTF-8 bytes than UTF-16 code
@@ -322,20 +336,7 @@ long EditorControl::toBytePos(int pos) const
     const long bytes = byteLength();
     if (isAscii())
         return std::min<long>(pos, bytes);
-    if (pos >= utf16Length())
-        return bytes;
-    const long line = sci(SCI_LINEFROMINDEXPOSITION, pos, kUtf16Index);
-    const long lineStart = sci(SCI_POSITIONFROMLINE, line);
-    const long rest = pos - sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index);
-    if (rest <= 0)
-        return lineStart;
-    // A code unit takes at most three bytes (a pair of them four).
-    long lineEnd = sci(SCI_POSITIONFROMLINE, line + 1);
-    if (lineEnd < 0)
-        lineEnd = bytes;
-    const long fetchEnd = std::min(lineEnd, lineStart + 3 * rest + 1);
-    const QByteArray chunk = bytesRange(lineStart, fetchEnd);
-    return lineStart + EditorPositions::byteOffset(chunk.constData(), chunk.size(), rest);
+    return long(m_charIndex.toByte(pos));
 }
 
 int EditorControl::toCharPos(long bytePos) const
@@ -345,10 +346,7 @@ int EditorControl::toCharPos(long bytePos) const
     bytePos = std::min(bytePos, byteLength());
     if (isAscii())
         return int(bytePos);
-    const long line = sci(SCI_LINEFROMPOSITION, bytePos);
-    const long lineStart = sci(SCI_POSITIONFROMLINE, line);
-    return int(sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index)
-               + sci(SCI_COUNTCODEUNITS, lineStart, bytePos));
+    return int(m_charIndex.toUtf16(bytePos));
 }
 
 bool EditorControl::isWordChar(char32_t c)
@@ -416,7 +414,7 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     flushEvents();
     // A text other than ASCII has its character index built once the
     // program is idle, after what is seen has been drawn.
-    if (m_indexWanted && !m_indexAllocated)
+    if (m_indexWanted && !m_charIndex.isBuilt())
         QTimer::singleShot(0, this, [this] { ensureCharacterIndex(); });
 }
 
@@ -453,7 +451,7 @@ bool EditorControl::isPlainAscii() const
 {
     // Answered without the index where it is not built yet.
     noteInsertedText();
-    if (!m_indexAllocated)
+    if (!m_charIndex.isBuilt())
         return !m_indexWanted;
     return isAscii();
 }
@@ -584,8 +582,7 @@ int EditorControl::lineAt(int position) const
     if (isAscii())
         return int(sci(SCI_LINEFROMPOSITION,
                        static_cast<unsigned long>(std::min<long>(position, byteLength()))));
-    return int(sci(SCI_LINEFROMINDEXPOSITION,
-                   static_cast<unsigned long>(std::min<long>(position, utf16Length())), kUtf16Index));
+    return int(sci(SCI_LINEFROMPOSITION, static_cast<unsigned long>(toBytePos(position))));
 }
 
 int EditorControl::positionFromLine(int line) const
@@ -594,7 +591,7 @@ int EditorControl::positionFromLine(int line) const
         return -1;
     if (isAscii())
         return int(sci(SCI_POSITIONFROMLINE, line));
-    return int(sci(SCI_INDEXPOSITIONFROMLINE, line, kUtf16Index));
+    return toCharPos(sci(SCI_POSITIONFROMLINE, line));
 }
 
 int EditorControl::lineLength(int line) const
@@ -605,7 +602,9 @@ int EditorControl::lineLength(int line) const
     const long end = sci(SCI_GETLINEENDPOSITION, line);
     if (isAscii())
         return int(end - start);
-    return int(sci(SCI_COUNTCODEUNITS, start, end));
+    // As the index counts: the engine's own count of a stretch takes a
+    // noncharacter such as U+FFFE for one character per byte.
+    return toCharPos(end) - toCharPos(start);
 }
 
 int EditorControl::lineCount() const

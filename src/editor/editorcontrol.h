@@ -2,6 +2,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "core/text/characterindex.h"
 #include "core/text/editorpositions.h"
 #include "editor/wholereplacement.h"
 
@@ -28,8 +29,8 @@ class QPrinter;
 // a surrogate pair is taken as the start of that character. Positions beyond
 // the text are clamped to it. The editing engine works in UTF-8 bytes; the
 // conversion happens in toBytePos()/toCharPos() and nowhere else. It is free
-// while the text is pure ASCII and costs O(log lines + line length)
-// otherwise, never O(document).
+// while the text is pure ASCII and costs a binary search and a count over a
+// few kilobytes otherwise (CharacterIndex), never O(document).
 //
 // Lines are the text's lines as its breaks (CR LF, LF or a lone CR) end them,
 // whether word wrap is on or not.
@@ -290,6 +291,18 @@ private:
     bool hasSeveralPieces() const;
     friend class EditorAccessible;
 
+    // The engine's bytes, as the character index reads them.
+    class EngineText : public CharacterIndex::Text
+    {
+    public:
+        explicit EngineText(const EditorControl *editor) : m_editor(editor) {}
+        qsizetype length() const override;
+        QByteArrayView bytes(qsizetype start, qsizetype count) const override;
+
+    private:
+        const EditorControl *m_editor;
+    };
+
     struct StyleDef {
         QColor color;
         bool bold = false;
@@ -356,7 +369,10 @@ private:
     mutable bool m_asciiKnown = false;
     // The length in positions given with the loaded text, or -1.
     long m_loadedLength = -1;
-    mutable bool m_indexAllocated = false;
+    EngineText m_engineText{this};
+    // UTF-16 positions of the text's bytes, built once the text is not pure
+    // ASCII.
+    mutable CharacterIndex m_charIndex{&m_engineText};
     mutable bool m_indexWanted = false;
     mutable long m_pendingInsertStart = 0;
     mutable long m_pendingInsertLength = 0;
