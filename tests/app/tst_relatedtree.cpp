@@ -81,30 +81,27 @@ class tst_relatedtree : public QObject
 
     // Holds the threads of the application's pool, where the search runs,
     // until released: the search cannot finish meanwhile.
-    struct PoolHold
+    // Holds every related-files search back at its start till end().
+    struct SearchHold
     {
-        QSemaphore release;
-        QSemaphore started;
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        std::shared_ptr<QSemaphore> release = std::make_shared<QSemaphore>();
         bool ended = false;
-        PoolHold()
+        SearchHold()
         {
-            QThreadPool::globalInstance()->setMaxThreadCount(1);
-            QThreadPool::globalInstance()->start([this] {
-                started.release();
-                release.acquire();
+            RelatedFilesSearch::setStartGate([release = release] {
+                release->acquire();
+                release->release();
             });
-            started.acquire();
         }
         void end()
         {
             if (ended)
                 return;
             ended = true;
-            release.release();
-            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            release->release();
+            RelatedFilesSearch::setStartGate({});
         }
-        ~PoolHold() { end(); }
+        ~SearchHold() { end(); }
     };
 
     // Where the desktop's trash holds the file that was at path, or empty;
@@ -214,7 +211,7 @@ private Q_SLOTS:
             MainWindow w;
             showRelated(w);
             RelatedFilesTree *tree = treeOf(w);
-            PoolHold hold;
+            SearchHold hold;
             QVERIFY(w.openFile(orc));
             QVERIFY(tree->isSearching());
             QCOMPARE(tree->topLevelItemCount(), 0);
@@ -226,7 +223,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(lines(tree), (QStringList{"other.orc", "  song.sco"}));
 
-            PoolHold again;
+            SearchHold again;
             QVERIFY(w.openFile(orc));
             w.newFile(QString(), DocTypes::TypeText);
             QVERIFY(!tree->isSearching());
@@ -237,7 +234,7 @@ private Q_SLOTS:
         }
         auto *w = new MainWindow;
         showRelated(*w);
-        PoolHold hold;
+        SearchHold hold;
         QVERIFY(w->openFile(orc));
         QVERIFY(treeOf(*w)->isSearching());
         delete w;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMutex>
 #include <QFile>
 #include <QFileInfo>
 
@@ -90,8 +91,26 @@ DocTypes::DocumentType RelatedFilesSearch::fileType(const QString &fileName) con
     return DocTypes::TypeText;
 }
 
+namespace {
+QMutex gateLock;
+std::function<void()> startGate;
+} // namespace
+
+void RelatedFilesSearch::setStartGate(std::function<void()> gate)
+{
+    const QMutexLocker locked(&gateLock);
+    startGate = std::move(gate);
+}
+
 RelatedFiles RelatedFilesSearch::search(const QString &documentPath)
 {
+    std::function<void()> gate;
+    {
+        const QMutexLocker locked(&gateLock);
+        gate = startGate;
+    }
+    if (gate)
+        gate();
     RelatedFiles result;
     const QString base = PathParts::baseName(documentPath);
     if (base.isEmpty())

@@ -68,6 +68,9 @@ public:
     // document (empty path), or one whose file no longer exists, has no base
     // name and finds nothing.
     RelatedFiles search(const QString &documentPath);
+    // Called by every search before it begins, on the search's thread (for
+    // tests that hold searches back); none by default.
+    static void setStartGate(std::function<void()> gate);
 
     // The document's text as its file holds it (UTF-8 or Latin-1 bytes), so
     // that the search scans these instead of reading the file again.
