@@ -254,9 +254,10 @@ void MainWindow::setStatusText(const QString &text)
 {
     statusLabel()->setText(text);
     // Shown at once, as the text often tells of work that keeps the window
-    // busy next; the rest of the window is painted when that work is done,
-    // not half-way through it (an editor with a new text still uncoloured).
-    ImmediatePaint::paintAlone(statusLabel());
+    // busy next; the rest of the window is painted once that work is done,
+    // not half-way through it.
+    if (!ImmediatePaint::paintAlone(statusLabel()))
+        statusLabel()->repaint();
 }
 
 QString MainWindow::statusText() const { return statusLabel()->text(); }

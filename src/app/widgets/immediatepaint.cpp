@@ -19,6 +19,9 @@ bool paintAlone(QWidget *widget)
     if (!handle || !handle->isExposed() || !store || !window->testAttribute(Qt::WA_Mapped)
         || store->size().isEmpty())
         return false;
+    // A window composed with textures of its own is left to the widget kit.
+    if (handle->surfaceType() != QSurface::RasterSurface)
+        return false;
     const QPoint at = widget->mapTo(window, QPoint(0, 0));
     const QRegion area = QRegion(QRect(at, widget->size())) & QRect(QPoint(0, 0), store->size());
     if (area.isEmpty())
