@@ -2,10 +2,12 @@
 // image of each kind of node, hot tracking from the preferences, and the
 // ways Enter inserts an opcode from the box.
 #include "mainwindowfixture.h"
+#include "paintwatch.h"
 
 #include "app/mainwindow/mainwindow.h"
 #include "app/outline/opcodebox.h"
 #include "app/outline/outlinetree.h"
+#include "app/related/relatedfilestree.h"
 #include "core/csound/opcodelist.h"
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
@@ -97,6 +99,43 @@ private Q_SLOTS:
     }
     void cleanup() { tearDownFixture(); }
     void cleanupTestCase() { OpcodeList::setFilePath(QString()); }
+
+    // Filling one tree of the side panel draws that tree again, and not the
+    // other tree beside it nor the editor.
+    void aFilledTreeAloneIsDrawnAgain_data()
+    {
+        QTest::addColumn<bool>("outline");
+        QTest::addRow("the outline built again") << true;
+        QTest::addRow("the related files found again") << false;
+    }
+    void aFilledTreeAloneIsDrawnAgain()
+    {
+        QFETCH(bool, outline);
+        const QString csd = writeFile(QStringLiteral("piece.csd"), manyInstruments(3));
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        if (!w.action(CommandId::CodeOutline)->isChecked())
+            w.toggleOutline();
+        if (!w.action(CommandId::RelatedFiles)->isChecked())
+            w.toggleRelatedFiles();
+        QVERIFY(w.openFile(csd));
+        auto *tree = w.findChild<OutlineTree *>();
+        auto *related = w.findChild<RelatedFilesTree *>();
+        QVERIFY(tree && related);
+        QTRY_VERIFY(!related->isSearching() && related->topLevelItemCount() > 0);
+        QTest::qWait(50);
+        PaintWatch watch;
+        for (QWidget *widget : {tree->viewport(), related->viewport(), w.editor()->viewport()})
+            watch.watch(widget);
+        if (outline)
+            tree->buildOutline(w.editor(), DocTypes::TypeUnified);
+        else
+            related->setRelations(related->relations());
+        QTRY_VERIFY(watch.paints(outline ? tree->viewport() : related->viewport()) > 0);
+        QTest::qWait(50);
+        QCOMPARE(watch.paints(outline ? related->viewport() : tree->viewport()), 0);
+        QCOMPARE(watch.paints(w.editor()->viewport()), 0);
+    }
 
     // Every kind of node carries the image of its kind, and no two kinds
     // share one.

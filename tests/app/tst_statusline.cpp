@@ -7,7 +7,9 @@
 #include "editor/editorcontrol.h"
 #include "inputboxes.h"
 #include "mainwindowfixture.h"
+#include "paintwatch.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -83,6 +85,39 @@ private Q_SLOTS:
         w.action(CommandId::RefreshSyntaxHighlight)->trigger();
         QVERIFY2(w.statusText() != QLatin1String("Syntax highlight...") && w.statusText() != QLatin1String("earlier"),
                  qPrintable(w.statusText()));
+    }
+
+    // An open says what it is doing while it works, each text painted as
+    // it is said; the editor is drawn once the open is done, with the new
+    // text and its scroll bar, not half-way through it nor again after.
+    void openPaintsItsStatusAsItGoes()
+    {
+        // Longer than the editor is high: the scroll bar comes with the text.
+        const QString path = write(QStringLiteral("tones.csd"),
+                                   "<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\nloop:\n  a1 oscil 1, 440\nendin\n"
+                                   "</CsInstruments>\n<CsScore>\n"
+                                       + QByteArray("i1 0 1\n").repeated(300)
+                                       + "</CsScore>\n</CsoundSynthesizer>\n");
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        if (!w.action(CommandId::CodeOutline)->isChecked())
+            w.toggleOutline();
+        QTest::qWait(20);
+        PaintWatch watch(w.statusLabel());
+        watch.watch(w.editor()->viewport());
+        QVERIFY(w.openFile(path));
+        QCOMPARE(watch.paints(w.editor()->viewport()), 0);
+        const QStringList busy{QStringLiteral("Loading..."), QStringLiteral("Syntax highlight..."),
+                               QStringLiteral("Code outline...")};
+        qsizetype next = 0;
+        for (const QString &text : std::as_const(watch.texts))
+            if (next < busy.size() && text == busy[next])
+                ++next;
+        QVERIFY2(next == busy.size(), qPrintable(watch.texts.join(QLatin1Char('|'))));
+        QTRY_VERIFY(watch.wholePaints(w.editor()->viewport()) > 0);
+        QTest::qWait(200);
+        QCOMPARE(watch.wholePaints(w.editor()->viewport()), 1);
+        QVERIFY2(showsFileInfo(w, path), qPrintable(w.statusText()));
     }
 
     void startupOpenShowsTheFileInformation()

@@ -314,6 +314,38 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("copy.csd")), bytes);
     }
 
+    // Each control byte counts as text or not by itself, wherever it falls
+    // among plain text: 150 bytes with one NUL open unless one more byte
+    // that text does not use is among them.
+    void controlBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("text");
+        const QByteArray textControls("\t\n\v\f\r\x1B", 6);
+        for (int c = 1; c <= 0x7F; ++c) {
+            if (c >= 0x20 && c < 0x7F)
+                continue;
+            for (int at : {0, 7, 15, 16, 41, 63}) {
+                QByteArray bytes(149, 'x');
+                bytes[at] = char(c);
+                bytes.append('\0');
+                QTest::addRow("byte 0x%02x at %d", c, at) << bytes << textControls.contains(char(c));
+            }
+        }
+    }
+    void controlBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, text);
+        const QString file = path("piece.csd");
+        QVERIFY(writeBytes(file, bytes));
+        LoadedText loaded;
+        QString error;
+        QCOMPARE(loadDocumentBytes(file, loaded, error), text);
+        if (text)
+            QCOMPARE(loaded.characters, bytes.size());
+    }
+
     // A save that fails says why and leaves the file on disk as it was.
     void failedSave_data()
     {

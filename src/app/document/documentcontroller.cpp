@@ -140,10 +140,12 @@ bool DocumentController::openFile(const QString &rawPath)
     m_editor->setSavePoint();
     m_editor->setSelection(0, 0);
 
+    // The type before the path: a title made for the new path with the
+    // former document's type would look that type up for nothing.
+    m_document->setType(type);
     m_document->setPath(path);
     m_file = file.identity;
     m_document->setEncoding(file.encoding);
-    m_document->setType(type);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
 

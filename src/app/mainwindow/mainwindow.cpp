@@ -11,6 +11,7 @@
 #include "core/text/randomsequence.h"
 #include "editor/colors.h"
 #include "app/widgets/errorreporter.h"
+#include "app/widgets/immediatepaint.h"
 #include "app/widgets/splashscreen.h"
 #include "core/settings/settings.h"
 
@@ -252,7 +253,11 @@ void MainWindow::updateRecentFilesMenu()
 void MainWindow::setStatusText(const QString &text)
 {
     statusLabel()->setText(text);
-    statusLabel()->repaint();
+    // Shown at once, as the text often tells of work that keeps the window
+    // busy next; the rest of the window is painted once that work is done,
+    // not half-way through it.
+    if (!ImmediatePaint::paintAlone(statusLabel()))
+        statusLabel()->repaint();
 }
 
 QString MainWindow::statusText() const { return statusLabel()->text(); }

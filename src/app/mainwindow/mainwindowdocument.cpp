@@ -12,6 +12,9 @@
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 void MainWindow::attachDocument()
 {
     m_documentController->setTypeChooser([this] { return NewDocumentDialog::ask(this); });
@@ -67,6 +70,11 @@ void MainWindow::documentAboutToOpen()
 
 void MainWindow::documentLoaded()
 {
+    // The editor's scroll bars follow the new text now, before the editor
+    // is first drawn with it; left to the next turn of the event loop they
+    // would narrow it just after, and it would be drawn again whole.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_editor, &layout);
     updateTitle();
     m_treeSingleSelection = Settings::readBool(SettingKey::SingleSelection);
     buildOutlineIfShown();

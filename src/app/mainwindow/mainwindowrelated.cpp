@@ -48,8 +48,6 @@ void MainWindow::attachRelatedFiles()
 {
     m_related = new RelatedFilesTree(relatedHost());
     relatedHost()->layout()->addWidget(m_related);
-    m_related->setPanel(sidePanel());
-    m_related->setFocusSink(statusLine());
 
     const auto refresh = [this] {
         m_related->setTreeSingleSelection(Settings::readBool(SettingKey::SingleSelection));

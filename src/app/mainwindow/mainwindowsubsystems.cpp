@@ -77,8 +77,6 @@ void MainWindow::attachSubsystems()
     // the colouring.
     m_outline = new OutlineTree(outlineHost());
     outlineHost()->layout()->addWidget(m_outline);
-    m_outline->setPanel(sidePanel());
-    m_outline->setFocusSink(statusLine());
     m_outline->setHotTracking(Settings::readBool(SettingKey::HotTracking));
     connect(this, &MainWindow::outlineShown, this, [this](bool shown) {
         if (shown)

@@ -130,16 +130,6 @@ bool OutlineTree::hotTracking() const
     return TreeHotTracking::hotTracking(this);
 }
 
-void OutlineTree::setPanel(QWidget *panel)
-{
-    m_panel = panel;
-}
-
-void OutlineTree::setFocusSink(QWidget *widget)
-{
-    m_focusSink = widget;
-}
-
 void OutlineTree::onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
 {
     if (!m_singleSelection)
@@ -417,28 +407,26 @@ void OutlineTree::buildOutline(const QString &text, DocTypes::DocumentType type)
 
 void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
 {
-    // Take the focus off the tree: a hidden control cannot hold it.
-    const bool hadFocus = hasFocus();
-    if (hadFocus && m_focusSink)
-        m_focusSink->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_builtExpanded = Settings::readBool(SettingKey::ExpandOutline);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
 
-    QWidget *panel = m_panel ? m_panel.data() : this;
-    const bool wasHidden = panel->isHidden();
-    panel->hide();
+    // The tree is drawn again once, whole, when it is filled; nothing else
+    // around it changes.
+    const bool updates = updatesEnabled();
+    if (updates)
+        setUpdatesEnabled(false);
     struct restore {
-        QWidget *panel;
-        bool wasHidden;
+        OutlineTree *tree;
+        bool updates;
         ~restore()
         {
-            if (!wasHidden)
-                panel->show();
+            if (updates)
+                tree->setUpdatesEnabled(true);
             QApplication::restoreOverrideCursor();
         }
-    } restore{panel, wasHidden};
+    } restore{this, updates};
 
     OutlineResult result = scan(m_builtExpanded);
     // A build that scans no instruments keeps the former spans.
@@ -452,11 +440,6 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
         fill(m_result.nodes);
         if (topLevelItemCount() > 0 && !keyOf(topLevelItem(0)).isEmpty())
             setCurrentItem(topLevelItem(0));
-    }
-    if (hadFocus && !wasHidden) {
-        // Give the focus back; the panel must be visible to take it.
-        panel->show();
-        setFocus();
     }
     m_outlineValid = true;
 }

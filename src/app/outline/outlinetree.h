@@ -15,7 +15,7 @@
 class EditorControl;
 
 // The code outline tree (the side panel's outlineView): rebuilt as a whole
-// from the editor's text, filled in one batch while hidden.
+// from the editor's text, filled in one batch and drawn once it is filled.
 //
 // A large outline makes its items as they are needed: the roots at once, the
 // children of a node when it is first expanded (itemExpanded, expandAll, a
@@ -35,11 +35,6 @@ public:
     // link colour.
     void setHotTracking(bool on);
     bool hotTracking() const;
-    // The control hidden during a build (the side panel); the tree itself
-    // when not set.
-    void setPanel(QWidget *panel);
-    // Where the keyboard focus goes while the tree is hidden (the status bar).
-    void setFocusSink(QWidget *widget);
     // TreeSingleSelection: selecting a node expands it and collapses the one
     // selected before. Copied into the tree by every build.
     void setTreeSingleSelection(bool on) { m_treeSingleSelection = on; }
@@ -98,8 +93,6 @@ private:
     void build(const std::function<OutlineResult(bool)> &scan);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
-    QPointer<QWidget> m_panel;
-    QPointer<QWidget> m_focusSink;
     bool m_outlineValid = false;
     bool m_builtExpanded = false;
     bool m_treeSingleSelection = false;

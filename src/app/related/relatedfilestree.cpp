@@ -199,12 +199,11 @@ void RelatedFilesTree::fillRelatedTree()
         clear();
         return;
     }
-    const bool hadFocus = hasFocus();
-    if (hadFocus && m_focusSink)
-        m_focusSink->setFocus();
-    QWidget *panel = m_panel ? m_panel.data() : this;
-    const bool wasHidden = panel->isHidden();
-    panel->hide();
+    // The tree is drawn again once, whole, when it is filled; nothing else
+    // around it changes.
+    const bool updates = updatesEnabled();
+    if (updates)
+        setUpdatesEnabled(false);
 
     clear();
     m_singleSelection = m_treeSingleSelection;
@@ -231,10 +230,8 @@ void RelatedFilesTree::fillRelatedTree()
         setCurrentItem(first);
     }
 
-    if (!wasHidden)
-        panel->show();
-    if (hadFocus && !wasHidden)
-        setFocus();
+    if (updates)
+        setUpdatesEnabled(true);
 }
 
 void RelatedFilesTree::followSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous)

@@ -29,10 +29,6 @@ public:
     explicit RelatedFilesTree(QWidget *parent = nullptr);
     ~RelatedFilesTree() override;
 
-    // The control hidden while the tree is filled (the side panel), and
-    // where the keyboard focus goes meanwhile (the status bar).
-    void setPanel(QWidget *panel) { m_panel = panel; }
-    void setFocusSink(QWidget *widget) { m_focusSink = widget; }
     // Selecting a node expands it and collapses the one selected before;
     // taken by each fill.
     void setTreeSingleSelection(bool on) { m_treeSingleSelection = on; }
@@ -106,8 +102,6 @@ private:
     QString m_documentPath;
     BackgroundWork<RelatedFiles> m_search;
     bool m_wanted = false;
-    QPointer<QWidget> m_panel;
-    QPointer<QWidget> m_focusSink;
     bool m_treeSingleSelection = false;
     bool m_singleSelection = false;
     QMenu *m_popup = nullptr;

@@ -11,6 +11,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DocumentIo {
 
 namespace {
@@ -154,6 +158,23 @@ ByteScan scanBytes(QByteArrayView bytes)
         return binaryShare(nul, binary, size);
     };
     while (p < end) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are all plain text: printable
+        // ASCII, or the controls text uses (tab to carriage return, escape).
+        // Anything else is left to the word loop below.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Signed: a byte from 0x80 up is negative, so below 0x20 too.
+            const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+            const __m128i used = _mm_or_si128(
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B)));
+            const __m128i odd = _mm_or_si128(_mm_andnot_si128(used, low), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+            if (_mm_movemask_epi8(odd) != 0)
+                break;
+            p += 16;
+        }
+#endif
         // Eight ASCII bytes at a time; the bytes that text does not use are
         // picked out of a word without a branch of their own.
         while (end - p >= 8) {
