@@ -342,6 +342,29 @@ private slots:
         }
     }
 
+    // One scanner asked about every position in any order (on, back, in
+    // long jumps) answers as a new one asked about that position alone.
+    void skippedInAnyOrder()
+    {
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("a ; c\nb /* d */ \"e\" {{ f }} g\n");
+        const int n = int(text.size());
+        QList<int> order;
+        for (int p = 0; p <= n; ++p)
+            order << p;
+        for (int p = n; p >= 0; --p)
+            order << p;
+        for (int p = 0; p <= n; p += 37)
+            order << p << n - p;
+        const OutlineScanners asked(text, false);
+        for (int pos : order) {
+            const OutlineScanners alone(text, false);
+            QCOMPARE(asked.isCommented(pos), alone.isCommented(pos));
+            QCOMPARE(asked.isQuoted(pos), OutlineScanners(text, false).isQuoted(pos));
+        }
+    }
+
     // Read on its UTF-8 bytes, a text gives the outline its UTF-16 units
     // give, positions counted in units: characters of two, three and four
     // bytes next to the tokens (word characters, marks, others), in names,

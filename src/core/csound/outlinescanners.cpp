@@ -474,12 +474,26 @@ qsizetype SCANNERS::nextSpecial(qsizetype p) const
 SCANNERS_TEMPLATE
 const typename SCANNERS::Skipped *SCANNERS::skippedAt(int pos) const
 {
-    // The last range that starts before pos.
-    const auto it = std::lower_bound(m_skipped.begin(), m_skipped.end(), pos,
-                                     [](const Skipped &r, int p) { return r.start < p; });
-    if (it == m_skipped.begin())
-        return nullptr;
-    const Skipped &r = *(it - 1);
+    // The last range that starts before pos. The scanners ask in text
+    // order mostly: a few steps on from the last answer find it, else a
+    // binary search does.
+    const auto startsBefore = [pos](const Skipped &r) { return r.start < pos; };
+    const size_t count = m_skipped.size();
+    size_t k = m_lastSkipped;
+    size_t after = 0; // the number of ranges that start before pos
+    if (k < count && startsBefore(m_skipped[k])) {
+        size_t steps = 0;
+        while (k + 1 < count && startsBefore(m_skipped[k + 1]) && ++steps < 8)
+            ++k;
+        after = k + 1 < count && startsBefore(m_skipped[k + 1]) ? 0 : k + 1;
+    }
+    if (after == 0) {
+        after = size_t(std::partition_point(m_skipped.begin(), m_skipped.end(), startsBefore) - m_skipped.begin());
+        if (after == 0)
+            return nullptr;
+    }
+    m_lastSkipped = after - 1;
+    const Skipped &r = m_skipped[after - 1];
     return pos < r.end ? &r : nullptr;
 }
 
@@ -535,6 +549,22 @@ qsizetype SCANNERS::findFoldedAscii(QStringView token, qsizetype from, qsizetype
         return true;
     };
     qsizetype i = from;
+    if constexpr (sizeof(Char) == 1) {
+        // A token that starts with no letter ("#define"): its first
+        // character is searched for as it is, which passes over the text
+        // faster than any test of two places.
+        if (!(first >= u'a' && first <= u'z')) {
+            for (; i + len <= limit; ++i) {
+                const void *hit = std::memchr(d + i, int(first), size_t(limit - len + 1 - i));
+                if (!hit)
+                    return -1;
+                i = static_cast<const Unit *>(hit) - d;
+                if (matchesAt(i))
+                    return i;
+            }
+            return -1;
+        }
+    }
 #if defined(__SSE2__)
     // A block of places at a time (16 bytes, or 8 UTF-16 units): a
     // candidate has the token's first character at its place and its last
@@ -1119,7 +1149,7 @@ std::optional<OutlineResult> SCANNERS::buildUtf8(QByteArrayView utf8, DocTypes::
     OutlineResult result = buildText(text, type, expand, true);
     const auto toUnits = [&](int &pos) { pos = units.unitOf(utf8.data(), pos); };
     for (OutlineNode &node : result.nodes) {
-        if (node.hasValue && node.kind() != OutlineNode::Kind::Instrument)
+        if (node.hasValue && !node.key.startsWith(QLatin1StringView("ins")))
             toUnits(node.value);
     }
     for (QList<int> *positions :

@@ -218,6 +218,8 @@ private:
     bool m_utf8 = false;
     // The comments and strings of the text, in text order.
     std::vector<Skipped> m_skipped;
+    // Where skippedAt() found its last answer.
+    mutable size_t m_lastSkipped = 0;
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
     std::unordered_map<key, std::vector<int>> m_macroUses;
