@@ -298,6 +298,17 @@ inline bool scoreSpecial(char16_t u)
     return u >= 128 || u == u';' || u == u'/' || u == u'#' || u == u'$' || u == u'"';
 }
 
+// The ASCII characters that can start an orchestra token: letters, ";",
+// "/", "#", "$" and a double quote (anything outside ASCII needs the full
+// letter rules).
+constexpr std::array<bool, 128> kOrchestraStarts = [] {
+    std::array<bool, 128> starts{};
+    for (int c = 0; c < 128; ++c)
+        starts[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ';' || c == '/' || c == '#' || c == '$'
+                    || c == '"';
+    return starts;
+}();
+
 // The first position in [k, limit) holding a score token start, or limit.
 template <typename Ch>
 qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
@@ -397,6 +408,16 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
     while (k + 1 < end) {
         if (!orchestra) {
             k = skipScorePlain(T, k, qsizetype(end) - 1);
+            if (k + 1 >= end)
+                return;
+        } else {
+            // Past blanks, digits and signs, which start nothing.
+            while (k + 1 < end) {
+                const char16_t c = T[k];
+                if (c >= 128 || kOrchestraStarts[c])
+                    break;
+                ++k;
+            }
             if (k + 1 >= end)
                 return;
         }
