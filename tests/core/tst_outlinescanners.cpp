@@ -342,6 +342,28 @@ private slots:
         }
     }
 
+    // Comments and strings read block by block, wherever they fall in the
+    // blocks, are those of the same short text read one unit at a time.
+    void commentsAtAnyOffset()
+    {
+        const QString base = QStringLiteral("a ; b\nc /* d */ e \"f\" {{ g }}");
+        const QByteArray baseBytes = base.toLatin1();
+        const OutlineScanners alone(base, false);
+        const ByteOutlineScanners aloneBytes(QLatin1StringView(baseBytes), false);
+        for (int offset = 0; offset < 70; ++offset) {
+            const QString text = QString(offset, QLatin1Char('x')) + base + QString(offset % 7, QLatin1Char('x'));
+            const QByteArray bytes = text.toLatin1();
+            const OutlineScanners wide(text, false);
+            const ByteOutlineScanners narrow(QLatin1StringView(bytes), false);
+            for (int pos = 0; pos <= base.size(); ++pos) {
+                QCOMPARE(wide.isCommented(offset + pos), alone.isCommented(pos));
+                QCOMPARE(wide.isQuoted(offset + pos), alone.isQuoted(pos));
+                QCOMPARE(narrow.isCommented(offset + pos), aloneBytes.isCommented(pos));
+                QCOMPARE(narrow.isQuoted(offset + pos), aloneBytes.isQuoted(pos));
+            }
+        }
+    }
+
     // One scanner asked about every position in any order (on, back, in
     // long jumps) answers as a new one asked about that position alone.
     void skippedInAnyOrder()
