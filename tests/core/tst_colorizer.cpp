@@ -359,6 +359,18 @@ private slots:
                                         + QStringLiteral("</CsInstruments><CsScore>") + score
                                         + QStringLiteral("</CsScore><\u00e9t\u00e9>x</\u00e9t\u00e9></CsoundSynthesizer>")
                                  << DocTypes::TypeUnified;
+        // ASCII sections in a text that is not, with other characters
+        // right before and after them, and on lines a section's last
+        // comment or string would run on to.
+        QTest::addRow("ASCII sections, other characters around them")
+            << QStringLiteral("; caf\u00e9\n<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\nout $M /* b */\nendin ; \"x\n")
+                   + QStringLiteral("</CsInstruments> \u00e9out\u20ac */\n<CsScore>\ni1 0 1 ; a\n#define\n")
+                   + QStringLiteral("</CsScore>\u00fc */ \U0001D11E\n<CsScore>\ni2 \"\u00e9\"\n</CsScore>\n")
+            << DocTypes::TypeUnified;
+        QTest::addRow("an ASCII score after an orchestra that is not")
+            << QStringLiteral("<CsInstruments>\n\u00e9out out ; \u00e9\n</CsInstruments>\n<CsScore>\ni1 $M out\n")
+                   + QStringLiteral("</CsScore>\u00e9\n")
+            << DocTypes::TypeUnified;
         QString longOrchestra;
         while (longOrchestra.size() < 70000)
             longOrchestra += orchestra;
