@@ -459,20 +459,9 @@ qsizetype SCANNERS::nextSpecial(qsizetype p) const
                 _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))));
         }
     };
-    const auto block = [this, &hits](qsizetype at) {
-        return hits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_d + at)));
-    };
-    // Two blocks tested together while nothing is in sight.
-    for (; p + 2 * per <= m_n; p += 2 * per) {
-        const __m128i first = block(p);
-        const __m128i second = block(p + per);
-        if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) {
-            const unsigned mask = unsigned(_mm_movemask_epi8(first)) | (unsigned(_mm_movemask_epi8(second)) << 16);
-            return p + __builtin_ctz(mask) / qsizetype(sizeof(Char));
-        }
-    }
     for (; p + per <= m_n; p += per) {
-        const unsigned mask = unsigned(_mm_movemask_epi8(block(p)));
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(hits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m_d + p)))));
         if (mask != 0)
             return p + __builtin_ctz(mask) / qsizetype(sizeof(Char));
     }

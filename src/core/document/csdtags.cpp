@@ -15,29 +15,17 @@ template <char... wanted, typename Ch>
 qsizetype firstOf(const Ch *p, qsizetype i, qsizetype n)
 {
 #if defined(__SSE2__)
-    // A block at a time: 16 bytes, or 8 UTF-16 units; two blocks tested
-    // together while no unit wanted is in sight.
+    // A block at a time: 16 bytes, or 8 UTF-16 units.
     constexpr qsizetype per = 16 / qsizetype(sizeof(Ch));
-    const auto hitsIn = [p](qsizetype at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    for (; i + per <= n; i += per) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         __m128i hits = _mm_setzero_si128();
         if constexpr (sizeof(Ch) == 1)
             ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(wanted)))), ...);
         else
             ((hits = _mm_or_si128(hits, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
-        return hits;
-    };
-    for (; i + 2 * per <= n; i += 2 * per) {
-        const __m128i first = hitsIn(i);
-        const __m128i second = hitsIn(i + per);
-        if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) {
-            // Both bytes of a matching unit of two are set.
-            const unsigned mask = unsigned(_mm_movemask_epi8(first)) | (unsigned(_mm_movemask_epi8(second)) << 16);
-            return i + __builtin_ctz(mask) / qsizetype(sizeof(Ch));
-        }
-    }
-    for (; i + per <= n; i += per) {
-        const unsigned mask = unsigned(_mm_movemask_epi8(hitsIn(i)));
+        // Both bytes of a matching unit of two are set.
+        const unsigned mask = unsigned(_mm_movemask_epi8(hits));
         if (mask != 0)
             return i + __builtin_ctz(mask) / qsizetype(sizeof(Ch));
     }
