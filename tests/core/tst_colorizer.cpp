@@ -3,6 +3,7 @@
 
 #include "core/document/csdtags.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Style runs written as "start+length:S" (C comment, O opcode, M macro,
@@ -31,6 +32,69 @@ static QByteArray spreadOverBytes(const QString &text, const QByteArray &styles)
 }
 
 using P = Colorizer::Pass;
+
+// The orchestra rules read one character at a time from the start of the
+// text, as plainly as they can be written.
+static QByteArray plainOrchestra(const QString &t, const QSet<QStringView> &opcodes)
+{
+    const qsizetype n = t.size();
+    QByteArray s(n, Colorizer::Plain);
+    const auto fill = [&s](qsizetype from, qsizetype to, char style) {
+        for (qsizetype i = from; i < std::min(to, s.size()); ++i)
+            s[i] = style;
+    };
+    const auto letter = [](QChar c) { return c.unicode() < 0x80 ? c.isLetter() && c.unicode() >= u'A' : c.isLetter(); };
+    const auto letterOrDigit = [](QChar c) {
+        return c.unicode() < 0x80 ? (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                                  : c.isLetterOrNumber();
+    };
+    qsizetype k = 0;
+    while (k + 1 < n) {
+        const QChar u = t[k];
+        const QStringView rest = QStringView(t).mid(k + 1);
+        if (u == u';') {
+            const qsizetype q = t.indexOf(u'\n', k);
+            if (q < 0)
+                break;
+            fill(k, q + 1, Colorizer::comment);
+            k = q + 1;
+        } else if (u == u'/' && t[k + 1] == u'*') {
+            const qsizetype q = t.indexOf(u"*/", k);
+            if (q < 0)
+                break;
+            fill(k, q + 2, Colorizer::comment);
+            k = q + 1;
+        } else if (letter(u)) {
+            qsizetype j = k + 1;
+            while (j < n && t[j].unicode() >= 33)
+                ++j;
+            if (opcodes.contains(QStringView(t).mid(k, j - k)))
+                fill(k, j, Colorizer::Opcode);
+            k = j + 1;
+        } else if (u == u'#' && (rest.startsWith(u"define ") || rest.startsWith(u"define\t"))) {
+            fill(k, k + 7, Colorizer::Macro);
+            k += 8;
+        } else if (u == u'#' && (rest.startsWith(u"include ") || rest.startsWith(u"include\t"))) {
+            fill(k, k + 8, Colorizer::Macro);
+            k += 9;
+        } else if (u == u'$') {
+            qsizetype j = k + 1;
+            while (j < n && letterOrDigit(t[j]))
+                ++j;
+            fill(k, j, Colorizer::Macro);
+            k = j + 1;
+        } else if (u == u'"') {
+            const qsizetype q = t.indexOf(u'"', k + 1);
+            fill(k, q < 0 ? n : q + 1, Colorizer::Literal);
+            if (q < 0)
+                break;
+            k = q + 1;
+        } else {
+            ++k;
+        }
+    }
+    return s;
+}
 
 class TestColorizer : public QObject
 {
@@ -295,6 +359,18 @@ private slots:
                                         + QStringLiteral("</CsInstruments><CsScore>") + score
                                         + QStringLiteral("</CsScore><\u00e9t\u00e9>x</\u00e9t\u00e9></CsoundSynthesizer>")
                                  << DocTypes::TypeUnified;
+        // ASCII sections in a text that is not, with other characters
+        // right before and after them, and on lines a section's last
+        // comment or string would run on to.
+        QTest::addRow("ASCII sections, other characters around them")
+            << QStringLiteral("; caf\u00e9\n<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\nout $M /* b */\nendin ; \"x\n")
+                   + QStringLiteral("</CsInstruments> \u00e9out\u20ac */\n<CsScore>\ni1 0 1 ; a\n#define\n")
+                   + QStringLiteral("</CsScore>\u00fc */ \U0001D11E\n<CsScore>\ni2 \"\u00e9\"\n</CsScore>\n")
+            << DocTypes::TypeUnified;
+        QTest::addRow("an ASCII score after an orchestra that is not")
+            << QStringLiteral("<CsInstruments>\n\u00e9out out ; \u00e9\n</CsInstruments>\n<CsScore>\ni1 $M out\n")
+                   + QStringLiteral("</CsScore>\u00e9\n")
+            << DocTypes::TypeUnified;
         QString longOrchestra;
         while (longOrchestra.size() < 70000)
             longOrchestra += orchestra;
@@ -312,6 +388,51 @@ private slots:
     {
         QVERIFY(Colorizer::documentStylesUtf8("out \xc3 out", DocTypes::TypeOrchestra, OpcodeList::set()).isNull());
         QVERIFY(Colorizer::documentStylesUtf8("out \xed\xa0\x80", DocTypes::TypeOrchestra, OpcodeList::set()).isNull());
+    }
+
+    // The orchestra pass passes over what starts no token at speed; it
+    // colours as the plain reading does, with every ASCII character before
+    // and after words, comments, strings, macros and the end of the text,
+    // over UTF-16 units, single bytes and UTF-8.
+    void orchestraAsPlainReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (char16_t c = 1; c < 128; ++c) {
+            const QString x(QChar{c});
+            QTest::addRow("character %d", int(c))
+                << x + "oscil" + x + x + "out " + x + "\"s\"" + x + "$M" + x + "; c" + x + "\n" + x + "/* b */" + x
+                       + "#define" + x + "#include " + x + x + "B" + x + "\t" + x + x + x + x + x + x + x + x + x + x
+                       + "oscil" + x;
+        }
+        const QStringList pieces = {"oscil", "out", "B", " ", "  ", "\t", "\n", "\r\n", "0", "1.5", ",", "=",
+                                    "*", "(", ")", ";", "/", "/*", "*/", "\"", "#", "#define ", "#include\t", "$",
+                                    "$M", "x", "a1", QStringLiteral("\u00e9"), QStringLiteral("\u00e9out"),
+                                    QStringLiteral("\u20ac"), QStringLiteral("\U0001D11E")};
+        QRandomGenerator random(1612);
+        for (int t = 0; t < 200; ++t) {
+            QString text;
+            const int count = int(random.bounded(70));
+            for (int k = 0; k < count; ++k)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QTest::addRow("drawn text %d", t) << text;
+        }
+    }
+    void orchestraAsPlainReading()
+    {
+        QFETCH(QString, text);
+        const QSet<QStringView> set = {u"oscil", u"out", u"B", u"\u00e9out"};
+        const QByteArray expected = plainOrchestra(text, set);
+        QByteArray wide(text.size(), Colorizer::Untouched);
+        Colorizer::colorize(text, 0, 0, P::Orchestra, wide, set);
+        QCOMPARE(describe(wide), describe(expected));
+        QCOMPARE(Colorizer::documentStylesUtf8(text.toUtf8(), DocTypes::TypeOrchestra, set),
+                 spreadOverBytes(text, expected));
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; })) {
+            const QByteArray bytes = text.toLatin1();
+            QByteArray narrow(bytes.size(), Colorizer::Untouched);
+            Colorizer::colorize(QLatin1StringView(bytes), 0, 0, P::Orchestra, narrow, set);
+            QCOMPARE(describe(narrow), describe(expected));
+        }
     }
 
     // A long orchestra over single-byte characters finds the same opcodes

@@ -1,8 +1,132 @@
 #include "core/document/csdtags.h"
 
 #include <QtTest>
+#include <QRandomGenerator>
 
 using namespace CsdTags;
+
+namespace {
+
+// The tags a line-by-line reading finds, one character at a time: at each
+// line start (past blanks) a "<" may begin a tag; in the orchestra and the
+// score the strings and comments are read through to their ends first.
+// Each tag as its start, end and whether it closes.
+struct Found
+{
+    qsizetype start;
+    qsizetype end;
+    bool closing;
+    bool operator==(const Found &o) const { return start == o.start && end == o.end && closing == o.closing; }
+};
+
+QList<Found> readLineByLine(QStringView s)
+{
+    const qsizetype n = s.size();
+    const auto isBreak = [&](qsizetype i) { return i < n && (s[i] == u'\n' || s[i] == u'\r'); };
+    const auto afterBreak = [&](qsizetype i) { return s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n' ? i + 2 : i + 1; };
+    // The tag starting at j, read from its line alone.
+    const auto tagAt = [&](qsizetype j, Tag &tag) {
+        qsizetype e = j;
+        while (e < n && !isBreak(e))
+            ++e;
+        const QList<Tag> line = scan(s.mid(j, e - j));
+        if (line.isEmpty() || line.first().start != 0)
+            return false;
+        tag = line.first();
+        tag.start += j;
+        tag.end += j;
+        tag.nameStart += j;
+        return true;
+    };
+    QList<Found> out;
+    QString code;
+    qsizetype i = n > 0 && s[0] == QChar(0xFEFF) ? 1 : 0;
+    bool lineStart = true;
+    while (i < n) {
+        if (lineStart) {
+            qsizetype j = i;
+            while (j < n && (s[j] == u' ' || s[j] == u'\t'))
+                ++j;
+            Tag tag;
+            if (j < n && s[j] == u'<' && tagAt(j, tag)) {
+                const QStringView name = tag.name(s);
+                bool counts = false;
+                if (code.isEmpty()) {
+                    counts = true;
+                    if (!tag.closing && !tag.selfClosing && (name == u"CsInstruments" || name == u"CsScore"))
+                        code = name.toString();
+                } else if (tag.closing && name == code) {
+                    counts = true;
+                    code.clear();
+                }
+                if (counts) {
+                    out.append({tag.start, tag.end, tag.closing});
+                    i = tag.end;
+                    lineStart = false;
+                    continue;
+                }
+            }
+        }
+        lineStart = false;
+        if (isBreak(i)) {
+            i = afterBreak(i);
+            lineStart = true;
+            continue;
+        }
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (code.isEmpty()) {
+            ++i;
+        } else if (c == u'"') {
+            ++i;
+            while (i < n && s[i] != u'"' && !isBreak(i))
+                i += s[i] == u'\\' && i + 1 < n && !isBreak(i + 1) ? 2 : 1;
+            if (i < n && s[i] == u'"')
+                ++i;
+        } else if (c == u';' || (c == u'/' && next == u'/')) {
+            while (i < n && !isBreak(i))
+                ++i;
+        } else if ((c == u'{' && next == u'{') || (c == u'/' && next == u'*')) {
+            const qsizetype e = s.indexOf(c == u'{' ? u"}}" : u"*/", i + 2);
+            i = e < 0 ? n : e + 2;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QList<Found> found(const QList<Tag> &tags)
+{
+    QList<Found> out;
+    for (const Tag &t : tags)
+        out.append({t.start, t.end, t.closing});
+    return out;
+}
+
+// The tags found in the UTF-8 bytes of a text, at the indices of the same
+// characters' UTF-16 units.
+QList<Found> foundInBytes(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QList<qsizetype> unitOf(bytes.size() + 1);
+    qsizetype units = 0;
+    for (qsizetype b = 0; b <= bytes.size(); ++b) {
+        unitOf[b] = units;
+        if (b < bytes.size()) {
+            const uchar c = uchar(bytes[b]);
+            units += c < 0x80 || (c >= 0xC0 && c < 0xF0) ? 1 : c >= 0xF0 ? 2 : 0;
+        }
+    }
+    QList<Found> out = found(scan(QLatin1StringView(bytes)));
+    for (Found &f : out) {
+        f.start = unitOf[f.start];
+        f.end = unitOf[f.end];
+    }
+    return out;
+}
+
+} // namespace
 
 class tst_csdtags : public QObject
 {
@@ -112,6 +236,60 @@ private Q_SLOTS:
             QCOMPARE(unitsBefore(byteTags[i].end), units[i].end);
             QCOMPARE(byteTags[i].closing, units[i].closing);
         }
+    }
+
+    // The scan passes over whatever cannot hold a tag; it finds the tags a
+    // plain reading line by line finds, over texts built of the pieces that
+    // matter (tags, breaks, blanks, string and comment marks, other
+    // characters) wherever they fall, in UTF-16 units and in UTF-8 bytes.
+    void sameAsLineByLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString pad(21, QLatin1Char('x'));
+        QTest::addRow("empty") << QString();
+        QTest::addRow("only a tag, no break") << "<CsOptions>";
+        QTest::addRow("tag at the very end") << "x\n</CsScore>";
+        QTest::addRow("lone < at the end") << "<CsScore>\ni1\n<";
+        QTest::addRow("tag after a block's worth of blanks")
+            << "<CsInstruments>\n" + QString(37, QLatin1Char(' ')) + "\t</CsInstruments>\n";
+        QTest::addRow("tag split across a block border")
+            << "<CsScore>\n" + pad.left(5) + "\n</CsScore>\n<CsScore>\n" + pad + "\r\n</CsScore>";
+        QTest::addRow("comment closing just before a tag")
+            << "<CsInstruments>\n/* a\n*/</CsInstruments>\n*/\n</CsInstruments>\n";
+        QTest::addRow("string closing just before a tag")
+            << "<CsInstruments>\nS = {{ a\n}}\n</CsInstruments>\n";
+        QTest::addRow("CR alone ends a line") << "<CsScore>\ri1 ; </CsScore>\r</CsScore>\r<CsOptions>\r";
+        QTest::addRow("CR LF ends a line") << "<CsScore>\r\n\"x\r\n</CsScore>\r\n";
+        QTest::addRow("tag-like text in comments and strings of the score")
+            << "<CsScore>\ni1 \"\n</CsScore>\" ; </CsScore>\n// </CsScore>\n/*\n</CsScore>\n*/{{\n</CsScore>}}\n</CsScore>";
+        QTest::addRow("a mark outside the code opens nothing")
+            << "<CsOptions>\n{{ /* \"\n</CsOptions>\n<CsScore>\ni1\n</CsScore>\n";
+        QTest::addRow("byte-order mark and blanks before the first tag")
+            << QChar(0xFEFF) + QString(" \t<CsScore>\n</CsScore>");
+        QTest::addRow("other characters before a tag") << QStringLiteral("<CsScore>\n\u00e9</CsScore>\n\U0001F600\n</CsScore>");
+
+        // Texts drawn from the pieces, the same ones on every run.
+        const QStringList pieces = {"<CsInstruments>", "</CsInstruments>", "<CsScore>", "</CsScore>",
+                                    "<CsOptions>", "</CsOptions>", "<CsScore/>", "<a b='c'>", "\n", "\n",
+                                    "\r\n", "\r", " ", "\t", "\"", "\\", ";", "//", "/*", "*/", "{{",
+                                    "}}", "<", "/", "{", "}", "*", "x", "instr 1", "i1 0 1",
+                                    QStringLiteral("\u00e9"), QStringLiteral("\u4e2d"),
+                                    QStringLiteral("\U0001F600")};
+        QRandomGenerator random(20261216);
+        for (int t = 0; t < 400; ++t) {
+            QString text = random.bounded(10) == 0 ? QString(QChar(0xFEFF)) : QString();
+            const int count = int(random.bounded(80));
+            for (int k = 0; k < count; ++k)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QTest::addRow("drawn text %d", t) << text;
+        }
+    }
+    void sameAsLineByLine()
+    {
+        QFETCH(QString, text);
+        const QList<Found> expected = readLineByLine(text);
+        QCOMPARE(found(scan(text)), expected);
+        QCOMPARE(foundInBytes(text), expected);
     }
 
     // Names are compared in the letter case the caller asks for; the code

@@ -1,5 +1,6 @@
 #include "core/csound/outlinescanners.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 // Nodes written one a line as "key<parent|text|value", value "-" when the
@@ -16,6 +17,33 @@ static QString describe(const QList<OutlineNode> &nodes)
         lines << line;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+// Empty when both results agree in every field, else what differs first.
+static QString difference(const OutlineResult &expected, const OutlineResult &actual)
+{
+    const auto full = [](const OutlineNode &n) {
+        return QStringLiteral("%1<%2|%3|%4|%5|%6%7%8%9")
+            .arg(n.key, n.parentKey, n.text, n.image)
+            .arg(n.value)
+            .arg(n.hasValue)
+            .arg(n.bold)
+            .arg(n.grey)
+            .arg(n.expanded);
+    };
+    for (qsizetype i = 0; i < std::max(expected.nodes.size(), actual.nodes.size()); ++i) {
+        const QString a = i < expected.nodes.size() ? full(expected.nodes[i]) : QStringLiteral("none");
+        const QString b = i < actual.nodes.size() ? full(actual.nodes[i]) : QStringLiteral("none");
+        if (a != b)
+            return QStringLiteral("node %1: %2 against %3").arg(i).arg(a, b);
+    }
+    if (expected.instrumentStarts != actual.instrumentStarts || expected.instrumentEnds != actual.instrumentEnds)
+        return QStringLiteral("instrument spans");
+    if (expected.commentStarts != actual.commentStarts || expected.commentEnds != actual.commentEnds)
+        return QStringLiteral("block comments");
+    if (expected.instrumentsScanned != actual.instrumentsScanned)
+        return QStringLiteral("instrumentsScanned");
+    return QString();
 }
 
 class TestOutlineScanners : public QObject
@@ -312,6 +340,128 @@ private slots:
             const QByteArray bytes = text.toLatin1();
             QCOMPARE(ByteOutlineScanners(QLatin1StringView(bytes), false).find(token, from, to, 0), found);
         }
+    }
+
+    // Comments and strings read block by block, wherever they fall in the
+    // blocks, are those of the same short text read one unit at a time.
+    void commentsAtAnyOffset()
+    {
+        const QString base = QStringLiteral("a ; b\nc /* d */ e \"f\" {{ g }}");
+        const QByteArray baseBytes = base.toLatin1();
+        const OutlineScanners alone(base, false);
+        const ByteOutlineScanners aloneBytes(QLatin1StringView(baseBytes), false);
+        for (int offset = 0; offset < 70; ++offset) {
+            const QString text = QString(offset, QLatin1Char('x')) + base + QString(offset % 7, QLatin1Char('x'));
+            const QByteArray bytes = text.toLatin1();
+            const OutlineScanners wide(text, false);
+            const ByteOutlineScanners narrow(QLatin1StringView(bytes), false);
+            for (int pos = 0; pos <= base.size(); ++pos) {
+                QCOMPARE(wide.isCommented(offset + pos), alone.isCommented(pos));
+                QCOMPARE(wide.isQuoted(offset + pos), alone.isQuoted(pos));
+                QCOMPARE(narrow.isCommented(offset + pos), aloneBytes.isCommented(pos));
+                QCOMPARE(narrow.isQuoted(offset + pos), aloneBytes.isQuoted(pos));
+            }
+        }
+    }
+
+    // One scanner asked about every position in any order (on, back, in
+    // long jumps) answers as a new one asked about that position alone.
+    void skippedInAnyOrder()
+    {
+        QString text;
+        for (int i = 0; i < 30; ++i)
+            text += QStringLiteral("a ; c\nb /* d */ \"e\" {{ f }} g\n");
+        const int n = int(text.size());
+        QList<int> order;
+        for (int p = 0; p <= n; ++p)
+            order << p;
+        for (int p = n; p >= 0; --p)
+            order << p;
+        for (int p = 0; p <= n; p += 37)
+            order << p << n - p;
+        const OutlineScanners asked(text, false);
+        for (int pos : order) {
+            const OutlineScanners alone(text, false);
+            QCOMPARE(asked.isCommented(pos), alone.isCommented(pos));
+            QCOMPARE(asked.isQuoted(pos), OutlineScanners(text, false).isQuoted(pos));
+        }
+    }
+
+    // Read on its UTF-8 bytes, a text gives the outline its UTF-16 units
+    // give, positions counted in units: characters of two, three and four
+    // bytes next to the tokens (word characters, marks, others), in names,
+    // strings and comments, CR LF lines, at the very end.
+    void utf8Bytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("ASCII") << "instr 1\nloop:\nendin\n#define A #1#\n$A\n";
+        QTest::addRow("instrument names and labels")
+            << QStringLiteral("; caf\u00e9\ninstr \u00e9t\u00e9 \U0001F600\n\u00e9l\u00e8ve:\nendin\r\ninstr 2\nx:\nendin");
+        QTest::addRow("word characters and marks against the tokens")
+            << QStringLiteral("\u00e9instr 1\nendin\ninstr\u0301 2\nendin\ninstr\u00ab3\nendin\u00e9\nendin\u20ac");
+        QTest::addRow("a character beyond the basic plane against the tokens")
+            << QStringLiteral("\U0001F600instr 1\nendin\U0001F600\n#define\U0001F600X #1#\n$X");
+        QTest::addRow("macros named beyond ASCII and their uses")
+            << QStringLiteral("#define \u00e9t\u00e9(a) #$a#\n$\u00e9t\u00e9(1) $\u00e9t\u00e9x \u00ab$\u00e9t\u00e9\u00bb\n"
+                              "#define \u20ac\u00ab #2#\n$\u20ac\u00ab $\u20ac\u00ab\u00e9\n");
+        QTest::addRow("what follows #define")
+            << QStringLiteral("#define\u00abM #1#\n#define\u00e9 #2#\n#define \t N #3#\n#define\u2003O #4#\n#define");
+        QTest::addRow("strings and comments")
+            << QStringLiteral("instr 1 ; \u00e9 instr 2\n/* \u20ac\n endin */ S = \"\u00e9 endin\"\nendin\n{{ \U0001F600 }}");
+        QTest::addRow("a unified file")
+            << QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n; \u00e9\n</CsOptions>\n<CsInstruments>\n"
+                              "prints \"</CsInstruments> \u00e9\"\ninstr 1\n\u00e9:\nendin\n</CsInstruments>\n"
+                              "<CsScore>\nf1 0 \u00e9 10 1\nm \u00e9t\u00e9\ns\ni1 0 1\n</CsScore>\n"
+                              "<\u00e9l\u00e9ment>\n</\u00e9l\u00e9ment>\n</CsoundSynthesizer>\n");
+        QTest::addRow("includes") << QStringLiteral("#include \"\u00e9.orc\" ; \u20ac\n#include <\U0001F600.sco>\n");
+        QTest::addRow("byte-order mark") << QStringLiteral("\ufeffinstr 1\nendin\n");
+
+        // Texts drawn from the pieces, the same ones on every run.
+        const QStringList pieces = {
+            "instr 1", "instr", "endin", "INSTR", "EndIn", "\n", "\n", "\r\n", " ", "\t", "loop:", ":", "$M", "$",
+            "#define M(a) #x#", "#define", "#include \"a.orc\"", "#", "(", ")", ";", "/*", "*/", "\"", "{{", "}}",
+            "<CsInstruments>", "</CsInstruments>", "<CsScore>", "</CsScore>", "<a>", "</a>", "f1 0 8 10 1", "f",
+            "m intro", "m", "s", "i1 0 1", "x", "1",
+            QStringLiteral("\u00e9"), QStringLiteral("\u00ab"), QStringLiteral("\u20ac"), QStringLiteral("\u0301"),
+            QStringLiteral("\u212a"), QStringLiteral("\U0001F600"), QStringLiteral("$\u00e9"),
+            QStringLiteral("#define \u00e9 #1#"), QStringLiteral("<\u00e9>"), QStringLiteral("</\u00e9>")};
+        QRandomGenerator random(1216);
+        for (int t = 0; t < 300; ++t) {
+            QString text;
+            const int count = int(random.bounded(60));
+            for (int k = 0; k < count; ++k)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QTest::addRow("drawn text %d", t) << text;
+        }
+    }
+    void utf8Bytes()
+    {
+        QFETCH(QString, text);
+        const QByteArray utf8 = text.toUtf8();
+        for (DocTypes::DocumentType type : {DocTypes::TypeText, DocTypes::TypeOrchestra, DocTypes::TypeScore,
+                                            DocTypes::TypeUnified, DocTypes::TypeMidi}) {
+            const std::optional<OutlineResult> bytes = ByteOutlineScanners::buildUtf8(utf8, type, true);
+            QVERIFY(bytes);
+            const QString diff = difference(OutlineScanners::build(text, type, true), *bytes);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("type %1: %2").arg(int(type)).arg(diff)));
+        }
+    }
+
+    // Bytes that are not well-formed UTF-8 give no outline.
+    void utf8Malformed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("a lone continuation byte") << QByteArray("instr 1\n\x80\nendin");
+        QTest::addRow("an overlong form") << QByteArray("instr \xC0\x80");
+        QTest::addRow("a surrogate") << QByteArray("instr \xED\xA0\x80");
+        QTest::addRow("beyond U+10FFFF") << QByteArray("instr \xF4\x90\x80\x80");
+        QTest::addRow("cut short at the end") << QByteArray("instr \xE2\x82");
+        QTest::addRow("no lead byte") << QByteArray("\xF8\x88\x80\x80\x80");
+    }
+    void utf8Malformed()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ByteOutlineScanners::buildUtf8(bytes, DocTypes::TypeOrchestra, false));
     }
 
     void normalizeBlanks()

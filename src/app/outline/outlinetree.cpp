@@ -4,7 +4,6 @@
 #include "app/widgets/treehottracking.h"
 #include "editor/editorcontrol.h"
 #include "core/settings/settings.h"
-#include "core/text/editorpositions.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -367,9 +366,10 @@ void OutlineTree::scanAhead(const QByteArray &utf8, const QString &text, DocType
     m_ahead.type = type;
     m_ahead.expand = Settings::readBool(SettingKey::ExpandOutline);
     m_ahead.result.start([utf8, text, type, expand = m_ahead.expand] {
-        if (EditorPositions::isAscii(utf8.constData(), utf8.size()))
-            return ByteOutlineScanners::build(QLatin1StringView(utf8.constData(), utf8.size()), type, expand);
-        // The characters the editor will count, as scanned below.
+        // Read on the bytes, with the positions of the characters the
+        // editor will count.
+        if (std::optional<OutlineResult> result = ByteOutlineScanners::buildUtf8(utf8, type, expand))
+            return std::move(*result);
         return OutlineScanners::build(text.isNull() ? EditorControl::decode(utf8) : text, type, expand);
     });
 }
@@ -395,8 +395,12 @@ void OutlineTree::buildOutline(EditorControl *editor, DocTypes::DocumentType typ
                                               expand);
         });
     } else {
-        const QString text = editor->text();
-        build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); });
+        // The editor's UTF-8 bytes, at the positions of its characters.
+        build([editor, type](bool expand) {
+            if (std::optional<OutlineResult> result = ByteOutlineScanners::buildUtf8(editor->rawTextView(), type, expand))
+                return std::move(*result);
+            return OutlineScanners::build(editor->text(), type, expand);
+        });
     }
 }
 

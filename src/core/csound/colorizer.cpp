@@ -298,6 +298,17 @@ inline bool scoreSpecial(char16_t u)
     return u >= 128 || u == u';' || u == u'/' || u == u'#' || u == u'$' || u == u'"';
 }
 
+// The ASCII characters that can start an orchestra token: letters, ";",
+// "/", "#", "$" and a double quote (anything outside ASCII needs the full
+// letter rules).
+constexpr std::array<bool, 128> kOrchestraStarts = [] {
+    std::array<bool, 128> starts{};
+    for (int c = 0; c < 128; ++c)
+        starts[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ';' || c == '/' || c == '#' || c == '$'
+                    || c == '"';
+    return starts;
+}();
+
 // The first position in [k, limit) holding a score token start, or limit.
 template <typename Ch>
 qsizetype skipScorePlain(const Chars<Ch> &T, qsizetype k, qsizetype limit)
@@ -399,6 +410,16 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             k = skipScorePlain(T, k, qsizetype(end) - 1);
             if (k + 1 >= end)
                 return;
+        } else {
+            // Past blanks, digits and signs, which start nothing.
+            while (k + 1 < end) {
+                const char16_t c = T[k];
+                if (c >= 128 || kOrchestraStarts[c])
+                    break;
+                ++k;
+            }
+            if (k + 1 >= end)
+                return;
         }
         const char16_t u = T[k];
         if (u == u';') {
@@ -450,6 +471,41 @@ void orchestraOrScore(const Chars<Ch> &T, int start, int end, bool orchestra, QB
             k += 1;
         }
     }
+}
+
+// Whether the bytes [from, to) are all ASCII.
+inline bool isAsciiRange(const char8_t *d, qsizetype from, qsizetype to)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= to; i += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i))) != 0)
+            return false;
+    }
+#endif
+    for (; i < to; ++i) {
+        if (d[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A section's pass over UTF-8 text. Where the section is all ASCII its
+// bytes are read as single-byte characters, which is quicker and the same:
+// past the section's end a pass only looks for ASCII characters, which are
+// the same bytes either way.
+template <typename Ch>
+void sectionPass(const Chars<Ch> &T, int start, int end, bool orchestra, QByteArray &S,
+                 const QSet<QStringView> &opcodes, const char *num, qsizetype *paintedEnd = nullptr)
+{
+    if constexpr (std::is_same_v<Ch, char8_t>) {
+        if (isAsciiRange(T.d, start, end)) {
+            const Chars<char> bytes{reinterpret_cast<const char *>(T.d), T.n};
+            orchestraOrScore(bytes, start, end, orchestra, S, opcodes, num, paintedEnd);
+            return;
+        }
+    }
+    orchestraOrScore(T, start, end, orchestra, S, opcodes, num, paintedEnd);
 }
 
 // The stretches [from, to) a pass painted.
@@ -592,7 +648,7 @@ QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, con
         // An end of 0 would mean the end of the text; a section cannot end at 0.
         if (sectionRange(QLatin1StringView("CsInstruments"), s, e) && e > 0 && s < e) {
             plainAgain(s, e);
-            orchestraOrScore(text, s, e, true, styles, opcodes, num, &orchestraEnd);
+            sectionPass(text, s, e, true, styles, opcodes, num, &orchestraEnd);
             orchestraStart = s;
             paintSectionTags();
         }
@@ -601,7 +657,7 @@ QByteArray stylesOfChars(const Chars<Ch> &text, DocTypes::DocumentType type, con
                 paint(styles, s, e, num[Colorizer::Plain]);
             else
                 plainAgain(s, e);
-            orchestraOrScore(text, s, e, false, styles, opcodes, num);
+            sectionPass(text, s, e, false, styles, opcodes, num);
             paintSectionTags();
         }
         break;

@@ -29,6 +29,140 @@ inline bool isFieldSeparator(char16_t c)
 
 const QString kRootIns = QStringLiteral("rootins");
 
+// The character whose well-formed UTF-8 starts at d; its byte count in len.
+inline char32_t decodeUtf8(const uchar *d, qsizetype &len)
+{
+    const uchar b = d[0];
+    if (b < 0x80) {
+        len = 1;
+        return b;
+    }
+    if (b < 0xE0) {
+        len = 2;
+        return char32_t((b & 0x1F) << 6) | (d[1] & 0x3F);
+    }
+    if (b < 0xF0) {
+        len = 3;
+        return char32_t((b & 0x0F) << 12) | char32_t((d[1] & 0x3F) << 6) | (d[2] & 0x3F);
+    }
+    len = 4;
+    return char32_t((b & 0x07) << 18) | char32_t((d[1] & 0x3F) << 12) | char32_t((d[2] & 0x3F) << 6) | (d[3] & 0x3F);
+}
+
+// The UTF-16 units of UTF-8 text by byte position. Csound texts hold few
+// characters beyond ASCII, so only the runs of such characters are kept,
+// each with the bytes before it that stand for no unit of their own.
+class Utf8Units
+{
+public:
+    // Reads the bytes; false when they are not well-formed UTF-8.
+    bool read(const char *text, qsizetype n)
+    {
+        const auto *d = reinterpret_cast<const uchar *>(text);
+        qsizetype extra = 0;
+        qsizetype i = 0;
+        while (true) {
+            i = nextNonAscii(d, i, n);
+            if (i >= n)
+                return true;
+            Run run{i, i, extra, extra};
+            while (i < n && d[i] >= 0x80) {
+                const qsizetype len = validLength(d, i, n);
+                if (len == 0)
+                    return false;
+                extra += len == 4 ? 2 : len - 1;
+                i += len;
+            }
+            run.end = i;
+            run.extraAfter = extra;
+            m_runs.push_back(run);
+        }
+    }
+    bool isAscii() const { return m_runs.empty(); }
+    // The UTF-16 index of the character starting at byte (or the length).
+    int unitOf(const char *text, int byte) const
+    {
+        const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), qsizetype(byte),
+                                         [](qsizetype b, const Run &r) { return b < r.start; });
+        if (it == m_runs.begin())
+            return byte;
+        const Run &r = *(it - 1);
+        if (byte >= r.end)
+            return int(byte - r.extraAfter);
+        // Inside a run: count its characters up to byte.
+        qsizetype units = r.start - r.extraBefore;
+        for (qsizetype b = r.start; b < byte;) {
+            qsizetype len = 0;
+            decodeUtf8(reinterpret_cast<const uchar *>(text) + b, len);
+            units += len == 4 ? 2 : 1;
+            b += len;
+        }
+        return int(units);
+    }
+
+private:
+    // A run of characters beyond ASCII, [start, end) in bytes, and the
+    // bytes before its start and its end that stand for no unit.
+    struct Run {
+        qsizetype start;
+        qsizetype end;
+        qsizetype extraBefore;
+        qsizetype extraAfter;
+    };
+
+    static qsizetype nextNonAscii(const uchar *d, qsizetype i, qsizetype n)
+    {
+#if defined(__SSE2__)
+        for (; i + 64 <= n; i += 64) {
+            const auto *v = reinterpret_cast<const __m128i *>(d + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+        }
+        for (; i + 16 <= n; i += 16) {
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i))));
+            if (mask != 0)
+                return i + __builtin_ctz(mask);
+        }
+#endif
+        while (i < n && d[i] < 0x80)
+            ++i;
+        return i;
+    }
+    // The length of the well-formed sequence at i (no overlong forms, no
+    // surrogates, nothing beyond U+10FFFF); 0 when there is none.
+    static qsizetype validLength(const uchar *d, qsizetype i, qsizetype n)
+    {
+        const uchar b = d[i];
+        qsizetype len = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return 0;
+        }
+        if (i + len > n || d[i + 1] < low || d[i + 1] > high)
+            return 0;
+        for (qsizetype k = 2; k < len; ++k) {
+            if (d[i + k] < 0x80 || d[i + k] > 0xBF)
+                return 0;
+        }
+        return len;
+    }
+
+    std::vector<Run> m_runs;
+};
+
 template <typename Char>
 QString normalizeUnits(const Char *d, qsizetype len)
 {
@@ -157,9 +291,77 @@ SCANNERS_TEMPLATE
 QString SCANNERS::str(qsizetype from, qsizetype len) const
 {
     if constexpr (std::is_same_v<Char, char>)
-        return QString::fromLatin1(m_d + from, len);
+        return m_utf8 ? QString::fromUtf8(m_d + from, len) : QString::fromLatin1(m_d + from, len);
     else
         return QString(reinterpret_cast<const QChar *>(m_d + from), len);
+}
+
+SCANNERS_TEMPLATE
+QString SCANNERS::str(view part) const
+{
+    return str(reinterpret_cast<const Char *>(part.data()) - m_d, part.size());
+}
+
+SCANNERS_TEMPLATE
+QString SCANNERS::normalized(view part) const
+{
+    if constexpr (std::is_same_v<Char, char>) {
+        if (m_utf8 && std::any_of(part.data(), part.data() + part.size(), [](char c) { return uchar(c) >= 0x80; })) {
+            const QString units = str(part);
+            return normalizeUnits(reinterpret_cast<const char16_t *>(units.utf16()), units.size());
+        }
+    }
+    return normalizeBlanks(part);
+}
+
+SCANNERS_TEMPLATE
+char16_t SCANNERS::unitAt(qsizetype i) const
+{
+    const char16_t u = at(i);
+    if (!m_utf8 || u < 0x80)
+        return u;
+    qsizetype len = 0;
+    const char32_t c = decodeUtf8(reinterpret_cast<const uchar *>(m_d) + i, len);
+    return c > 0xFFFF ? QChar::highSurrogate(c) : char16_t(c);
+}
+
+SCANNERS_TEMPLATE
+char16_t SCANNERS::unitBefore(qsizetype i) const
+{
+    const char16_t u = at(i - 1);
+    if (!m_utf8 || u < 0x80)
+        return u;
+    qsizetype lead = i - 1;
+    while (lead > 0 && (at(lead) & 0xC0) == 0x80)
+        --lead;
+    qsizetype len = 0;
+    const char32_t c = decodeUtf8(reinterpret_cast<const uchar *>(m_d) + lead, len);
+    return c > 0xFFFF ? QChar::lowSurrogate(c) : char16_t(c);
+}
+
+SCANNERS_TEMPLATE
+qsizetype SCANNERS::charLength(qsizetype i) const
+{
+    if (!m_utf8 || at(i) < 0x80)
+        return 1;
+    qsizetype len = 0;
+    decodeUtf8(reinterpret_cast<const uchar *>(m_d) + i, len);
+    return len;
+}
+
+SCANNERS_TEMPLATE
+std::basic_string<Char> SCANNERS::unitsOf(QStringView s) const
+{
+    std::basic_string<Char> units;
+    if (m_utf8) {
+        const QByteArray bytes = s.toUtf8();
+        units.assign(bytes.cbegin(), bytes.cend());
+    } else {
+        units.reserve(size_t(s.size()));
+        for (QChar c : s)
+            units.push_back(Char(c.unicode()));
+    }
+    return units;
 }
 
 SCANNERS_TEMPLATE
@@ -272,12 +474,26 @@ qsizetype SCANNERS::nextSpecial(qsizetype p) const
 SCANNERS_TEMPLATE
 const typename SCANNERS::Skipped *SCANNERS::skippedAt(int pos) const
 {
-    // The last range that starts before pos.
-    const auto it = std::lower_bound(m_skipped.begin(), m_skipped.end(), pos,
-                                     [](const Skipped &r, int p) { return r.start < p; });
-    if (it == m_skipped.begin())
-        return nullptr;
-    const Skipped &r = *(it - 1);
+    // The last range that starts before pos. The scanners ask in text
+    // order mostly: a few steps on from the last answer find it, else a
+    // binary search does.
+    const auto startsBefore = [pos](const Skipped &r) { return r.start < pos; };
+    const size_t count = m_skipped.size();
+    size_t k = m_lastSkipped;
+    size_t after = 0; // the number of ranges that start before pos
+    if (k < count && startsBefore(m_skipped[k])) {
+        size_t steps = 0;
+        while (k + 1 < count && startsBefore(m_skipped[k + 1]) && ++steps < 8)
+            ++k;
+        after = k + 1 < count && startsBefore(m_skipped[k + 1]) ? 0 : k + 1;
+    }
+    if (after == 0) {
+        after = size_t(std::partition_point(m_skipped.begin(), m_skipped.end(), startsBefore) - m_skipped.begin());
+        if (after == 0)
+            return nullptr;
+    }
+    m_lastSkipped = after - 1;
+    const Skipped &r = m_skipped[after - 1];
     return pos < r.end ? &r : nullptr;
 }
 
@@ -306,10 +522,10 @@ bool SCANNERS::isWholeWord(qsizetype pos, qsizetype len) const
 {
     if (len <= 0)
         return true;
-    if (pos > 0 && isWordUnit(at(pos)) && isWordUnit(at(pos - 1)))
+    if (pos > 0 && isWordUnit(unitAt(pos)) && isWordUnit(unitBefore(pos)))
         return false;
-    const qsizetype last = pos + len - 1;
-    if (last + 1 < m_n && isWordUnit(at(last)) && isWordUnit(at(last + 1)))
+    const qsizetype end = pos + len;
+    if (end < m_n && isWordUnit(unitBefore(end)) && isWordUnit(unitAt(end)))
         return false;
     return true;
 }
@@ -333,6 +549,22 @@ qsizetype SCANNERS::findFoldedAscii(QStringView token, qsizetype from, qsizetype
         return true;
     };
     qsizetype i = from;
+    if constexpr (sizeof(Char) == 1) {
+        // A token that starts with no letter ("#define"): its first
+        // character is searched for as it is, which passes over the text
+        // faster than any test of two places.
+        if (!(first >= u'a' && first <= u'z')) {
+            for (; i + len <= limit; ++i) {
+                const void *hit = std::memchr(d + i, int(first), size_t(limit - len + 1 - i));
+                if (!hit)
+                    return -1;
+                i = static_cast<const Unit *>(hit) - d;
+                if (matchesAt(i))
+                    return i;
+            }
+            return -1;
+        }
+    }
 #if defined(__SSE2__)
     // A block of places at a time (16 bytes, or 8 UTF-16 units): a
     // candidate has the token's first character at its place and its last
@@ -380,19 +612,51 @@ qsizetype SCANNERS::findFoldedAscii(QStringView token, qsizetype from, qsizetype
 }
 
 SCANNERS_TEMPLATE
+int SCANNERS::findUtf8(QStringView token, qsizetype from, qsizetype limit, int options) const
+{
+    // A token that no UTF-8 can hold matches nothing.
+    if (!token.isValidUtf16())
+        return -1;
+    if (options & MatchCase) {
+        // Equal characters, equal bytes.
+        const std::basic_string<Char> exact = unitsOf(token);
+        const key hay(m_d, size_t(limit));
+        for (size_t p = size_t(from); (p = hay.find(key(exact), p)) != key::npos; ++p) {
+            if (!(options & WholeWord) || isWholeWord(qsizetype(p), qsizetype(exact.size())))
+                return int(p);
+        }
+        return -1;
+    }
+    // Letter case folded as over UTF-16, whose matches then have the
+    // token's length in units.
+    const QString units = str(0, limit);
+    qsizetype u = str(0, from).size();
+    while ((u = units.indexOf(token, u, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype start = QStringView(units).first(u).toUtf8().size();
+        const qsizetype end = QStringView(units).first(u + token.size()).toUtf8().size();
+        if (!(options & WholeWord) || isWholeWord(start, end - start))
+            return int(start);
+        ++u;
+    }
+    return -1;
+}
+
+SCANNERS_TEMPLATE
 int SCANNERS::find(QStringView token, int from, int to, int options) const
 {
     const qsizetype n = m_n;
     if (token.isEmpty() || from < 0 || from > n)
         return -1;
     const qsizetype limit = (to < 0 || to > n) ? n : to;
+    const bool matchCase = (options & MatchCase) != 0;
+    const bool asciiToken = std::all_of(token.begin(), token.end(),
+                                        [](QChar c) { return c.unicode() < 0x80; });
+    if (m_utf8 && !asciiToken)
+        return findUtf8(token, from, limit, options);
     const qsizetype len = token.size();
     if (from + len > limit)
         return -1;
     const view hay = view(m_d, limit);
-    const bool matchCase = (options & MatchCase) != 0;
-    const bool asciiToken = std::all_of(token.begin(), token.end(),
-                                        [](QChar c) { return c.unicode() < 0x80; });
     // The token as units of the text, for an exact search (ASCII only when
     // the units are bytes).
     std::basic_string<Char> exact;
@@ -490,7 +754,7 @@ void SCANNERS::searchInstr(int start, int end)
             endin = find(u"endin", endin + 1, end, WholeWord);
         if (endin < 0)
             break;
-        names.append(normalizeBlanks(text().mid(hit + 5, lineEnd(hit + 5) - (hit + 5))));
+        names.append(normalized(text().mid(hit + 5, lineEnd(hit + 5) - (hit + 5))));
         result.instrumentStarts.append(hit);
         result.instrumentEnds.append(endin + 5);
         p = endin + 1;
@@ -530,7 +794,7 @@ void SCANNERS::searchLabel(int start, int end, const QString &parentKey)
                 continue; // something else stands before it on its line
         }
         const qsizetype lineStart = b + 1;
-        const QString label = normalizeBlanks(text().mid(lineStart, hit + 1 - lineStart));
+        const QString label = normalized(text().mid(lineStart, hit + 1 - lineStart));
         if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(' ')))
             continue;
         ++j;
@@ -559,8 +823,14 @@ void SCANNERS::searchMacro()
         p = hit + 1;
         if (isSkipped(hit))
             continue;
-        qsizetype h = hit + 8; // past the separator after "#define"
-        while (h < n && isBlankOrTab(at(h)))
+        // Past the character after "#define"; when that is one beyond the
+        // basic plane, its second UTF-16 unit begins the head.
+        QString lowHalf;
+        qsizetype h = hit + 7;
+        if (m_utf8 && h < n && QChar::isHighSurrogate(unitAt(h)))
+            lowHalf = QChar(unitBefore(h + charLength(h)));
+        h += h < n ? charLength(h) : 1;
+        while (lowHalf.isEmpty() && h < n && isBlankOrTab(at(h)))
             ++h;
         h = std::min(h, n);
         qsizetype nameEnd = -1;
@@ -572,8 +842,13 @@ void SCANNERS::searchMacro()
         }
         if (nameEnd < 0)
             nameEnd = s;
-        macros.append({normalizeBlanks(text().mid(h, s - h)), text().mid(h, nameEnd - h).toString(),
-                       hit});
+        if (lowHalf.isEmpty()) {
+            macros.append({normalized(text().mid(h, s - h)), str(h, nameEnd - h), hit});
+        } else {
+            const QString head = lowHalf + str(h, s - h);
+            macros.append({normalizeUnits(reinterpret_cast<const char16_t *>(head.utf16()), head.size()),
+                           lowHalf + str(h, nameEnd - h), hit});
+        }
     }
     if (macros.isEmpty())
         return;
@@ -595,8 +870,8 @@ void SCANNERS::buildMacroUseIndex()
     const qsizetype n = m_n;
     for (qsizetype d = indexOfUnit(u'$', 0, m_n); d >= 0; d = indexOfUnit(u'$', d + 1, m_n)) {
         qsizetype e = d + 1;
-        while (e < n && isWordUnit(at(e)))
-            ++e;
+        while (e < n && isWordUnit(unitAt(e)))
+            e += charLength(e);
         if (e > d + 1)
             m_macroUses[keyAt(d + 1, e - d - 1)].push_back(int(d));
     }
@@ -606,7 +881,8 @@ SCANNERS_TEMPLATE
 void SCANNERS::searchMacroCall(const QString &name, int start, const QString &parentKey)
 {
     const qsizetype n = m_n;
-    const qsizetype len = name.size();
+    // The name's length in units of the text.
+    const qsizetype nameLength = m_utf8 ? name.toUtf8().size() : name.size();
     std::vector<int> hits;
     const bool plainWord = !name.isEmpty()
                            && std::all_of(name.cbegin(), name.cend(),
@@ -616,9 +892,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
         // whose following word is the name.
         if (!m_macroUsesIndexed)
             buildMacroUseIndex();
-        std::basic_string<Char> units;
-        for (QChar c : name)
-            units.push_back(Char(c.unicode()));
+        const std::basic_string<Char> units = unitsOf(name);
         const auto it = m_macroUses.find(key(units));
         if (it != m_macroUses.end()) {
             const auto from = std::lower_bound(it->second.begin(), it->second.end(), start);
@@ -634,7 +908,7 @@ void SCANNERS::searchMacroCall(const QString &name, int start, const QString &pa
         if (isSkipped(hit))
             continue;
         QString caption = name;
-        const qsizetype after = hit + 1 + len;
+        const qsizetype after = hit + 1 + nameLength;
         if (after < n && at(after) == u'(') {
             const int lineEnd = this->lineEnd(int(after + 1));
             const qsizetype close = indexOfUnit(u')', after + 1, lineEnd);
@@ -661,7 +935,7 @@ void SCANNERS::searchNamedSection(int start, int end)
         p = hit + 1;
         if (isSkipped(hit))
             continue;
-        list.append({normalizeBlanks(text().mid(hit + 1, lineEnd(hit) - (hit + 1))), hit});
+        list.append({normalized(text().mid(hit + 1, lineEnd(hit) - (hit + 1))), hit});
     }
     if (list.isEmpty())
         return;
@@ -737,8 +1011,7 @@ void SCANNERS::searchFTables(int start, int end)
         }
         if (skip || count < 4)
             continue;
-        list.append({fields[0].toString() + QStringLiteral(" GEN") + fields[3].toString()
-                         + QLatin1Char(' ') + fields[2].toString(),
+        list.append({str(fields[0]) + QStringLiteral(" GEN") + str(fields[3]) + QLatin1Char(' ') + str(fields[2]),
                      hit});
     }
     if (list.isEmpty())
@@ -767,7 +1040,7 @@ void SCANNERS::searchInclude()
             continue;
         const int from = hit + 8;
         const QString rest =
-            normalizeBlanks(codePart(text().mid(from, std::max(lineEnd(from) - from, 0))));
+            normalized(codePart(text().mid(from, std::max(lineEnd(from) - from, 0))));
         if (rest.size() > 2)
             list.append({rest.mid(1, rest.size() - 2), hit});
     }
@@ -858,6 +1131,38 @@ void SCANNERS::listTags(int start, int end, const QString &parentKey)
 SCANNERS_TEMPLATE
 OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expand)
 {
+    return buildText(text, type, expand, false);
+}
+
+SCANNERS_TEMPLATE
+std::optional<OutlineResult> SCANNERS::buildUtf8(QByteArrayView utf8, DocTypes::DocumentType type, bool expand)
+    requires std::is_same_v<Char, char>
+{
+    Utf8Units units;
+    if (!units.read(utf8.data(), utf8.size()))
+        return std::nullopt;
+    const view text(utf8.data(), utf8.size());
+    if (units.isAscii())
+        return buildText(text, type, expand, false);
+    // Read on the bytes; every position found becomes that of its UTF-16
+    // unit (an instrument's value is its number).
+    OutlineResult result = buildText(text, type, expand, true);
+    const auto toUnits = [&](int &pos) { pos = units.unitOf(utf8.data(), pos); };
+    for (OutlineNode &node : result.nodes) {
+        if (node.hasValue && !node.key.startsWith(QLatin1StringView("ins")))
+            toUnits(node.value);
+    }
+    for (QList<int> *positions :
+         {&result.instrumentStarts, &result.instrumentEnds, &result.commentStarts, &result.commentEnds}) {
+        for (int &pos : *positions)
+            toUnits(pos);
+    }
+    return result;
+}
+
+SCANNERS_TEMPLATE
+OutlineResult SCANNERS::buildText(view text, DocTypes::DocumentType type, bool expand, bool utf8)
+{
     const int length = int(text.size());
     // Strings are read where the colouring reads code: the whole of an
     // orchestra or a score, the instruments and score sections of a unified
@@ -887,6 +1192,7 @@ OutlineResult SCANNERS::build(view text, DocTypes::DocumentType type, bool expan
                   [](const OutlineCodeRange &a, const OutlineCodeRange &b) { return a.start < b.start; });
     }
     BasicOutlineScanners s(text, expand, code);
+    s.m_utf8 = utf8;
     s.setCodeSections(std::move(sections));
     switch (type) {
     case DocTypes::TypeOrchestra:

@@ -2,6 +2,7 @@
 
 #include "core/document/doctypes.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QStringView>
 
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -106,6 +108,11 @@ public:
     // The outline of a text for a document type (none for other text; for
     // MIDI, sound or TypeAsk only macros and includes).
     static OutlineResult build(view text, DocTypes::DocumentType type, bool expand);
+    // The outline of UTF-8 text read on its bytes, with the positions of
+    // the UTF-16 text it stands for: the same result as build() over the
+    // decoded text. Null when the bytes are not well-formed UTF-8.
+    static std::optional<OutlineResult> buildUtf8(QByteArrayView utf8, DocTypes::DocumentType type, bool expand)
+        requires std::is_same_v<Char, char>;
 
     void searchInstr(int start, int end);
     void searchLabel(int start, int end, const QString &parentKey);
@@ -160,6 +167,9 @@ public:
 private:
     using key = std::basic_string_view<Char>;
 
+    // build() over text that is UTF-8 bytes when utf8 is set.
+    static OutlineResult buildText(view text, DocTypes::DocumentType type, bool expand, bool utf8);
+
     char16_t at(qsizetype i) const { return char16_t(std::make_unsigned_t<Char>(m_d[i])); }
     // First unit c in [from, limit), or -1.
     qsizetype indexOfUnit(char16_t c, qsizetype from, qsizetype limit) const;
@@ -168,10 +178,24 @@ private:
     qsizetype indexOfPair(char16_t a, char16_t b, qsizetype from) const;
     view text() const { return view(m_d, m_n); }
     QString str(qsizetype from, qsizetype len) const;
+    QString str(view part) const;
+    // normalizeBlanks() of the characters of part of the text.
+    QString normalized(view part) const;
+    // The UTF-16 unit of the character starting at i (its high surrogate
+    // beyond the basic plane), and the last unit of the one ending just
+    // before i.
+    char16_t unitAt(qsizetype i) const;
+    char16_t unitBefore(qsizetype i) const;
+    // How many units of the text the character starting at i takes.
+    qsizetype charLength(qsizetype i) const;
+    // The units of the text that stand for s.
+    std::basic_string<Char> unitsOf(QStringView s) const;
     bool isWholeWord(qsizetype pos, qsizetype len) const;
     // First place in [from, limit) of a non-empty ASCII token, ASCII letters
     // matching either case (other units only themselves); -1 when none.
     qsizetype findFoldedAscii(QStringView token, qsizetype from, qsizetype limit) const;
+    // find() of a token beyond ASCII in UTF-8 text.
+    int findUtf8(QStringView token, qsizetype from, qsizetype limit, int options) const;
     void buildMacroUseIndex();
     // One pass over the text recording its comments and strings.
     void recordCommentsAndStrings(const QList<OutlineCodeRange> &code);
@@ -189,8 +213,13 @@ private:
     const Char *m_d = nullptr;
     qsizetype m_n = 0;
     bool m_expand = false;
+    // The bytes are UTF-8 (single-byte characters otherwise); set by
+    // buildUtf8 for text that is not all ASCII.
+    bool m_utf8 = false;
     // The comments and strings of the text, in text order.
     std::vector<Skipped> m_skipped;
+    // Where skippedAt() found its last answer.
+    mutable size_t m_lastSkipped = 0;
     // Positions of "$" by the word that follows them.
     bool m_macroUsesIndexed = false;
     std::unordered_map<key, std::vector<int>> m_macroUses;

@@ -136,43 +136,7 @@ struct Reader
         return true;
     }
 
-    // Where the code that starts at i (in the orchestra or the score) stops
-    // being plain code on its line: the index of the line break that ends
-    // it, or the index after a {{ or /* that runs on past the line (its
-    // kind in open).
-    enum class Open { None, String, Comment };
-    qsizetype codeLine(qsizetype i, Open &open) const
-    {
-        open = Open::None;
-        // From one character that may matter to the next.
-        while ((i = firstOf<'\n', '\r', '"', ';', '/', '{'>(p, i, n)) < n) {
-            const Ch c = p[i];
-            if (c == Ch('\n') || c == Ch('\r'))
-                return i;
-            if (c == Ch('"')) {
-                ++i;
-                // To the closing quote or the line's end; a backslash takes
-                // the character after it along, unless that is a break.
-                while ((i = firstOf<'\n', '\r', '"', '\\'>(p, i, n)) < n && p[i] == Ch('\\'))
-                    i += (i + 1 < n && !isBreak(i + 1)) ? 2 : 1;
-                if (i < n && p[i] == Ch('"'))
-                    ++i;
-                continue;
-            }
-            if (c == Ch(';') || (c == Ch('/') && at(i + 1) == u'/'))
-                return lineEnd(i);
-            if (c == Ch('{') && at(i + 1) == u'{') {
-                open = Open::String;
-                return i + 2;
-            }
-            if (c == Ch('/') && at(i + 1) == u'*') {
-                open = Open::Comment;
-                return i + 2;
-            }
-            ++i;
-        }
-        return n;
-    }
+    enum class Open { String, Comment };
 
     // The index just after the end of an open {{ string or /* comment
     // that runs from i; n when it never ends.
@@ -190,6 +154,19 @@ struct Reader
         return n;
     }
 
+    // Whether only blanks stand between the start of the line of i (or
+    // first, where the text's first line starts) and i.
+    bool startsLine(qsizetype i, qsizetype first) const
+    {
+        while (i > first && isBlank(i - 1))
+            --i;
+        return i == first || p[i - 1] == Ch('\n') || p[i - 1] == Ch('\r');
+    }
+
+    // Tags stand at line starts only, so the text is read from one "<" to
+    // the next and each is checked for the start of its line; in the
+    // orchestra or the score the strings and comments are passed over on
+    // the way, since a "<" in one of them is no tag.
     QList<Tag> scan() const
     {
         QList<Tag> tags;
@@ -204,48 +181,56 @@ struct Reader
             if (n >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
                 i = 3;
         }
-        bool lineStart = true;
+        const qsizetype first = i;
         while (i < n) {
-            if (lineStart) {
-                qsizetype j = i;
-                while (isBlank(j))
-                    ++j;
-                Tag tag;
-                if (at(j) == u'<' && tagAt(j, tag)) {
-                    if (code.isEmpty()) {
-                        tags.append(tag);
-                        if (!tag.closing && !tag.selfClosing) {
-                            if (nameIs(tag, u"CsInstruments"))
-                                code = u"CsInstruments";
-                            else if (nameIs(tag, u"CsScore"))
-                                code = u"CsScore";
-                        }
-                        i = tag.end;
-                        lineStart = false;
-                        continue;
-                    }
-                    if (tag.closing && nameIs(tag, code)) {
-                        tags.append(tag);
-                        code = QStringView();
-                        i = tag.end;
-                        lineStart = false;
-                        continue;
-                    }
-                }
-            }
             if (code.isEmpty()) {
-                i = afterBreak(lineEnd(i));
-                lineStart = true;
+                i = firstOf<'<'>(p, i, n);
+                if (i >= n)
+                    break;
+                Tag tag;
+                if (startsLine(i, first) && tagAt(i, tag)) {
+                    tags.append(tag);
+                    if (!tag.closing && !tag.selfClosing) {
+                        if (nameIs(tag, u"CsInstruments"))
+                            code = u"CsInstruments";
+                        else if (nameIs(tag, u"CsScore"))
+                            code = u"CsScore";
+                    }
+                    i = tag.end;
+                } else {
+                    ++i;
+                }
                 continue;
             }
-            Open open = Open::None;
-            const qsizetype stop = codeLine(i, open);
-            if (open == Open::None) {
-                i = afterBreak(stop);
-                lineStart = true;
+            i = firstOf<'<', '"', ';', '/', '{'>(p, i, n);
+            if (i >= n)
+                break;
+            const Ch c = p[i];
+            if (c == Ch('<')) {
+                Tag tag;
+                if (startsLine(i, first) && tagAt(i, tag) && tag.closing && nameIs(tag, code)) {
+                    tags.append(tag);
+                    code = QStringView();
+                    i = tag.end;
+                } else {
+                    ++i;
+                }
+            } else if (c == Ch('"')) {
+                ++i;
+                // To the closing quote or the line's end; a backslash takes
+                // the character after it along, unless that is a break.
+                while ((i = firstOf<'\n', '\r', '"', '\\'>(p, i, n)) < n && p[i] == Ch('\\'))
+                    i += (i + 1 < n && !isBreak(i + 1)) ? 2 : 1;
+                if (i < n && p[i] == Ch('"'))
+                    ++i;
+            } else if (c == Ch(';') || (c == Ch('/') && at(i + 1) == u'/')) {
+                i = lineEnd(i);
+            } else if (c == Ch('{') && at(i + 1) == u'{') {
+                i = pastOpen(i + 2, Open::String);
+            } else if (c == Ch('/') && at(i + 1) == u'*') {
+                i = pastOpen(i + 2, Open::Comment);
             } else {
-                i = pastOpen(stop, open);
-                lineStart = false;
+                ++i;
             }
         }
         return tags;
