@@ -46,28 +46,27 @@ bool StyleRuns::assign(QByteArrayView bytes)
     if (n > long(std::numeric_limits<std::uint32_t>::max()))
         return false;
     const char *data = bytes.data();
+    // Counted first, so that the runs take only their own memory, at once:
+    // they are made while the buffer itself is still held.
+    long runs = 1;
+    forEachBlock(data, n, [&runs](long, std::uint64_t changes) { runs += __builtin_popcountll(changes); });
     // Runs that take more memory than the buffer are not kept.
-    const size_t most = size_t(n) / (sizeof(char) + sizeof(std::uint32_t));
-    bool tooMany = false;
-    forEachBlock(data, n, [this, data, most, &tooMany](long base, std::uint64_t changes) {
-        if (tooMany)
-            return;
+    if (runs * long(sizeof(char) + sizeof(std::uint32_t)) > n)
+        return false;
+    m_values.resize(size_t(runs));
+    m_ends.resize(size_t(runs));
+    char *value = m_values.data();
+    std::uint32_t *end = m_ends.data();
+    forEachBlock(data, n, [&value, &end, data](long base, std::uint64_t changes) {
         do {
             const long i = base + __builtin_ctzll(changes);
-            m_values.push_back(data[i - 1]);
-            m_ends.push_back(std::uint32_t(i));
+            *value++ = data[i - 1];
+            *end++ = std::uint32_t(i);
             changes &= changes - 1;
         } while (changes);
-        tooMany = m_ends.size() >= most;
     });
-    if (tooMany || m_ends.size() + 1 > most) {
-        clear();
-        return false;
-    }
-    m_values.push_back(data[n - 1]);
-    m_ends.push_back(std::uint32_t(n));
-    m_values.shrink_to_fit();
-    m_ends.shrink_to_fit();
+    *value = data[n - 1];
+    *end = std::uint32_t(n);
     return true;
 }
 
