@@ -112,6 +112,35 @@ void startSettled(MainWindow &w)
     settle(&w, t);
 }
 
+// The baseline: a shown QMainWindow holding a QsciScintilla, which reads a
+// file's bytes and loads them straight into the engine, then paints.
+struct BareWindow
+{
+    QMainWindow window;
+    QsciScintilla *editor = new QsciScintilla(&window);
+
+    BareWindow()
+    {
+        window.setCentralWidget(editor);
+        window.resize(1000, 700);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        QCoreApplication::processEvents();
+    }
+
+    bool load(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = f.readAll();
+        editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
+        editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        window.repaint();
+        return true;
+    }
+};
+
 // Opening the file in a shown window, from the read of the file to the
 // window painted and every thread's work done, as CPU time of the process:
 // the main window as the user has it (outline and related files shown)
@@ -124,23 +153,12 @@ void measureWindowOpen(const char *label, const QString &path, int rounds)
     for (int round = 0; round < rounds; ++round) {
         double bareCpu = 0, openCpu = 0;
         const auto runBare = [&] {
-            QMainWindow w;
-            auto *editor = new QsciScintilla(&w);
-            w.setCentralWidget(editor);
-            w.resize(1000, 700);
-            w.show();
-            (void)QTest::qWaitForWindowExposed(&w);
-            QCoreApplication::processEvents();
+            BareWindow bare;
             QElapsedTimer t;
             t.start();
             const double c0 = cpuMs();
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
+            if (!bare.load(path))
                 return;
-            const QByteArray bytes = f.readAll();
-            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
-            editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-            w.repaint();
             settle(nullptr, t);
             bareCpu = cpuMs() - c0;
         };
@@ -188,22 +206,11 @@ void measureBusy(const char *label, const QString &path, int rounds)
     std::vector<double> bareLoad, open, longest, toEnd;
     for (int round = 0; round < rounds; ++round) {
         {
-            QMainWindow w;
-            auto *editor = new QsciScintilla(&w);
-            w.setCentralWidget(editor);
-            w.resize(1000, 700);
-            w.show();
-            (void)QTest::qWaitForWindowExposed(&w);
-            QCoreApplication::processEvents();
+            BareWindow bare;
             QElapsedTimer t;
             t.start();
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
+            if (!bare.load(path))
                 return;
-            const QByteArray bytes = f.readAll();
-            editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
-            editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-            w.repaint();
             bareLoad.push_back(msSince(t));
         }
         MainWindow w;
@@ -252,30 +259,18 @@ Q_NEVER_INLINE void openOnce(MainWindow &w, const QString &path)
 }
 
 // The bare window's load and paint of the same bytes, until quiet.
-Q_NEVER_INLINE void bareOnce(QsciScintilla *editor, QMainWindow &w, const QString &path)
+Q_NEVER_INLINE void bareOnce(BareWindow &bare, const QString &path)
 {
     QElapsedTimer t;
     t.start();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, bytes.constData());
-    editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-    w.repaint();
-    settle(nullptr, t);
+    if (bare.load(path))
+        settle(nullptr, t);
 }
 
 void profileBare(const QString &path)
 {
-    QMainWindow w;
-    auto *editor = new QsciScintilla(&w);
-    w.setCentralWidget(editor);
-    w.resize(1000, 700);
-    w.show();
-    (void)QTest::qWaitForWindowExposed(&w);
-    QCoreApplication::processEvents();
-    bareOnce(editor, w, path);
+    BareWindow bare;
+    bareOnce(bare, path);
 }
 
 void profileOpen(const QString &path)
