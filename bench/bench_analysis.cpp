@@ -421,8 +421,9 @@ int main(int argc, char **argv)
         return 0;
     }
     // --styles: the styles of the 10 MB file written to an editor that has
-    // just loaded it, past the first slice (what the idle moments after an
-    // open write), as wall time: best and median of 9.
+    // just loaded it, past what is shown (what printing or exporting the
+    // whole text right after the open writes), as wall time: best and median
+    // of 9.
     if (args.size() > 1 && args[1] == QStringLiteral("--styles")) {
         const QByteArray utf8 = big.toUtf8();
         std::vector<double> t;

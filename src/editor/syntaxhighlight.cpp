@@ -210,8 +210,8 @@ void SyntaxHighlight::performSyntaxHighlight(EditorControl *editor, DocTypes::Do
         return;
     using B = QsciScintillaBase;
     // The passes of the type (for a unified file: tags, orchestra section,
-    // score section) computed together, written where the text is seen
-    // first and the rest in idle moments.
+    // score section) computed together, written where the text is seen and
+    // the rest only when it is needed.
     definePlainAndStyles(editor);
     // The view comes back to the caret, as after any colouring.
     editor->SendScintilla(B::SCI_SETSEL, (unsigned long)editor->SendScintilla(B::SCI_GETANCHOR),

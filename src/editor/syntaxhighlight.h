@@ -46,8 +46,8 @@ public:
     // Colours the whole document by its type (other text, orchestra, score
     // or unified) when "SyntaxHighlight" is on, saying "Syntax highlight..."
     // through status first. Styles are no edits: the undo history stays as
-    // it was. The styles of a long text are written where it is seen first,
-    // the rest in idle moments (see EditorControl::setStylesAsSeen).
+    // it was. The styles of a long text are written where it is seen, the
+    // rest only when it is needed (see EditorControl::setStylesAsSeen).
     static void performSyntaxHighlight(EditorControl *editor, DocTypes::DocumentType type,
                                        const StatusHandler &status = {}, const FailureHandler &failed = {});
 

@@ -1,5 +1,5 @@
 // The colours of a long document opened in the main window: written where
-// the text is seen first and the rest in idle moments, they end up exactly
+// the text is seen and the rest only when it is needed, they end up exactly
 // the colours of the whole text coloured at once, whatever the user does
 // meanwhile (scrolling, typing, exporting).
 #include "app/edit/finddialog.h"
