@@ -489,7 +489,9 @@ std::pair<int, int> EditorControl::selectionStartLineColumn() const
     const long start = sci(SCI_GETSELECTIONSTART);
     const long line = sci(SCI_LINEFROMPOSITION, start);
     const long lineStart = sci(SCI_POSITIONFROMLINE, line);
-    const int column = int(sci(SCI_COUNTCODEUNITS, lineStart, start));
+    // Counted as every other position is: a character the engine's own count
+    // takes byte by byte (a noncharacter such as U+FFFF) is one here too.
+    const int column = toCharPos(start) - toCharPos(lineStart);
     return {int(line), line == 0 ? std::max(0, column - firstPosition()) : column};
 }
 

@@ -40,6 +40,9 @@ private Q_SLOTS:
                                                 << "3 characters selected";
         QTest::addRow("ending just after the line break") << "ab\r\ncd" << 0 << 4 << "Line 1 Col 1"
                                                           << "4 characters selected";
+        QTest::addRow("after a character of two units") << QStringLiteral("\U0001F600b") << 2 << 2 << "Line 1 Col 3"
+                                                        << "";
+        QTest::addRow("after a noncharacter") << QStringLiteral("x\n\uFFFFab") << 4 << 4 << "Line 2 Col 3" << "";
         QTest::addRow("middle of line 3 to middle of line 5") << "1\n2\nabc\n4\nxyz\n" << 5 << 11
                                                               << "Line 3 Col 2" << "3 lines selected";
     }
