@@ -25,6 +25,14 @@ int commentPixels(const QImage &shot, const QRect &area)
     return count;
 }
 
+// The caret's place as the status line shows it ("Line 3 Col 1").
+QString caretStatus()
+{
+    return accessibility()
+        .find([](const Element &e) { return e.role == QLatin1String("label") && e.name.startsWith(QLatin1String("Line ")); })
+        .name;
+}
+
 } // namespace
 
 class tst_bigfilejourney : public QObject
@@ -58,9 +66,17 @@ private Q_SLOTS:
         const int top = commentPixels(QImage(before), window);
 
         s.key(QStringLiteral("ctrl+End"));
+        const QString last = QStringLiteral("Line %1 ").arg(song.count('\n') + 1);
+        QVERIFY2(waitFor([&] { return caretStatus().startsWith(last); }, 30000), qPrintable(caretStatus()));
         const QString after = s.home() + QStringLiteral("/end.png");
-        QVERIFY(waitFor(
-            [&] { return s.screenshot(after) && commentPixels(QImage(after), window) > top + 200; }, 20000));
+        int seen = 0;
+        QVERIFY2(waitFor(
+                     [&] {
+                         seen = s.screenshot(after) ? commentPixels(QImage(after), window) : -1;
+                         return seen > top + 200;
+                     },
+                     30000),
+                 qPrintable(QStringLiteral("comment pixels at the top %1, at the end %2").arg(top).arg(seen)));
 
         s.type(QStringLiteral("i1 9 1"));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*long\\.csd\\* \\(")));
