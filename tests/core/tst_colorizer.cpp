@@ -1,5 +1,6 @@
 #include "core/csound/colorizer.h"
 #include "core/csound/opcodelist.h"
+#include "drawntexts.h"
 
 #include "core/document/csdtags.h"
 
@@ -410,11 +411,7 @@ private slots:
                                     QStringLiteral("\u20ac"), QStringLiteral("\U0001D11E")};
         QRandomGenerator random(1612);
         for (int t = 0; t < 200; ++t) {
-            QString text;
-            const int count = int(random.bounded(70));
-            for (int k = 0; k < count; ++k)
-                text += pieces[random.bounded(int(pieces.size()))];
-            QTest::addRow("drawn text %d", t) << text;
+            QTest::addRow("drawn text %d", t) << drawnText(random, pieces, 70);
         }
     }
     void orchestraAsPlainReading()

@@ -1,4 +1,5 @@
 #include "core/document/csdtags.h"
+#include "drawntexts.h"
 
 #include <QtTest>
 #include <QRandomGenerator>
@@ -277,11 +278,8 @@ private Q_SLOTS:
                                     QStringLiteral("\U0001F600")};
         QRandomGenerator random(20261216);
         for (int t = 0; t < 400; ++t) {
-            QString text = random.bounded(10) == 0 ? QString(QChar(0xFEFF)) : QString();
-            const int count = int(random.bounded(80));
-            for (int k = 0; k < count; ++k)
-                text += pieces[random.bounded(int(pieces.size()))];
-            QTest::addRow("drawn text %d", t) << text;
+            const QString mark = random.bounded(10) == 0 ? QString(QChar(0xFEFF)) : QString();
+            QTest::addRow("drawn text %d", t) << mark + drawnText(random, pieces, 80);
         }
     }
     void sameAsLineByLine()

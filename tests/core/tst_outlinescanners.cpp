@@ -1,4 +1,5 @@
 #include "core/csound/outlinescanners.h"
+#include "drawntexts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -427,11 +428,7 @@ private slots:
             QStringLiteral("#define \u00e9 #1#"), QStringLiteral("<\u00e9>"), QStringLiteral("</\u00e9>")};
         QRandomGenerator random(1216);
         for (int t = 0; t < 300; ++t) {
-            QString text;
-            const int count = int(random.bounded(60));
-            for (int k = 0; k < count; ++k)
-                text += pieces[random.bounded(int(pieces.size()))];
-            QTest::addRow("drawn text %d", t) << text;
+            QTest::addRow("drawn text %d", t) << drawnText(random, pieces, 60);
         }
     }
     void utf8Bytes()
