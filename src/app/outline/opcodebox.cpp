@@ -21,15 +21,19 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     // its roles for every name.
     m_names = new QStringListModel(this);
     setModel(m_names);
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
     // The list drops down as the user types, unfiltered, without choosing
-    // an entry; the text stays what was typed.
-    m_completer = new QCompleter(model(), this);
+    // an entry; the text stays what was typed. The text field comes with
+    // this completer: one the box made for a bare field would be thrown
+    // away at once, and making it costs as much as the rest of the box.
+    m_completer = new QCompleter(m_names, this);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
+    auto *field = new QLineEdit(this);
+    field->setCompleter(m_completer);
+    setLineEdit(field);
     setCompleter(m_completer);
+    setInsertPolicy(QComboBox::NoInsert);
+    setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
     // Enter reaches the box itself, its text field, the list that drops
     // down while typing or the box's own list, whichever has the keyboard.
     // The typing list is made when first needed: the text field has the
