@@ -4,6 +4,7 @@
 // the plain untitled state.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/widgets/drawncache.h"
 #include "app/widgets/splashscreen.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
@@ -206,6 +207,52 @@ private Q_SLOTS:
         leftRunning.start(60000);
         QCOMPARE(Startup::main(QStringList()), 0);
         QVERIFY(closedBeforeTheLoop);
+    }
+
+    // The splash is painted as soon as it is shown, before the main window
+    // is built, and only once while the window is built: a second painting
+    // reads its picture from the cache again, and on a first start it would
+    // paint a picture drawn for nothing.
+    void splashPaintedOnce_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::addRow("drawn at this start") << false;
+        QTest::addRow("read from the cache") << true;
+    }
+    void splashPaintedOnce()
+    {
+        QFETCH(bool, cached);
+        TestSettings::useFresh(m_dir.path());
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
+        const QString cache = DrawnCache::file(QStringLiteral("splash"));
+        QVERIFY(!cache.isEmpty());
+        QFile::remove(cache);
+        if (cached)
+            QCOMPARE(startPressingOk({QStringLiteral("/i")}, [](QMessageBox *) {}), 0);
+        QCOMPARE(QFile::exists(cache), cached);
+
+        struct PaintCount : QObject
+        {
+            int shown = 0;
+            int beforeTheWindow = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *splash = qobject_cast<SplashScreen *>(watched);
+                if (event->type() == QEvent::Paint && splash && splash->isVisible()) {
+                    ++shown;
+                    if (!mainWindow())
+                        ++beforeTheWindow;
+                }
+                return false;
+            }
+        } paints;
+        qApp->installEventFilter(&paints);
+        QCOMPARE(startPressingOk({QStringLiteral("/i")}, [](QMessageBox *) {}), 0);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(paints.beforeTheWindow, 1);
+        QCOMPARE(paints.shown, 1);
+        QVERIFY(QFile::exists(cache));
     }
 };
 

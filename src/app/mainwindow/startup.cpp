@@ -10,7 +10,6 @@
 #include "core/system/appinfo.h"
 #include "core/system/commandline.h"
 #include "app/widgets/splashscreen.h"
-#include "app/widgets/windowexposure.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 
@@ -107,11 +106,9 @@ int main(const QStringList &arguments)
     SplashScreen *splash = nullptr;
     if (Settings::readBool(SettingKey::Splash)) {
         splash = new SplashScreen;
-        splash->show();
         // Painted at once: the start goes on without serving events until
         // the opcode box fills, after the start-up document is read.
-        WindowExposure::waitUntilExposed(splash);
-        splash->repaint();
+        splash->showPainted();
     }
 
     MainWindow main;

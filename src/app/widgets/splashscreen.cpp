@@ -1,6 +1,7 @@
 #include "app/widgets/splashscreen.h"
 
 #include "app/widgets/drawncache.h"
+#include "app/widgets/windowexposure.h"
 #include "core/system/appinfo.h"
 
 #include <QApplication>
@@ -115,6 +116,15 @@ SplashScreen::SplashScreen(QWidget *parent)
     qApp->installEventFilter(this);
 }
 
+void SplashScreen::showPainted()
+{
+    show();
+    WindowExposure::waitUntilExposed(this);
+    // A second painting would read the picture again from the cache.
+    if (!m_painted)
+        repaint();
+}
+
 void SplashScreen::setOwner(QWidget *owner)
 {
     // A window with an owner stays in front of it, and the window manager
@@ -167,6 +177,7 @@ QImage SplashScreen::readShot() const
 
 void SplashScreen::paintEvent(QPaintEvent *)
 {
+    m_painted = true;
     QPainter p(this);
     if (!m_shotFile.isEmpty()) {
         // The picture is not held while the splash stands: the program's

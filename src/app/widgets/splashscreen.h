@@ -17,6 +17,11 @@ class SplashScreen : public QWidget
 public:
     explicit SplashScreen(QWidget *parent = nullptr);
 
+    // Shows the window and has it painted before returning: the start goes
+    // on without serving events for a while. Painted once: when the window
+    // system's first expose has painted it already, it is not painted again.
+    void showPainted();
+
     // Keeps the splash in front of owner (the main window) rather than in
     // front of every window.
     void setOwner(QWidget *owner);
@@ -45,4 +50,5 @@ private:
     // That picture until the window has been painted from it: after the
     // first painting it is read again only when the window is painted again.
     QImage m_shot;
+    bool m_painted = false;
 };
