@@ -79,6 +79,56 @@ private slots:
         QCOMPARE(OpcodeList::splitNames(text), names);
     }
 
+    // Whether a text gives the loaded names again, found without splitting
+    // it: the opcode box shares the loaded names only then.
+    void hasNamesOf_data()
+    {
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("same");
+        const QStringList two{"oscil", "out"};
+        QTest::addRow("same names, other separators") << two << "\t oscil\r\n\r\nout \n" << true;
+        QTest::addRow("a name changed") << two << "oscil outs" << false;
+        QTest::addRow("a name's start only") << two << "oscil ou" << false;
+        QTest::addRow("a name more") << two << "oscil out reverb" << false;
+        QTest::addRow("a name fewer") << two << "oscil" << false;
+        QTest::addRow("other order") << two << "out oscil" << false;
+        QTest::addRow("other case") << two << "oscil OUT" << false;
+        QTest::addRow("nothing loaded, empty text") << QStringList() << " \n " << true;
+        QTest::addRow("nothing loaded, a name") << QStringList() << "oscil" << false;
+        QTest::addRow("names loaded, empty text") << two << "" << false;
+    }
+    void hasNamesOf()
+    {
+        QFETCH(QStringList, loaded);
+        QFETCH(QString, text);
+        QFETCH(bool, same);
+        OpcodeList::setNames(loaded);
+        QCOMPARE(OpcodeList::hasNamesOf(text), same);
+        QCOMPARE(OpcodeList::hasNamesOf(text), OpcodeList::splitNames(text) == loaded);
+        OpcodeList::setNames({});
+    }
+
+    // The box is filled from the file as it is when the box fills: a file
+    // changed since the names were loaded gives its own names.
+    void opcodeBoxFillAfterTheFileChanged()
+    {
+        writeOpcodes("oscil out");
+        QVERIFY(Opcodes::loadOpcodeList());
+        writeOpcodes("oscil outs reverb");
+        EditorControl e;
+        OpcodeBox box(&e);
+        box.fillOpcodeCombo();
+        QCOMPARE(box.count(), 3);
+        QCOMPARE(box.itemText(1), QStringLiteral("outs"));
+        writeOpcodes("oscil out");
+        OpcodeBox same(&e);
+        same.fillOpcodeCombo();
+        QCOMPARE(same.count(), 2);
+        QCOMPARE(same.itemText(1), QStringLiteral("out"));
+        OpcodeList::setNames({});
+    }
+
     void loadOpcodeList()
     {
         writeOpcodes("oscil\r\n reverb\tout");

@@ -150,7 +150,9 @@ void OpcodeBox::fillOpcodeCombo()
         // (empty at first, or what the user is typing).
         const int chosen = currentIndex();
         const QString shown = currentText();
-        m_names->setStringList(OpcodeList::splitNames(text));
+        // The names the program loaded a moment ago from the same file are
+        // shared, not made again.
+        m_names->setStringList(OpcodeList::hasNamesOf(text) ? OpcodeList::names() : OpcodeList::splitNames(text));
         if (chosen < 0)
             setCurrentIndex(-1);
         setEditText(shown);

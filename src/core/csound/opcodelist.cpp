@@ -31,9 +31,12 @@ inline bool isSeparator(QChar c)
 }
 } // namespace
 
-QStringList OpcodeList::splitNames(QStringView text)
+namespace {
+// Calls take(name) for each name of text in order, while it gives true;
+// gives whether every call did.
+template<typename Take>
+bool eachName(QStringView text, Take take)
 {
-    QStringList names;
     const qsizetype n = text.size();
     qsizetype p = 0;
     while (p < n) {
@@ -44,9 +47,36 @@ QStringList OpcodeList::splitNames(QStringView text)
         const qsizetype begin = p;
         while (p < n && !isSeparator(text[p]))
             ++p;
-        names.append(text.mid(begin, p - begin).toString());
+        if (!take(text.mid(begin, p - begin)))
+            return false;
     }
+    return true;
+}
+} // namespace
+
+QStringList OpcodeList::splitNames(QStringView text)
+{
+    QStringList names;
+    eachName(text, [&names](QStringView name) {
+        names.append(name.toString());
+        return true;
+    });
     return names;
+}
+
+QStringList OpcodeList::names()
+{
+    return storage();
+}
+
+bool OpcodeList::hasNamesOf(QStringView text)
+{
+    const QStringList &names = storage();
+    qsizetype i = 0;
+    const bool same = eachName(text, [&](QStringView name) {
+        return i < names.size() && names.at(i++) == name;
+    });
+    return same && i == names.size();
 }
 
 QString &OpcodeList::pathOverride()

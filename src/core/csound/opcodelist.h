@@ -37,6 +37,11 @@ public:
     static bool readFile(QString &text, QString *error = nullptr);
     // Replaces the vocabulary (the set and Opcodes::OpcodeList) by names.
     static void setNames(const QStringList &names);
+    // The names of the vocabulary, in order.
+    static QStringList names();
+    // Whether text splits into exactly the names of the vocabulary, in the
+    // same order; nothing is made to find out.
+    static bool hasNamesOf(QStringView text);
     // Whether word is an opcode name (case-sensitive).
     static bool contains(QStringView word);
     // The set the colouring looks words up in.
