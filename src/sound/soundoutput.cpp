@@ -73,7 +73,11 @@ void SoundOutput::releaseSink()
     m_sink = nullptr;
     sink->disconnect(this);
     sink->stop();
-    // The sink may be the sender of the signal being handled.
+    // Deleting a sink runs the events waiting in this thread (the PulseAudio
+    // sink's destructor calls processEvents()), and one of them may delete
+    // this object. So the sink is deleted from the thread's loop, never
+    // inside a call of this object, and is no child of it: a child would be
+    // deleted a second time, halfway through its first deletion.
     sink->deleteLater();
 }
 
@@ -143,7 +147,7 @@ bool SoundOutput::startSink(QString &error)
     // file is heard before the play ends.
     m_reader.setEndSilence(qint64(format.sampleRate) * BufferMs / 1000);
     m_reader.startStream();
-    m_sink = new QAudioSink(device, audio, this);
+    m_sink = new QAudioSink(device, audio);
     // Enough to ride out a busy moment of this thread, and far smaller than
     // the server's default of seconds, so what was read ahead is soon heard.
     m_sink->setBufferSize(qsizetype(format.sampleRate) * format.channels * qsizetype(sizeof(float)) * BufferMs / 1000);

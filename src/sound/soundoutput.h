@@ -67,6 +67,7 @@ private:
 
     // Children, so that they move to the output's thread with it.
     SoundFileReader m_reader{this};
+    // Made in the output's thread, and no child: see releaseSink().
     QAudioSink *m_sink = nullptr;
     Mode m_mode = Mode::Closed;
     // The position while not playing or paused; with a sink held after a

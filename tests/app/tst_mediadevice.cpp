@@ -1,8 +1,11 @@
 #include "app/player/mediadevice.h"
+#include "core/sound/soundplayback.h"
 #include "needs.h"
 #include "soundsupport.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -332,6 +335,54 @@ private slots:
         QVERIFY(device.position() < 500);
         QVERIFY(finished.wait(3000));
         QCOMPARE(finished.count(), 2);
+    }
+
+    // The window's thread deletes the playback, as the device's end does,
+    // just after the playback let a sink go, while the playing thread is
+    // going through what waits for it: the deletion comes in behind the
+    // sink's.
+    void deletedWhileALetGoSinkIsPending()
+    {
+        KANTREL_NEED(cannotPlay());
+        QString error;
+        SoundPlayback *output = SoundPlayback::create(error);
+        QVERIFY2(output, qPrintable(error));
+        QThread thread;
+        output->object()->moveToThread(&thread);
+        thread.start();
+        const auto ending = qScopeGuard([&thread] {
+            thread.quit();
+            thread.wait(10000);
+        });
+        bool played = false;
+        QMetaObject::invokeMethod(
+            output->object(), [&] { played = output->open(m_short, error) && output->play(1, error); },
+            Qt::BlockingQueuedConnection);
+        QVERIFY2(played, qPrintable(error));
+
+        // Stopped, with a call queued ahead of the sink's deletion that holds
+        // the playing thread until the playback's deletion has been sent.
+        QSemaphore held, deletionSent, deleted;
+        QMetaObject::invokeMethod(
+            output->object(),
+            [&] {
+                QMetaObject::invokeMethod(
+                    output->object(),
+                    [&] {
+                        held.release();
+                        deletionSent.acquire();
+                    },
+                    Qt::QueuedConnection);
+                output->stop();
+            },
+            Qt::BlockingQueuedConnection);
+        held.acquire();
+        QMetaObject::invokeMethod(output->object(), [output, &deleted] {
+            delete output;
+            deleted.release();
+        });
+        deletionSent.release();
+        QVERIFY(deleted.tryAcquire(1, 10000));
     }
 };
 
