@@ -5,7 +5,11 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QtTest>
+
+#include <functional>
 
 // Outside any namespace, as the resource macro needs.
 static void initResources()
@@ -35,6 +39,79 @@ private Q_SLOTS:
                     opaque += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
             QVERIFY2(opaque > 40, qPrintable(key));
         }
+    }
+
+    // The letters of the images (as the images place them), at both
+    // densities and dimmed: the same pixels as the text drawn with a bold
+    // font of that size, overflowing letters clipped as that text is, and a
+    // letter the bold face lacks drawn from the font that has it.
+    void lettersAsDrawnText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<int>("px");
+        const struct {
+            const char *name;
+            QString text;
+            QRectF rect;
+            int pixelSize;
+        } letters[] = {
+            {"comment", QStringLiteral(";"), QRectF(3, 2, 10, 13), 12},
+            {"csd (wider than its place)", QStringLiteral("<>"), QRectF(3, 3, 10, 11), 8},
+            {"notfound", QStringLiteral("?"), QRectF(3, 3, 10, 11), 9},
+            {"macro", QStringLiteral("#"), QRectF(1.5, 1.5, 13, 13), 11},
+            {"macrocall", QStringLiteral("$"), QRectF(1.5, 1.5, 13, 13), 10},
+            {"font size, large", QStringLiteral("A"), QRectF(0, 0, 11, 16), 13},
+            {"font size, small", QStringLiteral("a"), QRectF(9, 5, 7, 11), 8},
+            {"code (taller than its place)", QStringLiteral("{}"), QRectF(1.5, 6, 13, 8.5), 9},
+            {"rename (wider than its place)", QStringLiteral("ab"), QRectF(1.5, 4.5, 9, 7), 7},
+            {"a letter the face lacks", QStringLiteral("\U0001D400"), QRectF(1.5, 1.5, 13, 13), 11},
+        };
+        for (const auto &l : letters) {
+            for (int px : {16, 32})
+                QTest::addRow("%s, %d px", l.name, px) << l.text << l.rect << l.pixelSize << 1.0 << px;
+        }
+        QTest::addRow("csd, dimmed") << QStringLiteral("<>") << QRectF(3, 3, 10, 11) << 8 << 0.4 << 16;
+    }
+    void lettersAsDrawnText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRectF, rect);
+        QFETCH(int, pixelSize);
+        QFETCH(qreal, opacity);
+        QFETCH(int, px);
+        const QColor color(0x2f, 0x6f, 0xb8);
+        // As the images are drawn: on the 16-unit grid, scaled to px.
+        const auto drawn = [&](const std::function<void(QPainter &)> &paint) {
+            QPixmap pm(px, px);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setOpacity(opacity);
+            p.scale(px / 16.0, px / 16.0);
+            paint(p);
+            p.end();
+            return pm.toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage expected = drawn([&](QPainter &p) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(pixelSize);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(color);
+            p.drawText(rect, Qt::AlignCenter, text);
+        });
+        const QImage letters = drawn([&](QPainter &p) { Icons::drawLetters(p, rect, text, pixelSize, color); });
+        // Something is drawn.
+        bool inked = false;
+        for (int y = 0; y < expected.height() && !inked; ++y)
+            for (int x = 0; x < expected.width() && !inked; ++x)
+                inked = qAlpha(expected.pixel(x, y)) > 0;
+        QVERIFY(inked);
+        QCOMPARE(letters, expected);
     }
 
     // Every size a window manager takes (16 to 128 pixels), one between

@@ -5,6 +5,8 @@
 #include "modalsupport.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -78,6 +80,49 @@ private Q_SLOTS:
         QCOMPARE(seen.buttons, buttons);
         QCOMPARE(seen.defaultButton, defaultButton);
         QVERIFY(given == answer);
+    }
+
+    // A message long enough to be wrapped, in paragraphs: the box has the
+    // size it would find once it stood settled, and the whole text and the
+    // button show in it.
+    void longMessageFitsItsBox()
+    {
+        const QString text = QStringLiteral(
+            "Welcome to Kantrel! This program is FREE, you may download new versions at "
+            "https://kantrel.example.org/\r\n\r\nIf you have questions, suggestions or you find a bug, please feel "
+            "free to contact me at feedback@kantrel.example.org\r\n\r\nHappy Csounding!");
+        QSize shown, settled;
+        QRect label, labelNeeds, buttons;
+        QString seenText;
+        const bool came = ModalSupport::whenModal<QMessageBox>(
+            [&] { showMessage(text, MessageIcon::Information, QStringLiteral("Welcome!")); },
+            [&](QMessageBox *box) {
+                QCoreApplication::processEvents();
+                shown = box->size();
+                // Asked to lay itself out again, the box finds its size anew.
+                QCoreApplication::postEvent(box, new QEvent(QEvent::LayoutRequest));
+                QCoreApplication::processEvents();
+                settled = box->size();
+                if (auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                    seenText = l->text();
+                    label = l->geometry();
+                    labelNeeds = QRect(l->pos(), QSize(l->width(), l->heightForWidth(l->width())));
+                }
+                if (auto *b = box->findChild<QDialogButtonBox *>())
+                    buttons = b->geometry();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        QVERIFY(came);
+        QCOMPARE(seenText, text);
+        QCOMPARE(shown, settled);
+        const QRect inside(QPoint(0, 0), shown);
+        QVERIFY2(inside.contains(labelNeeds), qPrintable(QStringLiteral("the text needs %1x%2 at %3,%4 in a %5x%6 box")
+                                                             .arg(labelNeeds.width()).arg(labelNeeds.height())
+                                                             .arg(labelNeeds.x()).arg(labelNeeds.y())
+                                                             .arg(shown.width()).arg(shown.height())));
+        QVERIFY(label.height() >= labelNeeds.height());
+        QVERIFY(inside.contains(buttons));
+        QVERIFY(!buttons.intersects(labelNeeds));
     }
 
     // Closed without a button: Cancel where the box has it.

@@ -83,6 +83,13 @@ MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QStrin
         if (c.result == MessageAnswer::Cancel)
             box.setEscapeButton(c.button);
 
+    // The box's buttons ask to be polished, and so laid out again, on the
+    // next turn of the event loop: once the box is up, it would then work out
+    // its size a second time, laying its text out over and over again (most
+    // of what a long message costs). Handled before the box is shown, its
+    // size is found once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPointer<QWidget> owner = box.parentWidget();
     box.exec();
     // The window manager gives the focus back to a window of its own choice,

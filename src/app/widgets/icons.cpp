@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGlyphRun>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOption>
 #include <functional>
@@ -98,14 +100,9 @@ void curvedArrow(QPainter &p, bool left)
     p.drawPath(head);
 }
 
-void letter(QPainter &p, const QRectF &r, const QString &text, qreal size, const QColor &c, bool bold = true)
+void letter(QPainter &p, const QRectF &r, const QString &text, qreal size, const QColor &c)
 {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(qMax(1, qRound(size * 1.33)));
-    f.setBold(bold);
-    p.setFont(f);
-    p.setPen(c);
-    p.drawText(r, Qt::AlignCenter, text);
+    drawLetters(p, r, text, qMax(1, qRound(size * 1.33)), c);
 }
 
 using Painter = std::function<void(QPainter &)>;
@@ -574,6 +571,47 @@ private:
 };
 
 } // namespace
+
+void drawLetters(QPainter &painter, const QRectF &rect, const QString &text, int pixelSize, const QColor &color)
+{
+    // One bold face, opened once at one size and scaled to each size from
+    // there: a font asked for at each size costs a search of the font
+    // configuration per size, a good part of a first start (when no image
+    // drawn earlier is kept).
+    constexpr int kFacePixels = 12;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(kFacePixels);
+    font.setBold(true);
+    QRawFont face = QRawFont::fromFont(font);
+    face.setPixelSize(pixelSize);
+    const QList<quint32> glyphs = face.isValid() ? face.glyphIndexesForString(text) : QList<quint32>();
+    painter.setPen(color);
+    if (glyphs.isEmpty() || glyphs.contains(0u)) {
+        // A letter the face lacks: drawn as text, from a font that has it.
+        font.setPixelSize(pixelSize);
+        painter.setFont(font);
+        painter.drawText(rect, Qt::AlignCenter, text);
+        return;
+    }
+    QList<QPointF> positions;
+    qreal width = 0;
+    for (const QPointF &advance : face.advancesForGlyphIndexes(glyphs)) {
+        positions.append(QPointF(width, 0));
+        width += advance.x();
+    }
+    const qreal height = face.ascent() + face.descent();
+    const QRectF bounds(rect.x() + (rect.width() - width) / 2, rect.y() + (rect.height() - height) / 2, width,
+                        height);
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.save();
+    if (!rect.contains(bounds))
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawGlyphRun(QPointF(bounds.x(), bounds.y() + face.ascent()), run);
+    painter.restore();
+}
 
 QIcon programIcon()
 {

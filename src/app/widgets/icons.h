@@ -3,6 +3,10 @@
 #include <QIcon>
 #include <QString>
 
+class QColor;
+class QPainter;
+class QRectF;
+
 // The program's own toolbar and menu images, drawn in code on a 16-unit grid
 // at 16 and 32 pixels, keyed like the toolbar buttons ("new", "open", ...,
 // "play", "pause", "stop", "loop", and the preset editor's "delete", "up",
@@ -20,5 +24,11 @@ QIcon dimmed(const QString &key);
 // takes are read from pictures drawn from it beforehand, so that showing a
 // window needs no SVG support loaded.
 QIcon programIcon();
+
+// Draws the letters some images hold ("<>", "?", "#", ...): bold, at
+// pixelSize pixels, placed as QPainter::drawText places one line centred in
+// rect (and clipped to rect where they overflow it), so they look as that
+// text would, without a font made at each size.
+void drawLetters(QPainter &painter, const QRectF &rect, const QString &text, int pixelSize, const QColor &color);
 
 } // namespace Icons
