@@ -118,6 +118,9 @@ SplashScreen::SplashScreen(QWidget *parent)
 
 void SplashScreen::showPainted()
 {
+    // Only a painting on the screen counts (not the one that drew the
+    // window for the cache).
+    m_painted = false;
     show();
     WindowExposure::waitUntilExposed(this);
     // A second painting would read the picture again from the cache.
