@@ -102,6 +102,56 @@ private Q_SLOTS:
         f.write(bytes);
         f.close();
         QVERIFY(DrawnCache::read(path).isEmpty());
+        QVERIFY(DrawnCache::mapped(path, QStringLiteral("a")).isNull());
+    }
+
+    // One image taken from a file with several, its pixels left in the file
+    // where they are placed on a word's boundary and copied where not: the
+    // same pixels either way, also once the file is gone or replaced.
+    void oneImageTakenFromAFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("the first") << QStringLiteral("window/1") << true;
+        QTest::addRow("after others") << QStringLiteral("window/2") << true;
+        QTest::addRow("after a name of odd length") << QStringLiteral("z") << true;
+        QTest::addRow("one the file lacks") << QStringLiteral("window/3") << false;
+    }
+    void oneImageTakenFromAFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, found);
+        const auto pattern = [](int seed) {
+            QImage image(7, 5, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(seed * 40 + x, y * 30, seed));
+            return image;
+        };
+        // Written in the order of the hash, which the key of odd length
+        // leaves unaligned for whatever follows it.
+        const QHash<QString, QImage> images = {{QStringLiteral("window/1"), pattern(1)},
+                                               {QStringLiteral("window/2"), pattern(2)},
+                                               {QStringLiteral("ab"), pattern(3)},
+                                               {QStringLiteral("z"), pattern(4)}};
+        const QString path = m_cache.filePath(QStringLiteral("several.bin"));
+        QVERIFY(DrawnCache::write(path, images));
+        QImage image = DrawnCache::mapped(path, key);
+        QCOMPARE(image.isNull(), !found);
+        if (!found)
+            return;
+        QCOMPARE(image, images.value(key));
+        // Written again, then gone: the image taken stays as it was.
+        QVERIFY(DrawnCache::write(path, {{key, pattern(9)}}));
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(image, images.value(key));
+        // Cut short inside its pixels: nothing.
+        QVERIFY(DrawnCache::write(path, {{key, images.value(key)}}));
+        QFile cut(path);
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        QVERIFY(cut.resize(cut.size() - 1));
+        cut.close();
+        QVERIFY(DrawnCache::mapped(path, key).isNull());
     }
 
     // A file belongs to one look: another font, another file, and the file

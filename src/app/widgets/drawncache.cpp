@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr quint32 kMagic = 0x4b44524e; // "KDRN"
@@ -43,6 +44,23 @@ QString file(const QString &what)
            + QStringLiteral(".bin");
 }
 
+namespace {
+// Reads a file's head; false when it is not a cache file of this format.
+bool readHead(QDataStream &in, quint32 &count)
+{
+    quint32 magic = 0, version = 0;
+    in >> magic >> version >> count;
+    return magic == kMagic && version == kFormatVersion && count <= 100000;
+}
+
+// Reads an image's key and size; false when they are damaged.
+bool readEntry(QDataStream &in, QString &key, qint32 &width, qint32 &height)
+{
+    in >> key >> width >> height;
+    return in.status() == QDataStream::Ok && width > 0 && height > 0 && width <= 4096 && height <= 4096;
+}
+} // namespace
+
 QHash<QString, QImage> read(const QString &path)
 {
     QHash<QString, QImage> images;
@@ -52,15 +70,13 @@ QHash<QString, QImage> read(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return images;
     QDataStream in(&f);
-    quint32 magic = 0, version = 0, count = 0;
-    in >> magic >> version >> count;
-    if (magic != kMagic || version != kFormatVersion || count > 100000)
+    quint32 count = 0;
+    if (!readHead(in, count))
         return images;
     for (quint32 i = 0; i < count; ++i) {
         QString key;
         qint32 width = 0, height = 0;
-        in >> key >> width >> height;
-        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        if (!readEntry(in, key, width, height))
             return {};
         QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
@@ -75,6 +91,55 @@ QHash<QString, QImage> read(const QString &path)
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return {};
     return images;
+}
+
+QImage mapped(const QString &path, const QString &key)
+{
+    if (path.isEmpty())
+        return QImage();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return QImage();
+    QDataStream in(file.get());
+    quint32 count = 0;
+    if (!readHead(in, count))
+        return QImage();
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        qint32 width = 0, height = 0;
+        if (!readEntry(in, name, width, height))
+            return QImage();
+        const qint64 at = file->pos();
+        const qint64 bytes = 4 * qint64(width) * height;
+        if (at + bytes > file->size())
+            return QImage();
+        if (name != key) {
+            if (!file->seek(at + bytes))
+                return QImage();
+            continue;
+        }
+        // The pixels are read in 32-bit words: where the file does not place
+        // them on a word's boundary, they are copied.
+        if (at % 4 != 0) {
+            QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+            if (image.isNull() || image.sizeInBytes() != bytes
+                || in.readRawData(reinterpret_cast<char *>(image.bits()), int(bytes)) != bytes)
+                return QImage();
+            return image;
+        }
+        // Read in place: its pages come from the file as they are read, many
+        // at a time, instead of each being filled in turn.
+        const uchar *pixels = file->map(at, bytes);
+        if (!pixels)
+            return QImage();
+        QImage image(pixels, width, height, 4 * width, QImage::Format_ARGB32_Premultiplied,
+                     [](void *info) { delete static_cast<QFile *>(info); }, file.get());
+        if (image.isNull())
+            return QImage();
+        file.release(); // the image closes it
+        return image;
+    }
+    return QImage();
 }
 
 bool write(const QString &path, const QHash<QString, QImage> &images)

@@ -166,13 +166,16 @@ void SplashScreen::unloadMe()
 
 QImage SplashScreen::readShot() const
 {
-    QImage shot = DrawnCache::read(m_shotFile).value(m_shotKey);
+    // Left in the file: a copy would fill as many pages of new memory as
+    // the window's own, one by one, before the window could be painted.
+    QImage shot = DrawnCache::mapped(m_shotFile, m_shotKey);
     const qreal ratio = devicePixelRatioF();
     if (shot.size() != size() * ratio)
         return QImage();
     // The window is opaque: its premultiplied pixels are those of the plain
     // 32-bit form the window is painted in, so it is copied, not converted
-    // (a conversion of this size is shared out to threads).
+    // (a conversion of this size is shared out to threads). The pixels stay
+    // where they are.
     shot.reinterpretAsFormat(QImage::Format_RGB32);
     shot.setDevicePixelRatio(ratio);
     return shot;
