@@ -25,7 +25,8 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     // an entry; the text stays what was typed. The text field comes with
     // this completer: one the box made for a bare field would be thrown
     // away at once, and making it costs as much as the rest of the box.
-    m_completer = new QCompleter(m_names, this);
+    // It is given the names once the field has the keyboard.
+    m_completer = new QCompleter(this);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     auto *field = new QLineEdit(this);
@@ -36,10 +37,10 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
     // Enter reaches the box itself, its text field, the list that drops
     // down while typing or the box's own list, whichever has the keyboard.
-    // The typing list is made when first needed: the text field has the
-    // keyboard before it can drop down.
+    // Both lists are made when first needed: the text field has the
+    // keyboard before the typing list can drop down, and the box's own
+    // list is watched as it first drops down.
     lineEdit()->installEventFilter(this);
-    view()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
 }
 
@@ -75,7 +76,17 @@ void OpcodeBox::watchTypingList()
     if (m_watchingPopup)
         return;
     m_watchingPopup = true;
+    m_completer->setModel(m_names);
     m_completer->popup()->installEventFilter(this);
+}
+
+void OpcodeBox::showPopup()
+{
+    if (!m_watchingList) {
+        m_watchingList = true;
+        view()->installEventFilter(this);
+    }
+    QComboBox::showPopup();
 }
 
 bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
@@ -91,7 +102,7 @@ bool OpcodeBox::eventFilter(QObject *watched, QEvent *event)
             QAbstractItemView *popup = m_completer->popup();
             if (popup->isVisible())
                 popup->hide();
-            if (watched == view()) {
+            if (m_watchingList && watched == view()) {
                 const QModelIndex picked = view()->currentIndex();
                 hidePopup();
                 if (picked.isValid())

@@ -27,6 +27,7 @@ public:
     // Enter in the box: replaces the editor's selection by the box's text,
     // selects the inserted text and gives the editor the focus.
     void insertCurrentText();
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,7 +37,8 @@ private:
     void setStatus(const QString &text);
     QString status() const;
     void onTextEdited(const QString &text);
-    // Watches the list that drops down while typing for Enter, making it.
+    // Watches the list that drops down while typing for Enter, making it
+    // and giving it the names.
     void watchTypingList();
 
     QPointer<EditorControl> m_editor;
@@ -45,4 +47,5 @@ private:
     QCompleter *m_completer = nullptr;
     bool m_filling = false;
     bool m_watchingPopup = false;
+    bool m_watchingList = false;
 };
