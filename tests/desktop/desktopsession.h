@@ -74,11 +74,29 @@ public:
             QDir().mkpath(folder);
         QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+        // X servers started side by side can race for a display: one may
+        // name a display it then does not serve. The servers are started
+        // again, on another display, when that happens.
+        QString why;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            why = startServers();
+            if (why.isEmpty())
+                return why;
+            stop();
+        }
+        return why;
+    }
+
+    // Starts the X server, the session bus and the window manager: empty
+    // when they run, else why they do not.
+    QString startServers()
+    {
         // The X server picks a free display itself and writes its number.
         // Keys do not repeat: on a busy machine xdotool can be held up
         // between pressing a key and letting it go, long enough for a
         // repeating key to type it again.
         const QString displayFile = m_root.filePath(QStringLiteral("display"));
+        QFile::remove(displayFile);
         m_xserver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithThisProgram(m_xserver);
         m_xserver.start(QStringLiteral("sh"),
@@ -100,6 +118,14 @@ public:
             || number.isEmpty())
             return QStringLiteral("Xvfb did not start");
         m_display = QLatin1Char(':') + number;
+        const auto answers = [&] {
+            int code = -1;
+            run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0")}, &code);
+            return code == 0;
+        };
+        if (!waitFor([&] { return m_xserver.state() == QProcess::NotRunning || answers(); }, 10000)
+            || m_xserver.state() == QProcess::NotRunning)
+            return QStringLiteral("Xvfb on %1 does not answer").arg(m_display);
 
         m_bus.setProcessEnvironment(baseEnvironment());
         endWithThisProgram(m_bus);
@@ -118,10 +144,12 @@ public:
         m_windowManager.setStandardOutputFile(m_root.filePath(QStringLiteral("openbox.log")));
         endWithThisProgram(m_windowManager);
         m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!waitFor([&] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                              QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                      .contains(QLatin1String("window id")); },
-                     30000)) {
+        if (!waitFor([&] { return m_windowManager.state() == QProcess::NotRunning
+                                  || run(QStringLiteral("xprop"), {QStringLiteral("-root"),
+                                                                   QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                         .contains(QLatin1String("window id")); },
+                     30000)
+            || m_windowManager.state() == QProcess::NotRunning) {
             QFile log(m_root.filePath(QStringLiteral("openbox.log")));
             const QString said = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
             return QStringLiteral("openbox did not start on %1%2%3")

@@ -118,25 +118,24 @@ QImage mapped(const QString &path, const QString &key)
                 return QImage();
             continue;
         }
-        // The pixels are read in 32-bit words: where the file does not place
-        // them on a word's boundary, they are copied.
-        if (at % 4 != 0) {
-            QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-            if (image.isNull() || image.sizeInBytes() != bytes
-                || in.readRawData(reinterpret_cast<char *>(image.bits()), int(bytes)) != bytes)
-                return QImage();
-            return image;
-        }
         // Read in place: its pages come from the file as they are read, many
-        // at a time, instead of each being filled in turn.
-        const uchar *pixels = file->map(at, bytes);
-        if (!pixels)
+        // at a time, instead of each being filled in turn. The pixels are
+        // read in 32-bit words, so where the file does not place them on a
+        // word's boundary, or cannot be read in place, they are copied.
+        if (at % 4 == 0) {
+            if (const uchar *pixels = file->map(at, bytes)) {
+                QImage image(pixels, width, height, 4 * width, QImage::Format_ARGB32_Premultiplied,
+                             [](void *info) { delete static_cast<QFile *>(info); }, file.get());
+                if (image.isNull())
+                    return QImage();
+                file.release(); // the image closes it
+                return image;
+            }
+        }
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull() || image.sizeInBytes() != bytes
+            || in.readRawData(reinterpret_cast<char *>(image.bits()), int(bytes)) != bytes)
             return QImage();
-        QImage image(pixels, width, height, 4 * width, QImage::Format_ARGB32_Premultiplied,
-                     [](void *info) { delete static_cast<QFile *>(info); }, file.get());
-        if (image.isNull())
-            return QImage();
-        file.release(); // the image closes it
         return image;
     }
     return QImage();
