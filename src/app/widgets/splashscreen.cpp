@@ -123,6 +123,7 @@ void SplashScreen::showPainted()
     // window for the cache).
     m_painted = false;
     show();
+    WindowExposure::preparePixels(this);
     WindowExposure::waitUntilExposed(this);
     // A second painting would read the picture again from the cache.
     if (!m_painted)

@@ -15,4 +15,11 @@ namespace WindowExposure {
 // when the event loop runs.
 void waitUntilExposed(QWidget *window);
 
+// Makes the memory the shown window is painted into, for its whole size, at
+// once: its first painting fills all of it, and memory the system hands out
+// page by page as it is first written costs far more on some machines
+// (virtual ones above all) than the same memory made present in one call.
+// Nothing for a window not shown, or painted by other means.
+void preparePixels(QWidget *window);
+
 } // namespace WindowExposure
