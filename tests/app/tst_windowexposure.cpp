@@ -1,7 +1,7 @@
-// The memory a shown window is painted into is made for its whole size, and
-// present, before its first painting, which then paints into that same
-// memory and shows what it should; a window whose size the window system
-// decides is left alone.
+// The memory a window is first painted into is made for its whole size, and
+// present, before that painting, which paints into that same memory and
+// shows what it should; a window painted before is left to the toolkit, and
+// still shows what it should when it grows.
 #include "app/widgets/windowexposure.h"
 
 #include <QBackingStore>
@@ -16,17 +16,6 @@
 #include <unistd.h>
 
 namespace {
-class Painted : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x20, 0x40, 0x60));
-        p.fillRect(QRect(10, 10, 30, 20), Qt::yellow);
-    }
-};
-
 const QImage *storeImage(QWidget *window)
 {
     QBackingStore *store = window->backingStore();
@@ -34,21 +23,54 @@ const QImage *storeImage(QWidget *window)
     return device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
 }
 
-// How many of the pages wholly inside the image are in memory.
-int presentPages(const QImage &image, int *pages)
+// How many of the pages wholly inside the image are in memory, of how many.
+QPair<int, int> presentPages(const QImage &image)
 {
     const auto page = quintptr(::sysconf(_SC_PAGESIZE));
     const auto begin = quintptr(image.constBits());
     const quintptr first = (begin + page - 1) & ~(page - 1);
     const quintptr end = (begin + quintptr(image.sizeInBytes())) & ~(page - 1);
-    *pages = int((end - first) / page);
-    std::vector<unsigned char> flags(static_cast<size_t>(*pages));
-    if (::mincore(reinterpret_cast<void *>(first), end - first, flags.data()) != 0)
-        return -1;
+    const int pages = end > first ? int((end - first) / page) : 0;
+    std::vector<unsigned char> flags(static_cast<size_t>(pages));
+    if (pages == 0 || ::mincore(reinterpret_cast<void *>(first), end - first, flags.data()) != 0)
+        return {-1, pages};
     int present = 0;
     for (unsigned char f : flags)
         present += f & 1;
-    return present;
+    return {present, pages};
+}
+
+// Notes, at its first painting, how much of the memory it is painted into is
+// already there.
+class Painted : public QWidget
+{
+public:
+    QPair<int, int> atFirstPainting{-1, -1};
+    const uchar *firstMemory = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!firstMemory) {
+            if (const QImage *image = storeImage(this)) {
+                firstMemory = image->constBits();
+                atFirstPainting = presentPages(*image);
+            }
+        }
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x20, 0x40, 0x60));
+        p.fillRect(QRect(10, 10, 30, 20), Qt::yellow);
+        p.fillRect(QRect(width() - 40, height() - 30, 30, 20), Qt::red);
+    }
+};
+
+QImage shownImage(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage drawnImage(QWidget *window)
+{
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
 
@@ -57,55 +79,49 @@ class tst_windowexposure : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void pixelsMadeBeforeTheFirstPainting()
-    {
-        Painted window;
-        window.resize(400, 300);
-        window.show();
-        WindowExposure::preparePixels(&window);
-        const QImage *image = storeImage(&window);
-        QVERIFY(image);
-        QCOMPARE(image->size(), window.size() * window.devicePixelRatio());
-        int pages = 0;
-        const int present = presentPages(*image, &pages);
-        QCOMPARE(present, pages);
-        QVERIFY(pages > 50);
-        const uchar *prepared = image->constBits();
+    void initTestCase() { WindowExposure::install(); }
 
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.repaint();
-        QCOMPARE(storeImage(&window)->constBits(), prepared);
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
-                 window.grab().toImage().convertToFormat(QImage::Format_RGB32));
-    }
-
-    void windowSizedByTheSystemLeftAlone_data()
+    void pixelsPresentAtTheFirstPainting_data()
     {
         QTest::addColumn<Qt::WindowState>("state");
-        QTest::addRow("maximized") << Qt::WindowMaximized;
-        QTest::addRow("full screen") << Qt::WindowFullScreen;
+        // A window the system sizes may be painted again at the size it is
+        // then given, into memory the toolkit makes for that size.
+        QTest::addColumn<bool>("sameMemory");
+        QTest::addRow("a window of its own size") << Qt::WindowNoState << true;
+        QTest::addRow("maximized") << Qt::WindowMaximized << false;
     }
-    void windowSizedByTheSystemLeftAlone()
+    void pixelsPresentAtTheFirstPainting()
     {
         QFETCH(Qt::WindowState, state);
+        QFETCH(bool, sameMemory);
         Painted window;
         window.resize(400, 300);
         window.setWindowState(state);
         window.show();
-        const QImage *before = storeImage(&window);
-        const QSize sizeBefore = before ? before->size() : QSize();
-        WindowExposure::preparePixels(&window);
-        const QImage *after = storeImage(&window);
-        QCOMPARE(after ? after->size() : QSize(), sizeBefore);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.firstMemory);
+        QVERIFY(window.atFirstPainting.second > 50);
+        QCOMPARE(window.atFirstPainting.first, window.atFirstPainting.second);
+        if (sameMemory)
+            QCOMPARE(storeImage(&window)->constBits(), window.firstMemory);
+        QTRY_COMPARE(storeImage(&window)->size(), window.size() * window.devicePixelRatio());
+        window.repaint();
+        QCOMPARE(shownImage(&window), drawnImage(&window));
     }
 
-    void hiddenWindowLeftAlone()
+    // Painted before: the toolkit makes the memory again for a new size, and
+    // paints all of it.
+    void grownWindowShowsWhatItShould()
     {
         Painted window;
-        window.resize(400, 300);
-        WindowExposure::preparePixels(&window);
-        QVERIFY(!window.backingStore() || !storeImage(&window) || storeImage(&window)->isNull());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.firstMemory);
+        window.resize(500, 400);
+        QTRY_COMPARE(storeImage(&window)->size(), window.size() * window.devicePixelRatio());
+        window.repaint();
+        QCOMPARE(shownImage(&window), drawnImage(&window));
     }
 };
 

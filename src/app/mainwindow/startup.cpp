@@ -10,7 +10,6 @@
 #include "core/system/appinfo.h"
 #include "core/system/commandline.h"
 #include "app/widgets/splashscreen.h"
-#include "app/widgets/windowexposure.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
 
@@ -120,7 +119,6 @@ int main(const QStringList &arguments)
         splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
     main.show();
-    WindowExposure::preparePixels(&main);
     main.init(cl.text, splash);
     delete holdClose;
     running = true;

@@ -1,4 +1,5 @@
 #include "app/widgets/desktopintegration.h"
+#include "app/widgets/windowexposure.h"
 
 #include "app/widgets/splashscreen.h"
 #include "app/widgets/consolewindow.h"
@@ -131,6 +132,7 @@ void showSettingsProblem()
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
+    WindowExposure::install();
     // A settings problem met while the program works is shown once the
     // work that met it is over; one kept before this, on the first turn of
     // the event loop.

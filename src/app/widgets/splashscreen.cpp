@@ -122,7 +122,6 @@ void SplashScreen::showPainted()
     // window for the cache).
     m_painted = false;
     show();
-    WindowExposure::preparePixels(this);
     WindowExposure::waitUntilExposed(this);
     // A second painting would read the picture again from the cache.
     if (!m_painted)

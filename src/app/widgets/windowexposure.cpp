@@ -1,5 +1,6 @@
 #include "app/widgets/windowexposure.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -30,18 +31,14 @@ void waitUntilExposed(QWidget *window)
 
 void preparePixels(QWidget *window)
 {
-    // A maximized or full-screen window takes the size the window system
-    // gives it, which it may not have yet.
-    if (!window || !window->isWindow() || !window->isVisible()
-        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    if (!window || !window->isWindow() || !window->isVisible())
         return;
     QBackingStore *store = window->backingStore();
-    if (!store)
+    // Only a window never painted: the first painting fills the whole of
+    // what is made here, and sizes it so in any case.
+    if (!store || !store->size().isEmpty())
         return;
-    // Painting sizes the store to the window in any case; sized now, it is
-    // not made again then.
-    if (store->size() != window->size())
-        store->resize(window->size());
+    store->resize(window->size());
     QPaintDevice *device = store->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return;
@@ -58,6 +55,36 @@ void preparePixels(QWidget *window)
 #else
     Q_UNUSED(image);
 #endif
+}
+
+namespace {
+// Prepares a window's pixels as the window system first exposes it, before
+// the toolkit handles the expose, which paints the window.
+class PixelPreparer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            auto *window = static_cast<QWindow *>(watched);
+            if (window->isExposed() && window->handle())
+                preparePixels(QWidget::find(window->winId()));
+        }
+        return false;
+    }
+};
+} // namespace
+
+void install()
+{
+    static PixelPreparer *preparer = nullptr;
+    if (preparer || !qApp)
+        return;
+    preparer = new PixelPreparer(qApp);
+    qApp->installEventFilter(preparer);
 }
 
 } // namespace WindowExposure

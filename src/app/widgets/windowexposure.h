@@ -15,11 +15,15 @@ namespace WindowExposure {
 // when the event loop runs.
 void waitUntilExposed(QWidget *window);
 
-// Makes the memory the shown window is painted into, for its whole size, at
-// once: its first painting fills all of it, and memory the system hands out
-// page by page as it is first written costs far more on some machines
-// (virtual ones above all) than the same memory made present in one call.
-// Nothing for a window not shown, or painted by other means.
+// From here on, the memory a window is first painted into is made for its
+// whole size, and present, at once, just before that painting: it fills all
+// of it, and memory the system hands out page by page as it is first
+// written costs far more on some machines (virtual ones above all) than the
+// same memory made present in one call. Installed once for the program.
+void install();
+
+// What install() does for one window that is about to be painted for the
+// first time; nothing for a window painted before, or by other means.
 void preparePixels(QWidget *window);
 
 } // namespace WindowExposure
