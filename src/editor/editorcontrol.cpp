@@ -6,6 +6,7 @@
 #include "editor/pendingstyles.h"
 #include "core/text/editorpositions.h"
 
+#include <QFontDatabase>
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -61,11 +62,28 @@ long EditorControl::sci(unsigned int message, unsigned long wParam, long lParam)
     return SendScintilla(message, wParam, lParam);
 }
 
+namespace {
+const QString kGenericMonospace = QStringLiteral("Monospace");
+
+// The desktop's monospaced face by its own name where it has the usual one.
+// Asked for by the generic name, the font lookup first searches every font
+// for the best match, which costs as much as the rest of the editor's first
+// showing; the face it finds here is this one.
+QString monospacedFamily()
+{
+    static const QString family = [] {
+        const QString usual = QStringLiteral("DejaVu Sans Mono");
+        return QFontDatabase::families().contains(usual) ? usual : kGenericMonospace;
+    }();
+    return family;
+}
+} // namespace
+
 EditorControl::EditorControl(QWidget *parent)
     : QsciScintilla(parent)
     , m_textColor(Qt::black)
     , m_backColor(Qt::white)
-    , m_fontFamily(QStringLiteral("Monospace"))
+    , m_fontFamily(monospacedFamily())
 {
     EditorAccessible::install();
 
@@ -668,7 +686,10 @@ void EditorControl::setBackgroundColor(const QColor &color)
 
 void EditorControl::setDefaultFont(const QString &family, double pointSize, bool bold, bool italic)
 {
-    if (!family.isEmpty())
+    // The generic name, kept by earlier starts, stands for the same face.
+    if (family.compare(kGenericMonospace, Qt::CaseInsensitive) == 0)
+        m_fontFamily = monospacedFamily();
+    else if (!family.isEmpty())
         m_fontFamily = family;
     if (pointSize > 0)
         m_fontSize = pointSize;

@@ -178,7 +178,8 @@ public:
     QColor backgroundColor() const { return m_backColor; }
     // Font of the whole text; bold applies to the default style, styles
     // defined with defineStyle() keep their own weight. Keeps the colours of
-    // defined styles.
+    // defined styles. The generic family "Monospace" (the font at first)
+    // stands for the desktop's own monospaced face, by its name.
     void setDefaultFont(const QString &family, double pointSize, bool bold, bool italic);
     QString defaultFontFamily() const { return m_fontFamily; }
     double defaultFontSize() const { return m_fontSize; }

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void stylesAsSeenEndAsEveryByteWritten_data();
     void stylesAsSeenEndAsEveryByteWritten();
     void fontChangeKeepsDefinedStyles();
+    void genericMonospaceIsTheDesktopsFace_data();
+    void genericMonospaceIsTheDesktopsFace();
     void coloursOutlastDisabling();
     void positionAt();
     void drag_data();
@@ -893,6 +897,37 @@ void tst_editorcontrol::wordChars()
     QFETCH(uint, c);
     QFETCH(bool, word);
     QCOMPARE(EditorControl::isWordChar(char32_t(c)), word);
+}
+
+// The editor starts in the desktop's monospaced face, named as the desktop
+// names it where it has the usual one: that is the face the generic name
+// "Monospace" gives. The generic name, as kept by earlier starts, stands for
+// it; any other family is kept as given.
+void tst_editorcontrol::genericMonospaceIsTheDesktopsFace_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("generic");
+    QTest::addRow("the generic name") << QStringLiteral("Monospace") << true;
+    QTest::addRow("in other case") << QStringLiteral("monospace") << true;
+    QTest::addRow("another family") << QStringLiteral("Liberation Mono") << false;
+    QTest::addRow("none given") << QString() << true;
+}
+
+void tst_editorcontrol::genericMonospaceIsTheDesktopsFace()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, generic);
+    EditorControl editor;
+    const QString first = editor.defaultFontFamily();
+    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))) {
+        QCOMPARE(first, QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Monospace"))).family(), first);
+    } else {
+        QCOMPARE(first, QStringLiteral("Monospace"));
+    }
+    editor.setDefaultFont(given, 12, false, false);
+    QCOMPARE(editor.defaultFontFamily(), generic ? first : given);
+    QCOMPARE(editor.defaultFontSize(), 12.0);
 }
 
 QTEST_MAIN(tst_editorcontrol)
