@@ -125,6 +125,35 @@ private Q_SLOTS:
         QVERIFY(!buttons.intersects(labelNeeds));
     }
 
+    // A message is shown as written, whatever it looks like: the whole text
+    // has room in the box, markup and all.
+    void messageShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("a file name in tags") << QStringLiteral("<b>draft</b>.orc could not be read.");
+        QTest::addRow("an image tag") << QStringLiteral("<img src=\"x.png\"> was not found.");
+        QTest::addRow("an entity") << QStringLiteral("&lt;none&gt; is not a sound file.");
+    }
+    void messageShownAsWritten()
+    {
+        QFETCH(QString, text);
+        int needs = 0, has = 0;
+        QString seen;
+        const bool came = ModalSupport::whenModal<QMessageBox>(
+            [&] { showMessage(text, MessageIcon::Warning); },
+            [&](QMessageBox *box) {
+                if (auto *l = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                    seen = l->text();
+                    needs = l->fontMetrics().horizontalAdvance(text);
+                    has = l->width();
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        QVERIFY(came);
+        QCOMPARE(seen, text);
+        QVERIFY2(has >= needs, qPrintable(QStringLiteral("the text needs %1 pixels, the label has %2").arg(needs).arg(has)));
+    }
+
     // Closed without a button: Cancel where the box has it.
     void escapeAnswersCancel()
     {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -48,7 +49,15 @@ MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QStrin
 {
     QMessageBox box(boxOwner());
     box.setWindowTitle(caption);
+    // A message is text as written: a file name that looks like markup is
+    // shown as it is, not read as formatting. The text can be neither
+    // selected nor clicked, so it needs no editing machinery of its own:
+    // that machinery laid a long message out again at each of the many
+    // widths the box tries while finding its size.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
     switch (kind.icon) {
     case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
     case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
