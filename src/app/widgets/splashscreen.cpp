@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+#include <QResource>
 #include <QThread>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -21,39 +21,59 @@ constexpr int kPictureWidth = 420;
 constexpr int kPictureHeight = 220;
 }
 
-QPixmap SplashScreen::picture()
+QImage SplashScreen::picture()
 {
-    QPixmap pm(kPictureWidth, kPictureHeight);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, kPictureWidth, kPictureHeight);
-    bg.setColorAt(0, QColor(0x1d, 0x2e, 0x4a));
-    bg.setColorAt(1, QColor(0x2f, 0x5d, 0x8a));
-    p.fillRect(pm.rect(), bg);
-    // A waveform under the title.
-    QPainterPath wave;
-    wave.moveTo(24, 150);
-    for (int x = 24; x <= kPictureWidth - 24; x += 2) {
-        const double t = (x - 24) / double(kPictureWidth - 48);
-        wave.lineTo(x, 150 - 28 * std::sin(t * 18.85) * std::exp(-2.2 * t));
-    }
-    p.setPen(QPen(QColor(0xf2, 0xc1, 0x4e), 3));
-    p.drawPath(wave);
-    // The desktop's own font: looking up a family by name costs a font
-    // search while the user waits for the program.
-    QFont title = QApplication::font();
-    title.setPointSize(34);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Qt::white);
-    p.drawText(QRect(24, 30, kPictureWidth - 48, 60), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::title());
-    QFont sub = QApplication::font();
-    sub.setPointSize(11);
-    p.setFont(sub);
-    p.setPen(QColor(0xd8, 0xe2, 0xf0));
-    p.drawText(QRect(26, 86, kPictureWidth - 48, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Csound editing environment"));
-    return pm;
+    // Kept as plain pixels, which the program's resources hold compressed:
+    // read without the search for image readers a compressed format would
+    // start, and without drawing the title, whose large bold face costs more
+    // than the rest of the splash.
+    return readPortablePixmap(QResource(QStringLiteral(":/images/splash.ppm")).uncompressedData());
+}
+
+QImage SplashScreen::readPortablePixmap(const QByteArray &data)
+{
+    // "P6", then width, height and the greatest value, each after white
+    // space (comments, from '#' to the line's end, count as white space),
+    // then one white space character and the pixels, three bytes each.
+    qsizetype at = 2;
+    const auto skipSpace = [&] {
+        while (at < data.size()) {
+            const char c = data.at(at);
+            if (c == '#') {
+                while (at < data.size() && data.at(at) != '\n')
+                    ++at;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                ++at;
+            } else {
+                break;
+            }
+        }
+    };
+    const auto number = [&]() -> int {
+        skipSpace();
+        qint64 value = 0;
+        const qsizetype start = at;
+        while (at < data.size() && data.at(at) >= '0' && data.at(at) <= '9' && value <= 65535)
+            value = value * 10 + (data.at(at++) - '0');
+        return at == start || value > 65535 ? -1 : int(value);
+    };
+    if (!data.startsWith("P6"))
+        return QImage();
+    const int width = number();
+    const int height = number();
+    const int greatest = number();
+    if (width <= 0 || height <= 0 || greatest != 255 || at >= data.size())
+        return QImage();
+    ++at; // the one white space character before the pixels
+    const qsizetype rowBytes = qsizetype(width) * 3;
+    if (data.size() - at < rowBytes * height)
+        return QImage();
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull())
+        return QImage();
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), data.constData() + at + y * rowBytes, size_t(rowBytes));
+    return image;
 }
 
 SplashScreen::SplashScreen(QWidget *parent)
@@ -79,10 +99,10 @@ SplashScreen::SplashScreen(QWidget *parent)
     m_shot = readShot();
     if (m_shot.isNull()) {
         m_shotFile.clear();
-        const QPixmap pic = picture();
+        const QPixmap pic = QPixmap::fromImage(picture());
         auto *picture = new QLabel(this);
         picture->setPixmap(pic);
-        picture->setGeometry(0, 0, pic.width(), pic.height());
+        picture->setGeometry(0, 0, kPictureWidth, kPictureHeight);
 
         QFont small = QApplication::font();
         small.setPointSize(8);
