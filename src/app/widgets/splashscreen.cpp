@@ -13,7 +13,6 @@
 #include <QResource>
 #include <QThread>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,11 +22,15 @@ constexpr int kPictureHeight = 220;
 
 QImage SplashScreen::picture()
 {
-    // Kept as plain pixels, which the program's resources hold compressed:
-    // read without the search for image readers a compressed format would
-    // start, and without drawing the title, whose large bold face costs more
-    // than the rest of the splash.
-    return readPortablePixmap(QResource(QStringLiteral(":/images/splash.ppm")).uncompressedData());
+    // Kept as plain pixels, and stored so in the program, not compressed:
+    // read without a search for image readers, without unpacking, and
+    // without drawing the title, whose large bold face cost more than the
+    // rest of the splash.
+    const QResource resource(QStringLiteral(":/images/splash.ppm"));
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return readPortablePixmap(resource.uncompressedData());
+    return readPortablePixmap(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
 }
 
 QImage SplashScreen::readPortablePixmap(const QByteArray &data)
@@ -68,11 +71,16 @@ QImage SplashScreen::readPortablePixmap(const QByteArray &data)
     const qsizetype rowBytes = qsizetype(width) * 3;
     if (data.size() - at < rowBytes * height)
         return QImage();
-    QImage image(width, height, QImage::Format_RGB888);
+    // In the form windows are painted in, so that painting it is a copy.
+    QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), data.constData() + at + y * rowBytes, size_t(rowBytes));
+    const auto *from = reinterpret_cast<const uchar *>(data.constData() + at);
+    for (int y = 0; y < height; ++y) {
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, from += 3)
+            to[x] = qRgb(from[0], from[1], from[2]);
+    }
     return image;
 }
 
@@ -99,10 +107,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     m_shot = readShot();
     if (m_shot.isNull()) {
         m_shotFile.clear();
-        const QPixmap pic = QPixmap::fromImage(picture());
-        auto *picture = new QLabel(this);
-        picture->setPixmap(pic);
-        picture->setGeometry(0, 0, kPictureWidth, kPictureHeight);
+        m_picture = picture();
 
         QFont small = QApplication::font();
         small.setPointSize(8);
@@ -118,12 +123,19 @@ SplashScreen::SplashScreen(QWidget *parent)
         placeLabel(makeLabel(version), 64);
         placeLabel(makeLabel(AppInfo::legalCopyright()), 40);
         placeLabel(makeLabel(AppInfo::webPageAddress()), 16);
-        QImage drawn = grab().toImage();
+        // Drawn straight in the form the cache keeps.
+        const qreal ratio = devicePixelRatioF();
+        QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        render(&drawn);
         if (DrawnCache::write(cache, {{m_shotKey, drawn}})) {
-            // Shown from here on as at a later start: the labels and their
+            // Shown from here on as at a later start: the labels and the
             // picture are of no more use.
             qDeleteAll(findChildren<QLabel *>(Qt::FindDirectChildrenOnly));
+            m_picture = QImage();
             m_shotFile = cache;
+            // Opaque: the same pixels as the plain form windows are painted in.
+            drawn.reinterpretAsFormat(QImage::Format_RGB32);
             m_shot = std::move(drawn);
         }
     }
@@ -218,4 +230,5 @@ void SplashScreen::paintEvent(QPaintEvent *)
     }
     p.setPen(QColor(0x0e, 0x17, 0x26));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawImage(0, 0, m_picture);
 }

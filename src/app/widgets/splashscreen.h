@@ -38,7 +38,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A thin dark frame around the background.
+    // The window kept from an earlier start, or the picture in a thin dark
+    // frame.
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -54,5 +55,7 @@ private:
     // That picture until the window has been painted from it: after the
     // first painting it is read again only when the window is painted again.
     QImage m_shot;
+    // The picture while the window draws itself (no window kept).
+    QImage m_picture;
     bool m_painted = false;
 };
