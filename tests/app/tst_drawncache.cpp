@@ -5,9 +5,11 @@
 #include "app/widgets/icons.h"
 #include "app/widgets/splashscreen.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +72,21 @@ private Q_SLOTS:
         }
         QVERIFY(fileNode(path) != written);
         QCOMPARE(DrawnCache::read(path).size(), 1);
+    }
+
+    // Once shown, the splash keeps no copy of its pixels while the program
+    // goes on starting; painted again (uncovered, say), it shows the same.
+    void splashShownKeepsNoCopy()
+    {
+        SplashScreen splash;
+        const QImage drawn = splash.grab().toImage();
+        splash.showPainted();
+        QVERIFY(splash.backingStore());
+        QVERIFY(splash.backingStore()->size().width() * splash.backingStore()->size().height() <= 1);
+        splash.repaint();
+        QCOMPARE(splash.backingStore()->size(), splash.size());
+        const QImage shown = splash.screen()->grabWindow(splash.winId()).toImage();
+        QCOMPARE(shown.convertToFormat(drawn.format()), drawn);
     }
 
     // A bar image drawn once is kept for the next start, as it was drawn.

@@ -5,6 +5,7 @@
 #include "core/system/appinfo.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDialog>
 #include <QLabel>
 #include <QScreen>
@@ -158,6 +159,12 @@ void SplashScreen::showPainted()
     // A second painting would read the picture again from the cache.
     if (!m_painted)
         repaint();
+    // What is shown stays on the screen: the program's own copy of the
+    // window's pixels is let go while the main window is built and painted,
+    // and made again, from the cache file, only if the splash must be
+    // painted again (uncovered, say).
+    if (QBackingStore *store = backingStore())
+        store->resize(QSize(1, 1));
 }
 
 void SplashScreen::setOwner(QWidget *owner)

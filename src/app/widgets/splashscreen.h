@@ -20,6 +20,8 @@ public:
     // Shows the window and has it painted before returning: the start goes
     // on without serving events for a while. Painted once: when the window
     // system's first expose has painted it already, it is not painted again.
+    // Its pixels are then left to the screen: painting it again, when it
+    // must be, makes them anew.
     void showPainted();
 
     // Keeps the splash in front of owner (the main window) rather than in
