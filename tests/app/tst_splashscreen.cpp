@@ -2,6 +2,7 @@
 // of that form.
 #include "app/widgets/splashscreen.h"
 
+#include <QResource>
 #include <QtTest>
 
 // Outside any namespace, as the resource macro needs.
@@ -18,9 +19,12 @@ private Q_SLOTS:
     void initTestCase() { initResources(); }
 
     // The picture the program carries reads whole: its size, and its colours
-    // where the gradient begins and ends.
+    // where the gradient begins and ends. It is stored unpacked, to be read
+    // in place.
     void pictureReads()
     {
+        QCOMPARE(QResource(QStringLiteral(":/images/splash.ppm")).compressionAlgorithm(),
+                 QResource::NoCompression);
         const QImage picture = SplashScreen::picture();
         QCOMPARE(picture.size(), QSize(420, 220));
         QCOMPARE(picture.pixelColor(0, 0), QColor(0x1d, 0x2e, 0x4a));
