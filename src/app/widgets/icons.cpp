@@ -1,4 +1,5 @@
 #include "app/widgets/icons.h"
+#include "app/widgets/portablepixmap.h"
 
 #include "app/widgets/drawncache.h"
 
@@ -539,8 +540,13 @@ public:
     {
         if (mode == QIcon::Normal && state == QIcon::Off && size.width() == size.height()) {
             const int px = size.width();
-            if (px == 16 || px == 32 || px == 64 || px == 128)
-                return QPixmap(QStringLiteral(":/images/kantrel-%1.png").arg(px));
+            // The sizes a window manager is given, kept as plain pixels:
+            // every window's creation asks for them.
+            if (px == 16 || px == 32 || px == 64 || px == 128) {
+                const QImage kept = PortablePixmap::fromResource(QStringLiteral(":/images/kantrel-%1.pam").arg(px));
+                if (!kept.isNull())
+                    return QPixmap::fromImage(kept);
+            }
         }
         return scalable().pixmap(size, 1.0, mode, state);
     }

@@ -1,6 +1,7 @@
 #include "app/widgets/splashscreen.h"
 
 #include "app/widgets/drawncache.h"
+#include "app/widgets/portablepixmap.h"
 #include "app/widgets/windowexposure.h"
 #include "core/system/appinfo.h"
 
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <QPainter>
-#include <QResource>
 #include <QThread>
 
 #include <utility>
@@ -23,66 +23,9 @@ constexpr int kPictureHeight = 220;
 
 QImage SplashScreen::picture()
 {
-    // Kept as plain pixels, and stored so in the program, not compressed:
-    // read without a search for image readers, without unpacking, and
-    // without drawing the title, whose large bold face cost more than the
-    // rest of the splash.
-    const QResource resource(QStringLiteral(":/images/splash.ppm"));
-    if (resource.compressionAlgorithm() != QResource::NoCompression)
-        return readPortablePixmap(resource.uncompressedData());
-    return readPortablePixmap(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
-}
-
-QImage SplashScreen::readPortablePixmap(const QByteArray &data)
-{
-    // "P6", then width, height and the greatest value, each after white
-    // space (comments, from '#' to the line's end, count as white space),
-    // then one white space character and the pixels, three bytes each.
-    qsizetype at = 2;
-    const auto skipSpace = [&] {
-        while (at < data.size()) {
-            const char c = data.at(at);
-            if (c == '#') {
-                while (at < data.size() && data.at(at) != '\n')
-                    ++at;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++at;
-            } else {
-                break;
-            }
-        }
-    };
-    const auto number = [&]() -> int {
-        skipSpace();
-        qint64 value = 0;
-        const qsizetype start = at;
-        while (at < data.size() && data.at(at) >= '0' && data.at(at) <= '9' && value <= 65535)
-            value = value * 10 + (data.at(at++) - '0');
-        return at == start || value > 65535 ? -1 : int(value);
-    };
-    if (!data.startsWith("P6"))
-        return QImage();
-    const int width = number();
-    const int height = number();
-    const int greatest = number();
-    if (width <= 0 || height <= 0 || greatest != 255 || at >= data.size())
-        return QImage();
-    ++at; // the one white space character before the pixels
-    const qsizetype rowBytes = qsizetype(width) * 3;
-    if (data.size() - at < rowBytes * height)
-        return QImage();
-    // In the form windows are painted in, so that painting it is a copy.
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return QImage();
-    const auto *from = reinterpret_cast<const uchar *>(data.constData() + at);
-    for (int y = 0; y < height; ++y) {
-        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, from += 3)
-            to[x] = qRgb(from[0], from[1], from[2]);
-    }
-    return image;
+    // Kept as plain pixels, not drawn: the title's large bold face cost more
+    // than the rest of the splash.
+    return PortablePixmap::fromResource(QStringLiteral(":/images/splash.ppm"));
 }
 
 SplashScreen::SplashScreen(QWidget *parent)

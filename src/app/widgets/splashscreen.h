@@ -34,9 +34,6 @@ public:
     // The splash picture, an image of the program: the title and a waveform
     // over a gradient. Null when it cannot be read.
     static QImage picture();
-    // The image a binary portable pixmap (P6, 8 bits a channel) holds; null
-    // for anything else, or one cut short.
-    static QImage readPortablePixmap(const QByteArray &data);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
