@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
