@@ -19,6 +19,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/terminationwatcher.h"
+#include "app/widgets/fontpreload.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "processrun.h"
@@ -85,6 +86,7 @@ int runEditor(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     // What the program's main() does.
+    FontPreload::begin();
     TerminationWatcher::catchSignals();
     initResources();
     SessionBus::holdBack();
@@ -95,7 +97,9 @@ int runEditor(int argc, char **argv)
     QApplication::setWindowIcon(Icons::programIcon());
     ShownWatcher watcher(t);
     app.installEventFilter(&watcher);
-    return Startup::main({});
+    const int code = Startup::main({});
+    FontPreload::wait();
+    return code;
 }
 
 QProcessEnvironment homeEnvironment(const QString &home)

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/widgets/fontpreload.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "app/mainwindow/startup.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char **argv)
 {
+    // Beside everything up to the first text measured.
+    FontPreload::begin();
     // A request to end that comes while the program starts closes it once
     // its window is up, the ordinary way.
     TerminationWatcher::catchSignals();
@@ -20,5 +23,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(Icons::programIcon());
-    return Startup::main(app.arguments().mid(1));
+    const int code = Startup::main(app.arguments().mid(1));
+    FontPreload::wait();
+    return code;
 }

@@ -1,6 +1,7 @@
 #include "app/widgets/splashscreen.h"
 
 #include "app/widgets/drawncache.h"
+#include "app/widgets/fontpreload.h"
 #include "app/widgets/portablepixmap.h"
 #include "app/widgets/windowexposure.h"
 #include "core/system/appinfo.h"
@@ -52,6 +53,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     if (m_shot.isNull()) {
         m_shotFile.clear();
         m_picture = picture();
+        FontPreload::wait();
 
         QFont small = QApplication::font();
         small.setPointSize(8);
