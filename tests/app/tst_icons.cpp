@@ -1,5 +1,6 @@
 // The toolbar's and player's images, drawn at both densities; the
 // program's icon, as its scalable picture looks.
+#include "app/widgets/drawncache.h"
 #include "app/widgets/icons.h"
 #include "app/mainwindow/maintoolbar.h"
 
@@ -22,6 +23,25 @@ class tst_icons : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { initResources(); }
+
+    // The images the build drew are those the program draws, under the keys
+    // it finds them by: every image at 16 pixels and the dimmed save image.
+    void builtImagesLookAsDrawn()
+    {
+        const QHash<QString, QImage> built = DrawnCache::read(QStringLiteral(":/built/images.bin"));
+        const QHash<QString, QImage> drawn = Icons::drawForBuild();
+        QCOMPARE(built.size(), drawn.size());
+        QVERIFY(built.contains(QStringLiteral("open/16/1")));
+        QVERIFY(built.contains(QStringLiteral("save/16/0.4")));
+        for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+            QVERIFY2(built.value(it.key()) == it.value().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     qPrintable(it.key()));
+        // And the program shows them.
+        QCOMPARE(Icons::icon(QStringLiteral("open")).pixmap(QSize(16, 16), 1.0).toImage(),
+                 built.value(QStringLiteral("open/16/1")));
+        QCOMPARE(Icons::dimmed(QStringLiteral("save")).pixmap(QSize(16, 16), 1.0).toImage(),
+                 built.value(QStringLiteral("save/16/0.4")));
+    }
 
     void imagesAtBothDensities()
     {

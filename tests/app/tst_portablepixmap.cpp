@@ -2,18 +2,43 @@
 // program icon's kept sizes) and the reading of that form.
 #include "app/widgets/icons.h"
 #include "app/widgets/portablepixmap.h"
-#include "app/widgets/splashscreen.h"
+#include "app/widgets/splashpicture.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QResource>
 #include <QtTest>
+#include <QtEndian>
+
+#include <unistd.h>
 
 // Outside any namespace, as the resource macro needs.
 static void initResources()
 {
     Q_INIT_RESOURCE(kantrel);
 }
+
+namespace {
+// How many of the whole pages the resource's bytes fill are in the
+// program's memory.
+int presentPages(const QResource &resource)
+{
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<quintptr>(resource.data());
+    const quintptr from = (begin + page - 1) / page;
+    const quintptr to = (begin + quintptr(resource.size())) / page;
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    if (to <= from || !pagemap.open(QIODevice::ReadOnly) || !pagemap.seek(qint64(from) * 8))
+        return -1;
+    const QByteArray entries = pagemap.read(qint64(to - from) * 8);
+    if (entries.size() != qsizetype(to - from) * 8)
+        return -1;
+    int present = 0;
+    for (qsizetype i = 0; i < entries.size(); i += 8)
+        present += int((qFromLittleEndian<quint64>(entries.constData() + i) >> 63) & 1);
+    return present;
+}
+} // namespace
 
 class tst_portablepixmap : public QObject
 {
@@ -53,10 +78,46 @@ private Q_SLOTS:
         QCOMPARE(PortablePixmap::fromResource(path).size(), size);
     }
 
+    // A picture read from the program's file leaves none of the whole pages
+    // it lies in in the program's memory, and reads the same again.
+    void readPicturesLetTheirPagesGo()
+    {
+        const QString path = QStringLiteral(":/images/kantrel-128.pam");
+        const QResource resource(path);
+        QVERIFY(resource.isValid());
+        const QByteArray bytes(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+        const QImage first = PortablePixmap::fromResource(path);
+        QVERIFY(!first.isNull());
+        QCOMPARE(presentPages(resource), 0);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())), bytes);
+        QCOMPARE(PortablePixmap::fromResource(path), first);
+    }
+
+    // The splash window the build drew is shown from where it lies in the
+    // program, and its pages let go once the image has gone; it looks as
+    // the program draws it (a stale or damaged copy would show another
+    // version or a broken picture).
+    void builtSplash()
+    {
+        const QResource resource(QStringLiteral(":/built/splash.rgb32"));
+        QVERIFY(resource.isValid());
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        {
+            const QImage built = SplashPicture::built();
+            QCOMPARE(built.size(), SplashPicture::windowSize());
+            QCOMPARE(built, SplashPicture::draw(1.0));
+            // Shown where it lies, not copied.
+            QCOMPARE(built.constBits(), resource.data());
+        }
+        QCOMPARE(presentPages(resource), 0);
+        QCOMPARE(SplashPicture::builtForm(SplashPicture::built()),
+                 QByteArray(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    }
+
     // The splash picture: its colours where the gradient begins and ends.
     void splashPicture()
     {
-        const QImage picture = SplashScreen::picture();
+        const QImage picture = SplashPicture::picture();
         QCOMPARE(picture.size(), QSize(420, 220));
         QCOMPARE(picture.pixelColor(0, 0), QColor(0x1d, 0x2e, 0x4a));
         const QColor end = picture.pixelColor(419, 219);

@@ -4,7 +4,6 @@
 // the plain untitled state.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
-#include "app/widgets/drawncache.h"
 #include "app/widgets/splashscreen.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
@@ -211,26 +210,12 @@ private Q_SLOTS:
 
     // The splash is painted as soon as it is shown, before the main window
     // is built, and only once while the window is built: a second painting
-    // reads its picture from the cache again, and on a first start it would
-    // paint a picture drawn for nothing.
-    void splashPaintedOnce_data()
-    {
-        QTest::addColumn<bool>("cached");
-        QTest::addRow("drawn at this start") << false;
-        QTest::addRow("read from the cache") << true;
-    }
+    // would make its picture again for nothing.
     void splashPaintedOnce()
     {
-        QFETCH(bool, cached);
         TestSettings::useFresh(m_dir.path());
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
-        const QString cache = DrawnCache::file(QStringLiteral("splash"));
-        QVERIFY(!cache.isEmpty());
-        QFile::remove(cache);
-        if (cached)
-            QCOMPARE(startPressingOk({QStringLiteral("/i")}, [](QMessageBox *) {}), 0);
-        QCOMPARE(QFile::exists(cache), cached);
 
         struct PaintCount : QObject
         {
@@ -252,7 +237,6 @@ private Q_SLOTS:
         qApp->removeEventFilter(&paints);
         QCOMPARE(paints.beforeTheWindow, 1);
         QCOMPARE(paints.shown, 1);
-        QVERIFY(QFile::exists(cache));
     }
 };
 

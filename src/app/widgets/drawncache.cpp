@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 constexpr quint32 kMagic = 0x4b44524e; // "KDRN"
@@ -91,54 +90,6 @@ QHash<QString, QImage> read(const QString &path)
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return {};
     return images;
-}
-
-QImage mapped(const QString &path, const QString &key)
-{
-    if (path.isEmpty())
-        return QImage();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return QImage();
-    QDataStream in(file.get());
-    quint32 count = 0;
-    if (!readHead(in, count))
-        return QImage();
-    for (quint32 i = 0; i < count; ++i) {
-        QString name;
-        qint32 width = 0, height = 0;
-        if (!readEntry(in, name, width, height))
-            return QImage();
-        const qint64 at = file->pos();
-        const qint64 bytes = 4 * qint64(width) * height;
-        if (at + bytes > file->size())
-            return QImage();
-        if (name != key) {
-            if (!file->seek(at + bytes))
-                return QImage();
-            continue;
-        }
-        // Read in place: its pages come from the file as they are read, many
-        // at a time, instead of each being filled in turn. The pixels are
-        // read in 32-bit words, so where the file does not place them on a
-        // word's boundary, or cannot be read in place, they are copied.
-        if (at % 4 == 0) {
-            if (const uchar *pixels = file->map(at, bytes)) {
-                QImage image(pixels, width, height, 4 * width, QImage::Format_ARGB32_Premultiplied,
-                             [](void *info) { delete static_cast<QFile *>(info); }, file.get());
-                if (image.isNull())
-                    return QImage();
-                file.release(); // the image closes it
-                return image;
-            }
-        }
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull() || image.sizeInBytes() != bytes
-            || in.readRawData(reinterpret_cast<char *>(image.bits()), int(bytes)) != bytes)
-            return QImage();
-        return image;
-    }
-    return QImage();
 }
 
 bool write(const QString &path, const QHash<QString, QImage> &images)

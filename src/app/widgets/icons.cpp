@@ -2,6 +2,7 @@
 #include "app/widgets/portablepixmap.h"
 
 #include "app/widgets/drawncache.h"
+#include "app/widgets/resourcepages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRawFont>
+#include <QResource>
 #include <QStyle>
 #include <QStyleOption>
 #include <functional>
@@ -107,6 +109,9 @@ void letter(QPainter &p, const QRectF &r, const QString &text, qreal size, const
 }
 
 using Painter = std::function<void(QPainter &)>;
+
+// The opacity of a dimmed image.
+constexpr qreal kDimmed = 0.4;
 
 const QHash<QString, Painter> &painters()
 {
@@ -412,8 +417,19 @@ QPixmap render(const Painter &paint, int px, qreal opacity)
     return pm;
 }
 
-// The images drawn at earlier starts (read when the first image is asked
-// for) and those drawn since, written to the cache once the program is idle.
+// An image's key in the build's images and the cache: its name, size and
+// opacity.
+QString imageKey(const QString &name, int px, qreal opacity)
+{
+    return name + QLatin1Char('/') + QString::number(px) + QLatin1Char('/') + QString::number(opacity);
+}
+
+// The sizes the build draws: what a screen at its usual scale shows.
+constexpr int kBuiltSize = 16;
+
+// The images the build drew (every image at its usual size), those drawn at
+// earlier starts (read when an image the build lacks is first asked for) and
+// those drawn since, written to the cache once the program is idle.
 class DrawnImages
 {
 public:
@@ -425,6 +441,15 @@ public:
 
     QImage find(const QString &key)
     {
+        if (!m_builtRead) {
+            m_builtRead = true;
+            const QString built = QStringLiteral(":/built/images.bin");
+            m_built = DrawnCache::read(built);
+            ResourcePages::release(QResource(built));
+        }
+        const auto built = m_built.constFind(key);
+        if (built != m_built.constEnd())
+            return *built;
         if (!m_read) {
             m_read = true;
             m_path = DrawnCache::file(QStringLiteral("images"));
@@ -449,6 +474,8 @@ public:
     }
 
 private:
+    bool m_builtRead = false;
+    QHash<QString, QImage> m_built;
     bool m_read = false;
     bool m_writeQueued = false;
     QString m_path;
@@ -498,8 +525,7 @@ private:
     // The image at px pixels as drawn, from the cache when it holds it.
     QPixmap drawn(int px)
     {
-        const QString key = m_name + QLatin1Char('/') + QString::number(px) + QLatin1Char('/')
-                            + QString::number(m_opacity);
+        const QString key = imageKey(m_name, px, m_opacity);
         const QImage kept = DrawnImages::instance().find(key);
         if (kept.width() == px && kept.height() == px)
             return QPixmap::fromImage(kept);
@@ -637,7 +663,18 @@ QIcon icon(const QString &key)
 
 QIcon dimmed(const QString &key)
 {
-    return paintedIcon(key, 0.4);
+    return paintedIcon(key, kDimmed);
+}
+
+QHash<QString, QImage> drawForBuild()
+{
+    QHash<QString, QImage> images;
+    for (auto it = painters().cbegin(); it != painters().cend(); ++it)
+        images.insert(imageKey(it.key(), kBuiltSize, 1.0), render(it.value(), kBuiltSize, 1.0).toImage());
+    // The one image shown dimmed.
+    const QString save = QStringLiteral("save");
+    images.insert(imageKey(save, kBuiltSize, kDimmed), render(painters().value(save), kBuiltSize, kDimmed).toImage());
+    return images;
 }
 
 } // namespace Icons

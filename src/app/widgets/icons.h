@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
 class QColor;
@@ -24,6 +26,11 @@ QIcon dimmed(const QString &key);
 // takes are read from pictures drawn from it beforehand, so that showing a
 // window needs no SVG support loaded.
 QIcon programIcon();
+
+// Every image at the size the bars show, and the dimmed save image, drawn
+// now and keyed as the program finds them: the build draws them, so that
+// the program need not at a first start.
+QHash<QString, QImage> drawForBuild();
 
 // Draws the letters some images hold ("<>", "?", "#", ...): bold, at
 // pixelSize pixels, placed as QPainter::drawText places one line centred in

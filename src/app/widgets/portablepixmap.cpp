@@ -1,5 +1,7 @@
 #include "app/widgets/portablepixmap.h"
 
+#include "app/widgets/resourcepages.h"
+
 #include <QResource>
 
 namespace PortablePixmap {
@@ -150,7 +152,11 @@ QImage fromResource(const QString &path)
         return QImage();
     if (resource.compressionAlgorithm() != QResource::NoCompression)
         return read(resource.uncompressedData());
-    return read(QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    QImage image =
+        read(QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    // The image has its own copy of the pixels.
+    ResourcePages::release(resource);
+    return image;
 }
 
 } // namespace PortablePixmap

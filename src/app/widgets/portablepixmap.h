@@ -16,7 +16,8 @@ namespace PortablePixmap {
 // Null for anything else, or for one cut short.
 QImage read(const QByteArray &data);
 
-// One of the program's own pictures: read where it lies when stored unpacked.
+// One of the program's own pictures: read where it lies when stored unpacked,
+// and the pages it lies in then let go (ResourcePages).
 QImage fromResource(const QString &path);
 
 } // namespace PortablePixmap

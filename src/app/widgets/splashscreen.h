@@ -4,12 +4,9 @@
 #include <QImage>
 #include <QWidget>
 
-class QLabel;
-
 // The splash window shown while the editor starts, in the middle of the
-// screen. It never covers a dialog: it closes as soon as a dialog or message
-// box is shown. Once drawn, the window is kept in the user's cache folder
-// and shown from there at later starts.
+// screen (what it shows: SplashPicture). It never covers a dialog: it closes
+// as soon as a dialog or message box is shown.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
@@ -30,30 +27,17 @@ public:
     // Closes the window once it has been up for at least two seconds.
     void unloadMe();
 
-    // The splash picture, an image of the program: the title and a waveform
-    // over a gradient. Null when it cannot be read.
-    static QImage picture();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The window kept from an earlier start, or the picture in a thin dark
-    // frame.
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void placeLabel(QLabel *label, int bottomMargin);
-    // The window as drawn at an earlier start, read from the cache; null
-    // when it is drawn now or cannot be read.
-    QImage readShot() const;
+    // What the window shows at its screen's scale: the build's copy where
+    // it has one, else drawn now.
+    QImage shot() const;
     QElapsedTimer m_loaded;
-    // Where the window drawn at an earlier start is kept, and under which
-    // key; empty when the window draws itself.
-    QString m_shotFile;
-    QString m_shotKey;
-    // That picture until the window has been painted from it: after the
-    // first painting it is read again only when the window is painted again.
+    // The window's pixels until it is first painted; made again only when
+    // it is painted again.
     QImage m_shot;
-    // The picture while the window draws itself (no window kept).
-    QImage m_picture;
     bool m_painted = false;
 };
