@@ -19,7 +19,6 @@
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
 #include "core/system/terminationwatcher.h"
-#include "app/widgets/fontpreload.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "processrun.h"
@@ -86,7 +85,6 @@ int runEditor(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     // What the program's main() does.
-    FontPreload::begin();
     TerminationWatcher::catchSignals();
     initResources();
     SessionBus::holdBack();
@@ -97,9 +95,7 @@ int runEditor(int argc, char **argv)
     QApplication::setWindowIcon(Icons::programIcon());
     ShownWatcher watcher(t);
     app.installEventFilter(&watcher);
-    const int code = Startup::main({});
-    FontPreload::wait();
-    return code;
+    return Startup::main({});
 }
 
 QProcessEnvironment homeEnvironment(const QString &home)

@@ -11,7 +11,6 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
   libsndfile1-dev
-  libfontconfig-dev  # the font configuration read on a thread at start
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/widgets/fontpreload.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/sessionbus.h"
 #include "app/mainwindow/startup.h"
@@ -9,8 +8,6 @@
 
 int main(int argc, char **argv)
 {
-    // Beside everything up to the first text measured.
-    FontPreload::begin();
     // A request to end that comes while the program starts closes it once
     // its window is up, the ordinary way.
     TerminationWatcher::catchSignals();
@@ -23,7 +20,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(Icons::programIcon());
-    const int code = Startup::main(app.arguments().mid(1));
-    FontPreload::wait();
-    return code;
+    return Startup::main(app.arguments().mid(1));
 }

@@ -1,7 +1,6 @@
 #include "app/mainwindow/startup.h"
 #include "app/widgets/desktopintegration.h"
 #include "app/widgets/dialogkeys.h"
-#include "app/widgets/fontpreload.h"
 #include "app/widgets/lazyiconstyle.h"
 #include "app/presets/presetmodes.h"
 
@@ -85,7 +84,6 @@ int main(const QStringList &arguments)
         // their window closes; with no file they end at once.
         if (cl.text.isEmpty())
             return 0;
-        FontPreload::wait();
         return cl.mode == CommandLine::QuickPreset ? PresetModes::quickPreset(cl.text)
                                                    : PresetModes::runOnly(cl.text);
     case CommandLine::Editor:
@@ -95,10 +93,8 @@ int main(const QStringList &arguments)
 
     // Before the splash, which would cover the message.
     const QString settingsProblem = Settings::checkStore();
-    if (!settingsProblem.isEmpty()) {
-        FontPreload::wait();
+    if (!settingsProblem.isEmpty())
         Platform::showMessage(settingsProblem, Platform::MessageIcon::Warning);
-    }
 
     if (cl.mode == CommandLine::Editor
         && !Settings::readBool(SettingKey::MultipleInstances)
@@ -115,9 +111,6 @@ int main(const QStringList &arguments)
         splash->showPainted();
     }
 
-    // The first text measured: the font configuration is read by now, or
-    // nearly (a splash kept from an earlier start shows without text).
-    FontPreload::wait();
     MainWindow main;
     window = &main;
     // The splash stands in front of the main window, and of it only; init

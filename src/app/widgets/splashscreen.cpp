@@ -1,6 +1,5 @@
 #include "app/widgets/splashscreen.h"
 
-#include "app/widgets/fontpreload.h"
 #include "app/widgets/splashpicture.h"
 #include "app/widgets/windowexposure.h"
 #include "core/system/appinfo.h"
@@ -92,8 +91,6 @@ QImage SplashScreen::shot() const
         if (!built.isNull())
             return built;
     }
-    // Drawn here: its lines of text are the first text of the start.
-    FontPreload::wait();
     return SplashPicture::draw(ratio);
 }
 
