@@ -443,9 +443,9 @@ public:
     {
         if (!m_builtRead) {
             m_builtRead = true;
-            const QString built = QStringLiteral(":/built/images.bin");
-            m_built = DrawnCache::read(built);
-            ResourcePages::release(QResource(built));
+            const QString path = QStringLiteral(":/built/images.bin");
+            m_built = DrawnCache::read(path);
+            ResourcePages::release(QResource(path));
         }
         const auto built = m_built.constFind(key);
         if (built != m_built.constEnd())
