@@ -105,6 +105,36 @@ private Q_SLOTS:
         QTRY_VERIFY(m_splash.isNull());
     }
 
+    // The window is painted once as it starts, as it stands: the bars that
+    // change after it is shown (the presets bar gets its buttons) are laid
+    // out before its first painting, so the editor is not painted again a
+    // moment later, moved.
+    void paintedOnceAsItStands()
+    {
+        MainWindow w;
+        struct EditorPaints : QObject
+        {
+            QWidget *editor = nullptr;
+            QList<QRect> at;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched == editor)
+                    at << QRect(editor->mapTo(editor->window(), QPoint(0, 0)), editor->size());
+                return false;
+            }
+        } paints;
+        paints.editor = w.editor();
+        qApp->installEventFilter(&paints);
+        w.show();
+        w.init(QStringLiteral("/i"), nullptr);
+        QTest::qWait(200);
+        qApp->removeEventFilter(&paints);
+        const QRect final(w.editor()->mapTo(&w, QPoint(0, 0)), w.editor()->size());
+        QVERIFY(!paints.at.isEmpty());
+        QCOMPARE(paints.at.first(), final);
+        QCOMPARE(paints.at.size(), 1);
+    }
+
     // A settings file that cannot be used, or a store that cannot be written:
     // said once, plainly, and never a bug report; the window starts on the
     // defaults, a document is opened, edited and saved through the window's

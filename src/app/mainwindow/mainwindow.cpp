@@ -477,6 +477,11 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     });
     runInitPhase(InitPhase::RandomSeed, [] { RandomSequence::seed(RandomSequence::seedForThisRun()); });
     runInitPhase(InitPhase::OpcodeBar, [this] {
+        // The bars have changed since the window was shown (the presets bar
+        // has its buttons): its layout is brought up to date before the
+        // event loop first runs, which paints the window, so that it is
+        // painted once, as it stands, not once and then again moved.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (opcodeBandHost()->isVisibleTo(this))
             Q_EMIT opcodeBarShown();
     });
