@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 namespace SplashPicture {
 
@@ -25,6 +24,12 @@ constexpr int kTextBand = 48;
 QSize windowSize()
 {
     return QSize(kPictureWidth, kPictureHeight + kTextBand);
+}
+
+QStringList lines()
+{
+    return {QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision()),
+            AppInfo::legalCopyright(), AppInfo::webPageAddress()};
 }
 
 QImage picture()
@@ -49,13 +54,12 @@ QImage draw(qreal ratio)
     small.setPointSize(8);
     p.setFont(small);
     p.setPen(QColor(0xe8, 0xee, 0xf7));
-    const QString version =
-        QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision());
     // Each line's bottom, up from the window's.
-    const std::pair<QString, int> lines[] = {
-        {version, 64}, {AppInfo::legalCopyright(), 40}, {AppInfo::webPageAddress(), 16}};
-    for (const auto &[text, bottom] : lines)
-        p.drawText(QRect(0, 0, size.width() - 16, size.height() - bottom), Qt::AlignRight | Qt::AlignBottom, text);
+    const int bottoms[] = {64, 40, 16};
+    const QStringList texts = lines();
+    for (int i = 0; i < texts.size(); ++i)
+        p.drawText(QRect(0, 0, size.width() - 16, size.height() - bottoms[i]), Qt::AlignRight | Qt::AlignBottom,
+                   texts.at(i));
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 
 // What the splash window shows: the splash picture (the title and a waveform
 // over a gradient) in a thin dark frame, with the version, the legal notice
@@ -13,6 +14,9 @@ namespace SplashPicture {
 
 // The window's size in units.
 QSize windowSize();
+// Its three lines of text, from the top: the version, the legal notice and
+// the web page address.
+QStringList lines();
 // The picture alone, an image of the program. Null when it cannot be read.
 QImage picture();
 // The whole window, drawn now at ratio pixels per unit.

@@ -21,11 +21,8 @@ SplashScreen::SplashScreen(QWidget *parent)
     setFixedSize(SplashPicture::windowSize());
     // Every pixel is painted from the picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QString version =
-        QStringLiteral("Version %1.%2.%3").arg(AppInfo::major()).arg(AppInfo::minor()).arg(AppInfo::revision());
     setAccessibleName(AppInfo::title());
-    setAccessibleDescription(version + QLatin1Char('\n') + AppInfo::legalCopyright() + QLatin1Char('\n')
-                             + AppInfo::webPageAddress());
+    setAccessibleDescription(SplashPicture::lines().join(QLatin1Char('\n')));
     m_shot = shot();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -99,6 +96,12 @@ void SplashScreen::paintEvent(QPaintEvent *)
     m_painted = true;
     const QImage shot = m_shot.isNull() ? this->shot() : std::exchange(m_shot, QImage());
     QPainter p(this);
+    if (shot.isNull()) {
+        // No memory for the picture: the window's colour, not what the
+        // screen held.
+        p.fillRect(rect(), QColor(0x1d, 0x2e, 0x4a));
+        return;
+    }
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, shot);
 }
