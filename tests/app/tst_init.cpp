@@ -11,6 +11,7 @@
 #include "app/widgets/splashscreen.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/settings/settings.h"
+#include "core/document/recentfiles.h"
 #include "app/mainwindow/startup.h"
 
 #include "editor/editorcontrol.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 // Calls back with each main window as it is first shown.
@@ -133,6 +135,61 @@ private Q_SLOTS:
         QVERIFY(!paints.at.isEmpty());
         for (const QRect &at : std::as_const(paints.at))
             QCOMPARE(at, final);
+    }
+
+    // A start that reads no document shows its window before the opcode
+    // list and the rest of init; one that reads a document (named, or the
+    // last one reopened) paints its editor first with the document's text,
+    // never empty and then again.
+    void firstPaintShowsWhatTheWindowHolds_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("lastReopened");
+        QTest::addColumn<QString>("firstPainted");
+        QTest::newRow("new instance") << QStringLiteral("/i") << false << QString();
+        QTest::newRow("no document, none to reopen") << QString() << false << QString();
+        QTest::newRow("document named") << QStringLiteral("named.orc") << false << QStringLiteral("instr 1\n");
+        QTest::newRow("last document reopened") << QString() << true << QStringLiteral("instr 1\n");
+    }
+    void firstPaintShowsWhatTheWindowHolds()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, lastReopened);
+        QFETCH(QString, firstPainted);
+        const QString file = writeFile(QStringLiteral("named.orc"), "instr 1\n");
+        QVERIFY(!file.isEmpty());
+        if (commandLine == QLatin1String("named.orc"))
+            commandLine = file;
+        if (lastReopened)
+            QVERIFY(RecentFiles::push(file));
+        MainWindow w;
+        struct FirstPaint : QObject
+        {
+            MainWindow *window = nullptr;
+            MainWindow::InitPhase starting = MainWindow::InitPhase::NotStarted;
+            std::optional<MainWindow::InitPhase> during;
+            QString text;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && watched == window->editor()->viewport() && !during) {
+                    during = starting;
+                    text = window->editor()->text();
+                }
+                return false;
+            }
+        } paint;
+        paint.window = &w;
+        connect(&w, &MainWindow::initPhaseStarting, this, [&paint](MainWindow::InitPhase p) { paint.starting = p; });
+        qApp->installEventFilter(&paint);
+        w.show();
+        w.init(commandLine, nullptr);
+        qApp->removeEventFilter(&paint);
+        QVERIFY(paint.during.has_value());
+        QCOMPARE(paint.text, firstPainted);
+        if (firstPainted.isEmpty())
+            QCOMPARE(*paint.during, MainWindow::InitPhase::BringToFront);
+        else
+            QVERIFY(*paint.during > MainWindow::InitPhase::StartupDocument);
     }
 
     // A settings file that cannot be used, or a store that cannot be written:

@@ -442,10 +442,15 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
         if (Settings::readBool(SettingKey::PresetsLabels))
             toggleLabels(Labels::Presets);
     });
-    runInitPhase(InitPhase::BringToFront, [this, shown] {
+    runInitPhase(InitPhase::BringToFront, [this, shown, &commandLine] {
         bringToFront();
         if (shown)
             shown->raise(); // still in front of the main window
+        // A start that reads no document shows the window as it stands now:
+        // what follows changes nothing it shows. Input waits for the end of
+        // init; a start that reads one is painted once, with its text.
+        if (!startupReadsDocument(commandLine))
+            paintBeforeInput();
     });
     runInitPhase(InitPhase::OpcodesAndColors, [] {
         QString why;
@@ -495,6 +500,19 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     // under it, and a request to end is heard while the message is up.
     runInitPhase(InitPhase::UsageMessages,
                  [this] { QTimer::singleShot(0, this, &MainWindow::showUsageMessages); });
+}
+
+bool MainWindow::startupReadsDocument(const QString &commandLine) const
+{
+    if (!commandLine.isEmpty())
+        return commandLine != QLatin1String("/i");
+    return storedStartupChoice() == StartupChoice::OpenLastDocument && !RecentFiles::entry(0).isEmpty();
+}
+
+void MainWindow::paintBeforeInput()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void MainWindow::openStartupDocument(const QString &commandLine)
