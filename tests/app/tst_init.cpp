@@ -137,25 +137,25 @@ private Q_SLOTS:
             QCOMPARE(at, final);
     }
 
-    // A start that reads no document shows its window before the opcode
-    // list and the rest of init; one that reads a document (named, or the
-    // last one reopened) paints its editor first with the document's text,
-    // never empty and then again.
-    void firstPaintShowsWhatTheWindowHolds_data()
+    // The window is painted once its document stands, before the rest of
+    // init, and init paints it no more: the editor's first painting shows
+    // the start-up document's text (none, a file named, the last one
+    // reopened), never an empty editor and then the text.
+    void paintedOnceItsDocumentStands_data()
     {
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<bool>("lastReopened");
-        QTest::addColumn<QString>("firstPainted");
+        QTest::addColumn<QString>("painted");
         QTest::newRow("new instance") << QStringLiteral("/i") << false << QString();
         QTest::newRow("no document, none to reopen") << QString() << false << QString();
         QTest::newRow("document named") << QStringLiteral("named.orc") << false << QStringLiteral("instr 1\n");
         QTest::newRow("last document reopened") << QString() << true << QStringLiteral("instr 1\n");
     }
-    void firstPaintShowsWhatTheWindowHolds()
+    void paintedOnceItsDocumentStands()
     {
         QFETCH(QString, commandLine);
         QFETCH(bool, lastReopened);
-        QFETCH(QString, firstPainted);
+        QFETCH(QString, painted);
         const QString file = writeFile(QStringLiteral("named.orc"), "instr 1\n");
         QVERIFY(!file.isEmpty());
         if (commandLine == QLatin1String("named.orc"))
@@ -163,33 +163,29 @@ private Q_SLOTS:
         if (lastReopened)
             QVERIFY(RecentFiles::push(file));
         MainWindow w;
-        struct FirstPaint : QObject
+        struct EditorPaints : QObject
         {
             MainWindow *window = nullptr;
             MainWindow::InitPhase starting = MainWindow::InitPhase::NotStarted;
-            std::optional<MainWindow::InitPhase> during;
-            QString text;
+            QList<MainWindow::InitPhase> during;
+            QStringList texts;
             bool eventFilter(QObject *watched, QEvent *event) override
             {
-                if (event->type() == QEvent::Paint && watched == window->editor()->viewport() && !during) {
-                    during = starting;
-                    text = window->editor()->text();
+                if (event->type() == QEvent::Paint && watched == window->editor()->viewport()) {
+                    during << starting;
+                    texts << window->editor()->text();
                 }
                 return false;
             }
-        } paint;
-        paint.window = &w;
-        connect(&w, &MainWindow::initPhaseStarting, this, [&paint](MainWindow::InitPhase p) { paint.starting = p; });
-        qApp->installEventFilter(&paint);
+        } paints;
+        paints.window = &w;
+        connect(&w, &MainWindow::initPhaseStarting, this, [&paints](MainWindow::InitPhase p) { paints.starting = p; });
+        qApp->installEventFilter(&paints);
         w.show();
         w.init(commandLine, nullptr);
-        qApp->removeEventFilter(&paint);
-        QVERIFY(paint.during.has_value());
-        QCOMPARE(paint.text, firstPainted);
-        if (firstPainted.isEmpty())
-            QCOMPARE(*paint.during, MainWindow::InitPhase::BringToFront);
-        else
-            QVERIFY(*paint.during > MainWindow::InitPhase::StartupDocument);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(paints.texts, QStringList{painted});
+        QCOMPARE(paints.during.first(), MainWindow::InitPhase::StartupDocument);
     }
 
     // A settings file that cannot be used, or a store that cannot be written:

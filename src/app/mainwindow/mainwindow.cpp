@@ -442,15 +442,10 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
         if (Settings::readBool(SettingKey::PresetsLabels))
             toggleLabels(Labels::Presets);
     });
-    runInitPhase(InitPhase::BringToFront, [this, shown, &commandLine] {
+    runInitPhase(InitPhase::BringToFront, [this, shown] {
         bringToFront();
         if (shown)
             shown->raise(); // still in front of the main window
-        // A start that reads no document shows the window as it stands now:
-        // what follows changes nothing it shows. Input waits for the end of
-        // init; a start that reads one is painted once, with its text.
-        if (!startupReadsDocument(commandLine))
-            paintBeforeInput();
     });
     runInitPhase(InitPhase::OpcodesAndColors, [] {
         QString why;
@@ -458,7 +453,13 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
             ErrorReporter::reportError(QString(), why);
         SyntaxHighlight::syntaxHighlightSettings();
     });
-    runInitPhase(InitPhase::StartupDocument, [this, &commandLine] { openStartupDocument(commandLine); });
+    runInitPhase(InitPhase::StartupDocument, [this, &commandLine] {
+        openStartupDocument(commandLine);
+        // The window stands as it will be shown: it is painted now, once,
+        // while the rest of init (which changes nothing it shows) waits;
+        // the user's input waits for the end of init.
+        paintBeforeInput();
+    });
     runInitPhase(InitPhase::RecentFiles, [this] { updateRecentFilesMenu(); });
 
     // Second starts and dropped files are acted on from here on.
@@ -482,11 +483,6 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     });
     runInitPhase(InitPhase::RandomSeed, [] { RandomSequence::seed(RandomSequence::seedForThisRun()); });
     runInitPhase(InitPhase::OpcodeBar, [this] {
-        // The bars have changed since the window was shown (the presets bar
-        // has its buttons): its layout is brought up to date before the
-        // event loop first runs, which paints the window, so that it is
-        // painted once, as it stands, not once and then again moved.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (opcodeBandHost()->isVisibleTo(this))
             Q_EMIT opcodeBarShown();
     });
@@ -502,15 +498,11 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
                  [this] { QTimer::singleShot(0, this, &MainWindow::showUsageMessages); });
 }
 
-bool MainWindow::startupReadsDocument(const QString &commandLine) const
-{
-    if (!commandLine.isEmpty())
-        return commandLine != QLatin1String("/i");
-    return storedStartupChoice() == StartupChoice::OpenLastDocument && !RecentFiles::entry(0).isEmpty();
-}
-
 void MainWindow::paintBeforeInput()
 {
+    // The bars have changed since the window was shown (the presets bar has
+    // its buttons): the layout is brought up to date first, so that the
+    // window is painted as it stands, not once and then again moved.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

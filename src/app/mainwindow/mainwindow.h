@@ -290,9 +290,6 @@ private:
     void lookAtHandoversAgain(int milliseconds);
     // Whether a second start may be acted on now.
     static bool readyForHandovers();
-    // Whether the start-up document puts text in the editor: a file named
-    // on the command line, or the last document reopened.
-    bool startupReadsDocument(const QString &commandLine) const;
     // The window laid out and painted, without serving the user's input.
     void paintBeforeInput();
     void bringToFront();
