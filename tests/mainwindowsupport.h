@@ -23,7 +23,8 @@ inline QString plainCaption(QString text)
 }
 
 // The item of the window's menu bar reached through the captions of path
-// (menu, submenus, item), or null.
+// (menu, submenus, item), or null. Each menu on the way is read as a user
+// reads it, opened: a menu may put its items in as it first opens.
 inline QAction *menuItem(const QMainWindow &window, const QStringList &path)
 {
     QList<QAction *> actions = window.menuBar()->actions();
@@ -38,6 +39,8 @@ inline QAction *menuItem(const QMainWindow &window, const QStringList &path)
         }
         if (!found)
             return nullptr;
+        if (found->menu())
+            Q_EMIT found->menu()->aboutToShow();
         actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
     }
     return found;

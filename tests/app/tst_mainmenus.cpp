@@ -52,6 +52,19 @@ private Q_SLOTS:
                                       "P&layer", "&Help"}));
     }
 
+    // Once the window has started, every menu holds its items, opened or
+    // not: what reads the menu bar without opening it (accessibility, say)
+    // finds them.
+    void itemsInOnceTheWindowStarts()
+    {
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        for (QAction *title : w.menuBar()->actions())
+            QVERIFY2(!title->menu()->actions().isEmpty(), qPrintable(title->text()));
+        QCOMPARE(captions(w.menuBar()->actions().constFirst()->menu()).constLast(), QStringLiteral("E&xit"));
+    }
+
     void menus_data()
     {
         QTest::addColumn<QString>("title");

@@ -10,11 +10,39 @@
 MainMenus::MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent)
     : QObject(parent), m_commands(commands)
 {
+    m_file = addMenu(bar, QStringLiteral("&File"));
+    m_edit = addMenu(bar, QStringLiteral("&Edit"));
+    m_search = addMenu(bar, QStringLiteral("&Search"));
+    m_view = addMenu(bar, QStringLiteral("&View"));
+    m_insert = addMenu(bar, QStringLiteral("&Insert"));
+    m_tools = addMenu(bar, QStringLiteral("&Tools"));
+    m_presets = new PresetsMenu(commands->action(CommandId::EditPresets), bar);
+    bar->addMenu(m_presets);
+    connect(m_presets, &QMenu::aboutToShow, commands, qOverload<>(&CommandRegistry::updateEnabled));
+    m_player = addMenu(bar, QStringLiteral("P&layer"));
+    m_help = addMenu(bar, QStringLiteral("&Help"));
+}
+
+QMenu *MainMenus::barMenu(BarMenu which) const
+{
+    switch (which) {
+    case BarMenu::Insert:
+        return m_insert;
+    case BarMenu::Player:
+        return m_player;
+    }
+    return nullptr;
+}
+
+void MainMenus::fill()
+{
+    if (m_filled)
+        return;
+    m_filled = true;
     using enum CommandId;
     constexpr CommandId separator = CommandRegistry::separator;
-    CommandRegistry *c = commands;
+    CommandRegistry *c = m_commands;
 
-    m_file = addMenu(bar, QStringLiteral("&File"));
     c->addTo(m_file, {New, Open, Save, SaveAs, separator, NewInstance, separator});
     c->addTo(addSubmenu(m_file, QStringLiteral("&Export")),
              {ExportPc, ExportUnix, ExportMac, separator, ExportRtf, ExportHtml});
@@ -28,16 +56,13 @@ MainMenus::MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent)
     m_recentSeparator->setVisible(false);
     c->addTo(m_file, {Exit});
 
-    m_edit = addMenu(bar, QStringLiteral("&Edit"));
     c->addTo(m_edit, {Undo, Redo, separator, Cut, Copy, Paste, Delete, separator, SelectAll, separator, Comment,
                       Uncomment, RemoveComments, separator, IncreaseIndent, DecreaseIndent, separator});
     c->addTo(addSubmenu(m_edit, QStringLiteral("C&hange case")), {Uppercase, Lowercase, Capitalize});
     c->addTo(m_edit, {Formatting});
 
-    m_search = addMenu(bar, QStringLiteral("&Search"));
     c->addTo(m_search, {Find, FindAgain, Replace, separator, GoToLine});
 
-    m_view = addMenu(bar, QStringLiteral("&View"));
     c->addTo(m_view, {CodeOutline, RelatedFiles});
     m_workspace = addSubmenu(m_view, QStringLiteral("Wor&kspace"));
     c->addTo(m_workspace, {ShowToolbar, ShowOpcodes, ShowPlayer, ShowPresetsBar, ShowStatusBar, separator,
@@ -48,26 +73,18 @@ MainMenus::MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent)
               ShowCsound2Folder, separator, ShowDocumentFolder, ShowBackupFolder, separator, ShowProgramFolder});
     c->addTo(m_view, {separator, Orchestra, Score});
 
-    m_insert = addMenu(bar, QStringLiteral("&Insert"));
     c->addTo(m_insert, {RandomNumber, separator, OrchestraHeader, Instrument, MacroDefinition, IncludeStatement,
                         separator, DateTime, SeparatorLine1, SeparatorLine2, separator, Filename});
 
-    m_tools = addMenu(bar, QStringLiteral("&Tools"));
     c->addTo(m_tools, {RunCsound, separator, CodeRepository, AddToCodeRepository, separator, InstrumentProperties,
                        InstrumentGui, FieldsMapping, separator, ConvertToUnified, ConvertToPair, separator,
                        DeleteTempFiles});
 
-    m_presets = new PresetsMenu(c->action(EditPresets), bar);
-    bar->addMenu(m_presets);
-    connect(m_presets, &QMenu::aboutToShow, c, qOverload<>(&CommandRegistry::updateEnabled));
-
-    m_player = addMenu(bar, QStringLiteral("P&layer"));
     c->addTo(m_player, {Play, Pause, Stop, LoopMode, separator, OpenSoundFile, separator});
     c->addTo(addSubmenu(m_player, QStringLiteral("S&hell operation")),
              {MoveSoundFile, CopySoundFile, RenameSoundFile, DeleteSoundFile, separator, SoundFileProperties});
     c->addTo(m_player, {separator, VolumeControl});
 
-    m_help = addMenu(bar, QStringLiteral("&Help"));
     c->addTo(m_help, {CsoundHelp, separator, ProgramHelp, ProgramWebPage, separator});
     c->addTo(addSubmenu(m_help, QStringLiteral("Csound on the &web")),
              {CsoundFrontPage, DirectCsoundPage, CsoundDownloadPage, CsoundManualPage});
@@ -77,6 +94,8 @@ MainMenus::MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent)
 QMenu *MainMenus::addMenu(QMenuBar *bar, const QString &title)
 {
     QMenu *menu = bar->addMenu(title);
+    // Its items go in before anything else hears that it opens.
+    connect(menu, &QMenu::aboutToShow, this, &MainMenus::fill);
     connect(menu, &QMenu::aboutToShow, m_commands, qOverload<>(&CommandRegistry::updateEnabled));
     return menu;
 }

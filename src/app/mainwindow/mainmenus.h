@@ -19,21 +19,31 @@ class MainMenus : public QObject
 public:
     MainMenus(QMenuBar *bar, CommandRegistry *commands, QObject *parent);
 
-    QMenu *fileMenu() const { return m_file; }
-    QMenu *editMenu() const { return m_edit; }
-    QMenu *searchMenu() const { return m_search; }
-    QMenu *viewMenu() const { return m_view; }
-    QMenu *workspaceMenu() const { return m_workspace; }
-    QMenu *insertMenu() const { return m_insert; }
-    QMenu *toolsMenu() const { return m_tools; }
+    // The bar shows the menus' titles from the start; their items are put in
+    // when a menu first opens or is first asked for here, whichever comes
+    // first (the window asks once it is shown, for the recent files).
+    QMenu *fileMenu() const { ensureFilled(); return m_file; }
+    QMenu *editMenu() const { ensureFilled(); return m_edit; }
+    QMenu *searchMenu() const { ensureFilled(); return m_search; }
+    QMenu *viewMenu() const { ensureFilled(); return m_view; }
+    QMenu *workspaceMenu() const { ensureFilled(); return m_workspace; }
+    QMenu *insertMenu() const { ensureFilled(); return m_insert; }
+    QMenu *toolsMenu() const { ensureFilled(); return m_tools; }
     PresetsMenu *presetsMenu() const { return m_presets; }
-    QMenu *playerMenu() const { return m_player; }
-    QMenu *helpMenu() const { return m_help; }
+    QMenu *playerMenu() const { ensureFilled(); return m_player; }
+    QMenu *helpMenu() const { ensureFilled(); return m_help; }
     // The recent files' items go before this separator of the File menu,
     // which is shown while there are any.
-    QAction *recentFilesSeparator() const { return m_recentSeparator; }
+    QAction *recentFilesSeparator() const { ensureFilled(); return m_recentSeparator; }
+
+    // The menus on the bar, as they stand (their items perhaps not yet in):
+    // for watching them open.
+    enum class BarMenu { Insert, Player };
+    QMenu *barMenu(BarMenu which) const;
 
 private:
+    void ensureFilled() const { const_cast<MainMenus *>(this)->fill(); }
+    void fill();
     QMenu *addMenu(QMenuBar *bar, const QString &title);
     QMenu *addSubmenu(QMenu *menu, const QString &title);
 
@@ -49,4 +59,5 @@ private:
     QMenu *m_player = nullptr;
     QMenu *m_help = nullptr;
     QAction *m_recentSeparator = nullptr;
+    bool m_filled = false;
 };

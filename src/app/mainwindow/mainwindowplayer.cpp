@@ -3,6 +3,7 @@
 // document's own sound file, and the sound device closed when the window
 // closes.
 #include "app/mainwindow/mainwindow.h"
+#include "app/mainwindow/mainmenus.h"
 
 #include "app/document/documentcontroller.h"
 #include "app/commands/commandregistry.h"
@@ -56,7 +57,7 @@ void MainWindow::attachPlayer()
         c->updateEnabled({MoveSoundFile, CopySoundFile, RenameSoundFile, DeleteSoundFile, SoundFileProperties});
     });
     // Each opening of the Player menu takes the file the device has open.
-    connect(playerMenu(), &QMenu::aboutToShow, files, &SoundFileCommands::refresh);
+    connect(m_menus->barMenu(MainMenus::BarMenu::Player), &QMenu::aboutToShow, files, &SoundFileCommands::refresh);
 
     for (const auto &[key, id] : {std::pair{"play", Play}, std::pair{"pause", Pause}, std::pair{"stop", Stop},
                                   std::pair{"loop", LoopMode}})
