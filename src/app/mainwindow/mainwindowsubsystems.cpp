@@ -52,7 +52,8 @@ void MainWindow::attachSubsystems()
     host.popupInsertMenu = [this](const QPoint &p) { insertMenu()->popup(p); };
     m_edit = new EditorCommands(m_editor, m_behaviour, m_commands, host, this);
     m_edit->setDocument(m_document);
-    connect(m_menus->barMenu(MainMenus::BarMenu::Insert), &QMenu::aboutToShow, m_edit, &EditorCommands::updateSeparatorCaptions);
+    connect(m_menus->barMenu(MainMenus::BarMenu::Insert), &QMenu::aboutToShow, m_edit,
+            &EditorCommands::updateSeparatorCaptions);
     connect(this, &MainWindow::closed, m_edit, &EditorCommands::unloadFind);
 
     // The presets bar in its band, over the Presets menu.
