@@ -7,7 +7,7 @@ kind="${1:-release}"
 "$here/scripts/install-deps.sh"
 case "$kind" in
   release|setup) dir="$here/build/release"; opts=(-DCMAKE_BUILD_TYPE=Release -DKANTREL_TESTS=OFF) ;;
-  test)    dir="$here/build/test";    opts=(-DCMAKE_BUILD_TYPE=Debug -DKANTREL_SANITIZE=ON -DKANTREL_TESTS=ON) ;;
+  test)    dir="$here/build/test";    opts=(-DCMAKE_BUILD_TYPE=Debug -DKANTREL_SANITIZE=ON -DKANTREL_TESTS=ON -DKANTREL_SHARED_LIBS=ON) ;;
   bench)   dir="$here/build/bench";   opts=(-DCMAKE_BUILD_TYPE=Release -DKANTREL_TESTS=OFF -DKANTREL_BENCH=ON) ;;
   *) echo "usage: $0 release|test|bench|setup" >&2; exit 2 ;;
 esac
