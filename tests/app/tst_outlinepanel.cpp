@@ -12,6 +12,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "app/widgets/messages.h"
+#include "app/widgets/treehottracking.h"
 #include "editor/editorcontrol.h"
 
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QStringDecoder>
 #include <QtTest>
@@ -397,6 +399,57 @@ private Q_SLOTS:
         QVERIFY(tree);
         QCOMPARE(tree->hotTracking(), tracking);
         QCOMPARE(tree->viewport()->testAttribute(Qt::WA_Hover), tracking);
+    }
+
+    // The node under the pointer is drawn underlined while tracking is on,
+    // in both trees, whether the window started with it on or off, and
+    // drawn as any other once it is off again.
+    void hoveredNodeDrawnAsTracked_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("relatedTree");
+        QTest::addRow("outline, started off") << "0" << false;
+        QTest::addRow("outline, started on") << "1" << false;
+        QTest::addRow("related files, started off") << "0" << true;
+        QTest::addRow("related files, started on") << "1" << true;
+    }
+    void hoveredNodeDrawnAsTracked()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, relatedTree);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("HotTracking"), stored);
+        MainWindow w;
+        QTreeWidget *tree = relatedTree ? static_cast<QTreeWidget *>(w.findChild<RelatedFilesTree *>())
+                                        : w.findChild<OutlineTree *>();
+        QVERIFY(tree);
+        tree->resize(300, 200);
+        auto *node = new QTreeWidgetItem(tree, {QStringLiteral("instr 1")});
+        const QModelIndex index = tree->indexFromItem(node);
+        const auto drawn = [&](bool hovered) {
+            QStyleOptionViewItem option;
+            option.initFrom(tree->viewport());
+            option.rect = QRect(0, 0, 200, 24);
+            option.state = QStyle::State_Enabled | QStyle::State_Active;
+            if (hovered)
+                option.state |= QStyle::State_MouseOver;
+            QImage image(option.rect.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            tree->itemDelegate()->paint(&painter, option, index);
+            return image;
+        };
+        const auto track = [&](bool on) {
+            if (relatedTree)
+                TreeHotTracking::setHotTracking(tree, on);
+            else
+                static_cast<OutlineTree *>(tree)->setHotTracking(on);
+        };
+        track(true);
+        QVERIFY(drawn(true) != drawn(false));
+        track(false);
+        QCOMPARE(drawn(true), drawn(false));
+        track(true);
+        QVERIFY(drawn(true) != drawn(false));
     }
 
     // The box on the main window's bar inserts at the caret and leaves the

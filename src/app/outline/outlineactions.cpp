@@ -56,6 +56,15 @@ OutlineActions::OutlineActions(OutlineTree *tree, EditorControl *editor, Documen
     , m_panel(panel)
     , m_host(std::move(host))
 {
+    connect(tree, &OutlineTree::popupRequested, this, &OutlineActions::popupFor);
+}
+
+void OutlineActions::makeMenus()
+{
+    // Made for the first pop-up: a window whose outline is never
+    // right-clicked has no use for them.
+    if (m_instrument)
+        return;
     const auto addItems = [this](QMenu *menu, const QStringList &captions, void (OutlineActions::*command)(int)) {
         for (qsizetype i = 0; i < captions.size(); ++i) {
             if (captions[i].isEmpty()) {
@@ -66,18 +75,17 @@ OutlineActions::OutlineActions(OutlineTree *tree, EditorControl *editor, Documen
             connect(item, &QAction::triggered, this, [this, command, i] { (this->*command)(int(i)); });
         }
     };
-    m_instrument = new QMenu(tree);
+    m_instrument = new QMenu(m_tree);
     addItems(m_instrument, {QStringLiteral("&Select"), QStringLiteral("Cu&t"), QStringLiteral("Copy"),
                             QStringLiteral("&Delete"), QString(), QStringLiteral("&Export...")},
              &OutlineActions::instrumentCommand);
-    m_include = new QMenu(tree);
+    m_include = new QMenu(m_tree);
     addItems(m_include, {QStringLiteral("&Open file"), QStringLiteral("&Insert file")},
              &OutlineActions::includeCommand);
-    m_outline = new QMenu(tree);
+    m_outline = new QMenu(m_tree);
     addItems(m_outline, {QStringLiteral("E&xpand all"), QStringLiteral("C&ollapse all"), QString(),
                          QStringLiteral("&Refresh")},
              &OutlineActions::outlineCommand);
-    connect(tree, &OutlineTree::popupRequested, this, &OutlineActions::popupFor);
 }
 
 void OutlineActions::popupFor(QTreeWidgetItem *node, const QPoint &globalPos)
@@ -91,6 +99,7 @@ void OutlineActions::popupFor(QTreeWidgetItem *node, const QPoint &globalPos)
     if (!target)
         return;
     m_tree->setCurrentItem(target);
+    makeMenus();
     const OutlineNode::Kind kind = OutlineNode::kindOfKey(key);
     QMenu *menu = kind == OutlineNode::Kind::Instrument ? m_instrument
                   : kind == OutlineNode::Kind::Include  ? m_include

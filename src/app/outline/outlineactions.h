@@ -39,9 +39,10 @@ public:
     OutlineActions(OutlineTree *tree, EditorControl *editor, Document *document, CommandRegistry *commands,
                    QWidget *panel, Host host, QObject *parent = nullptr);
 
-    QMenu *instrumentMenu() const { return m_instrument; }
-    QMenu *includeMenu() const { return m_include; }
-    QMenu *outlineMenu() const { return m_outline; }
+    // The pop-ups for an instrument, an include and any other node.
+    QMenu *instrumentMenu() { makeMenus(); return m_instrument; }
+    QMenu *includeMenu() { makeMenus(); return m_include; }
+    QMenu *outlineMenu() { makeMenus(); return m_outline; }
 
     // Opens the pop-up for the node's kind at globalPos; nothing for no node
     // or a node without a key.
@@ -53,6 +54,7 @@ private:
     // The pop-up's node in an outline that matches the text, or null when
     // no node has its key any more.
     QTreeWidgetItem *freshTarget();
+    void makeMenus();
     void instrumentCommand(int index);
     void includeCommand(int index);
     void outlineCommand(int index);
@@ -64,8 +66,8 @@ private:
     CommandRegistry *m_commands;
     QWidget *m_panel;
     Host m_host;
-    QMenu *m_instrument;
-    QMenu *m_include;
-    QMenu *m_outline;
+    QMenu *m_instrument = nullptr;
+    QMenu *m_include = nullptr;
+    QMenu *m_outline = nullptr;
     QString m_targetKey;
 };

@@ -25,15 +25,6 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    m_popup = new QMenu(this);
-    m_popupItems << m_popup->addAction(QStringLiteral("&Run\tClick"));
-    m_popupItems << m_popup->addAction(QStringLiteral("Run - &Confirm macros\tCtrl+Click"));
-    m_popupItems << m_popup->addSeparator();
-    m_popupItems << m_popup->addAction(QStringLiteral("&Edit...\tAlt+Click"));
-    m_popupItems.at(3)->setEnabled(false);
-    for (int index : {0, 1, 3})
-        connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
-
     m_modifiers = [] {
         Qt::KeyboardModifiers held;
         if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
@@ -45,10 +36,38 @@ PresetsBar::PresetsBar(PresetsMenu *menu, QWidget *parent)
     connect(this, &QToolBar::actionTriggered, this, &PresetsBar::buttonClicked);
 }
 
+void PresetsBar::makePopup()
+{
+    // Made for the first right click on a button.
+    if (m_popup)
+        return;
+    m_popup = new QMenu(this);
+    m_popupItems << m_popup->addAction(QStringLiteral("&Run\tClick"));
+    m_popupItems << m_popup->addAction(QStringLiteral("Run - &Confirm macros\tCtrl+Click"));
+    m_popupItems << m_popup->addSeparator();
+    m_popupItems << m_popup->addAction(QStringLiteral("&Edit...\tAlt+Click"));
+    m_popupItems.at(3)->setEnabled(bool(m_edit));
+    for (int index : {0, 1, 3})
+        connect(m_popupItems.at(index), &QAction::triggered, this, [this, index] { popupItemChosen(index); });
+}
+
+QMenu *PresetsBar::presetPopup()
+{
+    makePopup();
+    return m_popup;
+}
+
+QList<QAction *> PresetsBar::popupItems()
+{
+    makePopup();
+    return m_popupItems;
+}
+
 void PresetsBar::setEditHandler(std::function<void(const QString &)> handler)
 {
     m_edit = std::move(handler);
-    m_popupItems.at(3)->setEnabled(bool(m_edit));
+    if (m_popup)
+        m_popupItems.at(3)->setEnabled(bool(m_edit));
 }
 
 void PresetsBar::setFlatButtons(bool flat)
@@ -165,6 +184,7 @@ QMenu *PresetsBar::menuForRightClick(int x)
             if (key.isEmpty())
                 continue;
             m_popupTag = key;
+            makePopup();
             QString shown = key;
             shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
             m_popupItems.at(0)->setText(shown + QStringLiteral("\tClick"));

@@ -49,9 +49,9 @@ public:
     // The menu a right click at x (bar coordinates) pops up: the preset
     // popup, prepared for the button hit, or the Presets menu.
     QMenu *menuForRightClick(int x);
-    QMenu *presetPopup() const { return m_popup; }
+    QMenu *presetPopup();
     QString popupTag() const { return m_popupTag; }
-    QList<QAction *> popupItems() const { return m_popupItems; }
+    QList<QAction *> popupItems();
 
     // Runs a clicked preset (none: a click runs nothing).
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }
@@ -68,6 +68,7 @@ protected:
 private:
     void buttonClicked(QAction *button);
     void popupItemChosen(int index);
+    void makePopup();
 
     PresetsMenu *m_menu = nullptr;
     QMenu *m_popup = nullptr;

@@ -39,7 +39,14 @@ RelatedFilesTree::RelatedFilesTree(QWidget *parent) : QTreeWidget(parent)
     setExpandsOnDoubleClick(false);
     connect(this, &QTreeWidget::currentItemChanged, this, &RelatedFilesTree::followSelection);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { Q_EMIT nodeClicked(pathOf(node)); });
+}
 
+void RelatedFilesTree::makePopup()
+{
+    // Made for the first pop-up. The target is kept until the next pop-up:
+    // a command chosen from the menu runs after it has closed.
+    if (m_popup)
+        return;
     m_popup = new QMenu(this);
     QAction *open = m_popup->addAction(QStringLiteral("&Open"));
     m_popup->setDefaultAction(open);
@@ -65,8 +72,6 @@ RelatedFilesTree::RelatedFilesTree(QWidget *parent) : QTreeWidget(parent)
     add(QStringLiteral("Open con&tainer"), ShellCommand::OpenContainer);
     m_shell->addSeparator();
     add(QStringLiteral("&Properties"), ShellCommand::Properties);
-    // The target is kept until the next pop-up: a command chosen from the
-    // menu runs after it has closed.
 }
 
 QString RelatedFilesTree::pathOf(const QTreeWidgetItem *item)
@@ -257,6 +262,7 @@ void RelatedFilesTree::popupFor(QTreeWidgetItem *node, const QPoint &globalPos)
     m_target = node;
     setCurrentItem(node);
     const bool found = !pathOf(node).isEmpty();
+    makePopup();
     for (QAction *item : m_popup->actions())
         item->setEnabled(found);
     m_popup->popup(globalPos, m_popup->defaultAction());

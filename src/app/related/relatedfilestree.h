@@ -62,8 +62,8 @@ public:
     static QString pathOf(const QTreeWidgetItem *item);
     // The node the pop-up's commands act on while it is open.
     QTreeWidgetItem *popupTarget() const { return m_target; }
-    QMenu *popupMenu() const { return m_popup; }
-    QMenu *shellMenu() const { return m_shell; }
+    QMenu *popupMenu() { makePopup(); return m_popup; }
+    QMenu *shellMenu() { makePopup(); return m_shell; }
     // Opens the pop-up for the node at globalPos (null: nothing happens).
     void popupFor(QTreeWidgetItem *node, const QPoint &globalPos);
 
@@ -87,6 +87,7 @@ private:
     void addIncludeNodes(const RelatedFile &file, QTreeWidgetItem *parent);
     QTreeWidgetItem *makeNode(const RelatedFile &file) const;
     void openNode(QTreeWidgetItem *node);
+    void makePopup();
     void followSelection(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     // The root of the document shown, among roots; null when none is.
     QTreeWidgetItem *documentNode(const QList<QTreeWidgetItem *> &roots) const;

@@ -32,7 +32,9 @@ namespace TreeHotTracking {
 
 void setHotTracking(QTreeView *tree, bool on)
 {
-    if (!dynamic_cast<HotTrackingDelegate *>(tree->itemDelegate()))
+    // The tree's own delegate draws as this one does while tracking is off:
+    // it is replaced only once tracking is first wanted.
+    if (on && !dynamic_cast<HotTrackingDelegate *>(tree->itemDelegate()))
         tree->setItemDelegate(new HotTrackingDelegate(tree));
     tree->setProperty(Property, on);
     tree->setMouseTracking(on);
