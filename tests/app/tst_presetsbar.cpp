@@ -281,6 +281,35 @@ private Q_SLOTS:
         QCOMPARE(m_runs, (QList<Run>{{"B", true, false}, {"B", false, false}}));
     }
 
+    // The pop-up's Edit item goes with the edit handler, whether the handler
+    // came before the first right click or after it.
+    void popupEditFollowsTheHandler_data()
+    {
+        QTest::addColumn<bool>("handlerFirst");
+        QTest::addRow("handler before the first pop-up") << true;
+        QTest::addRow("handler after the first pop-up") << false;
+    }
+    void popupEditFollowsTheHandler()
+    {
+        QFETCH(bool, handlerFirst);
+        store({"A", "B"});
+        m_bar->presetsButtons();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const auto handler = [](const QString &) {};
+        if (handlerFirst)
+            m_bar->setEditHandler(handler);
+        QWidget *b = m_bar->widgetForAction(m_bar->button("B"));
+        QVERIFY(b);
+        QCOMPARE(m_bar->menuForRightClick(b->geometry().center().x()), m_bar->presetPopup());
+        QCOMPARE(m_bar->popupItems().at(3)->isEnabled(), handlerFirst);
+        if (!handlerFirst)
+            m_bar->setEditHandler(handler);
+        QVERIFY(m_bar->popupItems().at(3)->isEnabled());
+        m_bar->popupItems().at(3)->trigger();
+        QCOMPARE(m_runs, (QList<Run>{{"B", false, true}}));
+    }
+
     void builtInPictures()
     {
         QSet<QByteArray> seen;
