@@ -39,11 +39,6 @@ public:
     OutlineActions(OutlineTree *tree, EditorControl *editor, Document *document, CommandRegistry *commands,
                    QWidget *panel, Host host, QObject *parent = nullptr);
 
-    // The pop-ups for an instrument, an include and any other node.
-    QMenu *instrumentMenu() { makeMenus(); return m_instrument; }
-    QMenu *includeMenu() { makeMenus(); return m_include; }
-    QMenu *outlineMenu() { makeMenus(); return m_outline; }
-
     // Opens the pop-up for the node's kind at globalPos; nothing for no node
     // or a node without a key.
     void popupFor(QTreeWidgetItem *node, const QPoint &globalPos);
