@@ -10,7 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
