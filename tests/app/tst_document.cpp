@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using LineEndings::LineEnding;
@@ -144,6 +145,8 @@ private Q_SLOTS:
         QTest::addRow("missing") << "missing";
         QTest::addRow("folder") << "folder";
         QTest::addRow("binary") << "binary";
+        QTest::addRow("a WAV file") << "wav";
+        QTest::addRow("a name that is not UTF-8") << "undecodable";
     }
     void failedOpenChangesNothing()
     {
@@ -159,16 +162,37 @@ private Q_SLOTS:
             bad = m_dir.path();
         else if (what == QLatin1String("binary"))
             bad = write(QStringLiteral("b.orc"), QByteArray("instr\0\1\2", 9));
+        else if (what == QLatin1String("wav"))
+            bad = write(QStringLiteral("b.orc"), QByteArray("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20)
+                                                     + QByteArray("instr 1\n").repeated(300));
+        QByteArray raw;
+        if (what == QLatin1String("undecodable")) {
+            // bad\xFF\xFEname.csd, as the command line hands it over.
+            raw = QFile::encodeName(m_dir.path()) + "/bad\xFF\xFEname.csd";
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "instr 1\n", 8), 8);
+            ::close(fd);
+            bad = QFile::decodeName(raw);
+        }
         const QString title = w.windowTitle();
         const QString text = w.editor()->text();
 
-        QVERIFY(!w.openFile(bad));
+        const bool opened = w.openFile(bad);
+        if (!raw.isEmpty())
+            ::unlink(raw.constData());
+        QVERIFY(!opened);
         QCOMPARE(w.document()->path(), good);
         QCOMPARE(w.document()->type(), DocTypes::TypeScore);
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.editor()->text(), text);
         QVERIFY(w.document()->isModified());
         QVERIFY(m_boxes.texts().last().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".\r\n\r\n")));
+        if (!raw.isEmpty()) {
+            QCOMPARE(m_boxes.texts().last(), QStringLiteral("Unable to open ") + bad
+                                                 + QStringLiteral(".\r\n\r\nThe name of the file cannot be read: it "
+                                                                  "is not valid UTF-8."));
+        }
     }
 
     // An unedited file saves back byte for byte, in its encoding and with
@@ -184,6 +208,19 @@ private Q_SLOTS:
         QTest::addRow("PC Latin-1") << QByteArray("; caf\xe9\r\ninstr 1\r\n") << QByteArray() << LineEnding::PC;
         QTest::addRow("UNIX Latin-1") << QByteArray("; \xfc\xe9\ninstr 1\n") << QByteArray() << LineEnding::Unix;
         QTest::addRow("MAC") << QByteArray("a\rb\rc") << QByteArray("a\nb\nc") << LineEnding::Mac;
+        // A stray CR at the end of the first line, CR LF after it (and CR CR
+        // LF): MAC by its first break, and no line gained by the save.
+        QTest::addRow("a stray CR, then CR LF") << QByteArray("; one\rinstr 1\r\nout 0\r\r\nendin\r\n")
+                                              << QByteArray("; one\ninstr 1\nout 0\n\nendin\n") << LineEnding::Mac;
+        // Files Csound reads that hold NULs: they open and save as they were.
+        const auto fixture = [](const char *name) {
+            return readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/nultext/") + QLatin1String(name));
+        };
+        QTest::addRow("raw MIDI in a <CsMidifile> section") << fixture("midifile.csd") << QByteArray()
+                                                            << LineEnding::Unix;
+        QTest::addRow("a score padded with NULs") << fixture("padded.sco") << QByteArray() << LineEnding::Unix;
+        QTest::addRow("an orchestra after NULs") << fixture("leading.orc") << QByteArray() << LineEnding::Unix;
+        QTest::addRow("a small orchestra with one NUL") << fixture("onenul.orc") << QByteArray() << LineEnding::Unix;
     }
     void roundTrip()
     {

@@ -171,7 +171,7 @@ private Q_SLOTS:
         const QString orchestra = dir.filePath(QStringLiteral("song.orc"));
         writeFile(orchestra, fixture(QStringLiteral("song.orc")));
         if (scoreIsBinary)
-            writeFile(dir.filePath(QStringLiteral("song.sco")), QByteArray("i1\0\0", 4));
+            writeFile(dir.filePath(QStringLiteral("song.sco")), QByteArray("RIFF\0\0\0\0WAVEfmt ", 16));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(orchestra));
@@ -280,12 +280,19 @@ private Q_SLOTS:
         QVERIFY(!w.document()->isModified());
     }
 
-    // A unified file with options, a licence and widget data, taken to a
-    // pair and back over itself and saved, is the file it was.
+    // A unified file taken to a pair and back over itself and saved is the
+    // file it was, byte for byte.
+    void pairAndBackKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("options, a licence and widget data") << "keeps.csd";
+        QTest::addRow("Latin-1 in a comment, an ASCII score") << "latin1.csd";
+    }
     void pairAndBackKeepsTheFile()
     {
+        QFETCH(QString, name);
         QTemporaryDir dir;
-        const QByteArray original = fixture(QStringLiteral("keeps.csd"));
+        const QByteArray original = fixture(name);
         const QString unified = dir.filePath(QStringLiteral("piece.csd"));
         writeFile(unified, original);
         MainWindow w;
@@ -305,9 +312,55 @@ private Q_SLOTS:
                                                                              "keeps its options and its other sections.")),
                  qPrintable(m_answers.boxes[0].text));
         QCOMPARE(w.document()->path(), unified);
-        QCOMPARE(w.editor()->text().toUtf8(), original);
+        const QString text = w.editor()->text();
+        QCOMPARE(w.document()->encoding() == TextEncoding::Latin1 ? text.toLatin1() : text.toUtf8(), original);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
         QCOMPARE(readBytes(unified), original);
+    }
+
+    // An orchestra closed after code on its last line ("endin</CsInstruments>",
+    // which Csound does not read either): no pair can be told apart, and
+    // none is written.
+    void toPairRefusesTagsCsoundDoesNotRead()
+    {
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        writeFile(unified, fixture(QStringLiteral("endintag.csd")));
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        m_answers.choices = QStringList{dir.filePath(QStringLiteral("piece.orc")), dir.filePath(QStringLiteral("piece.sco"))};
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QVERIFY(m_answers.dialogs.isEmpty());
+        QCOMPARE(m_answers.texts(),
+                 QStringList{QStringLiteral("No orchestra can be read from piece.csd: its <CsInstruments> section does "
+                                            "not begin and end with tags that stand at the start of their lines, where "
+                                            "Csound reads them. Nothing was written.")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("piece.csd")});
+        QCOMPARE(w.document()->path(), unified);
+    }
+
+    // Made back into that file from a pair, the question names every
+    // section a save over it would lose, its orchestra and score too.
+    void existingFileWithTagsAfterCodeIsTold()
+    {
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
+        const QByteArray old = fixture(QStringLiteral("endintag.csd"));
+        writeFile(unified, old);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
+        m_answers.answers << Platform::MessageAnswer::Cancel;
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nSaving the new "
+                                                                             "document over it would lose its "
+                                                                             "<CsOptions>, <CsInstruments>, <CsScore> "
+                                                                             "sections.")),
+                 qPrintable(m_answers.boxes[0].text));
+        QCOMPARE(readBytes(unified), old);
     }
 
     // Where the unified file cannot keep its sections, the question says

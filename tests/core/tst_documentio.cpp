@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ class tst_documentio : public QObject
     Q_OBJECT
 private:
     QTemporaryDir *m_dir = nullptr;
+    // Entries made from bytes that Qt's listings pass over, removed by hand.
+    QList<QByteArray> m_rawEntries;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
 private Q_SLOTS:
@@ -43,6 +46,9 @@ private Q_SLOTS:
         // Give back permissions a row took away, so the folder can be removed.
         for (const QString &name : QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
             ::chmod(QFile::encodeName(path(name)).constData(), 0755);
+        for (auto it = m_rawEntries.crbegin(); it != m_rawEntries.crend(); ++it)
+            ::remove(it->constData());
+        m_rawEntries.clear();
         delete m_dir;
         m_dir = nullptr;
     }
@@ -160,8 +166,13 @@ private Q_SLOTS:
                               << QByteArray("i1\ni2 ; \xC3\xA9\n");
         QTest::addRow("Latin-1") << QByteArray("i1\ri2 ; \xE9\r") << QString::fromUtf8("i1\ni2 ; \xC3\xA9\n")
                                 << QByteArray("i1\ni2 ; \xE9\n");
-        QTest::addRow("later CR LF gives two LFs") << QByteArray("a\rb\r\nc") << QString("a\nb\n\nc")
-                                                  << QByteArray("a\nb\n\nc");
+        // A stray CR ends the first line, CR LF the others: a save gains no
+        // lines.
+        QTest::addRow("later CR LF is one break") << QByteArray("a\rb\r\nc") << QString("a\nb\nc")
+                                                 << QByteArray("a\nb\nc");
+        QTest::addRow("a stray CR before CR LF") << QByteArray("; caf\xE9\r\r\ninstr 1\r\nendin\r\n")
+                                                << QString::fromUtf8("; caf\xC3\xA9\n\ninstr 1\nendin\n")
+                                                << QByteArray("; caf\xE9\n\ninstr 1\nendin\n");
     }
     void macText()
     {
@@ -195,6 +206,14 @@ private Q_SLOTS:
         QTest::addRow("binary file") << "binary" << "The file is not a text file.";
         QTest::addRow("NUL after a Latin-1 byte") << "binary-latin1" << "The file is not a text file.";
         QTest::addRow("NULs after a run of ASCII") << "binary-late" << "The file is not a text file.";
+        QTest::addRow("file name not UTF-8") << "undecodable-file"
+                                             << "The name of the file cannot be read: it is not valid UTF-8.";
+        QTest::addRow("folder name not UTF-8")
+            << "undecodable-folder"
+            << QString::fromUtf8("The name of the folder bad\xEF\xBF\xBD cannot be read: it is not valid UTF-8.");
+        QTest::addRow("a missing file whose name holds U+FFFD")
+            << "replacement-missing" << "The file does not exist.";
+        QTest::addRow("a NUL in the name") << "nul-name" << "The file name holds a NUL character";
         QTest::addRow("pipe") << "fifo" << "The path is not a regular file.";
         QTest::addRow("empty path") << "empty" << "No file name was given.";
         QTest::addRow("unreadable file") << "unreadable" << "The file cannot be read (";
@@ -210,9 +229,30 @@ private Q_SLOTS:
         } else if (kind == "binary") {
             QVERIFY(writeBytes(file, QByteArray("instr 1\n\0\x01\x02", 11)));
         } else if (kind == "binary-latin1") {
-            QVERIFY(writeBytes(file, QByteArray("caf\xE9\nabcdefghijk\0", 17)));
+            QVERIFY(writeBytes(file, QByteArray("caf\xE9\nabc\0\x01" "defghijk", 17)));
         } else if (kind == "binary-late") {
-            QVERIFY(writeBytes(file, QByteArray("instr 1\n").repeated(100) + QByteArray(9, '\0')));
+            QVERIFY(writeBytes(file, QByteArray("instr 1\n").repeated(100) + QByteArray(9, '\0') + "endin\n"));
+        } else if (kind == "undecodable-file" || kind == "undecodable-folder") {
+            // Names the file system holds but Qt cannot decode: made from
+            // their bytes, and reached through the name as Qt decodes it.
+            const QByteArray folder = QFile::encodeName(m_dir->path());
+            QByteArray raw = folder + "/bad\xFF\xFEname.csd";
+            if (kind == "undecodable-folder") {
+                QCOMPARE(::mkdir((folder + "/bad\xFF").constData(), 0755), 0);
+                m_rawEntries << folder + "/bad\xFF";
+                raw = folder + "/bad\xFF/doc.orc";
+            }
+            m_rawEntries << raw;
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "instr 1\n", 8), 8);
+            ::close(fd);
+            file = QFile::decodeName(raw);
+        } else if (kind == "replacement-missing") {
+            file = path(QString::fromUtf8("bad\xEF\xBF\xBDname.csd"));
+        } else if (kind == "nul-name") {
+            QVERIFY(writeBytes(file, "instr 1\n"));
+            file += QChar(0) + QStringLiteral("x");
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         } else if (kind == "empty") {
@@ -240,19 +280,17 @@ private Q_SLOTS:
     }
 
     // A text with a few NUL bytes opens with them and saves byte for byte;
-    // bytes that are not text are refused. The rule: a file that holds a
-    // NUL is not text when NULs and the other control bytes that text does
-    // not use are more than one byte in a hundred.
+    // bytes that are not text are refused (the rule is TextCheck's).
     void nulBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("text");
         QTest::addColumn<TextEncoding>("encoding");
         const auto fixture = [](const QString &name) {
-            return readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/unified/") + name);
+            return readBytes(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/") + name);
         };
         QTest::addRow("two NULs in the widget data of a unified file")
-            << fixture(QStringLiteral("nulwidgets.csd")) << true << TextEncoding::Utf8;
+            << fixture(QStringLiteral("unified/nulwidgets.csd")) << true << TextEncoding::Utf8;
         QTest::addRow("one NUL after a run of ASCII")
             << QByteArray("instr 1\n").repeated(100) + QByteArray("abc\0def", 7) << true << TextEncoding::Utf8;
         QTest::addRow("one NUL in a hundred bytes") << QByteArray(99, 'x') + QByteArray(1, '\0') << true
@@ -263,13 +301,34 @@ private Q_SLOTS:
             << QByteArray("; caf\xC3\xA9\n").repeated(20) + QByteArray("\0", 1) << true << TextEncoding::Utf8;
         QTest::addRow("tabs, form feeds and escapes are text")
             << QByteArray("\t\f\v\x1B[0m\r\n").repeated(40) + QByteArray("\0", 1) << true << TextEncoding::Utf8;
-        QTest::addRow("one NUL in 99 bytes") << QByteArray(98, 'x') + QByteArray(1, '\0') << false
+        // What Csound reads, and the editor used to refuse.
+        QTest::addRow("raw MIDI bytes in a <CsMidifile> section")
+            << fixture(QStringLiteral("nultext/midifile.csd")) << true << TextEncoding::Latin1;
+        QTest::addRow("a score padded with 85 NULs") << fixture(QStringLiteral("nultext/padded.sco")) << true
+                                                     << TextEncoding::Utf8;
+        QTest::addRow("an orchestra after 92 NULs") << fixture(QStringLiteral("nultext/leading.orc")) << true
+                                                    << TextEncoding::Utf8;
+        QTest::addRow("a 31-byte orchestra with one NUL") << fixture(QStringLiteral("nultext/onenul.orc")) << true
+                                                          << TextEncoding::Utf8;
+        QTest::addRow("one NUL in 99 bytes") << QByteArray(98, 'x') + QByteArray(1, '\0') << true
                                              << TextEncoding::Utf8;
-        QTest::addRow("mostly NULs") << QByteArray("i1 0 1\n") + QByteArray(1000, '\0') << false << TextEncoding::Utf8;
+        QTest::addRow("a line padded with NULs") << QByteArray("i1 0 1\n") + QByteArray(1000, '\0') << true
+                                                 << TextEncoding::Utf8;
+        // What is not text.
+        QTest::addRow("nothing but NULs") << QByteArray(200, '\0') << false << TextEncoding::Utf8;
+        QTest::addRow("two NULs in a short text")
+            << QByteArray("instr 1\n").repeated(10) + QByteArray("\0\0", 2) + "endin\n" << false
+            << TextEncoding::Utf8;
         QTest::addRow("a NUL with control bytes in bulk")
             << QByteArray("instr 1\n").repeated(25) + QByteArray("\0\1\2\3", 4) << false << TextEncoding::Utf8;
+        QTest::addRow("MIDI bytes outside a <CsMidifile> section")
+            << QByteArray("; MThd\n").repeated(30) + QByteArray("MTrk\0\0\0\x0c\0\x90\x3c\x40\x60\x80\x3c\0\0\xff\x2f\0", 20)
+                   + "\n"
+            << false << TextEncoding::Utf8;
         QTest::addRow("UTF-16 text") << QByteArray("i\0n\0s\0t\0r\0 \0\x31\0\n\0", 16) << false
                                      << TextEncoding::Utf8;
+        QTest::addRow("UTF-16 with its byte-order mark")
+            << QByteArray("\xFF\xFEi\0n\0s\0t\0r\0 \0\x31\0\n\0", 18) << false << TextEncoding::Utf8;
         // A WAV file: a RIFF header and a quiet sine in 16-bit samples.
         QByteArray wav("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data", 40);
         for (int i = 0; i < 400; ++i) {
@@ -285,6 +344,20 @@ private Q_SLOTS:
         QTest::addRow("a program") << QByteArray("\x7F" "ELF\x02\x01\x01\0", 8) + QByteArray(56, '\0')
                                           + QByteArray("instr 1\n").repeated(4)
                                    << false << TextEncoding::Utf8;
+        // An orchestra kept in MacBinary: a 128-byte header, the text as its
+        // data fork, NULs up to a multiple of 128. The text is long enough
+        // that the header's NULs are few beside it.
+        const QByteArray macText = QByteArray("instr 1\r  out oscili(0.1, 440)\rendin\r").repeated(800);
+        QByteArray macBinary(128, '\0');
+        macBinary[1] = 9;
+        macBinary.replace(2, 9, "piece.orc");
+        macBinary.replace(65, 8, "TEXTttxt");
+        macBinary[83] = char(macText.size() >> 24);
+        macBinary[84] = char(macText.size() >> 16);
+        macBinary[85] = char(macText.size() >> 8);
+        macBinary[86] = char(macText.size());
+        macBinary += macText + QByteArray((128 - macText.size() % 128) % 128, '\0');
+        QTest::addRow("a MacBinary file") << macBinary << false << TextEncoding::Utf8;
     }
     void nulBytes()
     {
@@ -315,7 +388,7 @@ private Q_SLOTS:
     }
 
     // Each control byte counts as text or not by itself, wherever it falls
-    // among plain text: 150 bytes with one NUL open unless one more byte
+    // among plain text: 151 bytes with one NUL open unless one more byte
     // that text does not use is among them.
     void controlBytes_data()
     {
@@ -328,7 +401,7 @@ private Q_SLOTS:
             for (int at : {0, 7, 15, 16, 41, 63}) {
                 QByteArray bytes(149, 'x');
                 bytes[at] = char(c);
-                bytes.append('\0');
+                bytes.append('\0').append('x');
                 QTest::addRow("byte 0x%02x at %d", c, at) << bytes << textControls.contains(char(c));
             }
         }

@@ -97,12 +97,18 @@ private Q_SLOTS:
         QCOMPARE(toMac(mac), mac);
     }
 
+    // A MAC text's breaks become LF; a CR LF pair is one break, so a text
+    // whose first break is a stray CR and whose others are CR LF keeps its
+    // lines. The bytes of a text convert the same way.
     void macToUnix_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addRow("lone CRs") << "a\rb\rc" << "a\nb\nc";
-        QTest::addRow("CR LF gives two LFs") << "a\r\nb" << "a\n\nb";
+        QTest::addRow("CR LF is one break") << "a\r\nb" << "a\nb";
+        QTest::addRow("a stray CR first, CR LF after") << "a\rb\r\nc\r\nd\r\n" << "a\nb\nc\nd\n";
+        QTest::addRow("CR CR LF is two breaks") << "a\rb\r\r\nc" << "a\nb\n\nc";
+        QTest::addRow("CR at the very end") << "a\rb\r" << "a\nb\n";
         QTest::addRow("LF stays") << "a\nb" << "a\nb";
         QTest::addRow("empty") << "" << "";
     }
@@ -110,9 +116,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const QString result = LineEndings::macToUnix(text);
-        QCOMPARE(result, expected);
-        QCOMPARE(result.size(), text.size());
+        QCOMPARE(LineEndings::macToUnix(text), expected);
+        QCOMPARE(LineEndings::macToUnix(text.toLatin1()), expected.toLatin1());
+        // The same as the conversion to UNIX.
+        QCOMPARE(LineEndings::toUnix(text), expected);
     }
 
     // A document's convention reaches its listeners as the convention

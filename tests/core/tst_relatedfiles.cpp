@@ -298,6 +298,23 @@ private slots:
         QCOMPARE(search.filesRead(), 1);
     }
 
+    // Quoted "names" and include lines read out of bytes that are not text
+    // hold NULs: they are no related files, found or not, and never reach
+    // the file system (which Qt warns about).
+    void namesHoldingNulsAreSkipped()
+    {
+        makeFiles({"doc/p.orc", "doc/x.wav", "doc/sub/"});
+        QFile companion(m_root + QStringLiteral("/doc/p.sco"));
+        QVERIFY(companion.open(QIODevice::WriteOnly));
+        companion.write(QByteArray("\"sub/a\0b.wav\" \"x\0.wav\"\n#include \"i\0.orc\"\n\"x.wav\"\n", 49));
+        companion.close();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        RelatedFilesSearch search{QProcessEnvironment()};
+        const RelatedFiles result = search.search(m_root + QStringLiteral("/doc/p.orc"));
+        QCOMPARE(render(result), QStringLiteral("doc/p.orc\ndoc/p.sco\n  doc/x.wav"));
+        QCOMPARE(search.resolveFileName(QStringLiteral("sub/a") + QChar(0) + QStringLiteral("b.wav")), QString());
+    }
+
     // A long quoted text names no file and is passed over whole.
     void longQuotedTextIsNoName()
     {

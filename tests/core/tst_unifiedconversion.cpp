@@ -21,7 +21,7 @@ QString fixture(const QString &name)
 
 // The unified file at csd taken to orc and sco as the conversion to a
 // pair writes them, then back over csd: the text of the new document.
-QString throughPair(const QString &csd, const QString &orc, const QString &sco)
+QString throughPair(const QString &csd, const QString &orc, const QString &sco, TextEncoding *encoding = nullptr)
 {
     LoadedText loaded;
     QString error;
@@ -47,6 +47,8 @@ QString throughPair(const QString &csd, const QString &orc, const QString &sco)
         return QStringLiteral("lost: ") + lost;
     if (out.path != csd)
         return QStringLiteral("named ") + out.path;
+    if (encoding)
+        *encoding = out.encoding;
     return out.text;
 }
 
@@ -216,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.orc")), dir.filePath(QStringLiteral("song.orc"))));
         QVERIFY(QFile::copy(fixture(QStringLiteral("song.sco")), dir.filePath(QStringLiteral("song.sco"))));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        QVERIFY(writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("i1\0\0", 4)));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("binary.sco")), QByteArray("RIFF\0\0\0\0WAVEfmt ", 16)));
         const auto path = [&](const QString &name) { return name.isEmpty() ? name : dir.filePath(name); };
 
         UnifiedDocument out;
@@ -237,6 +239,11 @@ private Q_SLOTS:
         QTest::addRow("both Latin-1") << QByteArray("; caf\xe9") << QByteArray("; \xe9") << int(TextEncoding::Latin1);
         QTest::addRow("one UTF-8") << QByteArray("; caf\xe9") << QByteArray("; \xc3\xa9") << int(TextEncoding::Utf8);
         QTest::addRow("ASCII reads as UTF-8") << QByteArray("; a") << QByteArray("; b") << int(TextEncoding::Utf8);
+        // ASCII is written alike in both: it goes with a Latin-1 part.
+        QTest::addRow("Latin-1 orchestra, ASCII score") << QByteArray("; caf\xe9") << QByteArray("i1 0 1")
+                                                        << int(TextEncoding::Latin1);
+        QTest::addRow("ASCII orchestra, Latin-1 score") << QByteArray("instr 1") << QByteArray("; \xe9")
+                                                        << int(TextEncoding::Latin1);
     }
     void encodingOfTheResult()
     {
@@ -305,6 +312,21 @@ private Q_SLOTS:
         QTest::addRow("attributes in a string are no tag")
             << "<CsInstruments>\nS = {{\n<CsScore bin=\"x\">\n}}\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
             << "";
+        // Tags where Csound does not read them: no pair can be told apart.
+        QTest::addRow("a closing tag after code")
+            << QString::fromUtf8(readBytes(fixture(QStringLiteral("endintag.csd"))))
+            << "No orchestra can be read from piece.csd: its <CsInstruments> section does not begin and end with "
+               "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+        QTest::addRow("a score closed after a statement")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore>\ni1 0 1\ne</CsScore>\n"
+            << "No score can be read from piece.csd: its <CsScore> section does not begin and end with "
+               "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+        QTest::addRow("an opening tag after another tag")
+            << "<CsoundSynthesizer><CsInstruments>\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
+            << "No orchestra can be read from piece.csd: its <CsInstruments> section does not begin and end with "
+               "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+        QTest::addRow("a score tag in the orchestra's string, no score")
+            << "<CsInstruments>\nS = \"<CsScore>\"\n</CsInstruments>\n" << "";
     }
     void pairProblem()
     {
@@ -322,6 +344,7 @@ private Q_SLOTS:
         QTest::addRow("NULs in the widget data") << "nulwidgets.csd";
         QTest::addRow("tags in strings and comments") << "quoted.csd";
         QTest::addRow("the layout of a converted pair") << "song.csd";
+        QTest::addRow("Latin-1 in a comment, an ASCII score") << "latin1.csd";
     }
     void pairAndBack()
     {
@@ -332,10 +355,11 @@ private Q_SLOTS:
         QVERIFY(writeBytes(csd, original));
         const QString orc = dir.filePath(QStringLiteral("piece.orc"));
         const QString sco = dir.filePath(QStringLiteral("piece.sco"));
-        const QString unifiedBack = throughPair(csd, orc, sco);
-        QCOMPARE(unifiedBack.toUtf8(), original);
+        TextEncoding encoding = TextEncoding::Utf8;
+        const QString unifiedBack = throughPair(csd, orc, sco, &encoding);
+        QCOMPARE(encoding == TextEncoding::Latin1 ? unifiedBack.toLatin1() : unifiedBack.toUtf8(), original);
         QString error;
-        QVERIFY2(DocumentIo::saveDocumentFile(csd, unifiedBack, TextEncoding::Utf8, error), qPrintable(error));
+        QVERIFY2(DocumentIo::saveDocumentFile(csd, unifiedBack, encoding, error), qPrintable(error));
         QCOMPARE(readBytes(csd), original);
     }
 
@@ -351,7 +375,10 @@ private Q_SLOTS:
             << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\nx\n"
                           "</CsInstruments>\n<CsLicence>\nL\n</CsLicence>\n</CsoundSynthesizer>\n<bsbPanel>\n"
                           " <bsbObject>\n </bsbObject>\n</bsbPanel>\n")
-            << "its <CsOptions>, <CsLicence>, <bsbPanel> sections" << false;
+            << "its <CsOptions>, <CsInstruments>, <CsLicence>, <bsbPanel> sections" << false;
+        QTest::addRow("an orchestra closed after code")
+            << readBytes(fixture(QStringLiteral("endintag.csd"))) << "its <CsOptions>, <CsInstruments>, <CsScore> sections"
+            << false;
         QTest::addRow("blank options are no loss")
             << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n\n</CsOptions>\n</CsoundSynthesizer>\n")
             << "its text, which has no <CsInstruments> and <CsScore> sections to take the orchestra and the score"

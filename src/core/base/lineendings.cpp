@@ -149,16 +149,42 @@ QString toMac(const QString &text)
     return out;
 }
 
+namespace {
+
+// In place: every CR becomes LF, and the LF of a CR LF pair is dropped.
+// Returns the new length.
+template<typename Char>
+qsizetype crToLfInPlace(Char *p, qsizetype n)
+{
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Char c = p[i];
+        if (c == Char(CR)) {
+            p[o++] = Char(LF);
+            if (i + 1 < n && p[i + 1] == Char(LF))
+                ++i;
+        } else {
+            p[o++] = c;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
 QString macToUnix(QString text)
 {
     // In place on the caller's moved-in copy: one pass, no second buffer.
-    char16_t *p = reinterpret_cast<char16_t *>(text.data());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        p[i] = c == CR ? LF : c;
-    }
+    const qsizetype n = crToLfInPlace(reinterpret_cast<char16_t *>(text.data()), text.size());
+    text.truncate(n);
     return text;
+}
+
+QByteArray macToUnix(QByteArray bytes)
+{
+    const qsizetype n = crToLfInPlace(bytes.data(), bytes.size());
+    bytes.truncate(n);
+    return bytes;
 }
 
 QString lineBreak(LineEnding convention)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
@@ -38,9 +39,13 @@ QString toPC(const QString &text);
 QString toUnix(const QString &text);
 // Every CR LF pair and every lone LF becomes CR.
 QString toMac(const QString &text);
-// Every CR becomes LF, one for one (a CR LF pair gives two LFs); the length
-// does not change.
+// The conversion of a MAC text on load: every lone CR becomes LF and every
+// CR LF pair one LF, so a text whose first break is a lone CR and whose
+// other breaks are CR LF keeps its lines. For a pure MAC text it is every CR
+// turned into LF, one for one.
 QString macToUnix(QString text);
+// The same for the bytes of a text in UTF-8 or Latin-1.
+QByteArray macToUnix(QByteArray bytes);
 
 // The line break of a convention: "\r\n" for PC, "\n" for UNIX, "\r" for
 // MAC.

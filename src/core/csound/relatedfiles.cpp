@@ -4,6 +4,7 @@
 
 #include "core/document/doctypes.h"
 #include "core/text/editorpositions.h"
+#include "core/system/filenames.h"
 #include "core/system/pathparts.h"
 
 #include <QDir>
@@ -154,6 +155,10 @@ void RelatedFilesSearch::scanIncludes(RelatedFile &file, QSet<QString> &listedBe
     const QStringList references = referencesOf(file.fileName);
     file.includedFiles.reserve(size_t(references.size()));
     for (const QString &name : references) {
+        // A "name" with a NUL in it was read out of bytes that are not text:
+        // it names no file, found or not.
+        if (!FileNames::canBePath(name))
+            continue;
         const QString path = resolveFileName(name);
         RelatedFile &child = file.addIncludedFile(path, name);
         if (path.isEmpty())
@@ -392,7 +397,8 @@ bool RelatedFilesSearch::isFileIn(const QString &folder, const QString &name)
 
 QString RelatedFilesSearch::resolveFileName(const QString &name)
 {
-    if (name.isEmpty())
+    // Never handed to the file system.
+    if (!FileNames::canBePath(name))
         return QString();
     // A plain name that names no file is answered by the folder listings
     // alone; the answers asked of the file system are kept.

@@ -94,7 +94,8 @@ public:
     // The path of the file a referred name stands for: the name itself
     // (relative to the current folder), else in the document's folder, then
     // $SSDIR, $SFDIR, $INCDIR and $SADIR. Only files count: a folder, or a
-    // name holding wildcards that names no file as written, is not found.
+    // name holding wildcards that names no file as written, is not found,
+    // and a name holding a NUL is not looked for.
     // Empty when not found.
     QString resolveFileName(const QString &name);
 

@@ -1,6 +1,8 @@
 #include "core/document/documentio.h"
 
 #include "core/document/filesaving.h"
+#include "core/document/textcheck.h"
+#include "core/system/filenames.h"
 #include "core/base/lineendings.h"
 
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -106,30 +107,12 @@ bool encodeChecked(const QString &text, TextEncoding enc, QByteArray &bytes)
     return !utf8.hasError();
 }
 
-// The bytes that text does not use: the control characters but TAB, LF,
-// VT, FF, CR and ESC, and DEL. NUL is one of them.
-constexpr bool isBinaryByte(uchar c)
-{
-    return (c < 0x20 && !(c >= 0x09 && c <= 0x0D) && c != 0x1B) || c == 0x7F;
-}
-
-// A file is text unless it holds a NUL byte and more than one byte in a
-// hundred is a NUL or another byte that text does not use. A text with a
-// stray NUL or two opens; a sound file, a picture or a program (whose NULs
-// and control bytes run to a tenth of their bytes and more) does not.
-constexpr bool binaryShare(qsizetype nul, qsizetype binary, qsizetype size)
-{
-    return nul > 0 && binary * 100 > size;
-}
-
-// What one pass over a file's bytes tells: whether they are binary (see
-// binaryShare), whether they are valid UTF-8 (as the decoder above takes
-// it: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence
-// cut off at the end) and, when they are, how many UTF-16 units they decode
-// to.
+// What one pass over a file's bytes tells: whether they are valid UTF-8 (as
+// the decoder above takes it: no overlong forms, no surrogates, nothing
+// above U+10FFFF, no sequence cut off at the end) and, when they are, how
+// many UTF-16 units they decode to.
 struct ByteScan
 {
-    bool binary = false;
     bool utf8 = true;
     qsizetype units = 0;
 };
@@ -139,73 +122,30 @@ ByteScan scanBytes(QByteArrayView bytes)
     ByteScan r;
     const uchar *const begin = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = begin + bytes.size();
-    const qsizetype size = bytes.size();
     const uchar *p = begin;
     qsizetype extra = 0; // bytes that add no UTF-16 unit of their own
-    qsizetype nul = 0;
-    qsizetype binary = 0; // NULs included
     constexpr quint64 High = 0x8080808080808080ULL;
-    constexpr quint64 Ones = 0x0101010101010101ULL;
-    // The high bit of each byte of an ASCII word that is at least n.
-    const auto atLeast = [](quint64 w, quint64 n) { return (w + Ones * (0x80 - n)) & High; };
-    // Counts a byte that text does not use; true once the file is known
-    // to be binary, which no later byte can change.
-    const auto countBinary = [&](uchar c) {
-        if (!isBinaryByte(c))
-            return false;
-        ++binary;
-        nul += c == 0;
-        return binaryShare(nul, binary, size);
-    };
     while (p < end) {
 #if defined(__SSE2__)
-        // Sixteen bytes at a time while they are all plain text: printable
-        // ASCII, or the controls text uses (tab to carriage return, escape).
-        // Anything else is left to the word loop below.
+        // Sixteen ASCII bytes at a time.
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            // Signed: a byte from 0x80 up is negative, so below 0x20 too.
-            const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
-            const __m128i used = _mm_or_si128(
-                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
-                _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B)));
-            const __m128i odd = _mm_or_si128(_mm_andnot_si128(used, low), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-            if (_mm_movemask_epi8(odd) != 0)
+            if (_mm_movemask_epi8(v) != 0)
                 break;
             p += 16;
         }
 #endif
-        // Eight ASCII bytes at a time; the bytes that text does not use are
-        // picked out of a word without a branch of their own.
         while (end - p >= 8) {
             quint64 w;
             std::memcpy(&w, p, 8);
             if ((w & High) != 0)
                 break;
-            const quint64 control = ~atLeast(w, 0x20) & High;
-            const quint64 del = atLeast(w, 0x7F);
-            if ((control | del) != 0) {
-                const quint64 used = (atLeast(w, 0x09) & ~atLeast(w, 0x0E)) | (atLeast(w, 0x1B) & ~atLeast(w, 0x1C));
-                const quint64 odd = (control & ~used) | del;
-                if (odd != 0) {
-                    binary += std::popcount(odd);
-                    nul += std::popcount(~atLeast(w, 0x01) & High);
-                    if (binaryShare(nul, binary, size)) {
-                        r.binary = true;
-                        return r;
-                    }
-                }
-            }
             p += 8;
         }
         if (p >= end)
             break;
         const uchar c = *p;
         if (c < 0x80) {
-            if (countBinary(c)) {
-                r.binary = true;
-                return r;
-            }
             ++p;
             continue;
         }
@@ -231,14 +171,7 @@ ByteScan scanBytes(QByteArrayView bytes)
         for (int k = 2; valid && k < length; ++k)
             valid = (p[k] & 0xC0) == 0x80;
         if (!valid) {
-            // Latin-1 then; only the bytes that text does not use still matter.
             r.utf8 = false;
-            for (; p < end; ++p) {
-                if (countBinary(*p)) {
-                    r.binary = true;
-                    return r;
-                }
-            }
             return r;
         }
         // Two and three bytes give one unit, four bytes a surrogate pair.
@@ -266,9 +199,20 @@ bool readDocumentBytes(const QString &path, QByteArray &bytes, FileSaving::FileI
         error = QStringLiteral("No file name was given.");
         return false;
     }
+    if (!FileNames::canBePath(path)) {
+        error = QStringLiteral("The file name holds a NUL character, which no file name can hold.");
+        return false;
+    }
     const QFileInfo info(path);
     if (!info.exists()) {
-        error = QStringLiteral("The file does not exist.");
+        const FileNames::UnreadableName unreadable = FileNames::unreadableName(path);
+        if (unreadable.name.isEmpty())
+            error = QStringLiteral("The file does not exist.");
+        else if (unreadable.isFile)
+            error = QStringLiteral("The name of the file cannot be read: it is not valid UTF-8.");
+        else
+            error = QStringLiteral("The name of the folder ") + unreadable.name
+                  + QStringLiteral(" cannot be read: it is not valid UTF-8.");
         return false;
     }
     if (info.isDir()) {
@@ -310,8 +254,7 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     FileSaving::FileIdentity identity;
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
-    // Text holds no NUL as a rule: only a file that does is looked at closer.
-    if (std::memchr(bytes.constData(), 0, size_t(bytes.size())) != nullptr && scanBytes(bytes).binary) {
+    if (!TextCheck::isText(bytes)) {
         error = notTextMessage();
         return false;
     }
@@ -343,20 +286,23 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
     FileSaving::FileIdentity identity;
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
-    const ByteScan scan = scanBytes(bytes);
-    if (scan.binary) {
+    if (!TextCheck::isText(bytes)) {
         error = notTextMessage();
         return false;
     }
+    const ByteScan scan = scanBytes(bytes);
+    qsizetype characters = scan.units;
     const LineEndings::LineEnding platform = LineEndings::detectPlatform(QByteArrayView(bytes));
     if (platform == LineEndings::LineEnding::Mac) {
-        // Every CR becomes LF, byte for byte: the text keeps its length.
-        bytes.replace('\r', '\n');
+        // CR and LF are one byte and one unit each, in UTF-8 as in Latin-1.
+        const qsizetype before = bytes.size();
+        bytes = LineEndings::macToUnix(std::move(bytes));
+        characters -= before - bytes.size();
     }
     out.platform = platform;
     if (scan.utf8) {
         out.text = QString();
-        out.characters = scan.units;
+        out.characters = characters;
         out.encoding = TextEncoding::Utf8;
         out.utf8 = std::move(bytes);
     } else {

@@ -15,7 +15,7 @@ class QIODevice;
 // an unedited file gives back the same bytes.
 
 // A document file as loaded: its text (line breaks as in the file, except
-// that a MAC text has its CRs turned into LF), the encoding it was read in
+// that a MAC text has its breaks turned into LF), the encoding it was read in
 // and the line-ending convention detected from its first line break.
 struct LoadedText
 {
@@ -26,8 +26,8 @@ struct LoadedText
     qsizetype characters = 0;
     TextEncoding encoding = TextEncoding::Utf8;
     LineEndings::LineEnding platform = LineEndings::LineEnding::PC;
-    // The text in UTF-8 when the file is UTF-8 (its bytes, a MAC text's CRs
-    // turned into LF), so the editor can take them as they are; empty
+    // The text in UTF-8 when the file is UTF-8 (its bytes, a MAC text's
+    // breaks turned into LF), so the editor can take them as they are; empty
     // otherwise. loadDocumentFile leaves it empty for a MAC text.
     QByteArray utf8;
     // The file that was read, so that a save can tell whether the path
@@ -40,13 +40,11 @@ namespace DocumentIo {
 // Reads the whole file into out. The bytes are decoded as UTF-8 when they
 // are valid UTF-8 (a byte-order mark is kept as a character), else as
 // Latin-1. The convention is LineEndings::detectPlatform of the text; a MAC text
-// then has every CR turned into LF.
+// then has its breaks turned into LF (LineEndings::macToUnix).
 // Refuses a missing path, a folder, anything that is not a regular file, a
-// file that cannot be read and a file that is not text: one that holds a
-// NUL byte and where NULs and the other control bytes that text does not
-// use (all below 0x20 but TAB, LF, VT, FF, CR and ESC, and DEL) make up more
-// than one byte in a hundred. A text with a few stray NULs opens, and they
-// are kept. On refusal the result is false, error holds a sentence saying
+// file that cannot be read and a file that is not text (TextCheck::isText).
+// A text with a few stray NULs opens, and they are kept. A path that leads
+// nowhere because a name on it is not valid UTF-8 is told as such. On refusal the result is false, error holds a sentence saying
 // why and out is left as it was.
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
 // The same for a file the editor takes: a UTF-8 file is not decoded (its

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace UnifiedConversion {
 
 namespace {
@@ -24,6 +26,50 @@ bool readCompanion(const QString &path, const QString &what, LoadedText &out, QS
     }
     error = QStringLiteral("Cannot read the ") + what + QStringLiteral(" file ") + path + QStringLiteral(".\r\n\r\n")
           + why;
+    return false;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The encoding of a text joined from parts read from files: Latin-1 when a
+// part was read as Latin-1 and every other part is plain ASCII, which both
+// encodings write alike (a part in ASCII is read as UTF-8); else UTF-8. So
+// the parts of a Latin-1 file come back together as its bytes.
+TextEncoding joinedEncoding(std::initializer_list<const LoadedText *> parts)
+{
+    bool latin1 = false;
+    for (const LoadedText *part : parts) {
+        if (part->encoding == TextEncoding::Latin1)
+            latin1 = true;
+        else if (!isAscii(part->text))
+            return TextEncoding::Utf8;
+    }
+    return latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8;
+}
+
+// Whether an opening tag of the name stands in the text, at the start of a
+// line or not, outside the sections already found (an orchestra may well
+// write a tag in a string).
+bool mentionsTag(QStringView text, QStringView name, const QList<CsdTags::Section> &found)
+{
+    const QString opening = QLatin1Char('<') + name.toString();
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
+        const qsizetype after = at + opening.size();
+        if (after >= text.size() || (text.at(after) != u'>' && text.at(after) != u' ' && text.at(after) != u'\t'))
+            continue;
+        const bool inside = std::any_of(found.cbegin(), found.cend(), [at](const CsdTags::Section &section) {
+            return at >= section.contentStart() && at < section.contentEnd();
+        });
+        if (!inside)
+            return true;
+    }
     return false;
 }
 
@@ -80,7 +126,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
     const QString lineBreak = orchestra.platform == LineEndings::LineEnding::PC ? QStringLiteral("\r\n")
                                                                              : QStringLiteral("\n");
     result.text = unifiedText(orchestra.text, score.text, lineBreak);
-    bool latin1 = orchestra.encoding == TextEncoding::Latin1 && score.encoding == TextEncoding::Latin1;
+    TextEncoding encoding = joinedEncoding({&orchestra, &score});
 
     if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
         // What the existing file holds beside its orchestra and score is kept
@@ -96,9 +142,9 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
         } else if (mergeIntoExisting(existing.text, orchestra.text, score.text, merged, lost)) {
             result.text = std::move(merged);
             result.lineEndings = existing.platform;
-            latin1 = latin1 && existing.encoding == TextEncoding::Latin1;
+            encoding = joinedEncoding({&orchestra, &score, &existing});
         } else {
-            const QStringList sections = extraSections(existing.text);
+            const QStringList sections = sectionsLost(existing.text);
             lost = sections.isEmpty()
                      ? QStringLiteral("its text, which has no <CsInstruments> and <CsScore> sections to take the "
                                       "orchestra and the score")
@@ -112,7 +158,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
             result.path.clear();
     }
 
-    result.encoding = latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8;
+    result.encoding = encoding;
     out = std::move(result);
     return Outcome::Done;
 }
@@ -158,7 +204,7 @@ bool mergeIntoExisting(const QString &existing, const QString &orchestra, const 
     return true;
 }
 
-QStringList extraSections(const QString &text)
+QStringList sectionsLost(const QString &text)
 {
     const QList<CsdTags::Tag> tags = CsdTags::scan(text);
     QStringList names;
@@ -170,6 +216,11 @@ QStringList extraSections(const QString &text)
         if (tags.at(i).closing)
             lastClosing.insert(tags.at(i).name(text).toString(), i);
     }
+    const auto add = [&names](const QString &name) {
+        const QString shown = QLatin1Char('<') + name + QLatin1Char('>');
+        if (!names.contains(shown))
+            names.append(shown);
+    };
     for (qsizetype i = 0; i < tags.size(); ++i) {
         const CsdTags::Tag &tag = tags.at(i);
         const QString name = tag.name(text).toString();
@@ -181,10 +232,19 @@ QStringList extraSections(const QString &text)
         }
         if (tag.selfClosing || name == QLatin1StringView("CsoundSynthesizer"))
             continue;
-        if (lastClosing.value(name, -1) < i)
+        const bool code = name == QLatin1StringView("CsInstruments") || name == QLatin1StringView("CsScore");
+        if (lastClosing.value(name, -1) < i) {
+            if (code && i == tags.size() - 1) {
+                // An orchestra or score that is never closed takes in the
+                // rest of the text as Csound would read it; the sections
+                // that stand there are named too.
+                add(name);
+                for (const QString &later : sectionsLost(text.mid(tag.end)))
+                    add(later.mid(1, later.size() - 2));
+            }
             continue;
-        if (open.isEmpty() && name != QLatin1StringView("CsInstruments") && name != QLatin1StringView("CsScore")) {
-            const QString shown = QLatin1Char('<') + name + QLatin1Char('>');
+        }
+        if (open.isEmpty()) {
             bool blank = false;
             if (name == QLatin1StringView("CsOptions")) {
                 CsdTags::Section options;
@@ -193,8 +253,8 @@ QStringList extraSections(const QString &text)
                                .trimmed()
                                .isEmpty();
             }
-            if (!blank && !names.contains(shown))
-                names.append(shown);
+            if (!blank)
+                add(name);
         }
         open.append(name);
     }
@@ -216,6 +276,23 @@ OrchestraScorePair splitUnified(const QString &text)
 QString pairProblem(const QString &text, const QString &fileName)
 {
     const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    // A section that its tags say is there, yet cannot be read where Csound
+    // reads tags, would give an empty or a cut file.
+    QList<CsdTags::Section> found;
+    for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
+        CsdTags::Section section;
+        if (CsdTags::findSection(tags, text, name, section))
+            found.append(section);
+    }
+    for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
+        CsdTags::Section section;
+        if (CsdTags::findSection(tags, text, name, section) || !mentionsTag(text, name, found))
+            continue;
+        const QString part = name == u"CsScore" ? QStringLiteral("score") : QStringLiteral("orchestra");
+        return QStringLiteral("No ") + part + QStringLiteral(" can be read from ") + fileName + QStringLiteral(": its <")
+             + name.toString() + QStringLiteral("> section does not begin and end with tags that stand at the start of their "
+                                     "lines, where Csound reads them. Nothing was written.");
+    }
     for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
         CsdTags::Section section;
         if (!CsdTags::findSection(tags, text, name, section) || !section.opening.hasAttributes())

@@ -65,15 +65,16 @@ enum class Outcome { Done, Cancelled, Failed };
 // and why. When the unified path names an existing file, askExisting
 // decides (without it the document stays untitled). The line breaks of the
 // tag lines are those of the orchestra file (CR LF when it has none); the
-// encoding is Latin-1 only when both files are Latin-1, else UTF-8.
+// encoding is Latin-1 when one file is Latin-1 and the other is ASCII or
+// Latin-1, else UTF-8.
 //
 // Where that unified file exists and has its orchestra and score sections,
 // the new document is that file with the contents of the two sections
 // replaced by the orchestra and the score, so it keeps the options and
-// every other section (and its line breaks; Latin-1 only when all three
-// files are): a pair made from a unified file comes back as that file. A
-// score tag with attributes becomes a plain one, as the score file is a
-// plain score. Where the file cannot be kept so (it cannot be read, or a
+// every other section (and its line breaks; Latin-1 when one of the three
+// files is and the others are ASCII or Latin-1): a pair made from a unified
+// file comes back as that file byte for byte. A score tag with attributes
+// becomes a plain one, as the score file is a plain score. Where the file cannot be kept so (it cannot be read, or a
 // section is missing), the new document has the layout above and lost
 // names the sections of the existing file that a save over it would lose.
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
@@ -85,10 +86,12 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
 bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
                        QString &lost);
 
-// The sections of a unified text other than the root, the orchestra and the
-// score (an options section only when it holds more than blanks), as
-// "<name>" texts in text order.
-QStringList extraSections(const QString &text);
+// The sections of a unified text that a save of another text over it would
+// lose, as "<name>" texts in text order: every section but the root (an
+// options section only when it holds more than blanks), the orchestra and
+// the score included. An orchestra or score that is never closed is named,
+// and so are the sections after it.
+QStringList sectionsLost(const QString &text);
 
 // The orchestra and score of a unified text: the contents of its
 // "CsInstruments" and "CsScore" sections, line breaks included; a missing
@@ -102,7 +105,9 @@ OrchestraScorePair splitUnified(const QString &text);
 
 // Why the unified text cannot be written as an orchestra and a score: a
 // section tag with attributes (such as a score that a program makes,
-// "<CsScore bin="…">") says what a pair cannot hold. The empty text when
+// "<CsScore bin="…">") says what a pair cannot hold, and an orchestra or
+// score whose tags stand where Csound does not read them ("endin
+// </CsInstruments>" on one line) cannot be told apart. The empty text when
 // nothing stands in the way; fileName names the document in the sentence.
 QString pairProblem(const QString &text, const QString &fileName);
 
