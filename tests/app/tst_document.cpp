@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using LineEndings::LineEnding;
@@ -480,8 +481,11 @@ private Q_SLOTS:
     }
 
     // A file replaced on disk since it was opened (by a link to another file
-    // of the user's, or by another file) is written over only when the user
-    // says so; a file that is still the one opened is saved without a word.
+    // of the user's, or by another file), or moved away, is saved only when
+    // the user says so, and the question says what took its name; Yes puts
+    // the document's own file there, with the document's mode, never
+    // writing into what a link leads to. A file that is still the one
+    // opened is saved without a word.
     void replacedFileAsked_data()
     {
         QTest::addColumn<QString>("replacement");
@@ -492,6 +496,8 @@ private Q_SLOTS:
         QTest::addRow("replaced by a link, yes") << "link" << QList<MessageAnswer>{MessageAnswer::Yes};
         QTest::addRow("replaced by another file, no") << "file" << QList<MessageAnswer>{MessageAnswer::No};
         QTest::addRow("replaced by another file, yes") << "file" << QList<MessageAnswer>{MessageAnswer::Yes};
+        QTest::addRow("moved away, no") << "moved" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("moved away, yes") << "moved" << QList<MessageAnswer>{MessageAnswer::Yes};
     }
     void replacedFileAsked()
     {
@@ -503,11 +509,16 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("swapped.orc")));
         const QString path = write(QStringLiteral("swapped.orc"), "instr 1\n");
         const QString mine = write(QStringLiteral("mine.orc"), "precious\n");
+        const QString aside = m_dir.filePath(QStringLiteral("aside.orc"));
+        QFile::remove(aside);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
         QVERIFY(w.openFile(path));
         QVERIFY(w.save());
         typeInto(w, QStringLiteral("; edit "));
         const QString text = w.editor()->text();
-        if (!replacement.isEmpty())
+        if (replacement == QLatin1String("moved"))
+            QVERIFY(QFile::rename(path, aside));
+        else if (!replacement.isEmpty())
             QVERIFY(QFile::remove(path));
         if (replacement == QLatin1String("link"))
             QVERIFY(QFile::link(mine, path));
@@ -519,19 +530,32 @@ private Q_SLOTS:
         const bool saved = w.save();
         if (replacement.isEmpty()) {
             QVERIFY(m_boxes.isEmpty());
+        } else if (replacement == QLatin1String("link")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened: "
+                                                                         "it is now a link to ")
+                                                  + mine + QStringLiteral(". Save over it? The document's file takes the "
+                                                                          "link's place; ")
+                                                  + mine + QStringLiteral(" is left as it is.")});
+        } else if (replacement == QLatin1String("moved")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" is gone from the disk since it was opened "
+                                                                         "(moved or deleted). Save it there again?")});
         } else {
             QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened. "
                                                                 "Save over it?")});
         }
         QCOMPARE(saved, !answer.contains(MessageAnswer::No));
+        QCOMPARE(readBytes(mine), QByteArray("precious\n"));
         if (saved) {
+            QVERIFY(!QFileInfo(path).isSymLink());
             QCOMPARE(QString::fromUtf8(readBytes(path)), text);
+            QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
             QVERIFY(!w.document()->isModified());
         } else {
             QCOMPARE(readBytes(path), before);
-            QCOMPARE(readBytes(mine), QByteArray("precious\n"));
             QVERIFY(w.document()->isModified());
         }
+        if (replacement == QLatin1String("moved"))
+            QCOMPARE(readBytes(aside), QByteArray("instr 1\n"));
         // Saved over, it is the document's file from then on.
         if (saved) {
             m_boxes.clear();

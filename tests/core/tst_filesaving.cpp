@@ -423,8 +423,11 @@ private Q_SLOTS:
     }
 
     // A save checked against the file the document was read from writes
-    // nothing when the name now leads to another file or to a link that was
-    // not there; told to go on, it writes over what is there now.
+    // nothing when the name now leads to another file, to a link that was
+    // not there, or to nothing (the file was moved away or deleted). Told
+    // to go on, it puts a new file of the document's own at the name, with
+    // the document's mode: a link there is replaced itself, and neither
+    // what it leads to nor a file that took the name is written.
     void replacedFileNotWritten_data()
     {
         QTest::addColumn<QString>("change");
@@ -435,8 +438,10 @@ private Q_SLOTS:
         QTest::addRow("file with a second name replaced by a link") << "link" << true;
         QTest::addRow("replaced by a link that leads nowhere") << "dangling" << false;
         QTest::addRow("replaced by another file") << "file" << false;
+        QTest::addRow("replaced by another file with a second name") << "hardlink" << false;
         QTest::addRow("a link at open that now leads elsewhere") << "relink" << false;
         QTest::addRow("removed since it was read") << "removed" << false;
+        QTest::addRow("moved away since it was read") << "moved" << false;
     }
     void replacedFileNotWritten()
     {
@@ -448,17 +453,23 @@ private Q_SLOTS:
         const QString alsoMine = path("also-mine.orc");
         QVERIFY(writeBytes(mine, "mine\n"));
         QVERIFY(writeBytes(alsoMine, "also mine\n"));
-        if (change == "relink")
+        if (change == "relink") {
             QVERIFY(QFile::link(alsoMine, file));
-        else
+            QCOMPARE(::chmod(native(alsoMine).constData(), 0600), 0);
+        } else {
             QVERIFY(writeBytes(file, "instr 1\n"));
+            QCOMPARE(::chmod(native(file).constData(), 0600), 0);
+        }
         if (inPlace)
             QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
 
         FileSaving::Check check;
         check.expected = FileSaving::identityOf(file);
         QVERIFY(check.expected.known);
-        if (change != "none")
+        QCOMPARE(check.expected.mode, 0600u);
+        if (change == "moved")
+            QCOMPARE(::rename(native(file).constData(), native(path("shared/aside.orc")).constData()), 0);
+        else if (change != "none")
             QVERIFY(QFile::remove(file));
         if (change == "link" || change == "relink")
             QVERIFY(QFile::link(mine, file));
@@ -466,28 +477,69 @@ private Q_SLOTS:
             QVERIFY(QFile::link(path("not-yet.orc"), file));
         if (change == "file")
             QVERIFY(writeBytes(file, "theirs\n"));
+        if (change == "hardlink")
+            QVERIFY(::link(native(mine).constData(), native(file).constData()) == 0);
         const QByteArray before = readBytes(file);
 
         QString error;
-        const bool asIs = change == "none" || change == "removed";
+        const bool asIs = change == "none";
         QCOMPARE(FileSaving::writeBytes(file, "new\n", error, &check), asIs);
         QCOMPARE(check.replaced, !asIs);
         if (!asIs) {
             QCOMPARE(error, QString("The file has been replaced on disk since it was opened."));
             QCOMPARE(readBytes(file), before);
+            QCOMPARE(check.found, FileSaving::identityOf(file));
+            const bool gone = change == "removed" || change == "moved";
+            QCOMPARE(check.found.known, !gone);
+            QCOMPARE(check.foundLink, change == "dangling" ? path("not-yet.orc")
+                                      : change == "link" || change == "relink" ? mine
+                                                                                : QString());
+            check.replace = true;
+            QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+            QVERIFY(!QFileInfo(file).isSymLink());
             QCOMPARE(readBytes(mine), QByteArray("mine\n"));
             QCOMPARE(readBytes(alsoMine), QByteArray("also mine\n"));
             QVERIFY(!QFile::exists(path("not-yet.orc")));
-            QCOMPARE(check.found, FileSaving::identityOf(file));
-            check.expected = check.found;
-            QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+            if (change == "moved")
+                QCOMPARE(readBytes(path("shared/aside.orc")), QByteArray("instr 1\n"));
         }
         QCOMPARE(readBytes(file), QByteArray("new\n"));
         QCOMPARE(check.written, FileSaving::identityOf(file));
+        // The document's own mode, whatever took its name.
+        QCOMPARE(statOf(file).st_mode & 07777, mode_t(0600));
         // The next save expects the file this one wrote.
         check.expected = check.written;
         QVERIFY2(FileSaving::writeBytes(file, "newer\n", error, &check), qPrintable(error));
         QCOMPARE(readBytes(file), QByteArray("newer\n"));
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
+    }
+
+    // The user's word covers what was found at the name, and nothing else:
+    // when the name changes again before the save, it asks again.
+    void replacedAgainAskedAgain()
+    {
+        const QString file = path("piece.orc");
+        const QString mine = path("mine.orc");
+        QVERIFY(writeBytes(file, "instr 1\n"));
+        QVERIFY(writeBytes(mine, "mine\n"));
+        FileSaving::Check check;
+        check.expected = FileSaving::identityOf(file);
+        QVERIFY(QFile::remove(file));
+        QString error;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error, &check));
+        QVERIFY(check.replaced && !check.found.known);
+        // A link comes where nothing was.
+        QVERIFY(QFile::link(mine, file));
+        check.replace = true;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error, &check));
+        QVERIFY(check.replaced);
+        QCOMPARE(check.foundLink, mine);
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
+        QVERIFY(check.replace);
+        QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(readBytes(file), QByteArray("new\n"));
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
     }
 
     // A kept copy is used only when it is the user's own file in a folder of

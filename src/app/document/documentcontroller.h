@@ -98,6 +98,9 @@ Q_SIGNALS:
 
 private:
     void documentEdited();
+    // The question asked before a save replaces what took the document's
+    // name (another file, a link, or nothing: the file is gone).
+    static QString replacedQuestion(const QString &path, const FileSaving::Check &check);
     bool writeDocument(const QString &path, const QString *text, TextEncoding encoding, FileSaving::Check &check,
                        QString &error);
 
