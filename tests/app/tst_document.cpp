@@ -565,6 +565,33 @@ private Q_SLOTS:
         }
     }
 
+    // Kept copies that are not used (their folder is open to others) are
+    // told once in a run, with why, not at every open.
+    void unusedKeptCopiesToldOnce()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+        const QString folder = cache.filePath(QStringLiteral("kantrel/saving"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QVERIFY(writeBytes(folder + QStringLiteral("/piece.orc.x1.kept"), "KANTREL KEPT COPY\n"));
+        const QString path = write(QStringLiteral("opened.orc"), "instr 1\n");
+
+        MainWindow w;
+        w.show();
+        m_boxes.answers << MessageAnswer::Ok;
+        w.init(QStringLiteral("/i"));
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("A kept copy of earlier contents was found in ") + folder
+                                              + QStringLiteral(" and not used (others may write to the folder): a copy "
+                                                               "is used only from a folder of your own that nobody "
+                                                               "else may write to.")});
+        QVERIFY(w.openFile(path));
+        QCOMPARE(m_boxes.count(), 1);
+    }
+
     // A save that was killed part way through a file written in place is
     // offered back when that file is next opened, or when the program next
     // starts: Yes puts the earlier contents back, No keeps the file as it is

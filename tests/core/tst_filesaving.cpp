@@ -550,16 +550,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("offered");
-        QTest::addRow("the user's own copy in a private folder") << "none" << true;
-        QTest::addRow("copy of another user") << "copyOwner" << false;
-        QTest::addRow("folder of another user") << "folderOwner" << false;
-        QTest::addRow("folder others may write to") << "folderOpen" << false;
-        QTest::addRow("folder its group may write to") << "folderGroup" << false;
+        QTest::addColumn<QString>("why"); // the copy is not used
+        QTest::addRow("the user's own copy in a private folder") << "none" << true << "";
+        QTest::addRow("copy of another user") << "copyOwner" << false << "it belongs to another user";
+        QTest::addRow("folder of another user") << "folderOwner" << false << "the folder belongs to another user";
+        QTest::addRow("folder others may write to") << "folderOpen" << false << "others may write to the folder";
+        QTest::addRow("folder its group may write to") << "folderGroup" << false << "others may write to the folder";
     }
     void keptCopiesOfTheUserOnly()
     {
         QFETCH(QString, change);
         QFETCH(bool, offered);
+        QFETCH(QString, why);
         if ((change == "copyOwner" || change == "folderOwner") && !SecondUser::available())
             QSKIP("needs the superuser to give a file to another user");
         const QString file = path("planted.orc");
@@ -585,9 +587,19 @@ private Q_SLOTS:
         if (change == "folderGroup")
             QCOMPARE(::chmod(native(folder).constData(), 0770), 0);
 
-        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file);
+        QStringList told;
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file, &told);
         QCOMPARE(saves.size(), offered ? 1 : 0);
         QCOMPARE(InterruptedSaves::find().size(), offered ? 1 : 0);
+        // A copy left unused is told, with why.
+        if (offered) {
+            QCOMPARE(told, QStringList());
+        } else {
+            QCOMPARE(told, QStringList{"A kept copy of earlier contents was found in " + folder + " and not used ("
+                                       + why
+                                       + "): a copy is used only from a folder of your own that nobody else may "
+                                         "write to."});
+        }
         if (!offered) {
             // Neither offered nor put back by a save of its name found before.
             InterruptedSaves::Save planted;
@@ -615,6 +627,31 @@ private Q_SLOTS:
             QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
             QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
         }
+    }
+
+    // A save that cannot keep a copy of the old contents says why: here,
+    // because a file stands where the kept copies' folder (or a folder it
+    // is in) should be.
+    void noKeptCopyToldWhy_data()
+    {
+        QTest::addColumn<QString>("blocked"); // under the cache folder
+        QTest::addRow("file where the folder should be") << "kantrel/saving";
+        QTest::addRow("file where a folder it is in should be") << "kantrel";
+    }
+    void noKeptCopyToldWhy()
+    {
+        QFETCH(QString, blocked);
+        const QString cache = path("cache");
+        QVERIFY(writeBytesMakingFolder(cache + '/' + blocked, "not a folder"));
+        const QString file = path("piece.orc");
+        QVERIFY(writeBytes(file, "; the old text\n"));
+        // A second name makes the save write the file in place.
+        QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+        QString error;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error));
+        QCOMPARE(error, "A copy of the old contents could not be kept in " + FileSaving::keptCopiesFolder() + " ("
+                            + cache + '/' + blocked + " is a file, not a folder), so the file was not written.");
+        QCOMPARE(readBytes(file), QByteArray("; the old text\n"));
     }
 
     // An interrupted save of a file with two names, whose first name has

@@ -239,8 +239,14 @@ void DocumentController::offerInterruptedSaves(const QString &path)
 {
     QStringList unreadable;
     const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(path, &unreadable);
-    for (const QString &sentence : unreadable)
-        showMessage(sentence, MessageIcon::Warning);
+    // Each told once in a run: copies left unused stay, and are found again
+    // at every open.
+    for (const QString &sentence : unreadable) {
+        if (!m_told.contains(sentence)) {
+            m_told.insert(sentence);
+            showMessage(sentence, MessageIcon::Warning);
+        }
+    }
     for (const InterruptedSaves::Save &save : saves) {
         if (m_postponed.contains(save.copy))
             continue;

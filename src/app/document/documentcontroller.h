@@ -113,4 +113,6 @@ private:
     FileSaving::FileIdentity m_file;
     // The kept copies the user left for later.
     QSet<QString> m_postponed;
+    // What was told of kept copies that could not be read or were not used.
+    QSet<QString> m_told;
 };
