@@ -245,6 +245,25 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
+    // Saved as a new file, a private document stays private: the new
+    // file's group and others get no more than they had on the document.
+    void saveAsNeverMoreOpen()
+    {
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        MainWindow w;
+        w.show();
+        const QString path = write(QStringLiteral("private.orc"), "instr 1\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(w.openFile(path));
+        QTemporaryDir dir;
+        m_saveAsChoice = dir.filePath(QStringLiteral("copy.orc"));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        QCOMPARE(w.document()->path(), m_saveAsChoice);
+        QCOMPARE(QFile::permissions(m_saveAsChoice),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
     // Undo and Redo that come back to the text as last saved leave nothing
     // to save: the title loses its "*" and closing asks nothing. Anything
     // else still differs from the file.
