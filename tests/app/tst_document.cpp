@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using LineEndings::LineEnding;
@@ -249,12 +248,10 @@ private Q_SLOTS:
     // file's group and others get no more than they had on the document.
     void saveAsNeverMoreOpen()
     {
-        const mode_t mask = ::umask(022);
-        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
         MainWindow w;
         w.show();
         const QString path = write(QStringLiteral("private.orc"), "instr 1\n");
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(w.openFile(path));
         QTemporaryDir dir;
         m_saveAsChoice = dir.filePath(QStringLiteral("copy.orc"));
@@ -530,7 +527,7 @@ private Q_SLOTS:
         const QString mine = write(QStringLiteral("mine.orc"), "precious\n");
         const QString aside = m_dir.filePath(QStringLiteral("aside.orc"));
         QFile::remove(aside);
-        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(w.openFile(path));
         QVERIFY(w.save());
         typeInto(w, QStringLiteral("; edit "));
@@ -595,7 +592,9 @@ private Q_SLOTS:
         const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
         const QString folder = cache.filePath(QStringLiteral("kantrel/saving"));
         QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::WriteOther | QFile::ExeOther));
         QVERIFY(writeBytes(folder + QStringLiteral("/piece.orc.x1.kept"), "KANTREL KEPT COPY\n"));
         const QString path = write(QStringLiteral("opened.orc"), "instr 1\n");
 
