@@ -57,9 +57,10 @@ private:
 };
 
 // A process of the other user that opens every file made in a folder the
-// moment it appears there (as inotify tells), holds it open and reads it
-// again and again: what another user of the machine can read of the files
-// written in that folder. The count is of the files it read a byte of.
+// moment it appears there or its mode changes (as inotify tells), holds it
+// open and reads it again and again: what another user of the machine can
+// read of the files written in that folder. The count is of the files it
+// read a byte of.
 class Reader
 {
 public:
@@ -116,7 +117,7 @@ private:
     static int watch(const char *folder, int ready, int stop, int result)
     {
         const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (events < 0 || ::inotify_add_watch(events, folder, IN_CREATE | IN_MOVED_TO) < 0)
+        if (events < 0 || ::inotify_add_watch(events, folder, IN_CREATE | IN_MOVED_TO | IN_ATTRIB) < 0)
             return 3;
         if (::write(ready, "r", 1) != 1)
             return 4;

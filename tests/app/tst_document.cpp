@@ -281,6 +281,23 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
+    // Saved as a new file, a private document stays private: the new
+    // file's group and others get no more than they had on the document.
+    void saveAsNeverMoreOpen()
+    {
+        MainWindow w;
+        w.show();
+        const QString path = write(QStringLiteral("private.orc"), "instr 1\n");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(w.openFile(path));
+        QTemporaryDir dir;
+        m_saveAsChoice = dir.filePath(QStringLiteral("copy.orc"));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        QCOMPARE(w.document()->path(), m_saveAsChoice);
+        QCOMPARE(QFile::permissions(m_saveAsChoice),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
     // Undo and Redo that come back to the text as last saved leave nothing
     // to save: the title loses its "*" and closing asks nothing. Anything
     // else still differs from the file.
@@ -517,8 +534,11 @@ private Q_SLOTS:
     }
 
     // A file replaced on disk since it was opened (by a link to another file
-    // of the user's, or by another file) is written over only when the user
-    // says so; a file that is still the one opened is saved without a word.
+    // of the user's, or by another file), or moved away, is saved only when
+    // the user says so, and the question says what took its name; Yes puts
+    // the document's own file there, with the document's mode, never
+    // writing into what a link leads to. A file that is still the one
+    // opened is saved without a word.
     void replacedFileAsked_data()
     {
         QTest::addColumn<QString>("replacement");
@@ -529,6 +549,8 @@ private Q_SLOTS:
         QTest::addRow("replaced by a link, yes") << "link" << QList<MessageAnswer>{MessageAnswer::Yes};
         QTest::addRow("replaced by another file, no") << "file" << QList<MessageAnswer>{MessageAnswer::No};
         QTest::addRow("replaced by another file, yes") << "file" << QList<MessageAnswer>{MessageAnswer::Yes};
+        QTest::addRow("moved away, no") << "moved" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("moved away, yes") << "moved" << QList<MessageAnswer>{MessageAnswer::Yes};
     }
     void replacedFileAsked()
     {
@@ -540,11 +562,16 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("swapped.orc")));
         const QString path = write(QStringLiteral("swapped.orc"), "instr 1\n");
         const QString mine = write(QStringLiteral("mine.orc"), "precious\n");
+        const QString aside = m_dir.filePath(QStringLiteral("aside.orc"));
+        QFile::remove(aside);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(w.openFile(path));
         QVERIFY(w.save());
         typeInto(w, QStringLiteral("; edit "));
         const QString text = w.editor()->text();
-        if (!replacement.isEmpty())
+        if (replacement == QLatin1String("moved"))
+            QVERIFY(QFile::rename(path, aside));
+        else if (!replacement.isEmpty())
             QVERIFY(QFile::remove(path));
         if (replacement == QLatin1String("link"))
             QVERIFY(QFile::link(mine, path));
@@ -556,19 +583,32 @@ private Q_SLOTS:
         const bool saved = w.save();
         if (replacement.isEmpty()) {
             QVERIFY(m_boxes.isEmpty());
+        } else if (replacement == QLatin1String("link")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened: "
+                                                                         "it is now a link to ")
+                                                  + mine + QStringLiteral(". Save over it? The document's file takes the "
+                                                                          "link's place; ")
+                                                  + mine + QStringLiteral(" is left as it is.")});
+        } else if (replacement == QLatin1String("moved")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" is gone from the disk since it was opened "
+                                                                         "(moved or deleted). Save it there again?")});
         } else {
             QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened. "
                                                                 "Save over it?")});
         }
         QCOMPARE(saved, !answer.contains(MessageAnswer::No));
+        QCOMPARE(readBytes(mine), QByteArray("precious\n"));
         if (saved) {
+            QVERIFY(!QFileInfo(path).isSymLink());
             QCOMPARE(QString::fromUtf8(readBytes(path)), text);
+            QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
             QVERIFY(!w.document()->isModified());
         } else {
             QCOMPARE(readBytes(path), before);
-            QCOMPARE(readBytes(mine), QByteArray("precious\n"));
             QVERIFY(w.document()->isModified());
         }
+        if (replacement == QLatin1String("moved"))
+            QCOMPARE(readBytes(aside), QByteArray("instr 1\n"));
         // Saved over, it is the document's file from then on.
         if (saved) {
             m_boxes.clear();
@@ -576,6 +616,35 @@ private Q_SLOTS:
             QVERIFY(w.save());
             QVERIFY(m_boxes.isEmpty());
         }
+    }
+
+    // Kept copies that are not used (their folder is open to others) are
+    // told once in a run, with why, not at every open.
+    void unusedKeptCopiesToldOnce()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+        const QString folder = cache.filePath(QStringLiteral("kantrel/saving"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::WriteOther | QFile::ExeOther));
+        QVERIFY(writeBytes(folder + QStringLiteral("/piece.orc.x1.kept"), "KANTREL KEPT COPY\n"));
+        const QString path = write(QStringLiteral("opened.orc"), "instr 1\n");
+
+        MainWindow w;
+        w.show();
+        m_boxes.answers << MessageAnswer::Ok;
+        w.init(QStringLiteral("/i"));
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("A kept copy of earlier contents was found in ") + folder
+                                              + QStringLiteral(" and not used (others may write to the folder): a copy "
+                                                               "is used only from a folder of your own that nobody "
+                                                               "else may write to.")});
+        QVERIFY(w.openFile(path));
+        QCOMPARE(m_boxes.count(), 1);
     }
 
     // A save that was killed part way through a file written in place is

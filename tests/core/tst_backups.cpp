@@ -1,7 +1,10 @@
 #include "core/document/backups.h"
 #include "filebytes.h"
+#include "seconduser.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Backups;
 
@@ -84,6 +87,50 @@ private Q_SLOTS:
         QCOMPARE(createBackup(source, target, true, error), Outcome::Created);
         QCOMPARE(readBytes(target), QByteArray("second"));
         QVERIFY(isReadOnly(target));
+    }
+
+    // The backup of a private document is never more open than the
+    // document, from its first byte on: another user watching a folder
+    // everyone may write to reads nothing of it while it is made or
+    // replaced, and it ends read-only for its owner alone.
+    void privateDocumentsBackupUnreadable_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("backupMode");
+        QTest::addRow("0600 document") << 0600 << 0400;
+        QTest::addRow("0640 document") << 0640 << 0440;
+    }
+    void privateDocumentsBackupUnreadable()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, backupMode);
+        if (!SecondUser::available())
+            QSKIP("needs the superuser to read as another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(native(dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(native(shared).constData(), 0777), 0);
+        const QString source = shared + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(source, QByteArray(1 << 20, 's')));
+        QCOMPARE(::chmod(native(source).constData(), mode_t(mode)), 0);
+        const QString target = Backups::backupPath(source, QString(), QDate(2001, 10, 5));
+
+        SecondUser::Reader reader(native(shared));
+        QVERIFY(reader.watching());
+        for (int i = 0; i < 20; ++i) {
+            // Made anew, and made again over the one before.
+            if (i % 2 == 0)
+                QFile::remove(target);
+            QString error;
+            QCOMPARE(createBackup(source, target, i % 2 == 1, error), Outcome::Created);
+            struct stat st {};
+            QCOMPARE(::stat(native(target).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(backupMode));
+        }
+        QCOMPARE(reader.stop(), 0);
+        QCOMPARE(readBytes(target), QByteArray(1 << 20, 's'));
     }
 
     void failures_data()

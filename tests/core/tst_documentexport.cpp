@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace DocumentExport;
 
 namespace {
@@ -160,6 +162,50 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), whole);
         }
+    }
+
+    // An export of a private document is as private: its group and others
+    // get no more than they had on the document's file.
+    void exportNeverMoreOpenThanTheDocument_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("documentMode");
+        QTest::addColumn<int>("exportMode");
+        QTest::addRow("PC, 0600 document") << int(Pc) << 0600 << 0600;
+        QTest::addRow("HTML, 0600 document") << int(Html) << 0600 << 0600;
+        QTest::addRow("RTF, 0640 document") << int(Rtf) << 0640 << 0640;
+        QTest::addRow("PC, 0644 document") << int(Pc) << 0644 << 0644;
+    }
+    void exportNeverMoreOpenThanTheDocument()
+    {
+        QFETCH(int, format);
+        QFETCH(int, documentMode);
+        QFETCH(int, exportMode);
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString document = dir.filePath(QStringLiteral("piece.csd"));
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("instr 1\n") == 8);
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(document).constData(), mode_t(documentMode)), 0);
+        const QString target = dir.filePath(QStringLiteral("export"));
+        QString error;
+        const StyledText st = plain(QStringLiteral("instr 1\n"));
+        bool done = false;
+        const DocumentExport::CellReader read = [&](QByteArray &cells) {
+            cells = done ? QByteArray() : st.cells;
+            done = true;
+        };
+        const FileSaving::FileIdentity identity = FileSaving::identityOf(document);
+        QVERIFY2(Format(format) == Pc ? writeExport(target, "instr 1\r\n", error, identity)
+                                      : writeStyled(target, Format(format), st, read, document, TextEncoding::Utf8,
+                                                    error, identity),
+                 qPrintable(error));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(exportMode));
     }
 
     void htmlHead_data()

@@ -275,6 +275,20 @@ private Q_SLOTS:
         QCOMPARE(readRaw(file), QByteArray("kept"));
     }
 
+    // A text file is replaced as a document's file is saved: one with a
+    // second name stays that one file, with the new text under both names.
+    void writeKeepsTheFile()
+    {
+        // The old text is kept in a cache of the test's own while it is written.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(path("cache")));
+        const QString file = path("data.xml");
+        writeRaw(file, "old");
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(path("second.xml")).constData()), 0);
+        QVERIFY(Files::writeTextFile(file, "new"));
+        QCOMPARE(readRaw(file), QByteArray("new"));
+        QCOMPARE(readRaw(path("second.xml")), QByteArray("new"));
+    }
+
     void writeKeepsPermissions()
     {
         const QString file = path("tool.sh");

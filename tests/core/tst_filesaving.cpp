@@ -423,8 +423,11 @@ private Q_SLOTS:
     }
 
     // A save checked against the file the document was read from writes
-    // nothing when the name now leads to another file or to a link that was
-    // not there; told to go on, it writes over what is there now.
+    // nothing when the name now leads to another file, to a link that was
+    // not there, or to nothing (the file was moved away or deleted). Told
+    // to go on, it puts a new file of the document's own at the name, with
+    // the document's mode: a link there is replaced itself, and neither
+    // what it leads to nor a file that took the name is written.
     void replacedFileNotWritten_data()
     {
         QTest::addColumn<QString>("change");
@@ -435,8 +438,10 @@ private Q_SLOTS:
         QTest::addRow("file with a second name replaced by a link") << "link" << true;
         QTest::addRow("replaced by a link that leads nowhere") << "dangling" << false;
         QTest::addRow("replaced by another file") << "file" << false;
+        QTest::addRow("replaced by another file with a second name") << "hardlink" << false;
         QTest::addRow("a link at open that now leads elsewhere") << "relink" << false;
         QTest::addRow("removed since it was read") << "removed" << false;
+        QTest::addRow("moved away since it was read") << "moved" << false;
     }
     void replacedFileNotWritten()
     {
@@ -448,17 +453,23 @@ private Q_SLOTS:
         const QString alsoMine = path("also-mine.orc");
         QVERIFY(writeBytes(mine, "mine\n"));
         QVERIFY(writeBytes(alsoMine, "also mine\n"));
-        if (change == "relink")
+        if (change == "relink") {
             QVERIFY(QFile::link(alsoMine, file));
-        else
+            QCOMPARE(::chmod(native(alsoMine).constData(), 0600), 0);
+        } else {
             QVERIFY(writeBytes(file, "instr 1\n"));
+            QCOMPARE(::chmod(native(file).constData(), 0600), 0);
+        }
         if (inPlace)
             QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
 
         FileSaving::Check check;
         check.expected = FileSaving::identityOf(file);
         QVERIFY(check.expected.known);
-        if (change != "none")
+        QCOMPARE(check.expected.mode, 0600u);
+        if (change == "moved")
+            QCOMPARE(::rename(native(file).constData(), native(path("shared/aside.orc")).constData()), 0);
+        else if (change != "none")
             QVERIFY(QFile::remove(file));
         if (change == "link" || change == "relink")
             QVERIFY(QFile::link(mine, file));
@@ -466,28 +477,69 @@ private Q_SLOTS:
             QVERIFY(QFile::link(path("not-yet.orc"), file));
         if (change == "file")
             QVERIFY(writeBytes(file, "theirs\n"));
+        if (change == "hardlink")
+            QVERIFY(::link(native(mine).constData(), native(file).constData()) == 0);
         const QByteArray before = readBytes(file);
 
         QString error;
-        const bool asIs = change == "none" || change == "removed";
+        const bool asIs = change == "none";
         QCOMPARE(FileSaving::writeBytes(file, "new\n", error, &check), asIs);
         QCOMPARE(check.replaced, !asIs);
         if (!asIs) {
             QCOMPARE(error, QString("The file has been replaced on disk since it was opened."));
             QCOMPARE(readBytes(file), before);
+            QCOMPARE(check.found, FileSaving::identityOf(file));
+            const bool gone = change == "removed" || change == "moved";
+            QCOMPARE(check.found.known, !gone);
+            QCOMPARE(check.foundLink, change == "dangling" ? path("not-yet.orc")
+                                      : change == "link" || change == "relink" ? mine
+                                                                                : QString());
+            check.replace = true;
+            QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+            QVERIFY(!QFileInfo(file).isSymLink());
             QCOMPARE(readBytes(mine), QByteArray("mine\n"));
             QCOMPARE(readBytes(alsoMine), QByteArray("also mine\n"));
             QVERIFY(!QFile::exists(path("not-yet.orc")));
-            QCOMPARE(check.found, FileSaving::identityOf(file));
-            check.expected = check.found;
-            QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+            if (change == "moved")
+                QCOMPARE(readBytes(path("shared/aside.orc")), QByteArray("instr 1\n"));
         }
         QCOMPARE(readBytes(file), QByteArray("new\n"));
         QCOMPARE(check.written, FileSaving::identityOf(file));
+        // The document's own mode, whatever took its name.
+        QCOMPARE(statOf(file).st_mode & 07777, mode_t(0600));
         // The next save expects the file this one wrote.
         check.expected = check.written;
         QVERIFY2(FileSaving::writeBytes(file, "newer\n", error, &check), qPrintable(error));
         QCOMPARE(readBytes(file), QByteArray("newer\n"));
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
+    }
+
+    // The user's word covers what was found at the name, and nothing else:
+    // when the name changes again before the save, it asks again.
+    void replacedAgainAskedAgain()
+    {
+        const QString file = path("piece.orc");
+        const QString mine = path("mine.orc");
+        QVERIFY(writeBytes(file, "instr 1\n"));
+        QVERIFY(writeBytes(mine, "mine\n"));
+        FileSaving::Check check;
+        check.expected = FileSaving::identityOf(file);
+        QVERIFY(QFile::remove(file));
+        QString error;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error, &check));
+        QVERIFY(check.replaced && !check.found.known);
+        // A link comes where nothing was.
+        QVERIFY(QFile::link(mine, file));
+        check.replace = true;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error, &check));
+        QVERIFY(check.replaced);
+        QCOMPARE(check.foundLink, mine);
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
+        QVERIFY(check.replace);
+        QVERIFY2(FileSaving::writeBytes(file, "new\n", error, &check), qPrintable(error));
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(readBytes(file), QByteArray("new\n"));
+        QCOMPARE(readBytes(mine), QByteArray("mine\n"));
     }
 
     // A kept copy is used only when it is the user's own file in a folder of
@@ -498,16 +550,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("offered");
-        QTest::addRow("the user's own copy in a private folder") << "none" << true;
-        QTest::addRow("copy of another user") << "copyOwner" << false;
-        QTest::addRow("folder of another user") << "folderOwner" << false;
-        QTest::addRow("folder others may write to") << "folderOpen" << false;
-        QTest::addRow("folder its group may write to") << "folderGroup" << false;
+        QTest::addColumn<QString>("why"); // the copy is not used
+        QTest::addRow("the user's own copy in a private folder") << "none" << true << "";
+        QTest::addRow("copy of another user") << "copyOwner" << false << "it belongs to another user";
+        QTest::addRow("folder of another user") << "folderOwner" << false << "the folder belongs to another user";
+        QTest::addRow("folder others may write to") << "folderOpen" << false << "others may write to the folder";
+        QTest::addRow("folder its group may write to") << "folderGroup" << false << "others may write to the folder";
     }
     void keptCopiesOfTheUserOnly()
     {
         QFETCH(QString, change);
         QFETCH(bool, offered);
+        QFETCH(QString, why);
         if ((change == "copyOwner" || change == "folderOwner") && !SecondUser::available())
             QSKIP("needs the superuser to give a file to another user");
         const QString file = path("planted.orc");
@@ -533,9 +587,19 @@ private Q_SLOTS:
         if (change == "folderGroup")
             QCOMPARE(::chmod(native(folder).constData(), 0770), 0);
 
-        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file);
+        QStringList told;
+        const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(file, &told);
         QCOMPARE(saves.size(), offered ? 1 : 0);
         QCOMPARE(InterruptedSaves::find().size(), offered ? 1 : 0);
+        // A copy left unused is told, with why.
+        if (offered) {
+            QCOMPARE(told, QStringList());
+        } else {
+            QCOMPARE(told, QStringList{"A kept copy of earlier contents was found in " + folder + " and not used ("
+                                       + why
+                                       + "): a copy is used only from a folder of your own that nobody else may "
+                                         "write to."});
+        }
         if (!offered) {
             // Neither offered nor put back by a save of its name found before.
             InterruptedSaves::Save planted;
@@ -563,6 +627,31 @@ private Q_SLOTS:
             QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
             QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
         }
+    }
+
+    // A save that cannot keep a copy of the old contents says why: here,
+    // because a file stands where the kept copies' folder (or a folder it
+    // is in) should be.
+    void noKeptCopyToldWhy_data()
+    {
+        QTest::addColumn<QString>("blocked"); // under the cache folder
+        QTest::addRow("file where the folder should be") << "kantrel/saving";
+        QTest::addRow("file where a folder it is in should be") << "kantrel";
+    }
+    void noKeptCopyToldWhy()
+    {
+        QFETCH(QString, blocked);
+        const QString cache = path("cache");
+        QVERIFY(writeBytesMakingFolder(cache + '/' + blocked, "not a folder"));
+        const QString file = path("piece.orc");
+        QVERIFY(writeBytes(file, "; the old text\n"));
+        // A second name makes the save write the file in place.
+        QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
+        QString error;
+        QVERIFY(!FileSaving::writeBytes(file, "new\n", error));
+        QCOMPARE(error, "A copy of the old contents could not be kept in " + FileSaving::keptCopiesFolder() + " ("
+                            + cache + '/' + blocked + " is a file, not a folder), so the file was not written.");
+        QCOMPARE(readBytes(file), QByteArray("; the old text\n"));
     }
 
     // An interrupted save of a file with two names, whose first name has

@@ -369,6 +369,64 @@ private Q_SLOTS:
         }
     }
 
+    // The document's file moved away before the save, and put back at each
+    // look the save takes at the name in turn. A save of a name that leads
+    // to nothing asks first; after the user's word it makes a new file, and
+    // says it saved only when that file, not the old one put back over it,
+    // has the name.
+    void movedAwayAtEveryLook_data()
+    {
+        QTest::addColumn<bool>("toldToGoOn");
+        QTest::addRow("asked first") << false;
+        QTest::addRow("after the user's yes") << true;
+    }
+    void movedAwayAtEveryLook()
+    {
+        QFETCH(bool, toldToGoOn);
+        const QString file = path("work/piece.orc");
+        const QString aside = path("work/piece.orc.aside");
+        bool moved = true;
+        int saves = 0;
+        for (int at = 1; moved; ++at) {
+            QVERIFY2(at < 200, "the save looks at the name without end");
+            QDir(path("work")).removeRecursively();
+            makeFiles(false);
+            FileSaving::Check check;
+            check.expected = FileSaving::identityOf(file);
+            QCOMPARE(::rename(native(file).constData(), native(aside).constData()), 0);
+            QString error;
+            if (toldToGoOn) {
+                QVERIFY(!FileSaving::writeBytes(file, "; saved\n", error, &check));
+                QVERIFY(check.replaced && !check.found.known);
+                check.replace = true;
+            }
+            standIn.move = Move::PutBack;
+            copyInto(standIn.path, sizeof standIn.path, native(file));
+            copyInto(standIn.name, sizeof standIn.name, "piece.orc");
+            copyInto(standIn.aside, sizeof standIn.aside, native(aside));
+            standIn.at = at;
+            standIn.looks = 0;
+            standIn.moved = false;
+            standIn.armed.store(true);
+            const bool saved = FileSaving::writeBytes(file, "; saved\n", error, &check);
+            standIn.armed.store(false);
+            moved = standIn.moved;
+
+            const QByteArray where = "at look " + QByteArray::number(at);
+            if (!saved) {
+                QVERIFY2(check.replaced, qPrintable(where + ": " + error.toUtf8()));
+                continue;
+            }
+            ++saves;
+            // Saved: the name has the text. Without the user's word only a
+            // file put back before the save looked is written.
+            QVERIFY2(readBytes(file) == "; saved\n", where + ": saved, but the name does not have the text");
+            if (!toldToGoOn)
+                QVERIFY2(at == 1, where + ": a file moved away was saved without asking");
+        }
+        QVERIFY(saves > 0);
+    }
+
     // A process that swaps the name for a link and back, 0.1 ms apart,
     // while the document is saved 200 times: each save writes the
     // document's file or asks; none writes through the link.

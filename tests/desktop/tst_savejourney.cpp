@@ -1,13 +1,18 @@
 // Saves as a user meets their mishaps on a desktop: the program is killed
 // while it writes a file that has a second name, and the next start offers
-// the earlier contents back; a file swapped for a link while it was open is
-// not written through without a question.
+// the earlier contents back; a file swapped for a link, or moved away, while
+// it was open is not saved without a question, and Yes never writes through
+// the link; a private document's backup is never readable by others.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
+#include "core/document/backups.h"
+
+#include <QDate>
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Desktop;
 
@@ -26,6 +31,37 @@ bool answerBox(const QString &start, const QString &button)
         return false;
     }
     return clickOn(QStringLiteral("push button"), button);
+}
+
+// Clicks a menu item the user sees on the screen now; false when none shows.
+bool clickShownMenuItem(const QString &name)
+{
+    const Element item = accessibility().find(
+        [&](const Element &e) { return e.role == QLatin1String("menu item") && e.name == name && e.showing; }, 10000);
+    if (!item.isValid() || item.extents.isEmpty())
+        return false;
+    session().click(item.center());
+    return true;
+}
+
+// A file's permission bits; 0 when it is not there.
+uint modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? uint(st.st_mode & 07777) : 0u;
+}
+
+// A private document in a folder everyone may write to (as shared
+// project folders are).
+QString privateDocument(const QString &name)
+{
+    Session &s = session();
+    const QString folder = s.home() + QStringLiteral("/shared");
+    const QString file = folder + QLatin1Char('/') + name;
+    if (!writeBytesMakingFolder(file, "instr 1\nendin\n") || ::chmod(QFile::encodeName(file).constData(), 0600) != 0
+        || ::chmod(QFile::encodeName(folder).constData(), 0777) != 0)
+        return QString();
+    return file;
 }
 
 QString titleOf(const QString &fileName, bool modified)
@@ -94,9 +130,9 @@ private Q_SLOTS:
     void swappedFileAskedFirst()
     {
         Session &s = session();
-        const QString file = s.home() + QStringLiteral("/songs/swapped.orc");
+        const QString file = privateDocument(QStringLiteral("swapped.orc"));
+        QVERIFY(!file.isEmpty());
         const QString notes = s.home() + QStringLiteral("/elsewhere/notes.txt");
-        QVERIFY(writeBytesMakingFolder(file, "instr 1\nendin\n"));
         QVERIFY(writeBytesMakingFolder(notes, "my notes\n"));
 
         Program kantrel({file});
@@ -108,18 +144,66 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+End"));
         s.type(QStringLiteral("; more"));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), true)));
-        const QString question = file + QStringLiteral(" has been replaced on disk since it was opened. Save over it?");
+        const QString question =
+            file + QStringLiteral(" has been replaced on disk since it was opened: it is now a link to ") + notes;
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(answerBox(question, QStringLiteral("No")));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), true)));
         QCOMPARE(readBytes(notes), QByteArray("my notes\n"));
         QVERIFY(QFileInfo(file).isSymLink());
 
-        // Asked again, the user says Yes: the text is saved under its name.
+        // Asked again, the user says Yes: the document's own file takes the
+        // link's place, and what the link led to is left as it was.
         s.key(QStringLiteral("ctrl+s"));
         QVERIFY(answerBox(question, QStringLiteral("Yes")));
         QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("swapped.orc"), false)));
+        QVERIFY(!QFileInfo(file).isSymLink());
         QCOMPARE(readBytes(file), QByteArray("instr 1\nendin\n; more"));
+        QCOMPARE(readBytes(notes), QByteArray("my notes\n"));
+        QCOMPARE(modeOf(file), 0600u);
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    // The file is moved away while it is open: the save asks first, and the
+    // file it then writes is as private as the document was.
+    void movedFileAskedFirst()
+    {
+        Session &s = session();
+        const QString file = privateDocument(QStringLiteral("moved.orc"));
+        QVERIFY(!file.isEmpty());
+        Program kantrel({file});
+        QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("moved.orc"), false)));
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".aside")));
+
+        s.key(QStringLiteral("ctrl+End"));
+        s.type(QStringLiteral("; more"));
+        QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("moved.orc"), true)));
+        s.key(QStringLiteral("ctrl+s"));
+        QVERIFY(answerBox(file + QStringLiteral(" is gone from the disk since it was opened"), QStringLiteral("Yes")));
+        QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("moved.orc"), false)));
+        QCOMPARE(readBytes(file), QByteArray("instr 1\nendin\n; more"));
+        QCOMPARE(modeOf(file), 0600u);
+        QCOMPARE(readBytes(file + QStringLiteral(".aside")), QByteArray("instr 1\nendin\n"));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
+    // File > Backup... of a private document: the backup is read-only for
+    // its owner alone (that no other user can read it while it is made is
+    // shown where another user watches, in the backups' own test).
+    void privateBackup()
+    {
+        Session &s = session();
+        const QString file = privateDocument(QStringLiteral("kept.orc"));
+        QVERIFY(!file.isEmpty());
+        Program kantrel({file});
+        QVERIFY(s.waitForActiveWindow(titleOf(QStringLiteral("kept.orc"), false)));
+        s.key(QStringLiteral("alt+f"));
+        QVERIFY(clickShownMenuItem(QStringLiteral("Backup...")));
+        QVERIFY(answerBox(QStringLiteral("Original file: ") + file, QStringLiteral("Yes")));
+        QVERIFY(answerBox(QStringLiteral("Backup has been succesfully created."), QStringLiteral("OK")));
+        const QString backup = Backups::backupPath(file, QString(), QDate::currentDate());
+        QCOMPARE(readBytes(backup), QByteArray("instr 1\nendin\n"));
+        QCOMPARE(modeOf(backup), 0400u);
         QVERIFY(kantrel.closeWithKeys());
     }
 };

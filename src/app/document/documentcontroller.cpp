@@ -172,6 +172,18 @@ bool DocumentController::writeDocument(const QString &path, const QString *text,
     return DocumentIo::saveDocumentBytes(path, m_editor->rawTextView(), error, &check);
 }
 
+QString DocumentController::replacedQuestion(const QString &path, const FileSaving::Check &check)
+{
+    if (!check.found.known && !check.foundEntry.known)
+        return path + QStringLiteral(" is gone from the disk since it was opened (moved or deleted). Save it there again?");
+    if (check.foundEntry.link) {
+        return path + QStringLiteral(" has been replaced on disk since it was opened: it is now a link to ")
+             + check.foundLink + QStringLiteral(". Save over it? The document's file takes the link's place; ")
+             + check.foundLink + QStringLiteral(" is left as it is.");
+    }
+    return path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?");
+}
+
 bool DocumentController::saveFile(const QString &path)
 {
     if (path.isEmpty())
@@ -192,21 +204,22 @@ bool DocumentController::saveFile(const QString &path)
         }
     }
     // The document's own file is written only while its name leads to the
-    // file it was read from; another file or a link put in its place is
-    // written over only when the user says so.
+    // file it was read from; another file or a link put in its place, or
+    // nothing there, is replaced by the document's file only when the user
+    // says so (and asked again when the name changes once more meanwhile).
+    // A file made for the document is never more open than its file was.
     FileSaving::Check check;
     if (path == m_document->path())
         check.expected = m_file;
+    check.document = m_file;
     QString error;
     bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
-    if (!written && check.replaced
-        && showMessage(path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?"),
-                       {MessageButtons::YesNo, MessageIcon::Warning})
-               == MessageAnswer::Yes) {
-        check.expected = check.found;
+    while (!written && check.replaced) {
+        if (showMessage(replacedQuestion(path, check), {MessageButtons::YesNo, MessageIcon::Warning})
+            != MessageAnswer::Yes)
+            return false;
+        check.replace = true;
         written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
-    } else if (!written && check.replaced) {
-        return false;
     }
     if (!written) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + error, MessageIcon::Warning);
@@ -226,8 +239,14 @@ void DocumentController::offerInterruptedSaves(const QString &path)
 {
     QStringList unreadable;
     const QList<InterruptedSaves::Save> saves = InterruptedSaves::find(path, &unreadable);
-    for (const QString &sentence : unreadable)
-        showMessage(sentence, MessageIcon::Warning);
+    // Each told once in a run: copies left unused stay, and are found again
+    // at every open.
+    for (const QString &sentence : unreadable) {
+        if (!m_told.contains(sentence)) {
+            m_told.insert(sentence);
+            showMessage(sentence, MessageIcon::Warning);
+        }
+    }
     for (const InterruptedSaves::Save &save : saves) {
         if (m_postponed.contains(save.copy))
             continue;

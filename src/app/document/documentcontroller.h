@@ -98,6 +98,9 @@ Q_SIGNALS:
 
 private:
     void documentEdited();
+    // The question asked before a save replaces what took the document's
+    // name (another file, a link, or nothing: the file is gone).
+    static QString replacedQuestion(const QString &path, const FileSaving::Check &check);
     bool writeDocument(const QString &path, const QString *text, TextEncoding encoding, FileSaving::Check &check,
                        QString &error);
 
@@ -110,4 +113,6 @@ private:
     FileSaving::FileIdentity m_file;
     // The kept copies the user left for later.
     QSet<QString> m_postponed;
+    // What was told of kept copies that could not be read or were not used.
+    QSet<QString> m_told;
 };

@@ -56,6 +56,9 @@ void ExportCommands::exportDocument(DocumentExport::Format format)
     if (target.isEmpty())
         return;
 
+    // The export is never more open than the document's file.
+    const FileSaving::FileIdentity file =
+        documentPath.isEmpty() ? FileSaving::FileIdentity() : FileSaving::identityOf(documentPath);
     QString error;
     bool written = false;
     if (format == Rtf || format == Html) {
@@ -63,14 +66,14 @@ void ExportCommands::exportDocument(DocumentExport::Format format)
             m_setStatus(QStringLiteral("Converting to HTML..."));
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         written = writeStyled(target, format, EditorStyles::look(m_editor), EditorStyles::CellReader(m_editor),
-                              documentPath, m_document->encoding(), error);
+                              documentPath, m_document->encoding(), error, file);
         QGuiApplication::restoreOverrideCursor();
         if (format == Html)
             m_setStatus(QString());
     } else {
         QByteArray bytes;
         written = conventionBytes(format, m_editor->text(), m_document->encoding(), bytes, error)
-               && writeExport(target, bytes, error);
+               && writeExport(target, bytes, error, file);
     }
     if (!written) {
         showMessage(QStringLiteral("Unable to export ") + target + QStringLiteral(".\r\n\r\n") + error,

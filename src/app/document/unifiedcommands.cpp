@@ -54,8 +54,11 @@ bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QS
                                                      QStringLiteral("Save ") + typeName, filter, flags);
     if (path.isEmpty())
         return false;
+    // Never more open than the document's file.
+    FileSaving::Check check;
+    check.document = FileSaving::identityOf(documentPath);
     QString error;
-    if (!DocumentIo::saveDocumentFile(path, text, encoding, error)) {
+    if (!DocumentIo::saveDocumentFile(path, text, encoding, error, &check)) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".\r\n\r\n") + error, MessageIcon::Warning);
         return false;
     }

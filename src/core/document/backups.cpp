@@ -61,31 +61,29 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
         error = QStringLiteral("The document's file cannot be read (") + in.errorString() + QStringLiteral(").");
         return Outcome::Failed;
     }
+    // Read-only alone, from its first byte on: the document's read
+    // permissions (its owner's always), no write or execute; its group the
+    // document's where it can be given, else the group may not read it.
+    FileSaving::Check check;
+    check.document = FileSaving::identityOf(in.handle());
+    check.mode = int((check.document.mode & 0444) | 0400);
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
+    if (in.error() != QFileDevice::NoError || !check.document.known) {
         error = QStringLiteral("The document's file cannot be read (") + in.errorString() + QStringLiteral(").");
         return Outcome::Failed;
     }
     in.close();
 
     // The old backup is read-only, which the atomic replacement refuses:
-    // it is made writable for the moment of the replacement only.
+    // it is made writable by its owner for the moment of the replacement
+    // only.
     const bool replacing = to.exists();
     const QFileDevice::Permissions oldPermissions = replacing ? to.permissions() : QFileDevice::Permissions();
     if (replacing && !(oldPermissions & QFileDevice::WriteOwner))
         QFile::setPermissions(target, oldPermissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    if (!DocumentIo::saveDocumentBytes(target, bytes, error)) {
+    if (!DocumentIo::saveDocumentBytes(target, bytes, error, &check)) {
         if (replacing)
             QFile::setPermissions(target, oldPermissions);
-        return Outcome::Failed;
-    }
-
-    // Read-only alone: the document's read permissions, no write or execute.
-    const QFileDevice::Permissions readOnly = from.permissions()
-                                            & (QFileDevice::ReadOwner | QFileDevice::ReadUser
-                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!QFile::setPermissions(target, readOnly | QFileDevice::ReadOwner | QFileDevice::ReadUser)) {
-        error = QStringLiteral("The backup was written but cannot be made read-only.");
         return Outcome::Failed;
     }
     return Outcome::Created;

@@ -80,8 +80,11 @@ QByteArray styledBytes(Format format, const StyledText &text, const QString &doc
 }
 
 bool writeStyled(const QString &path, Format format, const StyledText &look, const CellReader &read,
-                 const QString &documentPath, TextEncoding encoding, QString &error)
+                 const QString &documentPath, TextEncoding encoding, QString &error,
+                 const FileSaving::FileIdentity &document)
 {
+    FileSaving::Check check;
+    check.document = document;
     return DocumentIo::saveDocumentWith(
         path,
         [&](QIODevice &file, QString &why) {
@@ -113,12 +116,14 @@ bool writeStyled(const QString &path, Format format, const StyledText &look, con
             }
             return put(format == Rtf ? RtfWriter::tail() : HtmlWriter::tail());
         },
-        error);
+        error, &check);
 }
 
-bool writeExport(const QString &path, const QByteArray &bytes, QString &error)
+bool writeExport(const QString &path, const QByteArray &bytes, QString &error, const FileSaving::FileIdentity &document)
 {
-    return DocumentIo::saveDocumentBytes(path, bytes, error);
+    FileSaving::Check check;
+    check.document = document;
+    return DocumentIo::saveDocumentBytes(path, bytes, error, &check);
 }
 
 } // namespace DocumentExport

@@ -2,6 +2,7 @@
 
 #include "core/document/styledtext.h"
 #include "core/base/textencoding.h"
+#include "core/document/filesaving.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,8 +50,10 @@ QByteArray styledBytes(Format format, const StyledText &text, const QString &doc
 
 // Writes the bytes of an export to path, replacing a file there atomically
 // (a failure leaves it whole). False, with a sentence in error, when the
-// file cannot be written.
-bool writeExport(const QString &path, const QByteArray &bytes, QString &error);
+// file cannot be written. A new file is never more open than the
+// document's file (document, when known) is (see FileSaving::Check).
+bool writeExport(const QString &path, const QByteArray &bytes, QString &error,
+                 const FileSaving::FileIdentity &document = FileSaving::FileIdentity());
 
 // Gives the next piece of a styled text's cells (see StyledText) in cells,
 // replacing what it held; an empty piece ends the text.
@@ -59,8 +62,10 @@ using CellReader = std::function<void(QByteArray &cells)>;
 // Writes the RTF or HTML export to path as styledBytes would give it, the
 // text read piece by piece from read and written as it comes, so that the
 // export never holds the text or the page whole; the formats and font are
-// those of look. The file is replaced atomically, as by writeExport.
+// those of look. The file is replaced atomically, as by writeExport, and
+// is never more open than document.
 bool writeStyled(const QString &path, Format format, const StyledText &look, const CellReader &read,
-                 const QString &documentPath, TextEncoding encoding, QString &error);
+                 const QString &documentPath, TextEncoding encoding, QString &error,
+                 const FileSaving::FileIdentity &document = FileSaving::FileIdentity());
 
 } // namespace DocumentExport

@@ -436,9 +436,9 @@ bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error
 }
 
 bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
-                      QString &error)
+                      QString &error, FileSaving::Check *check)
 {
-    return checkSavePath(path, error) && FileSaving::writeFile(path, write, error);
+    return checkSavePath(path, error) && FileSaving::writeFile(path, write, error, check);
 }
 
 } // namespace DocumentIo

@@ -69,7 +69,7 @@ bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error
 // the new file open and writes to it what it likes; false from it (with its
 // sentence in error) gives the save up, leaving the old file whole.
 bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
-                      QString &error);
+                      QString &error, FileSaving::Check *check = nullptr);
 
 // The index of the first character of the text that the encoding cannot
 // hold, or -1 when it holds them all: for Latin-1 a character above U+00FF,

@@ -21,6 +21,7 @@ namespace {
 
 const QString kCannotWrite = QStringLiteral("The file cannot be written");
 const QString kReplaced = QStringLiteral("The file has been replaced on disk since it was opened.");
+const QString kReplacedWhileWritten = QStringLiteral("Another file has taken the file's name while it was written.");
 
 QString systemReason(int err)
 {
@@ -67,12 +68,21 @@ FileIdentity identityFromStatus(const struct statx &st, bool link)
     identity.inode = quint64(st.stx_ino);
     if (st.stx_mask & STATX_BTIME)
         identity.birth = qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec;
+    identity.mode = st.stx_mode & 07777;
+    identity.owner = st.stx_uid;
+    identity.group = st.stx_gid;
     return identity;
 }
 
 bool statusOf(int dirFd, const char *path, int flags, struct statx &st)
 {
-    return ::statx(dirFd, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &st) == 0;
+    return ::statx(dirFd, path, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME, &st)
+        == 0;
+}
+
+bool sameEntry(const struct stat &st, const FileIdentity &identity)
+{
+    return identity.known && quint64(st.st_dev) == identity.device && quint64(st.st_ino) == identity.inode;
 }
 
 // A rename over the file would give it another identity: another inode for
@@ -88,6 +98,60 @@ bool renameChangesFile(const struct stat &st, int folder)
 }
 
 enum class Outcome { Written, Failed, Identity, Replaced };
+
+// What a new file is given before a byte is in it: its permission bits,
+// and the group and owner it should have.
+struct Making
+{
+    mode_t mode = 0600;
+    bool hasGroup = false;
+    gid_t group = 0;
+    // A group the saver cannot give means the old file is written in place
+    // (else the group gets no permissions).
+    bool groupOrInPlace = false;
+    bool hasOwner = false;
+    uid_t owner = 0;
+};
+
+// How the file that replaces old (null: a new file, or one whose old file
+// is not the document's) is made; ownName: it is made at the document's
+// own name.
+Making makingFor(const struct stat *old, const Check *check, bool ownName)
+{
+    Making making;
+    const FileIdentity *document = check && check->document.known ? &check->document : nullptr;
+    if (!document && check && check->expected.known && check->expected.mode)
+        document = &check->expected;
+    if (old && !(check && check->mode >= 0)) {
+        making.mode = old->st_mode & 0777;
+        making.hasGroup = true;
+        making.group = old->st_gid;
+        making.groupOrInPlace = true;
+        return making;
+    }
+    if (document && ownName) {
+        making.mode = document->mode & 0777;
+        making.hasOwner = true;
+        making.owner = document->owner;
+    } else if (document) {
+        // The owner's bits as for any new file; the group's and others' no
+        // more than they were on the document.
+        making.mode = ReplacementFile::newFileMode() & (document->mode | 0700);
+    } else if (old) {
+        // A fixed mode over a file that was no document's: its group stays.
+        making.hasGroup = true;
+        making.group = old->st_gid;
+    } else {
+        making.mode = ReplacementFile::newFileMode();
+    }
+    if (document) {
+        making.hasGroup = true;
+        making.group = document->group;
+    }
+    if (check && check->mode >= 0)
+        making.mode = mode_t(check->mode) & 0777;
+    return making;
+}
 
 // The file a save writes: its folder, open for the whole save, and its name
 // in it; the file itself once it is open.
@@ -113,10 +177,11 @@ struct Target
 };
 
 // Writes to a new file beside the target and renames it over the target,
-// as long as its name still leads to the file that was checked.
-Outcome replaceByRename(const Target &target, const Contents &contents, FileIdentity &written, QString &error)
+// as long as its name still leads to replacing (to nothing, with replacing
+// null).
+Outcome replaceByRename(const Target &target, const Contents &contents, const Making &making,
+                        const struct stat *replacing, FileIdentity &written, QString &error)
 {
-    const struct stat *old = target.file >= 0 ? &target.status : nullptr;
     ReplacementFile file(target.folder, target.folderPath, target.name);
     int err = 0;
     if (!file.create(err)) {
@@ -130,15 +195,24 @@ Outcome replaceByRename(const Target &target, const Contents &contents, FileIden
     }
     const int fd = file.handle();
 
-    // The group and permissions the file will have, before a byte is in it:
-    // those of the old file; a group the saver cannot give the new file
-    // means the old one must be written in place.
-    if (old) {
-        struct stat now {};
-        if (::fstat(fd, &now) == 0 && now.st_gid != old->st_gid && !file.setGroup(old->st_gid))
-            return Outcome::Identity;
+    // The owner, group and permissions the file will have, before a byte is
+    // in it: those of the old file, or of the document's; a group the saver
+    // cannot give the new file means the old one must be written in place,
+    // or that the group gets nothing.
+    mode_t mode = making.mode;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) {
+        error = sentence(kCannotWrite, errno);
+        return Outcome::Failed;
     }
-    if (!file.setMode(old ? old->st_mode & 0777 : ReplacementFile::newFileMode())) {
+    if (making.hasOwner && now.st_uid != making.owner)
+        (void)::fchown(fd, making.owner, gid_t(-1)); // where the saver may
+    if (making.hasGroup && now.st_gid != making.group && !file.setGroup(making.group)) {
+        if (making.groupOrInPlace)
+            return Outcome::Identity;
+        mode &= ~mode_t(070);
+    }
+    if (!file.setMode(mode)) {
         error = sentence(kCannotWrite, errno);
         return Outcome::Failed;
     }
@@ -160,7 +234,7 @@ Outcome replaceByRename(const Target &target, const Contents &contents, FileIden
         return Outcome::Failed;
     }
     written = identityOf(fd);
-    if (!file.commit(err, old, !old)) {
+    if (!file.commit(err, replacing, !replacing)) {
         if (err == ESTALE) {
             error = kReplaced;
             return Outcome::Replaced;
@@ -171,11 +245,17 @@ Outcome replaceByRename(const Target &target, const Contents &contents, FileIden
     return Outcome::Written;
 }
 
-// Writes the open file over its old contents, after keeping a copy of them.
-bool writeInPlace(const Target &target, QByteArrayView bytes, FileIdentity &written, QString &error)
+// Writes the open file over its old contents, after keeping a copy of them;
+// with mode (not -1), the file has those permission bits before a byte of
+// the new contents is in it.
+bool writeInPlace(const Target &target, QByteArrayView bytes, int mode, FileIdentity &written, QString &error)
 {
     const int fd = target.file;
     int err = 0;
+    if (mode >= 0 && (target.status.st_mode & 07777) != mode_t(mode) && ::fchmod(fd, mode_t(mode)) != 0) {
+        error = sentence(kCannotWrite, errno);
+        return false;
+    }
     QByteArray old;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, old, err)) {
         error = sentence(QStringLiteral("The file cannot be read"), err ? err : errno);
@@ -283,6 +363,52 @@ Outcome openTarget(Target &target, QString &error)
     return Outcome::Written;
 }
 
+// Whether the name in the open folder still leads to the file written:
+// a save that another file took the place of at once is no save.
+bool stillThere(const Target &target, const FileIdentity &written)
+{
+    struct stat now {};
+    return ::fstatat(target.folder, target.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(now, written);
+}
+
+// Runs write (the contents as a device) into a buffer, for a file written
+// in place.
+bool buffered(const Contents &contents, QByteArray &bytes, QString &error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!(*contents.write)(buffer, error))
+        return false;
+    bytes = buffer.data();
+    return true;
+}
+
+// The user's word on a name that was found replaced: what was found there
+// (a file, a link, or nothing) gives way to a new file of the document's
+// own; anything else there now is not touched.
+Outcome replaceFound(const QString &path, const Contents &contents, Check &check, Target &target, QString &error)
+{
+    if (!locate(path, false, target)) {
+        error = sentence(kCannotWrite, ENOENT);
+        return Outcome::Failed;
+    }
+    target.folder = ReplacementFile::openFolder(target.folderPath);
+    if (target.folder < 0) {
+        error = sentence(kCannotWrite, errno);
+        return Outcome::Failed;
+    }
+    struct stat entry {};
+    const bool there = ::fstatat(target.folder, target.name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there != check.foundEntry.known || (there && !sameEntry(entry, check.foundEntry)))
+        return Outcome::Replaced;
+    if (there && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+        error = QStringLiteral("The path is not a regular file.");
+        return Outcome::Failed;
+    }
+    const Making making = makingFor(nullptr, &check, true);
+    return replaceByRename(target, contents, making, there ? &entry : nullptr, check.written, error);
+}
+
 bool save(const QString &path, const Contents &contents, QString &error, Check *check)
 {
     // What the path is now: the file, or a link to it, that the document
@@ -297,20 +423,38 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
         if (check) {
             check->replaced = true;
             check->found = identityOf(path);
+            check->foundLink = check->found.link ? QFileInfo(path).symLinkTarget() : QString();
+            struct statx entry {};
+            check->foundEntry = statusOf(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW, entry)
+                                  ? identityFromStatus(entry, S_ISLNK(entry.stx_mode))
+                                  : FileIdentity();
         }
         error = kReplaced;
         return false;
     };
+    Target target;
     if (check) {
         check->replaced = false;
         check->found = {};
+        check->foundLink.clear();
+        if (check->replace) {
+            const Outcome outcome = replaceFound(path, contents, *check, target, error);
+            if (outcome == Outcome::Replaced || (outcome == Outcome::Written && !stillThere(target, check->written)))
+                return replaced();
+            if (outcome != Outcome::Written)
+                return false;
+            check->replace = false;
+            check->written.link = false;
+            error.clear();
+            return true;
+        }
         // A link where the document had a file, or a file where it had a
-        // link, is another file.
-        if (check->expected.known && present && check->expected.link != viaLink)
+        // link, is another file; nothing where it had a file, a file that
+        // was moved away or deleted.
+        if (check->expected.known && (!present || check->expected.link != viaLink))
             return replaced();
     }
 
-    Target target;
     if (!locate(path, viaLink, target)) {
         error = sentence(kCannotWrite, ENOENT);
         return false;
@@ -322,6 +466,8 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
         return false;
 
     // The file the document was read from, and no other, is written.
+    if (check && check->expected.known && target.file < 0)
+        return replaced();
     if (check && target.file >= 0) {
         check->found = identityOf(target.file);
         check->found.link = viaLink;
@@ -330,9 +476,11 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
     }
 
     FileIdentity written;
+    const int mode = check ? check->mode : -1;
     bool inPlace = target.file >= 0 && renameChangesFile(target.status, target.folder);
     if (!inPlace) {
-        outcome = replaceByRename(target, contents, written, error);
+        const struct stat *old = target.file >= 0 ? &target.status : nullptr;
+        outcome = replaceByRename(target, contents, makingFor(old, check, false), old, written, error);
         if (outcome == Outcome::Replaced)
             return replaced();
         if (outcome == Outcome::Failed)
@@ -340,18 +488,17 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
         inPlace = outcome == Outcome::Identity;
     }
     if (inPlace) {
-        bool saved = false;
-        if (contents.write) {
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            if (!(*contents.write)(buffer, error))
-                return false;
-            saved = writeInPlace(target, buffer.data(), written, error);
-        } else {
-            saved = writeInPlace(target, contents.bytes, written, error);
-        }
-        if (!saved)
+        QByteArray bytes;
+        if (contents.write && !buffered(contents, bytes, error))
             return false;
+        if (!writeInPlace(target, contents.write ? QByteArrayView(bytes) : contents.bytes, mode, written, error))
+            return false;
+    }
+    if (!stillThere(target, written)) {
+        if (check)
+            return replaced();
+        error = kReplacedWhileWritten;
+        return false;
     }
     written.link = viaLink;
     if (check)

@@ -34,6 +34,10 @@ namespace FileSaving {
 // time where the file system keeps one (an inode number is given again to
 // the next file made once its file is deleted), and whether the path is a
 // link. Unknown when nothing is there.
+//
+// Its permission bits, owner and group as they were when it was looked at
+// go with it; they are not part of what the file is (a file whose mode is
+// changed is still the same file).
 struct FileIdentity
 {
     bool known = false;
@@ -41,26 +45,58 @@ struct FileIdentity
     quint64 device = 0;
     quint64 inode = 0;
     qint64 birth = 0; // nanoseconds since the epoch; 0 when not kept
+    quint32 mode = 0; // permission bits (07777)
+    quint32 owner = 0;
+    quint32 group = 0;
 
-    bool operator==(const FileIdentity &) const = default;
+    bool operator==(const FileIdentity &other) const
+    {
+        return known == other.known && link == other.link && device == other.device && inode == other.inode
+            && birth == other.birth;
+    }
 };
 
 FileIdentity identityOf(const QString &path);
 // The identity of an open file (as no link).
 FileIdentity identityOf(int fd);
 
-// What a save of a document's own file is told and learns.
+// What a save of a file for a document is told and learns.
 struct Check
 {
-    // The file the document was read from or last written to. When the
-    // path now leads to another file, or has become a symbolic link, nothing
-    // is written: the save fails with replaced set (and found telling what
-    // is there now). Unknown: no check.
+    // The file the document was read from or last written to, for a save
+    // of the document's own name. When the path now leads to another file,
+    // has become a symbolic link, or leads to nothing (the file was moved
+    // away or deleted), nothing is written: the save fails with replaced
+    // set, found telling what is there now (unknown: nothing) and
+    // foundLink where a link that took the name leads. Unknown: no check.
     FileIdentity expected;
     bool replaced = false;
     FileIdentity found;
+    QString foundLink;
+    // The user's word after replaced: what was found at the name (and only
+    // that: anything else there now is replaced again) gives way to a new
+    // file of the document's own, renamed into its place. A link there is
+    // replaced itself; what it leads to is never written. The file is never
+    // written in place.
+    bool replace = false;
+    // The document's file as it was read (its mode, owner and group): a
+    // file made anew for the document is never more open than it was.
+    // Made at the document's own name (expected known) it has the
+    // document's mode, and its owner and group where the saver can give
+    // them; made at another name, its group and others get no more than
+    // they had on the document, and its group is the document's where the
+    // saver can give it (else the group gets nothing). Unknown: a new
+    // file's mode comes from the umask.
+    FileIdentity document;
+    // The permission bits the file written has from its first byte on,
+    // whatever it replaces (a backup's read-only mode); -1: by the rules
+    // above.
+    int mode = -1;
     // The file as written, after a save that succeeded.
     FileIdentity written;
+    // The entry at the name itself as found (a link, not what it leads
+    // to): what replace lets go.
+    FileIdentity foundEntry;
 };
 
 // Writes whatever write puts into the device it is given to path (a

@@ -199,7 +199,7 @@ int openOwnFolder(const QByteArray &folder, bool makePrivate, QString &why)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        why = systemReason(errno);
+        why = errno == ELOOP ? QStringLiteral("the folder is a link") : systemReason(errno);
         return -1;
     }
     struct stat st {};
@@ -224,6 +224,31 @@ int openOwnFolder(const QByteArray &folder, bool makePrivate, QString &why)
         return -1;
     }
     return fd;
+}
+
+// Makes the folder and the folders it is in, as far as they are missing
+// (each open to its user alone); false with why when one cannot be made.
+bool makeFolder(const QByteArray &folder, QString &why)
+{
+    qsizetype at = 0;
+    while (at >= 0) {
+        at = folder.indexOf('/', at + 1);
+        const QByteArray part = at < 0 ? folder : folder.left(at);
+        struct stat st {};
+        if (part.isEmpty() || ::stat(part.constData(), &st) == 0) {
+            if (!part.isEmpty() && !S_ISDIR(st.st_mode)) {
+                why = QFile::decodeName(part)
+                    + (S_ISREG(st.st_mode) ? QStringLiteral(" is a file, not a folder") : QStringLiteral(" is not a folder"));
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) {
+            why = systemReason(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 QByteArray fileName(const QByteArray &path)
@@ -266,14 +291,9 @@ bool KeptCopy::keep(const QByteArray &target, const struct stat &st, QByteArrayV
                     QByteArrayView newContents, QString &error, qint64 birth)
 {
     const QString folder = FileSaving::keptCopiesFolder();
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("A copy of the old contents could not be kept in ") + folder
-              + QStringLiteral(", so the file was not written.");
-        return false;
-    }
     const QByteArray nativeFolder = QFile::encodeName(folder);
     QString why;
-    const int dir = openOwnFolder(nativeFolder, true, why);
+    const int dir = makeFolder(nativeFolder, why) ? openOwnFolder(nativeFolder, true, why) : -1;
     if (dir < 0) {
         error = QStringLiteral("A copy of the old contents could not be kept in ") + folder + QStringLiteral(" (")
               + why + QStringLiteral("), so the file was not written.");
@@ -347,6 +367,16 @@ bool isRecorded(const struct stat &st, qint64 birth, const Record &record)
         && (!birth || !record.birth || birth == record.birth);
 }
 
+// The sentence for kept copies found and not used, and why.
+QString notUsed(qsizetype count, const QString &folder, const QString &why)
+{
+    const QString copies = count == 1 ? QStringLiteral("A kept copy of earlier contents was found in ")
+                                      : QString::number(count)
+                                            + QStringLiteral(" kept copies of earlier contents were found in ");
+    return copies + folder + QStringLiteral(" and not used (") + why
+         + QStringLiteral("): a copy is used only from a folder of your own that nobody else may write to.");
+}
+
 qint64 birthOf(const QByteArray &path)
 {
     const FileSaving::FileIdentity identity = FileSaving::identityOf(QFile::decodeName(path));
@@ -400,16 +430,25 @@ QList<Save> find(const QString &file, QStringList *unreadable)
         wantedExists = ::stat(wanted.constData(), &wantedStat) == 0;
     }
     const QString folder = FileSaving::keptCopiesFolder();
-    QString why;
-    const int dir = openOwnFolder(QFile::encodeName(folder), false, why);
-    if (dir < 0)
-        return {};
-    QList<Save> found;
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.part"), QStringLiteral("*.kept")},
                                                      QDir::Files | QDir::Hidden | QDir::System);
+    QString why;
+    const int dir = openOwnFolder(QFile::encodeName(folder), false, why);
+    if (dir < 0) {
+        if (unreadable && !names.isEmpty())
+            *unreadable << notUsed(names.size(), folder, why);
+        return {};
+    }
+    QList<Save> found;
+    qsizetype foreign = 0;
     for (const QString &name : names) {
         const QString copy = folder + QLatin1Char('/') + name;
         const QByteArray native = QFile::encodeName(name);
+        struct stat entry {};
+        if (::fstatat(dir, native.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != ::geteuid()) {
+            ++foreign;
+            continue;
+        }
         const int fd = openLocked(dir, native);
         if (fd < 0)
             continue;
@@ -473,6 +512,10 @@ QList<Save> find(const QString &file, QStringList *unreadable)
         ::close(fd);
     }
     ::close(dir);
+    if (unreadable && foreign)
+        *unreadable << notUsed(foreign, folder,
+                              foreign == 1 ? QStringLiteral("it belongs to another user")
+                                           : QStringLiteral("they belong to another user"));
     std::stable_sort(found.begin(), found.end(), [](const Save &a, const Save &b) { return a.time < b.time; });
     return found;
 }

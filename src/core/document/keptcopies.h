@@ -75,7 +75,8 @@ struct Save
 // that were never finished (their file was not touched yet) are removed on
 // the way; so are copies that cannot be read whole, each told by a sentence
 // in unreadable. Nothing is found while the folder is another user's or
-// others may write to it.
+// others may write to it, and no copy of another user's is used: copies
+// left out so are told by one sentence in unreadable, with why.
 QList<Save> find(const QString &file = QString(), QStringList *unreadable = nullptr);
 
 // Writes the earlier contents back into save.into (into the same file, so

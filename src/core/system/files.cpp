@@ -1,15 +1,18 @@
 #include "core/system/files.h"
 
 #include "core/system/exetype.h"
+#include "core/document/filesaving.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
 
 namespace Files {
 
@@ -77,8 +80,10 @@ bool readBytes(const QString &path, QByteArray &bytes, QString *why)
     return true;
 }
 
-// Replaces the file atomically; false with the reason in why, the old file
-// left whole, when it cannot.
+// Replaces the file the way a document's file is saved (a private new file
+// renamed into place, or the file written in place after a copy of it was
+// kept, where a rename would change what it is); false with the reason in
+// why, the old file left whole, when it cannot.
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
 {
     const QFileInfo info(path);
@@ -86,22 +91,16 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
         return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
     if (!info.absoluteDir().exists())
         return fileError(why, QStringLiteral("Path not found"), path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (file.error() == QFileDevice::PermissionsError || (info.exists() && !info.isWritable()))
-            return fileError(why, QStringLiteral("Permission denied"), path);
-        return fileError(why, QStringLiteral("Path/File access error"), path, file.errorString());
-    }
-    const bool written = file.write(bytes) == bytes.size();
-    if (!written || !file.commit()) {
-        const bool full = file.error() == QFileDevice::ResourceError;
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        if (full)
-            return fileError(why, QStringLiteral("Disk full"), path, reason);
-        return fileError(why, QStringLiteral("Path/File access error"), path, reason);
-    }
-    return true;
+    if (info.exists() && !info.isWritable())
+        return fileError(why, QStringLiteral("Permission denied"), path);
+    QString error;
+    if (FileSaving::writeBytes(path, bytes, error))
+        return true;
+    if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        return fileError(why, QStringLiteral("Disk full"), path, error);
+    if (error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) || error.contains(QStringLiteral("does not allow new files")))
+        return fileError(why, QStringLiteral("Permission denied"), path, error);
+    return fileError(why, QStringLiteral("Path/File access error"), path, error);
 }
 
 // The text in the encoding, then written as writeBytes writes.
