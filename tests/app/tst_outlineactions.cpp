@@ -238,7 +238,8 @@ private Q_SLOTS:
     }
 
     // Open file finds the file beside the document or in INCDIR and opens
-    // it keeping the related-files tree; nowhere: "Cannot find " and the name.
+    // it keeping the related-files tree; nowhere, the status line says the
+    // file is missing.
     void openIncludedFile_data()
     {
         QTest::addColumn<QString>("placed"); // where macros.h is: "beside", "incdir", "nowhere"
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open file")));
         if (macros.isEmpty()) {
-            QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Cannot find macros.h")});
+            QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+            QCOMPARE(w.statusText(), QStringLiteral("macros.h: the file is missing"));
             QCOMPARE(w.document()->path(), orc);
             return;
         }
