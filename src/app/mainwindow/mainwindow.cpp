@@ -730,7 +730,7 @@ void MainWindow::toggleLabels(Labels labels)
         break;
     case Labels::Presets:
         m_presetsBar->setLabelsVisible(on);
-        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsHost->sizeHint().height());
+        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsBar->sizeHint().height());
         break;
     case Labels::SidePanel:
         for (SidePanel::Band band : SidePanel::Bands)
