@@ -45,6 +45,8 @@ EditorCommands::EditorCommands(EditorControl *editor, EditorBehaviour *behaviour
 
     connect(editor, &EditorControl::caretMoved, this, &EditorCommands::updateEnabled);
     connect(editor, &EditorControl::contentChanged, this, &EditorCommands::updateEnabled);
+    // Whatever empties the undo history, the commands follow at once.
+    connect(editor, &EditorControl::undoStepsForgotten, this, &EditorCommands::updateEnabled);
     // The clipboard is asked when it changes, not at every move of the
     // caret; the first time once the window is up.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &EditorCommands::readClipboard);
