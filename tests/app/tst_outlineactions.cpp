@@ -283,8 +283,9 @@ private Q_SLOTS:
     }
 
     // Insert file puts the file's text in place of the include line, not
-    // its line break, and leaves it selected. A byte-order mark that starts
-    // the file is no part of its text.
+    // its line break, and leaves it selected; the outline shown is built
+    // anew from the text. A byte-order mark that starts the file is no part
+    // of its text.
     void insertIncludedFile_data()
     {
         QTest::addColumn<QByteArray>("mark");
@@ -307,6 +308,9 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selectedText(), QStringLiteral("#define X #1#\n#define Y #2#"));
         QVERIFY(w.document()->isModified());
         QVERIFY(!w.editor()->rawText().contains("\xef\xbb\xbf"));
+        QVERIFY(outlineOf(w)->isOutlineValid());
+        QVERIFY(!outlineOf(w)->findKey(QStringLiteral("inc1")));
+        QVERIFY(outlineOf(w)->findKey(QStringLiteral("ins2")));
     }
 
     // Expand all and Collapse all reach every node and leave the keyboard in

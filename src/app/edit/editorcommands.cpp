@@ -198,7 +198,14 @@ void EditorCommands::insertLineSeparation(int index)
                                   m_document ? m_document->lineEndings() : LineEndings::defaultPlatform());
 }
 
-bool EditorCommands::insertFile(const QString &path) { return EditCommands::insertFile(m_editor, path); }
+bool EditorCommands::insertFile(const QString &path)
+{
+    if (!EditCommands::insertFile(m_editor, path))
+        return false;
+    if (m_host.buildOutlineIfShown)
+        m_host.buildOutlineIfShown();
+    return true;
+}
 
 void EditorCommands::insertDocumentPath()
 {
