@@ -423,6 +423,7 @@ void EditorControl::replaceAll(const QByteArray &utf8, bool keepUndo)
     } else {
         sci(SCI_EMPTYUNDOBUFFER);
         sci(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
+        emit undoStepsForgotten();
     }
     sci(SCI_SETEMPTYSELECTION, 0L);
     sci(SCI_SCROLLCARET);
@@ -869,6 +870,7 @@ void EditorControl::emptyUndoBuffer()
     if (!isAtSavePoint())
         m_savePointLost = true;
     sci(SCI_EMPTYUNDOBUFFER);
+    emit undoStepsForgotten();
 }
 
 void EditorControl::setSavePoint()

@@ -232,7 +232,7 @@ public:
     void endUndoGroup();
     // Forgets every step. The text stays where it is against the save
     // point: a text that differed from it differs from it until the next
-    // setSavePoint(), whatever is undone later.
+    // setSavePoint(), whatever is undone later. undoStepsForgotten() follows.
     void emptyUndoBuffer();
     // The save point: the text as it was last loaded or saved. Undo and
     // redo that come back to it bring the editor back to it, and
@@ -275,6 +275,9 @@ public:
 Q_SIGNALS:
     void contentChanged();
     void caretMoved();
+    // The undo steps were forgotten (emptyUndoBuffer(), or a text replaced
+    // whole without undo): nothing is left to undo or redo.
+    void undoStepsForgotten();
 
 protected:
     bool event(QEvent *e) override;

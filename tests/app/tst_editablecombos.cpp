@@ -1,6 +1,8 @@
 // Every editable combo box of every window keeps what the user types: the
 // start of one of its entries, typed and left with Tab, stays as typed
-// (the entries stay in the drop-down list, none is completed into the box).
+// (the entries stay in the drop-down list, none is completed into the box);
+// a box emptied after an entry was picked stays empty, and what is typed
+// then is what it shows.
 #include "mainwindowfixture.h"
 #include "mainwindowsupport.h"
 
@@ -50,8 +52,23 @@ QString captionOf(QWidget *window, const QComboBox *box)
     return box->objectName();
 }
 
-// Types the start of an entry into each editable box of the window and
-// leaves it with Tab; the boxes whose text then differs, with what they show.
+// Closes the list that is open on the screen, if any.
+void closeList()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void typeInto(QComboBox *box, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClicks(keyTarget(box), QString(c));
+}
+
+// Into each editable box of the window: the start of an entry, Down to pick
+// an entry, then all of it selected and erased, and the start typed again,
+// left with Tab. The boxes that show anything but what was typed, with what
+// they show.
 QStringList boxesChangingTyping(QWidget *window)
 {
     QStringList wrong;
@@ -66,15 +83,22 @@ QStringList boxesChangingTyping(QWidget *window)
             continue;
         if (box->isVisible())
             box->setFocus();
+        const QString where = QStringLiteral("%1 in %2").arg(captionOf(window, box), window->windowTitle());
         box->setEditText(QString());
-        for (const QChar c : prefix)
-            QTest::keyClicks(keyTarget(box), QString(c));
-        QTest::keyClick(keyTarget(box), Qt::Key_Tab);
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
+        typeInto(box, prefix);
+        QTest::keyClick(keyTarget(box), Qt::Key_Down);
+        closeList();
+        QTest::keyClick(keyTarget(box), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(keyTarget(box), Qt::Key_Backspace);
+        if (!box->currentText().isEmpty())
+            wrong << QStringLiteral("%1: emptied after a pick, it shows \"%2\"").arg(where, box->currentText());
+        typeInto(box, prefix);
         if (box->currentText() != prefix)
-            wrong << QStringLiteral("%1 in %2: \"%3\" became \"%4\"")
-                         .arg(captionOf(window, box), window->windowTitle(), prefix, box->currentText());
+            wrong << QStringLiteral("%1: \"%2\" typed after a pick shows \"%3\"").arg(where, prefix, box->currentText());
+        QTest::keyClick(keyTarget(box), Qt::Key_Tab);
+        closeList();
+        if (box->currentText() != prefix)
+            wrong << QStringLiteral("%1: \"%2\" became \"%3\"").arg(where, prefix, box->currentText());
     }
     return wrong;
 }

@@ -99,6 +99,27 @@ private Q_SLOTS:
         QCOMPARE(editor.selectedText(), QStringLiteral("ab"));
     }
 
+    // Shown, the dialog has the list's first entry current but none chosen:
+    // the description box stays empty until an entry is chosen, by a click
+    // or by the keys.
+    void descriptionWaitsForAChoice()
+    {
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b"));
+        FormattingDialog dialog(&editor);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.modeList()->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.descriptionLabel()->text(), QString());
+        QListWidget *list = dialog.modeList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(dialog.descriptionLabel()->text(),
+                 QStringLiteral("Replace consecutive multiple spaces with a single tab character."));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(dialog.descriptionLabel()->text(), QStringLiteral("Replace spaces with tab characters."));
+    }
+
     void okWithoutChoiceAsks()
     {
         m_messages.clear();

@@ -125,6 +125,39 @@ private Q_SLOTS:
         QCOMPARE(button->text(), shown);
     }
 
+    // The presets band takes the bar's height as labels come and go, with
+    // flat or raised buttons: back off, it is as high as before.
+    void bandFollowsTheLabels_data()
+    {
+        QTest::addColumn<QString>("flat");
+        QTest::addRow("flat buttons") << "1";
+        QTest::addRow("raised buttons") << "0";
+    }
+    void bandFollowsTheLabels()
+    {
+        QFETCH(QString, flat);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("FlatButtons"), flat);
+        writePreset(QStringLiteral("P"), {{"Name", "Render"}, {"Command", "/bin/true"}});
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        w.init(QStringLiteral("/i"));
+        auto *band = w.findChild<QWidget *>(QStringLiteral("presetsBandHost"));
+        QVERIFY(band);
+        QAction *labels = nullptr;
+        for (QAction *a : w.workspaceMenu()->actions())
+            if (a->text() == QLatin1String("P&resets labels"))
+                labels = a;
+        QVERIFY(labels);
+        QTest::qWait(50);
+        const int plain = band->height();
+        labels->trigger();
+        QTRY_VERIFY(band->height() > plain);
+        labels->trigger();
+        QTRY_COMPARE(band->height(), plain);
+        QTest::qWait(50);
+        QCOMPARE(band->height(), plain);
+    }
+
     void flatButtonsFollowThePreference_data()
     {
         QTest::addColumn<QString>("stored"); // empty: no key

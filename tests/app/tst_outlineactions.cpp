@@ -238,7 +238,8 @@ private Q_SLOTS:
     }
 
     // Open file finds the file beside the document or in INCDIR and opens
-    // it keeping the related-files tree; nowhere: "Cannot find " and the name.
+    // it keeping the related-files tree; nowhere, the status line says the
+    // file is missing.
     void openIncludedFile_data()
     {
         QTest::addColumn<QString>("placed"); // where macros.h is: "beside", "incdir", "nowhere"
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QVERIFY(menu);
         QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open file")));
         if (macros.isEmpty()) {
-            QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Cannot find macros.h")});
+            QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+            QCOMPARE(w.statusText(), QStringLiteral("macros.h: the file is missing"));
             QCOMPARE(w.document()->path(), orc);
             return;
         }
@@ -281,8 +283,9 @@ private Q_SLOTS:
     }
 
     // Insert file puts the file's text in place of the include line, not
-    // its line break, and leaves it selected. A byte-order mark that starts
-    // the file is no part of its text.
+    // its line break, and leaves it selected; the outline shown is built
+    // anew from the text. A byte-order mark that starts the file is no part
+    // of its text.
     void insertIncludedFile_data()
     {
         QTest::addColumn<QByteArray>("mark");
@@ -305,6 +308,9 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selectedText(), QStringLiteral("#define X #1#\n#define Y #2#"));
         QVERIFY(w.document()->isModified());
         QVERIFY(!w.editor()->rawText().contains("\xef\xbb\xbf"));
+        QVERIFY(outlineOf(w)->isOutlineValid());
+        QVERIFY(!outlineOf(w)->findKey(QStringLiteral("inc1")));
+        QVERIFY(outlineOf(w)->findKey(QStringLiteral("ins2")));
     }
 
     // Expand all and Collapse all reach every node and leave the keyboard in

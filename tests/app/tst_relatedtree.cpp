@@ -4,6 +4,7 @@
 // node under the pointer.
 #include "app/widgets/icons.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/outline/outlinetree.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
@@ -276,6 +277,71 @@ private Q_SLOTS:
         QVERIFY(w.openFile(other));
         QTRY_COMPARE(lines(tree), QStringList{"other.orc"});
         QCOMPARE(RecentFiles::entry(0), other);
+    }
+
+    // A file gone from the disk since it was listed is told in the status
+    // line, in the same words wherever the user meets it, with no box and
+    // no bug report; the document stays as it was.
+    void missingFileIsTold_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addRow("a click in the related files") << "click";
+        QTest::addRow("opened from the related files") << "open";
+        QTest::addRow("Back in the history") << "back";
+        QTest::addRow("the outline's Open file") << "outline";
+        QTest::addRow("a recent file") << "recent";
+        QTest::addRow("the document itself") << "document";
+    }
+    void missingFileIsTold()
+    {
+        QFETCH(QString, where);
+        const QString vanish = make(QStringLiteral("vanish.orc"), "instr 2\nendin\n");
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"vanish.orc\"\ninstr 1\nendin\n");
+        MainWindow w;
+        QVERIFY(w.openFile(vanish));
+        if (where != QLatin1String("document"))
+            QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        QTreeWidgetItem *listed = node(tree, QStringLiteral("vanish.orc"));
+        QVERIFY(listed);
+        const QString shown = w.document()->path();
+        QVERIFY(QFile::remove(vanish));
+
+        if (where == QLatin1String("click")) {
+            tree->scrollToItem(listed);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(listed).center());
+        } else if (where == QLatin1String("open")) {
+            tree->setFocus();
+            tree->setCurrentItem(listed);
+            QTest::keyClick(tree, Qt::Key_Return);
+        } else if (where == QLatin1String("back")) {
+            QVERIFY(!w.history().go(-1));
+        } else if (where == QLatin1String("outline")) {
+            auto *outline = w.findChild<OutlineTree *>();
+            QVERIFY(outline);
+            QTRY_VERIFY(outline->findKey(QStringLiteral("inc1")));
+            outline->expandAll();
+            const QPoint at = outline->visualItemRect(outline->findKey(QStringLiteral("inc1"))).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, outline->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(outline->viewport(), &event);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open file")));
+        } else if (where == QLatin1String("recent")) {
+            QAction *item = nullptr;
+            Q_EMIT w.fileMenu()->aboutToShow();
+            for (QAction *a : w.fileMenu()->actions())
+                if (a->data().toString() == vanish)
+                    item = a;
+            QVERIFY(item);
+            item->trigger();
+        } else {
+            w.statusFileInfo();
+        }
+        QCOMPARE(w.statusText(), QStringLiteral("vanish.orc: the file is missing"));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(w.document()->path(), shown);
     }
 
     // In single selection a press on a file below an open one closes that

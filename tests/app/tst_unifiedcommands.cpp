@@ -2,6 +2,7 @@
 // in the main window, through its own menus: the texts made, the questions
 // asked, and the open document left as it was whenever the conversion does
 // not complete.
+#include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace FileCommandSupport;
@@ -89,6 +91,26 @@ private Q_SLOTS:
         // The new document saves as any other.
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
         QCOMPARE(readBytes(dir.filePath(QStringLiteral("song.csd"))), fixture(QStringLiteral("song.csd")));
+    }
+
+    // The conversion leaves nothing to undo: the Undo and Redo commands and
+    // their toolbar buttons are off as soon as it is done, before any menu
+    // is opened again.
+    void undoIsOffAfterConversion()
+    {
+        QTemporaryDir dir;
+        writePair(dir);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(dir.filePath(QStringLiteral("song.orc"))));
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCoreApplication::processEvents();
+        QVERIFY(!w.editor()->canUndo());
+        for (const char *key : {"undo", "redo"}) {
+            QVERIFY2(!w.toolbar()->button(QLatin1String(key))->isEnabled(), key);
+        }
+        QVERIFY(!w.action(CommandId::Undo)->isEnabled());
+        QVERIFY(!w.action(CommandId::Redo)->isEnabled());
     }
 
     // A modified document gets the save question first; what the user

@@ -45,6 +45,8 @@ EditorCommands::EditorCommands(EditorControl *editor, EditorBehaviour *behaviour
 
     connect(editor, &EditorControl::caretMoved, this, &EditorCommands::updateEnabled);
     connect(editor, &EditorControl::contentChanged, this, &EditorCommands::updateEnabled);
+    // Whatever empties the undo history, the commands follow at once.
+    connect(editor, &EditorControl::undoStepsForgotten, this, &EditorCommands::updateEnabled);
     // The clipboard is asked when it changes, not at every move of the
     // caret; the first time once the window is up.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &EditorCommands::readClipboard);
@@ -196,7 +198,14 @@ void EditorCommands::insertLineSeparation(int index)
                                   m_document ? m_document->lineEndings() : LineEndings::defaultPlatform());
 }
 
-bool EditorCommands::insertFile(const QString &path) { return EditCommands::insertFile(m_editor, path); }
+bool EditorCommands::insertFile(const QString &path)
+{
+    if (!EditCommands::insertFile(m_editor, path))
+        return false;
+    if (m_host.buildOutlineIfShown)
+        m_host.buildOutlineIfShown();
+    return true;
+}
 
 void EditorCommands::insertDocumentPath()
 {

@@ -34,6 +34,7 @@ public:
         std::function<void(const QString &)> setLineLabel; // "Line n Col m"
         std::function<void(const QPoint &globalPos)> popupEditMenu;
         std::function<void(const QPoint &globalPos)> popupInsertMenu;
+        std::function<void()> buildOutlineIfShown;           // after a file's text went in
     };
 
     // owner: the main window (parent of the dialogs).
@@ -52,7 +53,8 @@ public:
     void updateEnabled();
 
     // Replaces the selection by the file's text (the outline's include
-    // items).
+    // items), leaves it selected and builds the outline anew when it is
+    // shown.
     bool insertFile(const QString &path);
     void insertDocumentPath();
     // Opens the numeric slider on the number at the caret.

@@ -49,7 +49,11 @@ FormattingDialog::FormattingDialog(EditorControl *editor, QWidget *owner) : QDia
     layout->addLayout(buttons);
 
     const QStringList descriptions = TabSpace::modeDescriptions();
-    connect(m_modeList, &QListWidget::currentRowChanged, this, [this, descriptions](int row) {
+    // The description is that of the entry chosen: the list marks its first
+    // entry as current when it gets the keyboard, but that chooses nothing.
+    connect(m_modeList, &QListWidget::itemSelectionChanged, this, [this, descriptions] {
+        const QList<QListWidgetItem *> chosen = m_modeList->selectedItems();
+        const int row = chosen.isEmpty() ? -1 : m_modeList->row(chosen.first());
         m_descriptionLabel->setText(row >= 0 && row < descriptions.size() ? descriptions.at(row) : QString());
     });
     connect(m_bOK, &QPushButton::clicked, this, &FormattingDialog::applyFormatting);

@@ -164,14 +164,33 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() != Qt::RightButton)
-            m_releaseModifiers = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        // A button sees its releases even while it is disabled (it then
+        // takes none of them itself).
+        if (me->button() == Qt::RightButton) {
+            Q_EMIT contextMenuRequested(me->globalPosition().toPoint());
+            return true;
+        }
+        m_releaseModifiers = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     }
     return QToolBar::eventFilter(watched, event);
 }
 
+void MainToolbar::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Separators and the bar's blank parts.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        Q_EMIT contextMenuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    QToolBar::mouseReleaseEvent(event);
+}
+
 void MainToolbar::contextMenuEvent(QContextMenuEvent *event)
 {
-    Q_EMIT contextMenuRequested(event->globalPos());
+    // The mouse's menu comes at the right button's release; this one is
+    // the keyboard's.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        Q_EMIT contextMenuRequested(event->globalPos());
     event->accept();
 }

@@ -46,11 +46,14 @@ Q_SIGNALS:
     void buttonClicked(const QString &key, bool ctrl);
     // index: the 1-based place of the item in the list.
     void buttonMenuClicked(const QString &key, int index);
+    // A right-button release anywhere over the bar: on a button, enabled or
+    // not, a separator or a blank part.
     void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void addButton(const QString &key, const QString &tag, const QString &tip);

@@ -76,7 +76,7 @@ MainWindow::MainWindow(QWidget *parent)
     attachToolbar();
     resize(900, 650);
     m_history.beforeOpen = [this] { navBeforeOpen(); };
-    m_history.openFile = [this](const QString &path) { return openFile(path); };
+    m_history.openFile = [this](const QString &path) { return !tellIfMissing(path) && openFile(path); };
     m_history.setSelection = [this](int start, int end) {
         // Putting the caret back is part of reopening the document: the
         // file information stays unless a selection is shown instead.
@@ -238,7 +238,11 @@ void MainWindow::updateRecentFilesMenu()
             auto *item = new QAction(this);
             // The item opens the path it shows, whatever another window
             // has stored under its number since.
-            connect(item, &QAction::triggered, this, [this, item] { openFile(item->data().toString()); });
+            connect(item, &QAction::triggered, this, [this, item] {
+                const QString path = item->data().toString();
+                if (!tellIfMissing(path))
+                    openFile(path);
+            });
             fileMenu()->insertAction(m_menus->recentFilesSeparator(), item);
             m_recentFileActions << item;
         }
@@ -269,9 +273,7 @@ void MainWindow::statusFileInfo()
         return;
     QString dateAttributes;
     if (!StatusText::fileDateAttributes(path, dateAttributes)) {
-        // Gone from the disk (removed or moved since it was read or saved):
-        // a state of the world to tell, no fault of the program.
-        setStatusText(QFileInfo(path).fileName() + QStringLiteral(": the file is missing"));
+        tellIfMissing(path);
         return;
     }
     // The size the text takes in the encoding it is saved in: the editor
@@ -286,12 +288,22 @@ void MainWindow::statusInfo(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QString dateAttributes;
-    if (!StatusText::fileDateAttributes(path, dateAttributes)) {
-        ErrorReporter::reportError(QString(), QStringLiteral("File not found: ") + path);
+    if (tellIfMissing(path))
         return;
-    }
+    QString dateAttributes;
+    if (!StatusText::fileDateAttributes(path, dateAttributes))
+        return;
     setStatusText(path + dateAttributes + QStringLiteral(" - ") + StatusText::sizeText(QFileInfo(path).size()));
+}
+
+bool MainWindow::tellIfMissing(const QString &path)
+{
+    // Gone from the disk (removed or moved since it was read or listed): a
+    // state of the world to tell, no fault of the program.
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return false;
+    setStatusText(StatusText::missingFile(path));
+    return true;
 }
 
 void MainWindow::navBeforeOpen()
@@ -718,7 +730,7 @@ void MainWindow::toggleLabels(Labels labels)
         break;
     case Labels::Presets:
         m_presetsBar->setLabelsVisible(on);
-        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsHost->sizeHint().height());
+        m_coolBar->setBandMinHeight(int(Bar::Presets) + 1, m_presetsBar->sizeHint().height());
         break;
     case Labels::SidePanel:
         for (SidePanel::Band band : SidePanel::Bands)

@@ -129,6 +129,11 @@ public:
     void dropFiles(const QList<QUrl> &urls);
     // The file information of any file in the status line.
     void statusInfo(const QString &path);
+    // A file gone from the disk is no fault of the program: wherever the
+    // user meets one (the document itself, the trees, the history), the
+    // status line tells it, in the same words. True when the file is
+    // missing, and then nothing else is to be done with it.
+    bool tellIfMissing(const QString &path);
 
     // ---- view toggles ---------------------------------------------------
     void toggleOutline();

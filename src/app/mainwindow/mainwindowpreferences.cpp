@@ -74,7 +74,7 @@ void MainWindow::showPreferences(bool modal)
         }
         m_coolBar->setBandMinHeight(1, m_toolbar->sizeHint().height());
         m_presetsBar->setFlatButtons(flat);
-        m_coolBar->setBandMinHeight(4, m_presetsHost->sizeHint().height());
+        m_coolBar->setBandMinHeight(4, m_presetsBar->sizeHint().height());
     };
     host.setHotTracking = [this](bool on) {
         m_outline->setHotTracking(on);

@@ -18,6 +18,7 @@
 #include "app/document/shelloperations.h"
 #include "app/mainwindow/sidepanel.h"
 #include "app/mainwindow/statusline.h"
+#include "app/mainwindow/statustext.h"
 #include "app/player/soundplayer.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/doctypes.h"
@@ -34,6 +35,8 @@ namespace {
 // the tree; the lock lasts for this one opening, whatever its outcome.
 bool openKeepingRelated(MainWindow &window, RelatedFilesTree *tree, const QString &path)
 {
+    if (window.tellIfMissing(path))
+        return false;
     tree->setLocked(true);
     const bool opened = window.openFile(path);
     tree->setLocked(false);
@@ -77,6 +80,8 @@ void MainWindow::attachRelatedFiles()
         playSoundFile = [this](const QString &path) { m_player->openSound(path); };
     connect(m_related, &RelatedFilesTree::nodeClicked, this, &MainWindow::statusInfo);
     connect(m_related, &RelatedFilesTree::openRequested, this, [this](const QString &path) {
+        if (tellIfMissing(path))
+            return;
         if (DocTypes::fileType(path) == DocTypes::TypeSound) {
             if (playSoundFile)
                 playSoundFile(path);
@@ -116,6 +121,7 @@ void MainWindow::attachRelatedFiles()
     OutlineActions::Host outlineHost;
     outlineHost.openKeepingRelated = [this](const QString &path) { return openKeepingRelated(*this, m_related, path); };
     outlineHost.insertFile = [this](const QString &path) { return m_edit->insertFile(path); };
+    outlineHost.tellMissing = [this](const QString &path) { setStatusText(StatusText::missingFile(path)); };
     new OutlineActions(m_outline, m_editor, m_document, m_commands, sidePanel(), outlineHost, this);
 
     CompanionSwitch::Host switchHost;

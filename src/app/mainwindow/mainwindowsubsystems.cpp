@@ -50,6 +50,7 @@ void MainWindow::attachSubsystems()
     host.setLineLabel = [this](const QString &t) { lineLabel()->setText(t); };
     host.popupEditMenu = [this](const QPoint &p) { editMenu()->popup(p); };
     host.popupInsertMenu = [this](const QPoint &p) { insertMenu()->popup(p); };
+    host.buildOutlineIfShown = [this] { buildOutlineIfShown(); };
     m_edit = new EditorCommands(m_editor, m_behaviour, m_commands, host, this);
     m_edit->setDocument(m_document);
     connect(m_menus->barMenu(MainMenus::BarMenu::Insert), &QMenu::aboutToShow, m_edit,

@@ -54,6 +54,11 @@ QString dateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden
     return text;
 }
 
+QString missingFile(const QString &path)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(": the file is missing");
+}
+
 bool fileDateAttributes(const QString &path, QString &text)
 {
     const QFileInfo info(path);

@@ -14,6 +14,9 @@ QString sizeText(qint64 bytes);
 QString dateAttributes(const QDateTime &lastModified, bool readOnly, bool hidden, bool system);
 // The same for a file on disk; false (text untouched) when it cannot be read.
 bool fileDateAttributes(const QString &path, QString &text);
+// "vanish.orc: the file is missing": a file gone from the disk (removed or
+// moved), told by its name.
+QString missingFile(const QString &path);
 // Display name, date and attributes, " - ", lines, " lines - ", size text,
 // " - " and the line-ending name.
 QString documentInfo(const QString &displayName, const QString &dateAttributes, int lines, qint64 bytes,

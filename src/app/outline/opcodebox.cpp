@@ -1,5 +1,7 @@
 #include "app/outline/opcodebox.h"
 
+#include "app/widgets/controlhelpers.h"
+
 #include "core/csound/opcodelist.h"
 #include "editor/editorcontrol.h"
 
@@ -22,18 +24,12 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     m_names = new QStringListModel(this);
     setModel(m_names);
     // The list drops down as the user types, unfiltered, without choosing
-    // an entry; the text stays what was typed. The text field comes with
-    // this completer: one the box made for a bare field would be thrown
-    // away at once, and making it costs as much as the rest of the box.
-    // It is given the names once the field has the keyboard.
+    // an entry; the text stays what was typed. The list is given the names
+    // once the field has the keyboard: making it costs as much as the rest
+    // of the box.
     m_completer = new QCompleter(this);
-    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
-    auto *field = new QLineEdit(this);
-    field->setCompleter(m_completer);
-    setLineEdit(field);
-    setCompleter(m_completer);
-    setInsertPolicy(QComboBox::NoInsert);
+    Code::makeEditable(this, m_completer);
     setToolTip(QStringLiteral("Opcodes (press Enter to insert)"));
     // Enter reaches the box itself, its text field, the list that drops
     // down while typing or the box's own list, whichever has the keyboard.
@@ -41,7 +37,13 @@ OpcodeBox::OpcodeBox(EditorControl *editor, QWidget *parent) : QComboBox(parent)
     // keyboard before the typing list can drop down, and the box's own
     // list is watched as it first drops down.
     lineEdit()->installEventFilter(this);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &OpcodeBox::onTextEdited);
+    // The box hands its keys to the field directly, past the field's
+    // filters: the list gets the names at the first edit, before the field
+    // asks it for the names that start with the text.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (count() > 0)
+            watchTypingList();
+    });
 }
 
 void OpcodeBox::setStatusLabel(QLabel *label)
@@ -58,17 +60,6 @@ void OpcodeBox::setStatus(const QString &text)
 QString OpcodeBox::status() const
 {
     return m_status ? m_status->text() : QString();
-}
-
-void OpcodeBox::onTextEdited(const QString &text)
-{
-    Q_UNUSED(text);
-    if (count() == 0)
-        return;
-    watchTypingList();
-    m_completer->complete();
-    if (m_completer->popup())
-        m_completer->popup()->setCurrentIndex(QModelIndex());
 }
 
 void OpcodeBox::watchTypingList()

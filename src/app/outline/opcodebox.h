@@ -36,7 +36,6 @@ protected:
 private:
     void setStatus(const QString &text);
     QString status() const;
-    void onTextEdited(const QString &text);
     // Watches the list that drops down while typing for Enter, making it
     // and giving it the names.
     void watchTypingList();

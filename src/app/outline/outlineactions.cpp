@@ -178,7 +178,10 @@ void OutlineActions::includeCommand(int index)
     const QString name = node->text(0);
     const QString path = findIncludedFile(name, m_document->path());
     if (path.isEmpty()) {
-        Platform::showMessage(QStringLiteral("Cannot find ") + name, Platform::MessageIcon::Warning);
+        if (m_host.tellMissing)
+            m_host.tellMissing(name);
+        else
+            Platform::showMessage(QStringLiteral("Cannot find ") + name, Platform::MessageIcon::Warning);
         return;
     }
     if (index == 0) {

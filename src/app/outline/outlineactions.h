@@ -33,6 +33,8 @@ public:
         std::function<bool(const QString &path)> openKeepingRelated;
         // Puts the file's text in place of the editor's selection.
         std::function<bool(const QString &path)> insertFile;
+        // Tells that the file is not on the disk.
+        std::function<void(const QString &path)> tellMissing;
     };
 
     // panel: hidden while every node is expanded or collapsed.

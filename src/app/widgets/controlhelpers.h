@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QCompleter;
 class QHeaderView;
 class QIcon;
 class QTreeView;
@@ -25,4 +26,10 @@ void setFlatHeader(QTreeView *view);
 // list stays in its drop-down (nothing of it is completed into the box) and
 // typed text is never added to it.
 void makeEditable(QComboBox *box);
+// The same, with a list that drops down while the user types: typingList
+// (made for the box, not yet given to any field) shows every entry,
+// unfiltered, and marks the first one that starts with what the box shows
+// now. The box keeps what is typed; only moving to an entry of the list
+// puts that entry into it.
+void makeEditable(QComboBox *box, QCompleter *typingList);
 } // namespace Code
