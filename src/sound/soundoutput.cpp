@@ -37,10 +37,11 @@ SoundOutput::~SoundOutput()
     close();
 }
 
-bool SoundOutput::open(const QString &path, QString &error)
+bool SoundOutput::open(const QString &path, Source source, QString &error)
 {
     close();
-    if (!m_reader.openFile(path, error))
+    const bool opened = source == Source::Midi ? m_reader.openMidi(path, error) : m_reader.openFile(path, error);
+    if (!opened)
         return false;
     m_mode = Mode::Stopped;
     m_stoppedMs = 0;
