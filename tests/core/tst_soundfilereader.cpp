@@ -233,6 +233,22 @@ private slots:
         QCOMPARE(reader.returnAfter(150), -1);
     }
 
+    // MP3 files (offered by the player's Open dialog) are read through
+    // libsndfile's MPEG support, their length to within a frame of the codec.
+    void readsMp3()
+    {
+        const QString path = writeRamp(QStringLiteral("ramp.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2,
+                                       44100);
+        QVERIFY2(!path.isEmpty(), "libsndfile cannot write MP3 here");
+        SoundFileReader reader;
+        QString error;
+        QVERIFY2(reader.openFile(path, error), qPrintable(error));
+        QCOMPARE(reader.format().sampleRate, 44100);
+        QCOMPARE(reader.format().channels, 2);
+        QVERIFY2(qAbs(reader.format().frames - 44100) <= 2 * 1152, qPrintable(QString::number(reader.format().frames)));
+        QVERIFY(reader.readAll().size() >= 44100 * 2 * qint64(sizeof(float)) * 9 / 10);
+    }
+
     void refusesWhatItCannotRead_data()
     {
         QTest::addColumn<QString>("name");
