@@ -10,6 +10,8 @@ namespace {
 // No MIDI file comes near this; anything bigger is not one.
 constexpr qint64 kLargestFile = 64 * 1024 * 1024;
 constexpr quint32 kDefaultTempo = 500000;  // microseconds a quarter note: 120 bpm
+// No tune lasts a day; a file that says so has its times wrong.
+constexpr qint64 kLongest = qint64(24) * 3600 * 1000000;
 
 quint32 bigEndian(const char *p, int bytes)
 {
@@ -259,6 +261,10 @@ bool MidiFile::parse(const QByteArray &bytes, QString &error)
         if (event.isNoteOn())
             ++m_notes;
         m_events.push_back(event);
+    }
+    if (m_durationUs > kLongest) {
+        error = QStringLiteral("The MIDI file's timing is damaged: it would last longer than a day.");
+        return false;
     }
     if (m_notes == 0) {
         error = QStringLiteral("The MIDI file holds no notes.");

@@ -148,6 +148,15 @@ private slots:
         QTest::addRow("only the end of a track")
             << header(0, 1, 96) + MidiSupport::chunk("MTrk", QByteArray("\0\xFF\x2F\0", 4))
             << "The MIDI file holds no notes.";
+        // The slowest tempo and the longest wait between two notes: years.
+        QByteArray slow;
+        slow += QByteArray("\x00\xFF\x51\x03\xFF\xFF\xFF", 7);
+        slow += QByteArray("\x00\x90\x3C\x64", 4);
+        slow += QByteArray("\xFF\xFF\xFF\x7F\x80\x3C\x00", 7);
+        slow += QByteArray("\x00\xFF\x2F\x00", 4);
+        QTest::addRow("a tune that would last for years")
+            << header(0, 1, 1) + MidiSupport::chunk("MTrk", slow)
+            << "The MIDI file's timing is damaged: it would last longer than a day.";
         QTest::addRow("notes of no velocity")
             << MidiSupport::midiFile({{0, 100, 60, 0, 0, 0}}, 0) << "The MIDI file holds no notes.";
     }
