@@ -73,6 +73,8 @@ std::unique_ptr<LoadedSynth> loadSynth(const QFileInfo &font, int sampleRate, QS
         && spareSynth->soundFontModified == font.lastModified()) {
         return std::move(spareSynth);
     }
+    // One of another soundfont, or of one changed since, is of no more use.
+    spareSynth.reset();
     auto loaded = std::make_unique<LoadedSynth>();
     loaded->soundFont = path;
     loaded->soundFontSize = font.size();
