@@ -11,6 +11,7 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
   libsndfile1-dev
+  libfluidsynth-dev timgm6mb-soundfont  # MIDI files in the player: the synthesizer and its General MIDI sounds
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info

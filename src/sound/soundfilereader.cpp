@@ -1,5 +1,7 @@
 #include "sound/soundfilereader.h"
 
+#include "sound/midirenderer.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -100,6 +102,34 @@ bool SoundFileReader::openFile(const QString &path, QString &error)
     return true;
 }
 
+bool SoundFileReader::openMidi(const QString &path, QString &error)
+{
+    closeFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("The file does not exist.");
+        return false;
+    }
+    if (!info.isFile()) {
+        error = QStringLiteral("It is not a file.");
+        return false;
+    }
+    auto midi = std::make_unique<MidiRenderer>();
+    if (!midi->open(path, m_soundFont.isEmpty() ? MidiRenderer::defaultSoundFont() : m_soundFont, error))
+        return false;
+    m_midi = std::move(midi);
+    m_path = path;
+    m_frame = 0;
+    m_format = SoundFormat();
+    m_format.sampleRate = MidiRenderer::SampleRate;
+    m_format.channels = MidiRenderer::Channels;
+    m_format.bitsPerSample = 32;
+    m_format.frames = m_midi->frames();
+    m_format.containerName = QStringLiteral("MIDI");
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return true;
+}
+
 void SoundFileReader::closeFile()
 {
     if (isOpen())
@@ -108,6 +138,7 @@ void SoundFileReader::closeFile()
         sf_close(m_file);
         m_file = nullptr;
     }
+    m_midi.reset();
     m_path.clear();
     m_format = SoundFormat();
     m_frame = 0;
@@ -120,22 +151,25 @@ void SoundFileReader::closeFile()
 
 bool SoundFileReader::moveTo(qint64 frame)
 {
-    if (!m_file)
+    if (!isFileOpen())
         return false;
     frame = qBound<qint64>(0, frame, m_format.frames);
-    if (sf_seek(m_file, frame, SEEK_SET) < 0)
+    if (m_midi ? !m_midi->seek(frame) : sf_seek(m_file, frame, SEEK_SET) < 0)
         return false;
     m_frame = frame;
     return true;
 }
 
-bool SoundFileReader::seekFrame(qint64 frame)
+bool SoundFileReader::seekFrame(qint64 frame, qint64 lead)
 {
-    if (!moveTo(frame))
+    frame = qBound<qint64>(0, frame, m_format.frames);
+    lead = qBound<qint64>(0, lead, m_format.frames - frame);
+    if (!moveTo(frame + lead))
         return false;
     if (m_streaming) {
         m_endSilenceLeft = -1;
         addStretch(true);
+        m_stretches.back().lead = lead;
         // A consumer that found the end waits to be told there is more.
         emit readyRead();
     }
@@ -157,6 +191,11 @@ void SoundFileReader::setSilent(bool on)
         return;
     m_silent = on;
     if (m_streaming) {
+        // Nothing was read since a seek went past its place: the file waits
+        // at the place asked.
+        const Stretch *last = m_stretches.empty() ? nullptr : &m_stretches.back();
+        if (on && last && last->lead > 0 && last->streamFrame == m_streamFrames)
+            moveTo(m_frame - last->lead);
         addStretch(true);
         emit readyRead();
     }
@@ -172,6 +211,9 @@ void SoundFileReader::addStretch(bool asked)
     stretch.asked = asked;
     if (!m_stretches.empty() && m_stretches.back().streamFrame == m_streamFrames) {
         stretch.asked = stretch.asked || m_stretches.back().asked;
+        // Sound let go at the place a seek went to keeps its lead.
+        if (!stretch.silent && stretch.fileFrame == m_stretches.back().fileFrame)
+            stretch.lead = m_stretches.back().lead;
         m_stretches.back() = stretch;
         return;
     }
@@ -185,10 +227,12 @@ qint64 SoundFileReader::heardFileFrame(qint64 heard) const
     size_t at = m_stretches.size() - 1;
     while (at > 0 && m_stretches[at].streamFrame > heard)
         --at;
-    // A place asked for and not reached yet is where the sound is.
+    // A place asked for and not reached yet is where the sound is; one that
+    // a seek went past counts on from the place asked.
     for (size_t later = m_stretches.size() - 1; later > at; --later) {
-        if (m_stretches[later].asked)
-            return m_stretches[later].fileFrame;
+        const Stretch &pending = m_stretches[later];
+        if (pending.asked)
+            return pending.fileFrame - qMin(pending.lead, qMax<qint64>(0, pending.streamFrame - heard));
     }
     const Stretch &stretch = m_stretches[at];
     if (stretch.silent || m_format.frames <= 0)
@@ -218,7 +262,7 @@ qint64 SoundFileReader::silence(char *data, qint64 frames)
 
 void SoundFileReader::setLooping(bool on)
 {
-    const bool resumes = on && !m_looping && m_file && m_frame >= m_format.frames && m_format.frames > 0;
+    const bool resumes = on && !m_looping && isFileOpen() && m_frame >= m_format.frames && m_format.frames > 0;
     m_looping = on;
     // A consumer that found the end waits to be told there is more.
     if (resumes)
@@ -227,7 +271,7 @@ void SoundFileReader::setLooping(bool on)
 
 qint64 SoundFileReader::bytesAvailable() const
 {
-    if (!m_file)
+    if (!isFileOpen())
         return 0;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
     qint64 frames = m_format.frames - m_frame;
@@ -241,7 +285,7 @@ qint64 SoundFileReader::bytesAvailable() const
 
 bool SoundFileReader::atEnd() const
 {
-    if (!m_file || m_format.frames <= 0)
+    if (!isFileOpen() || m_format.frames <= 0)
         return true;
     if (m_silent)
         return false;
@@ -250,7 +294,7 @@ bool SoundFileReader::atEnd() const
 
 qint64 SoundFileReader::readData(char *data, qint64 maxSize)
 {
-    if (!m_file)
+    if (!isFileOpen())
         return -1;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
     qint64 done = 0;
@@ -284,7 +328,8 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
         const qint64 wanted = qMin(room, m_format.frames - m_frame);
         // The caller's buffer need not be aligned for floats.
         m_buffer.resize(size_t(wanted * m_format.channels));
-        const sf_count_t got = sf_readf_float(m_file, m_buffer.data(), wanted);
+        const qint64 got = m_midi ? m_midi->render(m_buffer.data(), wanted)
+                                  : sf_readf_float(m_file, m_buffer.data(), wanted);
         if (got <= 0) {
             // A file shorter than its header said: it ends here.
             m_format.frames = m_frame;
@@ -306,4 +351,9 @@ qint64 SoundFileReader::writeData(const char *, qint64)
 QString SoundFileReader::libraryVersion()
 {
     return QString::fromLatin1(sf_version_string());
+}
+
+QString SoundFileReader::productName() const
+{
+    return m_midi ? MidiRenderer::synthesizerName() : libraryVersion();
 }

@@ -5,8 +5,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
+class MidiRenderer;
 struct sf_private_tag;
 
 // A sound file read through libsndfile and delivered as interleaved 32-bit
@@ -31,14 +33,27 @@ public:
     // error and the reader closed, when the file is missing or libsndfile
     // cannot read it (MIDI files, video, text).
     bool openFile(const QString &path, QString &error);
+    // Opens a MIDI file, rendered with the soundfont set (the program's
+    // General MIDI soundfont when none is) as it is read. Fails, with a
+    // sentence in error and the reader closed, when the file is no MIDI
+    // file or holds no note, or when the soundfont is missing or unreadable.
+    bool openMidi(const QString &path, QString &error);
+    void setSoundFont(const QString &path) { m_soundFont = path; }
     void closeFile();
-    bool isFileOpen() const { return m_file != nullptr; }
+    bool isFileOpen() const { return m_file != nullptr || m_midi != nullptr; }
     QString path() const { return m_path; }
     SoundFormat format() const { return m_format; }
 
     // The frame the next read starts at; seeking clamps to 0..frames.
     qint64 framePosition() const { return m_frame; }
-    bool seekFrame(qint64 frame);
+    bool seekFrame(qint64 frame) { return seekFrame(frame, 0); }
+    // A seek made up for the lead frames of the stream that were delivered
+    // and not heard yet: the file goes on from lead frames past frame, so
+    // that once heard it is where it would be had it gone to frame at
+    // once; until then the place heard counts on from frame. A silence
+    // asked before anything more was read takes the lead back: it waits at
+    // frame itself.
+    bool seekFrame(qint64 frame, qint64 lead);
 
     // While looping, a read that reaches the end of the file goes on from
     // its start (a file of no frames still ends).
@@ -56,6 +71,8 @@ public:
         qint64 fileFrame = 0;
         bool silent = false;
         bool asked = true;
+        // Frames a seek went past the place asked (see seekFrame()).
+        qint64 lead = 0;
     };
 
     // Begins counting the stream, at the frame last sought.
@@ -84,6 +101,9 @@ public:
 
     // The name and version of the library that reads the files.
     static QString libraryVersion();
+    // The name and version of what gives the open file's sound: the
+    // library that reads sound files, or the synthesizer of a MIDI file.
+    QString productName() const;
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -96,6 +116,8 @@ private:
     bool endSilencePending() const { return m_streaming && m_endSilence > 0 && m_endSilenceLeft != 0; }
 
     sf_private_tag *m_file = nullptr;
+    std::unique_ptr<MidiRenderer> m_midi;
+    QString m_soundFont;
     QString m_path;
     SoundFormat m_format;
     qint64 m_frame = 0;

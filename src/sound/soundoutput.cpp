@@ -37,10 +37,11 @@ SoundOutput::~SoundOutput()
     close();
 }
 
-bool SoundOutput::open(const QString &path, QString &error)
+bool SoundOutput::open(const QString &path, Source source, QString &error)
 {
     close();
-    if (!m_reader.openFile(path, error))
+    const bool opened = source == Source::Midi ? m_reader.openMidi(path, error) : m_reader.openFile(path, error);
+    if (!opened)
         return false;
     m_mode = Mode::Stopped;
     m_stoppedMs = 0;
@@ -108,10 +109,14 @@ bool SoundOutput::play(quint64 session, QString &error)
     m_reader.setLooping(m_looping);
     if (m_sink) {
         // Held since a seek: the sound goes on from the new place after
-        // what the sink holds, with no new start.
+        // what the sink holds, with no new start. What it holds is heard
+        // first, so the sound goes on from as far past the place as that
+        // lasts: once heard, it is where it would be had the seek been heard
+        // at once, and a step of the slider is heard as that step.
         m_holdTimer.stop();
-        m_reader.seekFrame(frameOfMs(m_stoppedMs));
+        const qint64 unheard = qMax<qint64>(0, m_reader.streamFrames() - heardFrames());
         m_reader.setSilent(false);
+        m_reader.seekFrame(frameOfMs(m_stoppedMs), unheard);
         m_mode = Mode::Playing;
         return true;
     }

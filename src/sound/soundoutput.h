@@ -32,7 +32,7 @@ public:
     ~SoundOutput() override;
 
     QObject *object() override { return this; }
-    bool open(const QString &path, QString &error) override;
+    bool open(const QString &path, Source source, QString &error) override;
     void close() override;
     bool play(quint64 session, QString &error) override;
     bool pause() override;
@@ -46,7 +46,7 @@ public:
     qint64 length() const override { return m_reader.format().lengthMs(); }
     SoundFormat format() const override { return m_reader.format(); }
     QString path() const override { return m_reader.path(); }
-    QString libraryVersion() const override { return SoundFileReader::libraryVersion(); }
+    QString productName() const override { return m_reader.productName(); }
     void setEndHandler(std::function<void(quint64 session)> handler) override { m_endHandler = std::move(handler); }
 
     // How much sound the sink holds ahead of what is heard: also how long a

@@ -14,6 +14,7 @@
 #include "filecommandsupport.h"
 #include "inputboxes.h"
 #include "mainwindowsupport.h"
+#include "midisupport.h"
 #include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
@@ -308,24 +309,32 @@ private Q_SLOTS:
         QVERIFY(m_answers.boxes.isEmpty());
     }
 
-    // Files that cannot be played (MIDI, video, MPEG that is no sound, text
-    // under a sound's name) are refused with the device's message, the
-    // status line ends in " - cannot load" and the controls stay off.
+    // Files that cannot be played (MIDI files with no notes or that are no
+    // MIDI files, video, MPEG that is no sound, text under a sound's name)
+    // are refused with the device's message saying why, the status line
+    // ends in " - cannot load" and the controls stay off.
     void filesThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addRow("MIDI") << "m.mid" << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26);
-        QTest::addRow("MIDI under rmi") << "m.rmi" << QByteArray("RIFF\x1a\0\0\0RMIDdata", 16);
-        QTest::addRow("MPEG that is no sound") << "a.mp3" << QByteArray("ID3\x03\0\0\0\0\0\0not an mpeg stream", 28);
-        QTest::addRow("video") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16);
-        QTest::addRow("QuickTime") << "q.mov" << QByteArray("\0\0\0\x14" "ftypqt  ", 12);
-        QTest::addRow("text under a wave's name") << "t.wav" << QByteArray("not a sound\n");
+        QTest::addColumn<QString>("why");
+        QTest::addRow("MIDI with no notes") << "m.mid"
+                                            << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26)
+                                            << "The MIDI file holds no notes.";
+        QTest::addRow("text named .mid") << "t.mid" << QByteArray("not a tune\n") << "It is not a MIDI file.";
+        QTest::addRow("RMID without its MIDI file") << "m.rmi" << QByteArray("RIFF\x1a\0\0\0RMIDdata", 16)
+                                                    << "It is not a MIDI file.";
+        QTest::addRow("MPEG that is no sound") << "a.mp3" << QByteArray("ID3\x03\0\0\0\0\0\0not an mpeg stream", 28)
+                                               << "";
+        QTest::addRow("video") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) << "";
+        QTest::addRow("QuickTime") << "q.mov" << QByteArray("\0\0\0\x14" "ftypqt  ", 12) << "";
+        QTest::addRow("text under a wave's name") << "t.wav" << QByteArray("not a sound\n") << "";
     }
     void filesThatCannotBeOpened()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
         const QString path = newFolder() + QLatin1Char('/') + name;
         writeFile(path, bytes);
         MainWindow w;
@@ -334,6 +343,7 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY2(m_answers.boxes[0].text.startsWith(QLatin1String("The file cannot be played")),
                  qPrintable(m_answers.boxes[0].text));
+        QVERIFY2(m_answers.boxes[0].text.endsWith(why), qPrintable(m_answers.boxes[0].text));
         QVERIFY(m_answers.boxes[0].kind.icon == Platform::MessageIcon::Warning);
         QCOMPARE(w.statusText(), path + QStringLiteral(" - cannot load"));
         QCOMPARE(mode(w), MediaDevice::Mode::Closed);
@@ -341,6 +351,50 @@ private Q_SLOTS:
         QVERIFY(!itemEnabled(w, kStop));
         QVERIFY(!itemEnabled(w, kPause));
         QVERIFY(!itemEnabled(w, shellItem(QStringLiteral("Delete..."))));
+    }
+
+    // A MIDI file plays like a sound file, through the same controls; its
+    // status line names the synthesizer where a sound file's format is,
+    // and gives no rate.
+    void midiFilePlaysWithItsStatusLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format");
+        QTest::addRow("format 1 .mid") << "tune.mid" << 1;
+        QTest::addRow("format 0 under an unknown extension") << "tune.seq" << 0;
+    }
+    void midiFilePlaysWithItsStatusLine()
+    {
+        KANTREL_NEED(cannotPlay());
+        KANTREL_NEED(Needs::installed(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
+                                      QStringLiteral("timgm6mb-soundfont")));
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        const QString path = newFolder() + QLatin1Char('/') + name;
+        const QByteArray bytes = MidiSupport::midiFile(MidiSupport::fewNotes(), format);
+        writeFile(path, bytes);
+        MainWindow w;
+        showActive(w);
+        m_answers.choices << path;
+        QVERIFY(triggerMenuItem(w, kOpenSound));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.boxes.value(0).text));
+        QCOMPARE(mode(w), MediaDevice::Mode::Playing);
+        const QString synth = w.soundPlayer()->device()->product();
+        QVERIFY2(QRegularExpression(QStringLiteral("^FluidSynth \\d+\\.\\d+")).match(synth).hasMatch(),
+                 qPrintable(synth));
+        QCOMPARE(w.statusText(), path + QStringLiteral(" - ") + synth + QStringLiteral(" - duration: 0:04 - size: ")
+                                     + QString::number(bytes.size()) + QStringLiteral(" bytes"));
+        QCOMPARE(slider(w)->maximum(), 2800 + 1500);
+        QVERIFY(slider(w)->isEnabled());
+        QVERIFY(itemEnabled(w, kPause));
+        QTRY_VERIFY_WITH_TIMEOUT(slider(w)->value() >= 500, 5000);
+        QVERIFY(triggerMenuItem(w, kPause));
+        QCOMPARE(mode(w), MediaDevice::Mode::Paused);
+        QVERIFY(triggerMenuItem(w, kPause));
+        QCOMPARE(mode(w), MediaDevice::Mode::Playing);
+        // Played to its end with loop mode off, the player closes.
+        QTRY_COMPARE_WITH_TIMEOUT(mode(w), MediaDevice::Mode::Closed, 10000);
+        QVERIFY(!slider(w)->isEnabled());
     }
 
     // Volume control starts the mixer command of the settings, split into

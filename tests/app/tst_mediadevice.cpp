@@ -1,5 +1,6 @@
 #include "app/player/mediadevice.h"
 #include "core/sound/soundplayback.h"
+#include "midisupport.h"
 #include "needs.h"
 #include "soundsupport.h"
 
@@ -55,30 +56,39 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");  // empty: the rendered tone's bytes
         QTest::addColumn<int>("byExtension");   // MediaDevice::Error
+        QTest::addColumn<int>("type");          // the type number opened with
         QTest::addColumn<int>("byType");
 
-        const QByteArray midi("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26);
-        QTest::addRow("a wav file") << "a.wav" << QByteArray() << int(MediaDevice::Error::None)
-                                    << int(MediaDevice::Error::None);
-        QTest::addRow("wav data under an unknown extension")
-            << "a.data" << QByteArray() << int(MediaDevice::Error::UnknownType) << int(MediaDevice::Error::None);
-        QTest::addRow("upper-case extension") << "B.WAV" << QByteArray() << int(MediaDevice::Error::None)
-                                              << int(MediaDevice::Error::None);
-        QTest::addRow("a MIDI file") << "m.mid" << midi << int(MediaDevice::Error::UnknownType)
-                                     << int(MediaDevice::Error::CannotOpen);
+        const QByteArray midi = MidiSupport::midiFile(MidiSupport::fewNotes(), 1);
+        const QByteArray noNotes("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26);
+        const int none = int(MediaDevice::Error::None);
+        const int unknown = int(MediaDevice::Error::UnknownType);
+        const int cannot = int(MediaDevice::Error::CannotOpen);
+        QTest::addRow("a wav file") << "a.wav" << QByteArray() << none << 1 << none;
+        QTest::addRow("wav data under an unknown extension") << "a.data" << QByteArray() << unknown << 1 << none;
+        QTest::addRow("upper-case extension") << "B.WAV" << QByteArray() << none << 1 << none;
+        QTest::addRow("a wav file as a sequencer's") << "a.wav" << QByteArray() << none << 2 << cannot;
+        QTest::addRow("a MIDI file") << "m.mid" << midi << none << 2 << none;
+        QTest::addRow("a MIDI file under rmi, upper case") << "M.RMI" << midi << none << 2 << none;
+        QTest::addRow("MIDI data under an unknown extension") << "m.data" << midi << unknown << 2 << none;
+        QTest::addRow("a MIDI file as a sound file") << "m.mid" << midi << none << 1 << cannot;
+        QTest::addRow("a MIDI file with no notes") << "m.mid" << noNotes << cannot << 2 << cannot;
         QTest::addRow("text under a sound extension")
-            << "t.wav" << QByteArray("not a sound\n") << int(MediaDevice::Error::CannotOpen)
-            << int(MediaDevice::Error::CannotOpen);
-        QTest::addRow("a video file") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16)
-                                      << int(MediaDevice::Error::UnknownType) << int(MediaDevice::Error::CannotOpen);
+            << "t.wav" << QByteArray("not a sound\n") << cannot << 1 << cannot;
+        QTest::addRow("text under a MIDI extension") << "t.mid" << QByteArray("not a tune\n") << cannot << 2 << cannot;
+        QTest::addRow("a video file") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) << unknown << 1
+                                      << cannot;
     }
 
     void opensByExtensionOrByType()
     {
         KANTREL_NEED(m_renderError);
+        KANTREL_NEED(Needs::installed(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
+                                      QStringLiteral("timgm6mb-soundfont")));
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(int, byExtension);
+        QFETCH(int, type);
         QFETCH(int, byType);
         const QString file = path(name);
         QFile::remove(file);
@@ -97,11 +107,13 @@ private slots:
             QVERIFY(!device.errorString().isEmpty());
             QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
         }
-        QCOMPARE(MediaDevice::typeCount(), 1);
-        const bool opened = device.open(file, MediaDevice::typeName(1));
+        QCOMPARE(MediaDevice::typeCount(), 2);
+        QCOMPARE(MediaDevice::typeName(1), QStringLiteral("soundfile"));
+        QCOMPARE(MediaDevice::typeName(2), QStringLiteral("sequencer"));
+        const bool opened = device.open(file, MediaDevice::typeName(type));
         QCOMPARE(opened, byType == int(MediaDevice::Error::None));
         QCOMPARE(int(device.error()), byType);
-        if (opened) {
+        if (opened && type == 1) {
             QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
             QCOMPARE(device.file(), file);
             QCOMPARE(device.sampleRate(), 44100);
@@ -110,6 +122,16 @@ private slots:
             QCOMPARE(device.length(), 1500);
             QCOMPARE(device.bytesPerSecond(), 176400);
             QVERIFY(device.product().startsWith(QLatin1String("libsndfile")));
+        } else if (opened) {
+            // A sequencer tells no wave format, and names its synthesizer.
+            QCOMPARE(device.mode(), MediaDevice::Mode::Stopped);
+            QCOMPARE(device.file(), file);
+            QCOMPARE(device.sampleRate(), 0);
+            QCOMPARE(device.bitsPerSample(), 0);
+            QCOMPARE(device.channels(), 0);
+            QCOMPARE(device.bytesPerSecond(), 0);
+            QCOMPARE(device.length(), 2800 + 1500);
+            QVERIFY2(device.product().startsWith(QLatin1String("FluidSynth ")), qPrintable(device.product()));
         } else {
             QVERIFY(device.errorString().startsWith(QLatin1String("The file cannot be played")));
             QCOMPARE(device.mode(), MediaDevice::Mode::Closed);
@@ -356,7 +378,7 @@ private slots:
         });
         bool played = false;
         QMetaObject::invokeMethod(
-            output->object(), [&] { played = output->open(m_short, error) && output->play(1, error); },
+            output->object(), [&] { played = output->open(m_short, SoundPlayback::Source::SoundFile, error) && output->play(1, error); },
             Qt::BlockingQueuedConnection);
         QVERIFY2(played, qPrintable(error));
 

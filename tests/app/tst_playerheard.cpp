@@ -93,6 +93,7 @@ private Q_SLOTS:
         if (!m_serverError.isEmpty())
             KANTREL_NEED(QStringLiteral("cannot play for real: ") + m_serverError);
     }
+    void cleanup() { m_server.stopRecording(); }
     void cleanupTestCase() { m_server.stop(); }
 
     // A click on the position slider while the sound plays: the sound goes
@@ -110,6 +111,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 1500, 10000);
 
         QSlider *slider = w.soundPlayer()->bar()->positionSlider();
+        const qint64 before = slider->value();
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
         const qint64 target = slider->value();
         QVERIFY2(target > 3000, qPrintable(QString::number(target)));
@@ -122,16 +124,83 @@ private Q_SLOTS:
         const std::vector<CountedRun> runs = heardRuns(recording);
         const QString heard = describe(runs);
         qInfo("seek to %lld ms: %s", target, qPrintable(heard));
-        // The click lands on a slider that the position timer moves: the
-        // place heard is the slider's, to within a tick.
+        // What the sound output held is heard first, and then the sound
+        // from as far past the place clicked as that lasted: what is heard
+        // moves from the slider's place to the place clicked. The click
+        // lands on a slider that the position timer moves: to within a tick.
         const qint64 place = target * kRate / 1000;
         size_t after = 1;
         while (after < runs.size() && runs[after].first < place - kRate / 10)
             ++after;
         QVERIFY2(after < runs.size(), qPrintable(heard));
-        QVERIFY2(runs[after].first < place + kRate / 10, qPrintable(heard));
+        QVERIFY2(runs[after].first < place + kRate * 7 / 10, qPrintable(heard));
         const qint64 silence = runs[after].at - runs[after - 1].at - runs[after - 1].frames;
         QVERIFY2(silence < kRate * 3 / 10, qPrintable(heard));
+        const qint64 wouldBe = runs[after - 1].end() + silence;
+        const qint64 moved = (runs[after].first - wouldBe) * 1000 / kRate;
+        QVERIFY2(qAbs(moved - (target - before)) <= 120,
+                 qPrintable(QStringLiteral("heard to move by %1 ms for a click from %2 ms: %3").arg(moved).arg(before).arg(heard)));
+    }
+
+    // A key on the slider while the sound plays (Right, a second; Left,
+    // back a second): what is heard moves by that step from where it was,
+    // though what the sound output held before the new place is heard first.
+    void keyStepMovesWhatIsHeardByTheStep_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("step");  // ms
+        QTest::addRow("Right") << int(Qt::Key_Right) << qint64(1000);
+        QTest::addRow("Left") << int(Qt::Key_Left) << qint64(-1000);
+    }
+
+    void keyStepMovesWhatIsHeardByTheStep()
+    {
+        QFETCH(int, key);
+        QFETCH(qint64, step);
+        const QString recording = recordingPath();
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        w.soundPlayer()->openSound(m_long);
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 2000, 10000);
+
+        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
+        slider->setFocus();
+        const qint64 before = slider->value();
+        QTest::keyClick(slider, Qt::Key(key));
+        const qint64 target = slider->value();
+        QVERIFY2(target - before == qBound<qint64>(-before, step, 6000 - before),
+                 qPrintable(QStringLiteral("%1 to %2").arg(before).arg(target)));
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        // The slider shows the place heard: it goes on from the place asked,
+        // never back to where the sound was.
+        QTest::qWait(200);
+        const qint64 shown = device(w)->position();
+        QVERIFY2(shown >= target - 5 && shown < target + 600, qPrintable(QStringLiteral("%1 after a step to %2").arg(shown).arg(target)));
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= qMin<qint64>(target + 800, 5900), 10000);
+        QVERIFY(triggerMenuItem(w, kStop));
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        const std::vector<CountedRun> runs = heardRuns(recording);
+        const QString heard = describe(runs);
+        qInfo("step from %lld ms to %lld ms: %s", before, target, qPrintable(heard));
+        // The run the step ends and the one it begins: where the sound was
+        // heard to go had it played on, and where it was heard to go on.
+        const qint64 place = target * kRate / 1000;
+        size_t after = 1;
+        while (after < runs.size() && qAbs(runs[after].first - place) > kRate * 6 / 10)
+            ++after;
+        QVERIFY2(after < runs.size(), qPrintable(heard));
+        const CountedRun &was = runs[after - 1];
+        const CountedRun &now = runs[after];
+        const qint64 wouldBe = was.end() + (now.at - was.at - was.frames);
+        const qint64 moved = (now.first - wouldBe) * 1000 / kRate;
+        // The slider's value is the place heard at the last tick of the
+        // position timer, at most 50 ms before the key.
+        QVERIFY2(moved >= step - 120 && moved <= step + 60,
+                 qPrintable(QStringLiteral("heard to move by %1 ms: %2").arg(moved).arg(heard)));
     }
 
     // Pausing and resuming, three times over: the sound goes on from the

@@ -5,6 +5,7 @@
 #include "app/player/mediadevice.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
+#include "midisupport.h"
 #include "needs.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
@@ -22,6 +23,7 @@ class tst_playerloop : public QObject
     QString m_second;  // 1 s of 440 Hz at half of full scale
     QString m_renderError;
     SoundSupport::Server m_server;
+    QString m_serverError;
 
 private Q_SLOTS:
     void initTestCase()
@@ -30,6 +32,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_second = m_dir.filePath(QStringLiteral("second.wav"));
         m_renderError = SoundSupport::renderTone(m_dir.path(), m_second, 1, 440, 0.5);
+        m_serverError = m_server.start(m_dir.path(), false);
     }
     void init() { WindowSupport::resetState(m_dir.path(), m_boxes); }
     void cleanupTestCase() { m_server.stop(); }
@@ -40,8 +43,7 @@ private Q_SLOTS:
     void loopsWithoutABreak()
     {
         KANTREL_NEED(m_renderError);
-        const QString serverError = m_server.start(m_dir.path(), false);
-        KANTREL_NEED(serverError);
+        KANTREL_NEED(m_serverError);
         const QString recording = m_dir.filePath(QStringLiteral("looped.wav"));
         QVERIFY2(m_server.startRecording(recording), "parecord did not start");
 
@@ -85,6 +87,72 @@ private Q_SLOTS:
         QVERIFY2(m.seconds > 2.1, qPrintable(measured));
         QVERIFY2(quiet.longest < 0.3, qPrintable(measured));
         QVERIFY2(qAbs(m.rms - 0.5 / M_SQRT2) < 0.04, qPrintable(measured));
+    }
+
+    // A MIDI file in loop mode goes round the same way: from the end of its
+    // last note's sound straight to its start, with no end notice between.
+    void loopsAMidiFile()
+    {
+        KANTREL_NEED(Needs::installed(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
+                                      QStringLiteral("timgm6mb-soundfont")));
+        KANTREL_NEED(m_serverError);
+        const QString tune = m_dir.filePath(QStringLiteral("short.mid"));
+        QVERIFY(MidiSupport::write(tune, MidiSupport::midiFile({{0, 400, 72, 110, 0, 0}, {0, 500, 48, 100, 1, 48}}, 1)));
+        const QString recording = m_dir.filePath(QStringLiteral("looped-midi.wav"));
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Loop mode")}));
+        MediaDevice *device = w.soundPlayer()->device();
+        w.soundPlayer()->openSound(tune);
+        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
+        QVERIFY(m_boxes.isEmpty());
+        int rounds = 0;
+        qint64 last = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                      const qint64 now = device->position();
+                                      if (now < last - 500)
+                                          ++rounds;
+                                      last = now;
+                                      return rounds >= 2;
+                                  }()),
+                                 30000);
+        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        // Between the first and the last sound, no stretch of digital
+        // silence (a pass's tail dies away, but is never silent).
+        int rate = 0;
+        const std::vector<float> heard = SoundSupport::firstChannel(recording, &rate);
+        QVERIFY2(!heard.empty() && rate > 0, "nothing was recorded");
+        const size_t window = size_t(rate / 100);
+        size_t first = heard.size(), end = 0, run = 0, longest = 0;
+        for (size_t w0 = 0; w0 + window <= heard.size(); w0 += window) {
+            float peak = 0;
+            for (size_t i = w0; i < w0 + window; ++i)
+                peak = qMax(peak, qAbs(heard[i]));
+            if (peak > 0.01f) {
+                first = qMin(first, w0);
+                end = w0 + window;
+            }
+        }
+        for (size_t w0 = first; w0 + window <= end; w0 += window) {
+            float peak = 0;
+            for (size_t i = w0; i < w0 + window; ++i)
+                peak = qMax(peak, qAbs(heard[i]));
+            run = peak < 1e-5f ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+        const double seconds = double(end - qMin(first, end)) / rate;
+        const QString measured = QStringLiteral("%1 s of sound, the longest silence %2 s").arg(seconds).arg(longest / 100.0);
+        qInfo("%s", qPrintable(measured));
+        // Into the second pass at least (a pass lasts 2 s: the notes, then the tail).
+        QVERIFY2(seconds > 2.2, qPrintable(measured));
+        QVERIFY2(longest < 30, qPrintable(measured));
     }
 };
 

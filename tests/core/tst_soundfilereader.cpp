@@ -128,8 +128,9 @@ private slots:
     // once so much of it was: across seeks (the place asked for shows until
     // it is heard), silences (the file waits at its frame and goes on from
     // it), the silence after the end and the returns to the start. Steps on
-    // a ramp of 1000 frames: "read N", "seek F", "silent", "sound", "loop",
-    // "end N" (frames of silence after the end).
+    // a ramp of 1000 frames: "read N", "seek F", "lead F N" (a seek making
+    // up for N frames not heard yet), "silent", "sound", "loop", "end N"
+    // (frames of silence after the end).
     void streamTellsTheFrameHeard_data()
     {
         QTest::addColumn<QString>("steps");
@@ -147,6 +148,15 @@ private slots:
                                                << QList<qint64>{950, 1000, 1000} << qint64(150);
         QTest::addRow("going round") << "loop seek 900 read 300" << QList<qint64>{50, 101, 250}
                                      << QList<qint64>{950, 1, 150} << qint64(300);
+        // A seek that makes up for 100 frames delivered and not heard: the
+        // file goes on from 100 frames past the place, which is heard as
+        // the place counted on from the seek.
+        QTest::addRow("a seek making up for what was not heard")
+            << "read 300 lead 800 100 read 100" << QList<qint64>{200, 250, 300, 350}
+            << QList<qint64>{800, 850, 900, 950} << qint64(400);
+        QTest::addRow("a silence before anything was read after such a seek waits at its place")
+            << "read 300 lead 800 100 silent read 100 sound read 100" << QList<qint64>{350, 450}
+            << QList<qint64>{800, 850} << qint64(500);
         QTest::addRow("looping on in the silence after the end")
             << "end 100 seek 900 read 150 loop read 100" << QList<qint64>{100, 149, 150, 200}
             << QList<qint64>{1000, 1000, 0, 50} << qint64(250);
@@ -182,6 +192,9 @@ private slots:
                 }
             } else if (word == QLatin1String("seek")) {
                 QVERIFY(reader.seekFrame(words[++i].toLongLong()));
+            } else if (word == QLatin1String("lead")) {
+                const qint64 frame = words[++i].toLongLong();
+                QVERIFY(reader.seekFrame(frame, words[++i].toLongLong()));
             } else if (word == QLatin1String("silent") || word == QLatin1String("sound")) {
                 reader.setSilent(word == QLatin1String("silent"));
             } else if (word == QLatin1String("loop")) {
@@ -218,6 +231,22 @@ private slots:
         // A silence asked for since: no pass ends the play.
         reader.setSilent(true);
         QCOMPARE(reader.returnAfter(150), -1);
+    }
+
+    // MP3 files (offered by the player's Open dialog) are read through
+    // libsndfile's MPEG support, their length to within a frame of the codec.
+    void readsMp3()
+    {
+        const QString path = writeRamp(QStringLiteral("ramp.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2,
+                                       44100);
+        QVERIFY2(!path.isEmpty(), "libsndfile cannot write MP3 here");
+        SoundFileReader reader;
+        QString error;
+        QVERIFY2(reader.openFile(path, error), qPrintable(error));
+        QCOMPARE(reader.format().sampleRate, 44100);
+        QCOMPARE(reader.format().channels, 2);
+        QVERIFY2(qAbs(reader.format().frames - 44100) <= 2 * 1152, qPrintable(QString::number(reader.format().frames)));
+        QVERIFY(reader.readAll().size() >= 44100 * 2 * qint64(sizeof(float)) * 9 / 10);
     }
 
     void refusesWhatItCannotRead_data()

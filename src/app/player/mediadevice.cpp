@@ -8,6 +8,9 @@
 namespace {
 
 const QString kSoundFileType = QStringLiteral("soundfile");
+// MIDI files, rendered by a synthesizer: like a sequencer, it tells no
+// sample rate, sample size, channels or byte rate, and names itself.
+const QString kSequencerType = QStringLiteral("sequencer");
 
 // The extensions the sound-file type claims: what libsndfile reads.
 bool isSoundExtension(const QString &ext)
@@ -20,6 +23,13 @@ bool isSoundExtension(const QString &ext)
         QStringLiteral("voc"),  QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("m1a"),
         QStringLiteral("paf"),  QStringLiteral("svx"),  QStringLiteral("iff"), QStringLiteral("xi"),
     };
+    return list.contains(ext, Qt::CaseInsensitive);
+}
+
+bool isMidiExtension(const QString &ext)
+{
+    static const QStringList list = {QStringLiteral("mid"), QStringLiteral("midi"), QStringLiteral("rmi"),
+                                     QStringLiteral("kar")};
     return list.contains(ext, Qt::CaseInsensitive);
 }
 
@@ -43,17 +53,24 @@ MediaDevice::~MediaDevice()
 
 int MediaDevice::typeCount()
 {
-    return 1;
+    return 2;
 }
 
 QString MediaDevice::typeName(int number)
 {
-    return number == 1 ? kSoundFileType : QString();
+    switch (number) {
+    case 1: return kSoundFileType;
+    case 2: return kSequencerType;
+    default: return QString();
+    }
 }
 
 QString MediaDevice::typeForFile(const QString &path)
 {
-    return isSoundExtension(QFileInfo(path).suffix()) ? kSoundFileType : QString();
+    const QString ext = QFileInfo(path).suffix();
+    if (isSoundExtension(ext))
+        return kSoundFileType;
+    return isMidiExtension(ext) ? kSequencerType : QString();
 }
 
 bool MediaDevice::startOutput(QString &error)
@@ -108,15 +125,17 @@ bool MediaDevice::open(const QString &path)
 bool MediaDevice::open(const QString &path, const QString &type)
 {
     close();
-    if (type.compare(kSoundFileType, Qt::CaseInsensitive) != 0)
+    const bool sequencer = type.compare(kSequencerType, Qt::CaseInsensitive) == 0;
+    if (!sequencer && type.compare(kSoundFileType, Qt::CaseInsensitive) != 0)
         return fail(Error::UnknownType, QStringLiteral("There is no device type \"%1\".").arg(type));
     QString why;
     if (!startOutput(why))
         return fail(Error::OutputUnavailable, why);
-    const bool ok = call<bool>([&](SoundPlayback &o) { return o.open(path, why); });
+    const SoundPlayback::Source source = sequencer ? SoundPlayback::Source::Midi : SoundPlayback::Source::SoundFile;
+    const bool ok = call<bool>([&](SoundPlayback &o) { return o.open(path, source, why); });
     if (!ok)
         return fail(Error::CannotOpen, QStringLiteral("The file cannot be played: %1").arg(why));
-    m_type = kSoundFileType;
+    m_type = sequencer ? kSequencerType : kSoundFileType;
     m_error = Error::None;
     m_errorString.clear();
     return true;
@@ -214,22 +233,27 @@ qint64 MediaDevice::length() const
 
 int MediaDevice::sampleRate() const
 {
-    return call<int>([](SoundPlayback &o) { return o.format().sampleRate; });
+    return isSequencer() ? 0 : call<int>([](SoundPlayback &o) { return o.format().sampleRate; });
 }
 
 int MediaDevice::bitsPerSample() const
 {
-    return call<int>([](SoundPlayback &o) { return o.format().bitsPerSample; });
+    return isSequencer() ? 0 : call<int>([](SoundPlayback &o) { return o.format().bitsPerSample; });
 }
 
 int MediaDevice::channels() const
 {
-    return call<int>([](SoundPlayback &o) { return o.format().channels; });
+    return isSequencer() ? 0 : call<int>([](SoundPlayback &o) { return o.format().channels; });
 }
 
 qint64 MediaDevice::bytesPerSecond() const
 {
-    return call<qint64>([](SoundPlayback &o) { return o.format().bytesPerSecond; });
+    return isSequencer() ? 0 : call<qint64>([](SoundPlayback &o) { return o.format().bytesPerSecond; });
+}
+
+bool MediaDevice::isSequencer() const
+{
+    return m_type == kSequencerType;
 }
 
 QString MediaDevice::file() const
@@ -239,5 +263,5 @@ QString MediaDevice::file() const
 
 QString MediaDevice::product() const
 {
-    return m_type.isEmpty() ? QString() : call<QString>([](SoundPlayback &o) { return o.libraryVersion(); });
+    return m_type.isEmpty() ? QString() : call<QString>([](SoundPlayback &o) { return o.productName(); });
 }

@@ -40,7 +40,10 @@ public:
     ~MediaDevice() override;
 
     // The device types, numbered from 1, and the one that handles a file
-    // by its extension (empty when none does).
+    // by its extension (empty when none does): "soundfile" for what
+    // libsndfile reads, "sequencer" for MIDI files, which a synthesizer
+    // renders and which report no sample rate, sample size, channels or
+    // byte rate.
     static int typeCount();
     static QString typeName(int number);
     static QString typeForFile(const QString &path);
@@ -74,7 +77,8 @@ public:
     int bitsPerSample() const;
     int channels() const;
     qint64 bytesPerSecond() const;
-    // The open file's path and the device type's product name.
+    // The open file's path and the device type's product name (the
+    // synthesizer's name and version for a MIDI file).
     QString file() const;
     QString product() const;
 
@@ -87,6 +91,7 @@ signals:
 private:
     bool startOutput(QString &error);
     bool fail(Error error, const QString &text);
+    bool isSequencer() const;
     void handleEnd(quint64 session);
     template<typename T> T call(const std::function<T(SoundPlayback &)> &f) const;
 

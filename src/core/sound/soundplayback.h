@@ -27,20 +27,23 @@ struct SoundFormat
 
 // The playing side of the media device: one sound file open, fed to the
 // desktop's sound output. It is built as a library of its own
-// (libkantrel_sound, with Qt Multimedia and libsndfile), which the program
+// (libkantrel_sound, with Qt Multimedia, libsndfile and FluidSynth), which the program
 // loads when it first plays rather than at its start. It lives in a thread
 // of its own: every call but create() is made in that thread.
 class SoundPlayback
 {
 public:
     enum class Mode { Closed, Stopped, Playing, Paused };
+    // What a file is opened as: a sound file read as it is, or a MIDI file
+    // rendered by a synthesizer.
+    enum class Source { SoundFile, Midi };
 
     virtual ~SoundPlayback() = default;
 
     // The object that lives in the playing thread.
     virtual QObject *object() = 0;
 
-    virtual bool open(const QString &path, QString &error) = 0;
+    virtual bool open(const QString &path, Source source, QString &error) = 0;
     virtual void close() = 0;
     // Plays from the current position. session names this play in the
     // end notice. Fails with a sentence in error when no sound output can
@@ -62,8 +65,9 @@ public:
     virtual qint64 length() const = 0;
     virtual SoundFormat format() const = 0;
     virtual QString path() const = 0;
-    // The name and version of the library that reads the files.
-    virtual QString libraryVersion() const = 0;
+    // The name and version of what gives the open file's sound: the
+    // library that reads sound files, or the synthesizer of a MIDI file.
+    virtual QString productName() const = 0;
 
     // Called in the playing thread when a play reached the end of the sound
     // and everything was heard.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "sound/midifile.h"
+
+#include <QString>
+
+#include <vector>
+
+struct LoadedSynth;
+
+// A MIDI file rendered by the FluidSynth synthesizer with a General MIDI
+// soundfont, as stereo 32-bit float samples at 44100 Hz, rendered as they
+// are read: so the first sound and the sound after a seek cost only the
+// few milliseconds their own frames take. The sound lasts from the start to
+// the file's last event and then a tail in which the last notes die away
+// (faded out over its end, so nothing is cut off short).
+class MidiRenderer
+{
+public:
+    static constexpr int SampleRate = 44100;
+    static constexpr int Channels = 2;
+    // The tail after the file's last event: the release of the last notes
+    // and the synthesizer's reverb.
+    static constexpr int TailMs = 1500;
+
+    MidiRenderer();
+    ~MidiRenderer();
+    MidiRenderer(const MidiRenderer &) = delete;
+    MidiRenderer &operator=(const MidiRenderer &) = delete;
+
+    // Reads the MIDI file and loads the soundfont; false, with a sentence
+    // in error, when the file is no MIDI file or holds no note, or when the
+    // soundfont is missing or cannot be read.
+    bool open(const QString &path, const QString &soundFont, QString &error);
+    void close();
+    bool isOpen() const { return m_synth != nullptr; }
+
+    qint64 frames() const { return m_frames; }
+    qint64 framePosition() const { return m_frame; }
+    // Goes to frame (clamped to 0..frames()): the synthesizer starts again
+    // silent, with every setting the file made before that place (programs,
+    // controllers, pitch bends), and the notes from there on.
+    bool seek(qint64 frame);
+    // Renders up to frames frames into out (interleaved); fewer at the end.
+    qint64 render(float *out, qint64 frames);
+
+    // The soundfont the program plays MIDI files with.
+    static QString defaultSoundFont();
+    // The synthesizer's name and version ("FluidSynth 2.3.1").
+    static QString synthesizerName();
+
+private:
+    void send(const MidiFile::Event &event);
+    // The synthesizer silent and as it starts, ready to render from frame.
+    void restart(qint64 frame);
+    qint64 frameOf(qint64 us) const { return us * SampleRate / 1000000; }
+
+    MidiFile m_file;
+    std::vector<qint64> m_eventFrames;
+    LoadedSynth *m_synth = nullptr;
+    qint64 m_frames = 0;
+    qint64 m_frame = 0;
+    size_t m_next = 0;
+};
