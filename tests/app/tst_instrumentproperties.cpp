@@ -3,6 +3,7 @@
 // side file or the unified document's section (exact text), asking first.
 #include "app/instruments/instrumentpropertiesdialog.h"
 #include "app/widgets/errorreporter.h"
+#include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
@@ -271,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(side, readable ? QFile::ReadOwner : QFile::WriteOwner));
         QString why;
         if (readable) {
-            QVERIFY(!Files::writeTextFile(side, QString(), TextEncoding::Utf8, &why));
+            QVERIFY(!TextFiles::write(side, QString(), TextEncoding::Utf8, &why));
         } else {
             QString text;
             QVERIFY(!Files::readTextFile(side, text, nullptr, &why));

@@ -1,6 +1,7 @@
 // Folder listings, whole-file text reading and writing, and what the desktop
 // knows about a file.
 #include "core/system/exetype.h"
+#include "core/document/textfiles.h"
 #include "core/system/files.h"
 
 #include <QDir>
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QFETCH(TextEncoding, encoding);
         QFETCH(QByteArray, bytes);
         const QString file = path("piece.csd");
-        QVERIFY(Files::writeTextFile(file, text, encoding));
+        QVERIFY(TextFiles::write(file, text, encoding));
         QCOMPARE(readRaw(file), bytes);
         TextEncoding read = encoding == TextEncoding::Utf8 ? TextEncoding::Latin1 : TextEncoding::Utf8;
         QCOMPARE(Files::readTextFile(file, &read), text);
@@ -252,13 +253,13 @@ private Q_SLOTS:
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         // The failure is the caller's to show.
-        QVERIFY(!Files::writeTextFile(file, text, encoding));
+        QVERIFY(!TextFiles::write(file, text, encoding));
         QCOMPARE(readRaw(path("old.orc")), QByteArray("old text"));
         // No temporary file is left behind.
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
         QString error;
-        QVERIFY(!Files::writeTextFile(file, text, encoding, &error));
+        QVERIFY(!TextFiles::write(file, text, encoding, &error));
         QCOMPARE(error, message.arg(file));
     }
 
@@ -270,7 +271,7 @@ private Q_SLOTS:
         writeRaw(file, "kept");
         QFile::setPermissions(file, QFile::ReadOwner);
         QString error;
-        QVERIFY(!Files::writeTextFile(file, "new", TextEncoding::Utf8, &error));
+        QVERIFY(!TextFiles::write(file, "new", TextEncoding::Utf8, &error));
         QVERIFY2(error.contains("Permission denied: " + file), qPrintable(error));
         QCOMPARE(readRaw(file), QByteArray("kept"));
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
         const QString file = path("data.xml");
         writeRaw(file, "old");
         QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(path("second.xml")).constData()), 0);
-        QVERIFY(Files::writeTextFile(file, "new"));
+        QVERIFY(TextFiles::write(file, "new"));
         QCOMPARE(readRaw(file), QByteArray("new"));
         QCOMPARE(readRaw(path("second.xml")), QByteArray("new"));
     }
@@ -294,7 +295,7 @@ private Q_SLOTS:
         const QString file = path("tool.sh");
         writeRaw(file, "#!/bin/true\n");
         makeExecutable(file);
-        QVERIFY(Files::writeTextFile(file, "#!/bin/false\n"));
+        QVERIFY(TextFiles::write(file, "#!/bin/false\n"));
         QVERIFY(QFileInfo(file).isExecutable());
     }
 
@@ -329,7 +330,7 @@ private Q_SLOTS:
     void emptyPathDoesNothing()
     {
         QCOMPARE(Files::readTextFile(QString()), QString());
-        QVERIFY(!Files::writeTextFile(QString(), "x"));
+        QVERIFY(!TextFiles::write(QString(), "x"));
     }
 
     void emptyFileReadsWithoutBox()

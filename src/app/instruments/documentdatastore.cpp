@@ -3,6 +3,7 @@
 
 #include "core/csound/documentdata.h"
 #include "core/document/document.h"
+#include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "app/widgets/messages.h"
 #include "core/text/editorlines.h"
@@ -22,7 +23,7 @@ bool writeReported(const QString &path, const QString &text)
     if (path.isEmpty())
         return false;
     QString why;
-    if (Files::writeTextFile(path, text, TextEncoding::Utf8, &why))
+    if (TextFiles::write(path, text, TextEncoding::Utf8, &why))
         return true;
     ErrorReporter::reportError(QString(), why);
     return false;

@@ -6,6 +6,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
+#include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
@@ -163,7 +164,7 @@ void OutlineActions::exportInstrument(const QString &nodeText, int start, int en
     if (path.isEmpty())
         return;
     QString error;
-    if (!Files::writeTextFile(path, m_editor->textRange(start, end), m_document->encoding(), &error))
+    if (!TextFiles::write(path, m_editor->textRange(start, end), m_document->encoding(), &error))
         Platform::showMessage(QStringLiteral("Cannot export the instrument to ") + path + QStringLiteral(".\n\n")
                                   + error,
                               Platform::MessageIcon::Warning);

@@ -1,7 +1,6 @@
 #include "core/system/files.h"
 
 #include "core/system/exetype.h"
-#include "core/document/filesaving.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +10,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cerrno>
-#include <cstring>
 
 namespace Files {
 
@@ -78,41 +75,6 @@ bool readBytes(const QString &path, QByteArray &bytes, QString *why)
     if (file.error() != QFileDevice::NoError)
         return fileError(why, QStringLiteral("Path/File access error"), path, file.errorString());
     return true;
-}
-
-// Replaces the file the way a document's file is saved (a private new file
-// renamed into place, or the file written in place after a copy of it was
-// kept, where a rename would change what it is); false with the reason in
-// why, the old file left whole, when it cannot.
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
-{
-    const QFileInfo info(path);
-    if (info.isDir())
-        return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
-    if (!info.absoluteDir().exists())
-        return fileError(why, QStringLiteral("Path not found"), path);
-    if (info.exists() && !info.isWritable())
-        return fileError(why, QStringLiteral("Permission denied"), path);
-    QString error;
-    if (FileSaving::writeBytes(path, bytes, error))
-        return true;
-    if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
-        return fileError(why, QStringLiteral("Disk full"), path, error);
-    if (error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) || error.contains(QStringLiteral("does not allow new files")))
-        return fileError(why, QStringLiteral("Permission denied"), path, error);
-    return fileError(why, QStringLiteral("Path/File access error"), path, error);
-}
-
-// The text in the encoding, then written as writeBytes writes.
-bool writeEncoded(const QString &path, const QString &text, TextEncoding encoding, QString *why)
-{
-    QByteArray bytes;
-    QString error;
-    if (!encodeText(text, encoding, bytes, &error)) {
-        *why = error + QStringLiteral(": ") + path;
-        return false;
-    }
-    return writeBytes(path, bytes, why);
 }
 
 } // namespace
@@ -233,18 +195,6 @@ bool readFileBytes(const QString &path, QByteArray &bytes, QString *error)
     return false;
 }
 
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QString why;
-    if (path.isEmpty())
-        why = QStringLiteral("No file name was given");
-    else if (writeBytes(path, bytes, &why))
-        return true;
-    if (error)
-        *error = why;
-    return false;
-}
-
 QString readTextFile(const QString &path, TextEncoding *encoding)
 {
     if (path.isEmpty())
@@ -263,26 +213,6 @@ bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QS
         return false;
     text = decodeText(bytes, encoding);
     return true;
-}
-
-bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding)
-{
-    if (path.isEmpty())
-        return false;
-    QString why;
-    return writeEncoded(path, text, encoding, &why);
-}
-
-bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error)
-{
-    QString why;
-    if (path.isEmpty())
-        why = QStringLiteral("No file name was given");
-    else if (writeEncoded(path, text, encoding, &why))
-        return true;
-    if (error)
-        *error = why;
-    return false;
 }
 
 QString trimAtNul(const QString &text)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// Whole-file text reading and writing, folder listings and what the desktop
+// Whole-file text reading, folder listings and what the desktop
 // knows about a file. Paths use "/" as their only separator.
 namespace Files {
 
@@ -46,18 +46,8 @@ QString readTextFile(const QString &path, TextEncoding *encoding = nullptr);
 // empty path is one).
 bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error);
 
-// Replaces the file by the text in the given encoding, atomically: the old
-// file stays whole when anything fails. No line break is added. Text that
-// the encoding cannot hold (a character above U+00FF for Latin-1) is not
-// written. An empty path gives false, and so does a failure.
-bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8);
-// The same with a description of the failure in error (an empty path is one).
-bool writeTextFile(const QString &path, const QString &text, TextEncoding encoding, QString *error);
-
 // The file's bytes: false with a description in error.
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error);
-// Replaces the file by the bytes atomically.
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString *error);
 // Bytes to text as readTextFile reads them.
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
 // Text to bytes in the encoding; false (bytes untouched) with a description

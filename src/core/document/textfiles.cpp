@@ -1,0 +1,62 @@
+#include "core/document/textfiles.h"
+
+#include "core/document/filesaving.h"
+#include "core/system/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace TextFiles {
+
+namespace {
+
+// Sets why to "what: path (reason)" and gives false.
+bool fileError(QString *why, const QString &what, const QString &path, const QString &reason = QString())
+{
+    QString text = what + QStringLiteral(": ") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + QLatin1Char(')');
+    *why = text;
+    return false;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
+    if (!info.absoluteDir().exists())
+        return fileError(why, QStringLiteral("Path not found"), path);
+    if (info.exists() && !info.isWritable())
+        return fileError(why, QStringLiteral("Permission denied"), path);
+    QString error;
+    if (FileSaving::writeBytes(path, bytes, error))
+        return true;
+    if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        return fileError(why, QStringLiteral("Disk full"), path, error);
+    if (error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) || error.contains(QStringLiteral("does not allow new files")))
+        return fileError(why, QStringLiteral("Permission denied"), path, error);
+    return fileError(why, QStringLiteral("Path/File access error"), path, error);
+}
+
+} // namespace
+
+bool write(const QString &path, const QString &text, TextEncoding encoding, QString *error)
+{
+    QString why;
+    QByteArray bytes;
+    if (path.isEmpty())
+        why = QStringLiteral("No file name was given");
+    else if (!Files::encodeText(text, encoding, bytes, &why))
+        why += QStringLiteral(": ") + path;
+    else if (writeBytes(path, bytes, &why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+} // namespace TextFiles
