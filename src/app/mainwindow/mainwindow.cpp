@@ -534,8 +534,10 @@ void MainWindow::openStartupDocument(const QString &commandLine)
 
 void MainWindow::bringToFront()
 {
+    // Back in the state it had before it was minimized: a maximized window
+    // comes back maximized.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
