@@ -131,6 +131,7 @@ private Q_SLOTS:
         m_env.clear();
         m_afterDialog = nullptr;
         m_preferencesShown = 0;
+        m_boxes.answer = Platform::MessageAnswer::No;
     }
 
     void expand_data()
@@ -415,7 +416,6 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.texts(), QStringList{box});
         QCOMPARE(m_preferencesShown, shown);
         QCOMPARE(line, QString("$EDITOR$ $DOCUMENT$"));
-        m_boxes.answer = Platform::MessageAnswer::No;
     }
 
     void environmentFolderExpands()
