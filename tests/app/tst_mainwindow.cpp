@@ -6,6 +6,7 @@
 #include "app/mainwindow/sidepanel.h"
 #include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
+#include "keysupport.h"
 #include "mainwindowfixture.h"
 #include "testsettings.h"
 
@@ -65,31 +66,45 @@ private Q_SLOTS:
 
     // ---- Keys -----------------------------------------------------------------
 
+    // The digit is the key's place: the desktop's key events carry the
+    // keyboard's code of the key (code; 0: a key made by the program), and
+    // with Shift, or on another layout, the key types another character.
     void presetKeys_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
         QTest::addColumn<int>("preset"); // 0-based index run, -1 none
         const int ctrl = int(Qt::ControlModifier), alt = int(Qt::AltModifier), kp = int(Qt::KeypadModifier);
-        QTest::addRow("Ctrl+3 runs the third") << int(Qt::Key_3) << ctrl << 2;
-        QTest::addRow("Ctrl+0 runs the tenth") << int(Qt::Key_0) << ctrl << 9;
-        QTest::addRow("Alt+1 runs the eleventh") << int(Qt::Key_1) << alt << 10;
-        QTest::addRow("Alt+0 runs the twentieth") << int(Qt::Key_0) << alt << 19;
-        QTest::addRow("Ctrl+Shift+2 ignores Shift") << int(Qt::Key_2) << (ctrl | int(Qt::ShiftModifier)) << 1;
-        QTest::addRow("Ctrl+Alt+1 runs nothing") << int(Qt::Key_1) << (ctrl | alt) << -1;
-        QTest::addRow("keypad digit runs nothing") << int(Qt::Key_1) << (ctrl | kp) << -1;
+        const int shift = int(Qt::ShiftModifier);
+        QTest::addRow("Ctrl+3 runs the third") << int(Qt::Key_3) << ctrl << 0 << 2;
+        QTest::addRow("Ctrl+0 runs the tenth") << int(Qt::Key_0) << ctrl << 0 << 9;
+        QTest::addRow("Alt+1 runs the eleventh") << int(Qt::Key_1) << alt << 0 << 10;
+        QTest::addRow("Alt+0 runs the twentieth") << int(Qt::Key_0) << alt << 0 << 19;
+        QTest::addRow("Ctrl+Shift+2 ignores Shift") << int(Qt::Key_2) << (ctrl | shift) << 0 << 1;
+        QTest::addRow("Ctrl+Alt+1 runs nothing") << int(Qt::Key_1) << (ctrl | alt) << 0 << -1;
+        QTest::addRow("keypad digit runs nothing") << int(Qt::Key_1) << (ctrl | kp) << 0 << -1;
+        QTest::addRow("desktop's Ctrl+3") << int(Qt::Key_3) << ctrl << 12 << 2;
+        QTest::addRow("desktop's Ctrl+Shift+2, typing @") << int(Qt::Key_At) << (ctrl | shift) << 11 << 1;
+        QTest::addRow("desktop's Alt+Shift+1, typing !") << int(Qt::Key_Exclam) << (alt | shift) << 10 << 10;
+        QTest::addRow("desktop's Ctrl+Shift+0, typing )") << int(Qt::Key_ParenRight) << (ctrl | shift) << 19 << 9;
+        QTest::addRow("French keyboard's Ctrl with the 2 key") << int(Qt::Key_Eacute) << ctrl << 11 << 1;
+        QTest::addRow("desktop's Ctrl+Alt+1 runs nothing") << int(Qt::Key_1) << (ctrl | alt) << 10 << -1;
+        QTest::addRow("desktop's Ctrl+A runs nothing") << int(Qt::Key_A) << ctrl << 38 << -1;
+        QTest::addRow("desktop's keypad digit runs nothing") << int(Qt::Key_1) << (ctrl | kp) << 87 << -1;
     }
     void presetKeys()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(int, code);
         QFETCH(int, preset);
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
         QList<int> presets;
         w.runPresetAt = [&presets](int index) { presets << index; };
         w.editor()->setFocus();
-        QTest::keyClick(w.editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        KeySupport::press(w.editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers), quint32(code));
         QCOMPARE(presets, preset < 0 ? QList<int>{} : QList<int>{preset});
         // Nothing is typed either way.
         QVERIFY(w.editor()->text().isEmpty());

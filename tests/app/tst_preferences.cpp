@@ -270,6 +270,11 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(QString, message);
+        // What the test's settings start with.
+        QMap<SettingKey, QString> before;
+        for (SettingKey k : SettingsSchema::preferenceKeys())
+            if (isStored(k))
+                before.insert(k, stored(k));
         MainWindow w;
         w.show();
         QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
@@ -293,8 +298,10 @@ private Q_SLOTS:
             QVERIFY(d->isVisible());
             d->reject();
         }));
-        for (SettingKey k : SettingsSchema::preferenceKeys())
-            QVERIFY2(!isStored(k), qPrintable(SettingsSchema::storedName(k)));
+        for (SettingKey k : SettingsSchema::preferenceKeys()) {
+            QCOMPARE(isStored(k), before.contains(k));
+            QVERIFY2(stored(k) == before.value(k), qPrintable(SettingsSchema::storedName(k)));
+        }
     }
 
     // Apply changes the window at once: band captions and flat buttons only

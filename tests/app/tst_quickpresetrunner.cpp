@@ -3,11 +3,13 @@
 // file, and the mode itself with a real csound render and no main window.
 #include "app/widgets/checkedfiledialog.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/preferences/preferencesdialog.h"
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/quickpresetrunner.h"
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
+#include "keysupport.h"
 #include "messageboxes.h"
 #include "needs.h"
 #include "presetsupport.h"
@@ -141,25 +143,32 @@ private Q_SLOTS:
 
     // Ctrl and Alt with a digit run the presets by place, whatever is
     // selected; a place beyond the list runs nothing; either way the
-    // runner closes.
+    // runner closes. The digit is the key's place (the desktop's events
+    // carry the keyboard's code of the key; 0: a key made by the program):
+    // Shift is ignored, and so is the layout.
     void digitKeys_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("code");
         QTest::addColumn<QString>("ran"); // empty: nothing
-        QTest::addRow("Ctrl+2") << int(Qt::Key_2) << int(Qt::ControlModifier) << "B";
-        QTest::addRow("Ctrl+5: beyond the list") << int(Qt::Key_5) << int(Qt::ControlModifier) << "";
-        QTest::addRow("Alt+1: place 11") << int(Qt::Key_1) << int(Qt::AltModifier) << "";
+        const int ctrl = int(Qt::ControlModifier), shift = int(Qt::ShiftModifier);
+        QTest::addRow("Ctrl+2") << int(Qt::Key_2) << ctrl << 0 << "B";
+        QTest::addRow("Ctrl+5: beyond the list") << int(Qt::Key_5) << ctrl << 0 << "";
+        QTest::addRow("Alt+1: place 11") << int(Qt::Key_1) << int(Qt::AltModifier) << 0 << "";
+        QTest::addRow("desktop's Ctrl+Shift+3, typing #") << int(Qt::Key_NumberSign) << (ctrl | shift) << 12 << "C";
+        QTest::addRow("French keyboard's Ctrl with the 1 key") << int(Qt::Key_Ampersand) << ctrl << 10 << "A";
     }
     void digitKeys()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(int, code);
         QFETCH(QString, ran);
         threePresets();
         QuickPresetRunner runner(folder() + "/piece.orc");
         prepare(runner);
-        QTest::keyClick(runner.presetList(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        KeySupport::press(runner.presetList(), Qt::Key(key), Qt::KeyboardModifiers(modifiers), quint32(code));
         const QList<Run> expected = ran.isEmpty() ? QList<Run>() : QList<Run>{Run{ran, false, false}};
         QCOMPARE(m_runs, expected);
         QVERIFY(!runner.isVisible());
@@ -372,6 +381,32 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A tool path not set: Yes to the offer shows Preferences (with no
+    // editor font to set) as the preset's window, once the runner has gone;
+    // the mode ends once Preferences has closed.
+    void quickPresetModeOffersPreferences()
+    {
+        SettingsStore::instance().write("Options", "Editor", QString());
+        writePreset("Edit", {{"Command", "$EDITOR$"}, {"Args", "$DOCUMENT$"}, {"Window", "1"}});
+        m_boxes.answer = Platform::MessageAnswer::Yes;
+        bool fontOffered = true;
+        bool preferencesShown = false;
+        whenShown<QuickPresetRunner>([&](QuickPresetRunner *runner) {
+            whenShown<PreferencesDialog>([&](PreferencesDialog *p) {
+                preferencesShown = p->isVisible();
+                fontOffered = p->fontButton()->isEnabled();
+                p->reject();
+            });
+            QTest::keyClick(runner->presetList(), Qt::Key_Return);
+        });
+        QCOMPARE(PresetModes::quickPreset(folder() + "/piece.orc"), 0);
+        QCOMPARE(m_boxes.texts(), QStringList{"EDITOR macro returned empty string. Do you want to open the Preferences "
+                                              "dialog box now?"});
+        QVERIFY(preferencesShown);
+        QVERIFY(!fontOffered);
+        QVERIFY(consoles().isEmpty());
     }
 
     // Alt with OK in the mode opens the preset in the preset editor; the

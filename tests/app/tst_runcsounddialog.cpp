@@ -3,6 +3,7 @@
 // that fails, a Csound that is not set, Cancel, and the flag menu.
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
+#include "app/preferences/preferencesdialog.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/runcsounddialog.h"
 #include "core/csound/csoundflags.h"
@@ -346,18 +347,47 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
-    // With no Csound set, the "/r" mode asks as the editor does; there is no
-    // Preferences dialog to open without the main window, and the mode ends.
+    // With no Csound set, the "/r" mode asks as the editor does, and Yes
+    // shows Preferences over the dialog (with no editor font to set); the
+    // dialog closes, and the mode ends, once Preferences has closed.
     void runOnlyWithoutCsound()
     {
         SettingsStore::instance().write("Options", "Csound", QString());
         m_boxes.answer = Platform::MessageAnswer::Yes;
-        whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
+        bool runDialogUnder = false;
+        bool fontOffered = true;
+        bool preferencesShown = false;
+        whenShown<RunCsoundDialog>([&](RunCsoundDialog *d) {
+            whenShown<PreferencesDialog>([&, d](PreferencesDialog *p) {
+                preferencesShown = true;
+                runDialogUnder = d->isVisible() && p->parentWidget() == d;
+                fontOffered = p->fontButton()->isEnabled();
+                p->reject();
+            });
+            QTest::mouseClick(d->runButton(), Qt::LeftButton);
+        });
         QCOMPARE(PresetModes::runOnly(piece("sine.csd")), 0);
         QCOMPARE(m_boxes.texts(), QStringList{"You should first set a Csound compiler. Do you want to open the Preferences "
                                       "dialog box now?"});
+        QVERIFY(preferencesShown);
+        QVERIFY(runDialogUnder);
+        QVERIFY(!fontOffered);
         QVERIFY(!mainWindowExists());
         QVERIFY(consoles().isEmpty());
+        QVERIFY(Settings::readList(SettingList::RecentCommandLines).isEmpty());
+    }
+
+    // Where no Preferences dialog can be shown, none is offered.
+    void noCsoundWithoutPreferences()
+    {
+        Document document;
+        PresetHost host = PresetHost::desktop();
+        host.document = &document;
+        RunCsoundDialog d(host);
+        d.show();
+        QTest::mouseClick(d.runButton(), Qt::LeftButton);
+        QCOMPARE(m_boxes.texts(), QStringList{"You should first set a Csound compiler."});
+        QVERIFY(!d.isVisible());
     }
 
     void runOnlyWithoutAPathEndsAtOnce()

@@ -31,9 +31,10 @@ private Q_SLOTS:
         QTest::addRow("0: the last document") << "0" << StartupChoice::OpenLastDocument << true << false;
         QTest::addRow("1: the Open dialog") << "1" << StartupChoice::ShowOpenDialog << false << true;
         QTest::addRow("2: nothing") << "2" << StartupChoice::Nothing << false << false;
-        QTest::addRow("out of range: the last document") << "3" << StartupChoice::OpenLastDocument << true
-                                                         << false;
-        QTest::addRow("no number: the last document") << "x" << StartupChoice::OpenLastDocument << true << false;
+        // Any other value keeps the untitled document.
+        QTest::addRow("5: nothing") << "5" << StartupChoice::Nothing << false << false;
+        QTest::addRow("leading zero: nothing") << "01" << StartupChoice::Nothing << false << false;
+        QTest::addRow("no number: nothing") << "x" << StartupChoice::Nothing << false << false;
     }
     void start()
     {

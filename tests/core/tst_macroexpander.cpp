@@ -39,6 +39,7 @@ class tst_macroexpander : public QObject
     QString m_dialogAnswer;
     QHash<QString, QString> m_env;
     std::function<void()> m_afterDialog; // what a dialog leaves changed when it closes
+    int m_preferencesShown = 0;
 
     QString folder() const { return m_dir.filePath("my dir"); }
 
@@ -102,6 +103,7 @@ private Q_SLOTS:
                 m_afterDialog();
             return m_dialogAnswer;
         };
+        m_host.showPreferences = [this] { ++m_preferencesShown; };
         m_host.saveDialog = [this](const QString &, const QString &, const QString &title) {
             m_dialogTitles << title;
             if (m_afterDialog)
@@ -128,6 +130,8 @@ private Q_SLOTS:
         m_dialogAnswer.clear();
         m_env.clear();
         m_afterDialog = nullptr;
+        m_preferencesShown = 0;
+        m_boxes.answer = Platform::MessageAnswer::No;
     }
 
     void expand_data()
@@ -378,6 +382,40 @@ private Q_SLOTS:
         QVERIFY(!expander.expand(line, false));
         QCOMPARE(line, QString("x $SEL$"));
         QCOMPARE(m_boxes.count(), 1);
+    }
+
+    // A tool path not set offers the Preferences dialog, and Yes shows it;
+    // where none can be shown, the message offers nothing.
+    void emptyToolPathOffersPreferences_data()
+    {
+        QTest::addColumn<bool>("canShow");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("shown");
+        const QString offer = "EDITOR macro returned empty string. Do you want to open the Preferences dialog box now?";
+        QTest::addRow("Yes") << true << int(Platform::MessageAnswer::Yes) << offer << 1;
+        QTest::addRow("No") << true << int(Platform::MessageAnswer::No) << offer << 0;
+        QTest::addRow("no Preferences to show") << false << int(Platform::MessageAnswer::Ok)
+                                                << "EDITOR macro returned empty string." << 0;
+    }
+    void emptyToolPathOffersPreferences()
+    {
+        QFETCH(bool, canShow);
+        QFETCH(int, answer);
+        QFETCH(QString, box);
+        QFETCH(int, shown);
+        setDocument("orc");
+        m_host.tools.editor.clear();
+        m_boxes.answer = Platform::MessageAnswer(answer);
+        PresetHost host = m_host;
+        if (!canShow)
+            host.showPreferences = nullptr;
+        MacroExpander expander(host);
+        QString line = "$EDITOR$ $DOCUMENT$";
+        QVERIFY(!expander.expand(line, false));
+        QCOMPARE(m_boxes.texts(), QStringList{box});
+        QCOMPARE(m_preferencesShown, shown);
+        QCOMPARE(line, QString("$EDITOR$ $DOCUMENT$"));
     }
 
     void environmentFolderExpands()

@@ -182,6 +182,25 @@ private Q_SLOTS:
         QTest::addRow("Colour as unsigned bits") << colour << "4294967295" << "4294967295";
         QTest::addRow("Colour beyond 32 bits") << colour << "5000000000" << "-2147483640";
         QTest::addRow("Colour word") << colour << "red" << "-2147483640";
+        // Keys compared as text: only what the program writes reads as itself.
+        const int multiple = int(SettingKey::MultipleInstances); // "0" or any other text
+        QTest::addRow("As text: Bool missing") << multiple << QString() << "false";
+        QTest::addRow("As text: Bool 0") << multiple << "0" << "false";
+        QTest::addRow("As text: Bool 1") << multiple << "1" << "true";
+        QTest::addRow("As text: Bool word") << multiple << "yes" << "true";
+        QTest::addRow("As text: Bool False") << multiple << "False" << "true";
+        QTest::addRow("As text: Bool 00") << multiple << "00" << "true";
+        QTest::addRow("As text: Bool empty") << multiple << "" << "true";
+        const int startup = int(SettingKey::Startup); // "0", "1" or any other value
+        QTest::addRow("As text: Integer missing") << startup << QString() << "0";
+        QTest::addRow("As text: Integer 0") << startup << "0" << "0";
+        QTest::addRow("As text: Integer 1") << startup << "1" << "1";
+        QTest::addRow("As text: Integer 2") << startup << "2" << "2";
+        QTest::addRow("As text: Integer above its range") << startup << "5" << "2";
+        QTest::addRow("As text: Integer negative") << startup << "-1" << "2";
+        QTest::addRow("As text: Integer leading zero") << startup << "01" << "2";
+        QTest::addRow("As text: Integer real number") << startup << "1.0" << "2";
+        QTest::addRow("As text: Integer junk") << startup << "x" << "2";
         const int style = int(SettingKey::LineStyle1); // Text, default "-"
         QTest::addRow("Text missing") << style << QString() << "-";
         QTest::addRow("Text empty") << style << "" << "";

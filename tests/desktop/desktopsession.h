@@ -539,10 +539,22 @@ inline void reportFailure()
 }
 
 // Writes the user's settings file before the program starts, as an
-// earlier session of the user's would have left it.
+// earlier session of the user's would have left it. A journey names the
+// terminal emulator it means: settings that do not set "Terminal" hold an
+// empty one, so a program a preset starts in a window runs on the
+// program's own console, whatever terminal the machine has installed.
 inline void writeSettings(const QString &text)
 {
-    writeBytesMakingFolder(session().settingsPath(), text.toUtf8());
+    static const QRegularExpression terminal(QStringLiteral("^\\s*Terminal\\s*="),
+                                             QRegularExpression::MultilineOption
+                                                 | QRegularExpression::CaseInsensitiveOption);
+    const QString options = QStringLiteral("[Options]\n");
+    QString settings = text;
+    if (!text.contains(terminal)) {
+        settings = text.startsWith(options) ? options + QStringLiteral("Terminal=\n") + text.mid(options.size())
+                                            : options + QStringLiteral("Terminal=\n\n") + text;
+    }
+    writeBytesMakingFolder(session().settingsPath(), settings.toUtf8());
 }
 
 } // namespace Desktop

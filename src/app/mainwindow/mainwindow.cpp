@@ -1,6 +1,7 @@
 #include "app/mainwindow/mainwindow.h"
 
 #include "app/document/foldercommands.h"
+#include "app/presets/presetkeys.h"
 #include "app/widgets/desktopintegration.h"
 
 #include "app/document/documentcontroller.h"
@@ -545,8 +546,10 @@ void MainWindow::openStartupDocument(const QString &commandLine)
 
 void MainWindow::bringToFront()
 {
+    // Back in the state it had before it was minimized: a maximized window
+    // comes back maximized.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
@@ -833,7 +836,6 @@ bool MainWindow::handleShortcutKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrlOnly = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
-    const bool altOnly = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
     const bool keypad = mods & Qt::KeypadModifier;
     const int key = event->key();
     if (ctrlOnly && keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
@@ -841,11 +843,9 @@ bool MainWindow::handleShortcutKey(QKeyEvent *event)
         // One press, one step: kept from the widgets below.
         return true;
     }
-    if ((ctrlOnly || altOnly) && !keypad && key >= Qt::Key_0 && key <= Qt::Key_9) {
-        const int digit = key - Qt::Key_0;
-        const int n = (digit == 0 ? 10 : digit) + (altOnly ? 10 : 0);
+    if (const int place = PresetKeys::presetPlace(event)) {
         if (runPresetAt)
-            runPresetAt(n - 1);
+            runPresetAt(place - 1);
         return true;
     }
     return false;

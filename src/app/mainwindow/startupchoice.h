@@ -7,10 +7,10 @@
 enum class StartupChoice {
     OpenLastDocument, // stored as 0
     ShowOpenDialog,   // stored as 1
-    Nothing,          // stored as 2
+    Nothing,          // stored as 2, and any other value
 };
 
-// The stored choice; a value the setting does not take reads as its default.
+// The stored choice.
 inline StartupChoice storedStartupChoice()
 {
     switch (Settings::readInt(SettingKey::Startup)) {

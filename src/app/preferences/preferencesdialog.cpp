@@ -262,6 +262,9 @@ QWidget *PreferencesDialog::buildEditorPage()
     m_font->setObjectName(QStringLiteral("bFont"));
     m_font->setToolTip(QStringLiteral("Click to change the editor font face.."));
     connect(m_font, &QPushButton::clicked, this, &PreferencesDialog::chooseFont);
+    // Shown without the editor (over the Run Csound dialog or the quick
+    // preset runner alone), there is no editor font to set.
+    m_font->setEnabled(m_host.editor != nullptr);
 
     auto *left = new QVBoxLayout;
     auto *fontRow = new QHBoxLayout;

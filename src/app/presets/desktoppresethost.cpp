@@ -16,15 +16,16 @@ namespace {
 // How long the window manager is given to make a window active again.
 constexpr int kActivationWaitMs = 2000;
 
-// Runs a dialog of a run; afterwards the window that was active before it
-// is the active one again before the run goes on, as the run places its
-// messages by which window is active. The window manager activates a
-// window of its own choice when a dialog closes, and takes its time.
+// Runs a dialog or a message box of a run; afterwards the window that was
+// active before it is the active one again before the run goes on, as the
+// run places its messages by which window is active. The window manager
+// activates a window of its own choice when a dialog closes, and takes its
+// time.
 template<typename Dialog>
-QString comingBackAfter(const Dialog &dialog)
+auto comingBackAfter(const Dialog &dialog)
 {
     const QPointer<QWidget> before = QApplication::activeWindow();
-    const QString answer = dialog();
+    const auto answer = dialog();
     if (!before || !before->isVisible() || before->isMinimized() || before->isActiveWindow())
         return answer;
     before->raise();
@@ -45,7 +46,9 @@ QString comingBackAfter(const Dialog &dialog)
 PresetHost desktopPresetHost()
 {
     PresetHost host = PresetHost::desktop();
-    host.messagePresenter = &Platform::showMessage;
+    host.messagePresenter = [](const QString &text, Platform::MessageKind kind, const QString &title) {
+        return comingBackAfter([&] { return Platform::showMessage(text, kind, title); });
+    };
     host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
     host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,
                          const QString &proposed) {

@@ -5,6 +5,7 @@
 #include "app/presets/preseteditor.h"
 #include "app/presets/quickpresetrunner.h"
 #include "app/presets/runcsounddialog.h"
+#include "app/preferences/preferencesdialog.h"
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
@@ -18,8 +19,9 @@ namespace PresetModes {
 namespace {
 
 // Presets and Run Csound work on the file, with no main window: nothing is
-// selected, nothing is saved first, and no Preferences dialog is offered;
-// the file dialogs of the macros are there as in the editor.
+// selected and nothing is saved first; the file dialogs of the macros and
+// the Preferences dialog (offered for a tool path not set) are there as in
+// the editor, over the mode's own window.
 PresetHost useDocument(Document &document, const QString &path)
 {
     // Message boxes, the desktop and our console, as the editor has them.
@@ -28,6 +30,13 @@ PresetHost useDocument(Document &document, const QString &path)
     PresetHost host = desktopPresetHost();
     host.tools = ToolPaths::fromSettings();
     host.document = &document;
+    host.showPreferences = [] {
+        PreferencesHost preferences;
+        preferences.icon = QApplication::windowIcon();
+        // Over the mode's window, which waits for it.
+        PreferencesDialog dialog(preferences, QApplication::activeModalWidget());
+        dialog.exec();
+    };
     host.openPresetEditor = [tools = host.tools](const QString &name) {
         PresetEditor editor(tools);
         editor.selectPreset(name);

@@ -1,4 +1,5 @@
 #include "app/presets/quickpresetrunner.h"
+#include "app/presets/presetkeys.h"
 
 #include "app/presets/presetimages.h"
 #include "core/document/doctypes.h"
@@ -167,14 +168,9 @@ void QuickPresetRunner::editDocument()
 
 bool QuickPresetRunner::handleDigit(QKeyEvent *event)
 {
-    if (event->key() < Qt::Key_0 || event->key() > Qt::Key_9 || event->modifiers().testFlag(Qt::KeypadModifier))
+    const int place = PresetKeys::presetPlace(event);
+    if (place == 0)
         return false;
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
-    if (ctrl == alt)
-        return false;
-    const int digit = event->key() - Qt::Key_0;
-    const int place = (digit == 0 ? 10 : digit) + (alt ? 10 : 0);
     QListWidgetItem *item = m_list->item(place - 1);
     runAndClose(item ? item->text() : QString(), false, false);
     return true;

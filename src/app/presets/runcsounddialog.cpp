@@ -213,12 +213,17 @@ void RunCsoundDialog::runCsound()
     if (!m_model.prepare(flagsLine, run))
         return; // a macro gave nothing: said, and the dialog stays
     if (run.program.isEmpty()) {
-        const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("You should first set a Csound compiler. Do you want "
-                                                                "to open the Preferences dialog box now?"),
-                                                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
-        reject();
-        if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
+        // Preferences, where it can be shown, comes over this dialog, which
+        // closes after it: in the run-only mode the program ends with it.
+        const QString missing = QStringLiteral("You should first set a Csound compiler.");
+        if (!m_host.showPreferences) {
+            Platform::showMessage(missing, Platform::MessageIcon::Warning);
+        } else if (Platform::showMessage(missing + QStringLiteral(" Do you want to open the Preferences dialog box now?"),
+                                         {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
+                   == Platform::MessageAnswer::Yes) {
             m_host.showPreferences();
+        }
+        reject();
         return;
     }
     if (m_model.saveFirst && m_host.document && !m_host.document->isUntitled() && m_host.saveDocument)

@@ -227,11 +227,16 @@ void MacroExpander::reportEmpty(const QString &name)
 {
     const Kind kind = kindOf(name);
     if (kind == Tool) {
+        // The Preferences dialog is offered only where it can be shown.
+        if (!m_host.showPreferences) {
+            Platform::ask(m_host.messagePresenter, emptyMessage(name), Platform::MessageIcon::Warning);
+            return;
+        }
         const Platform::MessageAnswer answer = Platform::ask(
             m_host.messagePresenter,
             name + QStringLiteral(" macro returned empty string. Do you want to open the Preferences dialog box now?"),
             {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning});
-        if (answer == Platform::MessageAnswer::Yes && m_host.showPreferences)
+        if (answer == Platform::MessageAnswer::Yes)
             m_host.showPreferences();
         return;
     }

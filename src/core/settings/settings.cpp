@@ -116,6 +116,23 @@ QString storedValue(const SettingDefinition &d, int index)
     return value;
 }
 
+// The stored text as the key's reader takes it: for a key compared as text,
+// a value the program never writes stands for the key's other value.
+QString comparedValue(const SettingDefinition &d, int index)
+{
+    const QString value = storedValue(d, index);
+    if (!d.otherValue || value.isNull())
+        return value;
+    bool written = true;
+    if (d.type == SettingType::Bool) {
+        written = value == QLatin1String("0") || value == d.onText;
+    } else if (d.type == SettingType::Integer) {
+        const std::optional<double> number = numberOf(value, d.type, d.minimum, d.maximum);
+        written = number && QString::number(qint64(*number)) == value;
+    }
+    return written ? value : QString::fromLatin1(d.otherValue);
+}
+
 QString defaultOf(const SettingDefinition &d)
 {
     return SettingsSchema::defaultText(d);
@@ -195,7 +212,7 @@ bool readBool(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);
     Q_ASSERT(d.type == SettingType::Bool);
-    if (const std::optional<bool> value = boolOf(storedValue(d, index)))
+    if (const std::optional<bool> value = boolOf(comparedValue(d, index)))
         return *value;
     return d.hasDefault() && boolOf(defaultOf(d)).value_or(false);
 }
@@ -204,14 +221,14 @@ qint64 readInt(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);
     Q_ASSERT(d.type == SettingType::Integer || d.type == SettingType::Colour);
-    return qint64(numberOf(storedValue(d, index), d.type, d.minimum, d.maximum).value_or(numericDefault(d)));
+    return qint64(numberOf(comparedValue(d, index), d.type, d.minimum, d.maximum).value_or(numericDefault(d)));
 }
 
 double readNumber(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);
     Q_ASSERT(d.type == SettingType::Number || d.type == SettingType::Size || d.type == SettingType::Integer);
-    return numberOf(storedValue(d, index), d.type, d.minimum, d.maximum).value_or(numericDefault(d));
+    return numberOf(comparedValue(d, index), d.type, d.minimum, d.maximum).value_or(numericDefault(d));
 }
 
 std::optional<QString> storedText(SettingKey key, int index)
@@ -226,14 +243,14 @@ std::optional<bool> storedBool(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);
     Q_ASSERT(d.type == SettingType::Bool);
-    return boolOf(storedValue(d, index));
+    return boolOf(comparedValue(d, index));
 }
 
 std::optional<double> storedNumber(SettingKey key, int index)
 {
     const SettingDefinition &d = definitionOf(key, index);
     Q_ASSERT(d.type != SettingType::Text && d.type != SettingType::Bool);
-    return numberOf(storedValue(d, index), d.type, d.minimum, d.maximum);
+    return numberOf(comparedValue(d, index), d.type, d.minimum, d.maximum);
 }
 
 bool writeText(SettingKey key, const QString &value, int index)

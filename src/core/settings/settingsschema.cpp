@@ -48,6 +48,14 @@ constexpr SettingDefinition foundOnPath(SettingDefinition d, const char *program
     return d;
 }
 
+// Compared as text: a value other than the ones the program writes reads as
+// otherValue.
+constexpr SettingDefinition orElse(SettingDefinition d, const char *otherValue)
+{
+    d.otherValue = otherValue;
+    return d;
+}
+
 constexpr SettingDefinition numbered(SettingDefinition d, int first, int last)
 {
     d.firstIndex = first;
@@ -88,10 +96,13 @@ const std::array Definitions{
     flag(K::ConfirmPresets, "ConfirmPresets", "0"),
     flag(K::OverwritePrompt, "OverwritePrompt", "0"),
     flag(K::MinimizeOnPresets, "MinimizeOnPresets", "0"),
-    flag(K::MultipleInstances, "MultipleInstances", "0"),
+    // "0" hands a second start over to the running editor; any other text
+    // gives it a window of its own.
+    orElse(flag(K::MultipleInstances, "MultipleInstances", "0"), "1"),
     flag(K::SliderNegative, "SliderNegative", "0"),
-    // 0 open the last document, 1 show the Open dialog, 2 nothing.
-    integer(K::Startup, "Startup", "0", 0, 2),
+    // 0 open the last document, 1 show the Open dialog, any other value
+    // nothing (written as 2).
+    orElse(integer(K::Startup, "Startup", "0", 0, 2), "2"),
     text(K::BackupPath, "BakPath", ""),
     // Editor
     integer(K::LineWidth, "LineWidth", "64", 0, 100000),

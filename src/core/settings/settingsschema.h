@@ -129,8 +129,9 @@ enum class SettingKey {
 };
 
 // How a stored text is read. A value that does not read as its type, or a
-// number outside the key's range, reads as the key's default: one bad value
-// never stops the program.
+// number outside the key's range, reads as the key's default (or, for a key
+// compared as text, as its other value): one bad value never stops the
+// program.
 enum class SettingType {
     Text,    // any text, as stored
     Bool,    // "0" off, any other number on, the words True and False
@@ -162,6 +163,11 @@ struct SettingDefinition
     // on the PATH (empty when it is not): a program the system has
     // installed works without being set first. Null for the others.
     const char *programOnPath = nullptr;
+    // A key whose stored text is compared with the forms the program writes
+    // (for a Bool "0" and its on text; for an Integer the plain decimal text
+    // of a number in its range): any other text reads as this value, not as
+    // the default. Null for the keys that read a bad value as their default.
+    const char *otherValue = nullptr;
 
     bool hasDefault() const { return defaultValue != nullptr; }
     bool isNumbered() const { return lastIndex > 0; }
