@@ -8,7 +8,7 @@
 #include "core/csound/documentdata.h"
 #include "core/csound/instrumentdata.h"
 #include "core/document/document.h"
-#include "core/system/files.h"
+#include "core/document/textfiles.h"
 #include "editor/editorcontrol.h"
 #include "benchsupport.h"
 
@@ -70,7 +70,7 @@ void statementBench()
     QString statement;
     const QByteArray text = scoreWithStatement(&statement);
     QList<Instrument> list{instrumentWith(1, kFields)};
-    Files::writeTextFile(DocumentData::sideFilePath(score), InstrumentData::instrumentsXml(list));
+    TextFiles::write(DocumentData::sideFilePath(score), InstrumentData::instrumentsXml(list));
 
     EditorControl editor;
     editor.setRawText(text);
