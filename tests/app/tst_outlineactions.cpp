@@ -282,6 +282,27 @@ private Q_SLOTS:
         QCOMPARE(RelatedFilesTree::pathOf(related->topLevelItem(0)), orc);
     }
 
+    // A name read out of binary bytes can hold a NUL, which no file name
+    // can: it is found nowhere and never handed to the file system.
+    void includedNameHoldingANul()
+    {
+        QByteArray text = kOrchestra;
+        text.replace("#include \"macros.h\"", QByteArray("#include \"mac\0ros.h\"", 20));
+        QVERIFY(text.contains('\0'));
+        make(QStringLiteral("mac"), "#define X #1#\n");
+        const QString orc = make(QStringLiteral("piece.orc"), text);
+        MainWindow w;
+        open(w, orc);
+        QCOMPARE(w.document()->path(), orc);
+        QMenu *menu = rightClick(outlineOf(w), QStringLiteral("inc1"));
+        QVERIFY(menu);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("[Bb]roken filename")));
+        QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Open file")));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QVERIFY(w.statusText().endsWith(QStringLiteral(": the file is missing")));
+        QCOMPARE(w.document()->path(), orc);
+    }
+
     // Insert file puts the file's text in place of the include line, not
     // its line break, and leaves it selected; the outline shown is built
     // anew from the text. A byte-order mark that starts the file is no part

@@ -6,6 +6,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/document.h"
 #include "core/settings/settings.h"
+#include "core/system/filenames.h"
 #include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "app/widgets/messages.h"
@@ -25,10 +26,10 @@ namespace {
 
 // The included file: the name as written (relative to the current folder),
 // else in the document's folder, else in the folder of $INCDIR; only files
-// count. Empty when it is nowhere.
+// count. Empty when it is nowhere, and for a name no file can have.
 QString findIncludedFile(const QString &name, const QString &documentPath)
 {
-    if (name.isEmpty())
+    if (!FileNames::canBePath(name))
         return QString();
     const auto isFile = [](const QString &path) { return QFileInfo(path).isFile(); };
     if (isFile(name))
