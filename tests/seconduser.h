@@ -1,7 +1,11 @@
 #pragma once
 // Acting as another local user, for tests of what such a user can do to
-// files, folders and sockets. Only the superuser can switch: tests skip with
-// a message otherwise. The other user is a bare id with no account.
+// files, folders and sockets. Only the superuser can switch: a test that
+// needs it goes through KANTREL_NEED(SecondUser::missing()), so that it skips
+// on a developer's machine and fails under CI. The other user is a bare id
+// with no account.
+
+#include "needs.h"
 
 #include <QtGlobal>
 
@@ -27,6 +31,12 @@ constexpr uid_t Id = 4242;
 inline bool available()
 {
     return ::geteuid() == 0;
+}
+
+// Empty when the tests can act as the other user; otherwise why not.
+inline QString missing()
+{
+    return available() ? QString() : QStringLiteral("acting as a second local user needs the superuser");
 }
 
 // While it lives, files are made and checked as the other user (effective

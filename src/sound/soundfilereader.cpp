@@ -42,6 +42,20 @@ int storedBits(int format)
     }
 }
 
+// Whether the path names a file (not a folder), with why not in error.
+bool isPlainFile(const QFileInfo &info, QString &error)
+{
+    if (!info.exists()) {
+        error = QStringLiteral("The file does not exist.");
+        return false;
+    }
+    if (!info.isFile()) {
+        error = QStringLiteral("It is not a file.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SoundFileReader::SoundFileReader(QObject *parent)
@@ -58,14 +72,8 @@ bool SoundFileReader::openFile(const QString &path, QString &error)
 {
     closeFile();
     const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("The file does not exist.");
+    if (!isPlainFile(info, error))
         return false;
-    }
-    if (!info.isFile()) {
-        error = QStringLiteral("It is not a file.");
-        return false;
-    }
     SF_INFO sf{};
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
     if (!file) {
@@ -105,15 +113,8 @@ bool SoundFileReader::openFile(const QString &path, QString &error)
 bool SoundFileReader::openMidi(const QString &path, QString &error)
 {
     closeFile();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("The file does not exist.");
+    if (!isPlainFile(QFileInfo(path), error))
         return false;
-    }
-    if (!info.isFile()) {
-        error = QStringLiteral("It is not a file.");
-        return false;
-    }
     auto midi = std::make_unique<MidiRenderer>();
     if (!midi->open(path, m_soundFont.isEmpty() ? MidiRenderer::defaultSoundFont() : m_soundFont, error))
         return false;

@@ -25,6 +25,37 @@ class tst_playerloop : public QObject
     SoundSupport::Server m_server;
     QString m_serverError;
 
+    // Plays the file in loop mode from the main window, recorded into
+    // recording, until its position went back to the start rounds times;
+    // then stops. The play goes on, with no box, all the while.
+    void playLooped(const QString &file, const QString &recording, int rounds)
+    {
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Loop mode")}));
+        MediaDevice *device = w.soundPlayer()->device();
+        w.soundPlayer()->openSound(file);
+        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
+        QVERIFY(m_boxes.isEmpty());
+
+        int passes = 0;
+        qint64 last = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                      const qint64 now = device->position();
+                                      if (now < last - 500)
+                                          ++passes;
+                                      last = now;
+                                      return passes >= rounds;
+                                  }()),
+                                 30000);
+        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
+        QTest::qWait(300);
+        m_server.stopRecording();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -45,31 +76,9 @@ private Q_SLOTS:
         KANTREL_NEED(m_renderError);
         KANTREL_NEED(m_serverError);
         const QString recording = m_dir.filePath(QStringLiteral("looped.wav"));
-        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
-
-        MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Loop mode")}));
-        MediaDevice *device = w.soundPlayer()->device();
-        w.soundPlayer()->openSound(m_second);
-        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
-        QVERIFY(m_boxes.isEmpty());
-
-        int rounds = 0;
-        qint64 last = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                      const qint64 now = device->position();
-                                      if (now < last - 500)
-                                          ++rounds;
-                                      last = now;
-                                      return rounds >= 3;
-                                  }()),
-                                 30000);
-        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
-        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
-        QTest::qWait(300);
-        m_server.stopRecording();
+        playLooped(m_second, recording, 3);
+        if (QTest::currentTestFailed())
+            return;
 
         int rate = 0;
         const std::vector<float> heard = SoundSupport::firstChannel(recording, &rate);
@@ -99,30 +108,9 @@ private Q_SLOTS:
         const QString tune = m_dir.filePath(QStringLiteral("short.mid"));
         QVERIFY(MidiSupport::write(tune, MidiSupport::midiFile({{0, 400, 72, 110, 0, 0}, {0, 500, 48, 100, 1, 48}}, 1)));
         const QString recording = m_dir.filePath(QStringLiteral("looped-midi.wav"));
-        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
-
-        MainWindow w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Loop mode")}));
-        MediaDevice *device = w.soundPlayer()->device();
-        w.soundPlayer()->openSound(tune);
-        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
-        QVERIFY(m_boxes.isEmpty());
-        int rounds = 0;
-        qint64 last = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                      const qint64 now = device->position();
-                                      if (now < last - 500)
-                                          ++rounds;
-                                      last = now;
-                                      return rounds >= 2;
-                                  }()),
-                                 30000);
-        QCOMPARE(device->mode(), MediaDevice::Mode::Playing);
-        QVERIFY(triggerMenuItem(w, {QStringLiteral("Player"), QStringLiteral("Stop")}));
-        QTest::qWait(300);
-        m_server.stopRecording();
+        playLooped(tune, recording, 2);
+        if (QTest::currentTestFailed())
+            return;
 
         // Between the first and the last sound, no stretch of digital
         // silence (a pass's tail dies away, but is never silent).

@@ -280,24 +280,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(dir.filePath(QStringLiteral("b.sco"))), QByteArray());
     }
 
-    // A score that a program makes cannot go into a score file: the
-    // conversion says so and writes nothing.
-    void toPairRefusesAScoreMadeByAProgram()
+    // What no Orchestra/Score pair can hold: the conversion says so and
+    // writes nothing. A score that a program makes when Csound runs cannot
+    // go into a score file; an orchestra closed after code on its last line
+    // ("endin</CsInstruments>", which Csound does not read either) cannot
+    // be told apart from the score.
+    void toPairRefused_data()
     {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("a score made by a program")
+            << "csbeats.csd" << "beats"
+            << "The score of beats.csd is made by the program csbeats when Csound runs it "
+               "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. Nothing was written.";
+        QTest::addRow("a closing tag after code")
+            << "endintag.csd" << "piece"
+            << "No orchestra can be read from piece.csd: its <CsInstruments> section does not begin and end with "
+               "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+    }
+    void toPairRefused()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QString, base);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString unified = dir.filePath(QStringLiteral("beats.csd"));
-        writeFile(unified, fixture(QStringLiteral("csbeats.csd")));
+        const QString unified = dir.filePath(base + QStringLiteral(".csd"));
+        writeFile(unified, fixture(fixtureName));
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(unified));
-        m_answers.choices = QStringList{dir.filePath(QStringLiteral("beats.orc")), dir.filePath(QStringLiteral("beats.sco"))};
+        m_answers.choices = QStringList{dir.filePath(base + QStringLiteral(".orc")), dir.filePath(base + QStringLiteral(".sco"))};
         QVERIFY(triggerMenuItem(w, kToPair));
         QVERIFY(m_answers.dialogs.isEmpty());
-        QCOMPARE(m_answers.texts(),
-                 QStringList{QStringLiteral("The score of beats.csd is made by the program csbeats when Csound runs it "
-                                            "(<CsScore bin=\"csbeats\">): an Orchestra/Score pair cannot hold that. "
-                                            "Nothing was written.")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("beats.csd")});
+        QCOMPARE(m_answers.texts(), QStringList{message});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{base + QStringLiteral(".csd")});
         QCOMPARE(w.document()->path(), unified);
         QVERIFY(!w.document()->isModified());
     }
@@ -338,28 +355,6 @@ private Q_SLOTS:
         QCOMPARE(w.document()->encoding() == TextEncoding::Latin1 ? text.toLatin1() : text.toUtf8(), original);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
         QCOMPARE(readBytes(unified), original);
-    }
-
-    // An orchestra closed after code on its last line ("endin</CsInstruments>",
-    // which Csound does not read either): no pair can be told apart, and
-    // none is written.
-    void toPairRefusesTagsCsoundDoesNotRead()
-    {
-        QTemporaryDir dir;
-        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
-        writeFile(unified, fixture(QStringLiteral("endintag.csd")));
-        MainWindow w;
-        w.show();
-        QVERIFY(w.openFile(unified));
-        m_answers.choices = QStringList{dir.filePath(QStringLiteral("piece.orc")), dir.filePath(QStringLiteral("piece.sco"))};
-        QVERIFY(triggerMenuItem(w, kToPair));
-        QVERIFY(m_answers.dialogs.isEmpty());
-        QCOMPARE(m_answers.texts(),
-                 QStringList{QStringLiteral("No orchestra can be read from piece.csd: its <CsInstruments> section does "
-                                            "not begin and end with tags that stand at the start of their lines, where "
-                                            "Csound reads them. Nothing was written.")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("piece.csd")});
-        QCOMPARE(w.document()->path(), unified);
     }
 
     // Made back into that file from a pair, the question names every

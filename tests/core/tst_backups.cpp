@@ -104,8 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QFETCH(int, backupMode);
-        if (!SecondUser::available())
-            QSKIP("needs the superuser to read as another user");
+        KANTREL_NEED(SecondUser::missing());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString shared = dir.filePath(QStringLiteral("shared"));

@@ -18,8 +18,7 @@ private Q_SLOTS:
     // user reads nothing of it while it is made, and it keeps the mode.
     void privateCopyUnreadable()
     {
-        if (!SecondUser::available())
-            QSKIP("needs the superuser to read as another user");
+        KANTREL_NEED(SecondUser::missing());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("secret.wav"));

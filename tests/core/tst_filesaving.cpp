@@ -91,8 +91,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         const bool asOther = kind == "closedFolder" || kind == "stickyFolder" || kind == "unlistedFolder";
-        if (kind != "hardLink" && kind != "plain" && !SecondUser::available())
-            QSKIP("needs the superuser to make files of another user and special modes");
+        if (kind != "hardLink" && kind != "plain")
+            KANTREL_NEED(SecondUser::missing());
 
         QVERIFY(QDir(m_folder.root()).mkdir("work"));
         const QString folder = path("work");
@@ -401,8 +401,7 @@ private Q_SLOTS:
     // temporary file is never open to others.
     void privateFileUnreadableWhileSaved()
     {
-        if (!SecondUser::available())
-            QSKIP("needs the superuser to read as another user");
+        KANTREL_NEED(SecondUser::missing());
         QVERIFY(QDir(m_folder.root()).mkdir("private"));
         const QString folder = path("private");
         QCOMPARE(::chmod(native(folder).constData(), 0755), 0);
@@ -562,8 +561,8 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(bool, offered);
         QFETCH(QString, why);
-        if ((change == "copyOwner" || change == "folderOwner") && !SecondUser::available())
-            QSKIP("needs the superuser to give a file to another user");
+        if (change == "copyOwner" || change == "folderOwner")
+            KANTREL_NEED(SecondUser::missing());
         const QString file = path("planted.orc");
         QVERIFY(writeBytes(file, "; the old text\n"));
         {

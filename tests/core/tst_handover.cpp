@@ -457,8 +457,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, plant);
         QFETCH(bool, listensElsewhere);
-        if (!SecondUser::available())
-            QSKIP("acting as a second local user needs the superuser");
+        KANTREL_NEED(SecondUser::missing());
 
         // A world-writable sticky folder stands for /tmp.
         const QString shared = m_dir.filePath(QStringLiteral("shared-") + plant);

@@ -66,6 +66,17 @@ inline bool clickOn(const QString &role, const QString &name, const QString &mod
     return true;
 }
 
+// Clicks a menu item the user sees on the screen now; false when none shows.
+inline bool clickShownMenuItem(const QString &name)
+{
+    const Element item = accessibility().find(
+        [&](const Element &e) { return e.role == QLatin1String("menu item") && e.name == name && e.showing; }, 10000);
+    if (!item.isValid() || item.extents.isEmpty())
+        return false;
+    session().click(item.center());
+    return true;
+}
+
 // For a test's cleanup(): a failed step leaves a screenshot and the program's output.
 inline void reportFailureIfAny()
 {

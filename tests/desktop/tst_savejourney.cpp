@@ -33,17 +33,6 @@ bool answerBox(const QString &start, const QString &button)
     return clickOn(QStringLiteral("push button"), button);
 }
 
-// Clicks a menu item the user sees on the screen now; false when none shows.
-bool clickShownMenuItem(const QString &name)
-{
-    const Element item = accessibility().find(
-        [&](const Element &e) { return e.role == QLatin1String("menu item") && e.name == name && e.showing; }, 10000);
-    if (!item.isValid() || item.extents.isEmpty())
-        return false;
-    session().click(item.center());
-    return true;
-}
-
 // A file's permission bits; 0 when it is not there.
 uint modeOf(const QString &path)
 {

@@ -12,17 +12,6 @@ namespace {
 // the document's type in brackets.
 const QString kMainWindows = QStringLiteral("^Kantrel - .*\\)$");
 
-// Clicks a menu item the user sees on the screen now; false when none shows.
-bool clickShownMenuItem(const QString &name)
-{
-    const Element item = accessibility().find(
-        [&](const Element &e) { return e.role == QLatin1String("menu item") && e.name == name && e.showing; }, 10000);
-    if (!item.isValid() || item.extents.isEmpty())
-        return false;
-    session().click(item.center());
-    return true;
-}
-
 } // namespace
 
 class tst_secondstartjourney : public QObject

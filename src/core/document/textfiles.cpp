@@ -13,15 +13,7 @@ namespace TextFiles {
 
 namespace {
 
-// Sets why to "what: path (reason)" and gives false.
-bool fileError(QString *why, const QString &what, const QString &path, const QString &reason = QString())
-{
-    QString text = what + QStringLiteral(": ") + path;
-    if (!reason.isEmpty())
-        text += QStringLiteral(" (") + reason + QLatin1Char(')');
-    *why = text;
-    return false;
-}
+using Files::fileError;
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
 {

@@ -13,10 +13,7 @@
 
 namespace Files {
 
-namespace {
-
-// Sets why to "what: path (reason)" and gives false.
-bool fileError(QString *why, const QString &what, const QString &path, const QString &reason = QString())
+bool fileError(QString *why, const QString &what, const QString &path, const QString &reason)
 {
     QString text = what + QStringLiteral(": ") + path;
     if (!reason.isEmpty())
@@ -24,6 +21,8 @@ bool fileError(QString *why, const QString &what, const QString &path, const QSt
     *why = text;
     return false;
 }
+
+namespace {
 
 QRegularExpression wildcardExpression(const QString &pattern)
 {

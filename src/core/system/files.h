@@ -46,6 +46,10 @@ QString readTextFile(const QString &path, TextEncoding *encoding = nullptr);
 // empty path is one).
 bool readTextFile(const QString &path, QString &text, TextEncoding *encoding, QString *error);
 
+// Sets why to "what: path (reason)" ("what: path" without a reason) and
+// gives false: the form of every failure these functions describe.
+bool fileError(QString *why, const QString &what, const QString &path, const QString &reason = QString());
+
 // The file's bytes: false with a description in error.
 bool readFileBytes(const QString &path, QByteArray &bytes, QString *error);
 // Bytes to text as readTextFile reads them.
