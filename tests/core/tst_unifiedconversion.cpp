@@ -325,6 +325,23 @@ private Q_SLOTS:
             << "<CsoundSynthesizer><CsInstruments>\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
             << "No orchestra can be read from piece.csd: its <CsInstruments> section does not begin and end with "
                "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+        // Text after an opening tag is not read in the unified file; a file of
+        // its own would read it.
+        QTest::addRow("a statement after the score tag")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore>i1 0 0.5\ne\n</CsScore>\n"
+            << "No score can be read from piece.csd: the line of its <CsScore> tag goes on with \"i1 0 0.5\", which "
+               "Csound does not read there, but would read in a score file. Nothing was written.";
+        QTest::addRow("a header after the orchestra tag")
+            << "<CsInstruments>  sr=22050\r\nx\r\n</CsInstruments>\r\n<CsScore>\r\ni1\r\n</CsScore>\r\n"
+            << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with \"sr=22050\", "
+               "which Csound does not read there, but would read in an orchestra file. Nothing was written.";
+        QTest::addRow("a comment after the orchestra tag")
+            << "<CsInstruments> ; the orchestra\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
+            << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with \"; the "
+               "orchestra\", which Csound does not read there, but would read in an orchestra file. Nothing was written.";
+        QTest::addRow("blanks after the tags do no harm")
+            << "<CsInstruments> \nx\n</CsInstruments>\n<CsScore>\t\r\ni1\n</CsScore>\n<CsOptions>-d\n</CsOptions>\n"
+            << "";
         QTest::addRow("a score tag in the orchestra's string, no score")
             << "<CsInstruments>\nS = \"<CsScore>\"\n</CsInstruments>\n" << "";
     }
@@ -376,6 +393,14 @@ private Q_SLOTS:
                           "</CsInstruments>\n<CsLicence>\nL\n</CsLicence>\n</CsoundSynthesizer>\n<bsbPanel>\n"
                           " <bsbObject>\n </bsbObject>\n</bsbPanel>\n")
             << "its <CsOptions>, <CsInstruments>, <CsLicence>, <bsbPanel> sections" << false;
+        QTest::addRow("comment lines before the root, one section")
+            << QByteArray("; a piece\n;   by someone\n\n; 2024\n<CsoundSynthesizer>\n<CsInstruments>\nx\n"
+                          "</CsInstruments>\n</CsoundSynthesizer>\n")
+            << "its <CsInstruments> section and 3 lines of text outside its sections" << false;
+        QTest::addRow("text between the sections and after the root")
+            << QByteArray("<CsoundSynthesizer> ; root\n<CsOptions>\n-d\n</CsOptions> options\nstray\n"
+                          "</CsoundSynthesizer>\nend\n")
+            << "its <CsOptions> section and 4 lines of text outside its sections" << false;
         QTest::addRow("an orchestra closed after code")
             << readBytes(fixture(QStringLiteral("endintag.csd"))) << "its <CsOptions>, <CsInstruments>, <CsScore> sections"
             << false;
@@ -447,6 +472,87 @@ private Q_SLOTS:
         QVERIFY(first.size() > 1000);
         QVERIFY(pair == first);
         QVERIFY(again == first);
+    }
+
+    // Files written by hand go into an existing unified file with each tag
+    // on a line of its own, in the unified file's line breaks; what a pair
+    // made from a unified file holds goes back as it is.
+    void mergeKeepsTagsOnTheirLines_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("orchestra");
+        QTest::addColumn<QString>("score");
+        QTest::addColumn<QString>("merged");
+        const QString lf = QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\nold\n"
+                                          "</CsInstruments>\n<CsScore>\nold\n</CsScore>\n</CsoundSynthesizer>\n");
+        QString pc = lf;
+        pc.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        QTest::addRow("hand-written files")
+            << lf << "sr=22050\ninstr 1\nendin\n" << "i1 0 0.5\ne\n"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\nsr=22050\ninstr 1\nendin\n"
+               "</CsInstruments>\n<CsScore>\ni1 0 0.5\ne\n</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("no last line break")
+            << lf << "instr 1\nendin" << "i1 0 1"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\ninstr 1\nendin\n"
+               "</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("the breaks of a PC unified file")
+            << pc << "instr 1\nendin" << "i1 0 1\n"
+            << "<CsoundSynthesizer>\r\n<CsOptions>\r\n-d\r\n</CsOptions>\r\n<CsInstruments>\r\ninstr 1\nendin\r\n"
+               "</CsInstruments>\r\n<CsScore>\r\ni1 0 1\n</CsScore>\r\n</CsoundSynthesizer>\r\n";
+        QTest::addRow("empty files")
+            << lf << "" << ""
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\n</CsInstruments>\n<CsScore>\n"
+               "</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("what a pair made from a unified file holds")
+            << lf << "  \n\ninstr 1\nendin\n\t" << "\r\ni1 0 1\r\n  "
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>  \n\ninstr 1\nendin\n\t"
+               "</CsInstruments>\n<CsScore>\r\ni1 0 1\r\n  </CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("a score tag with attributes")
+            << "<CsInstruments>\nold\n</CsInstruments>\n<CsScore bin=\"csbeats\">\nold\n</CsScore>\n" << "instr 1"
+            << "i1 0 1"
+            << "<CsInstruments>\ninstr 1\n</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n";
+    }
+    void mergeKeepsTagsOnTheirLines()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, orchestra);
+        QFETCH(QString, score);
+        QFETCH(QString, merged);
+        QString text;
+        QString lost;
+        QVERIFY(mergeIntoExisting(existing, orchestra, score, text, lost));
+        QCOMPARE(text, merged);
+        QVERIFY(UnifiedConversion::pairProblem(text, QStringLiteral("piece.csd")).isEmpty());
+    }
+
+    // A pair written by hand, converted into the unified file that exists
+    // beside it (made from another pair), renders as the pair does: the
+    // orchestra's header and the score's first note are read, not left on
+    // the tag lines.
+    void handWrittenPairRendersTheSame()
+    {
+        KANTREL_NEED(Needs::csound());
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("song.orc"));
+        const QString sco = dir.filePath(QStringLiteral("song.sco"));
+        const QString csd = dir.filePath(QStringLiteral("song.csd"));
+        QVERIFY(writeBytes(csd, readBytes(fixture(QStringLiteral("song.csd")))));
+        QVERIFY(writeBytes(orc, "sr=22050\nksmps=25\nnchnls=1\n0dbfs=1\ninstr 1\na1 oscili 0.5, 330\nout a1\nendin"));
+        QVERIFY(writeBytes(sco, "i1 0 0.5\ne\n"));
+        UnifiedDocument out;
+        QString error;
+        QCOMPARE(toUnified(orc, orc, sco, [](const QString &, const QString &) { return ExistingFileAnswer::Replace; },
+                           out, error),
+                 Outcome::Done);
+        QCOMPARE(out.path, csd);
+        QVERIFY2(DocumentIo::saveDocumentFile(csd, out.text, out.encoding, error), qPrintable(error));
+        QByteArray pair;
+        QVERIFY2(render({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
+        QByteArray unified;
+        QVERIFY2(render({csd}, dir.filePath(QStringLiteral("unified.wav")), unified), unified.constData());
+        // Half a second of 16-bit mono at 22050 Hz.
+        QVERIFY2(pair.size() >= 22000 && pair.size() <= 23000, QByteArray::number(pair.size()).constData());
+        QVERIFY(unified == pair);
     }
 
     // There and back: the orchestra gains one line break at each end.

@@ -73,6 +73,160 @@ bool mentionsTag(QStringView text, QStringView name, const QList<CsdTags::Sectio
     return false;
 }
 
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool allBlank(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isBlank);
+}
+
+// The contents of a section as they go between its tags: each tag keeps a
+// line of its own whatever the text holds. A text whose first line is not
+// blank gets a line break before it, one whose last line is not blank a
+// line break after it. What a pair made from a unified file holds (blanks
+// to the end of the opening tag's line, whole lines, then at most the
+// blanks before the closing tag) goes back as it is.
+QString onLinesOfTheirOwn(const QString &text, const QString &lineBreak)
+{
+    QString result = text;
+    const auto firstBreak = std::find_if(result.cbegin(), result.cend(), isBreak);
+    if (firstBreak == result.cend() || !allBlank(QStringView(result.cbegin(), firstBreak)))
+        result.prepend(lineBreak);
+    qsizetype lastLine = result.size();
+    while (lastLine > 0 && !isBreak(result.at(lastLine - 1)))
+        --lastLine;
+    if (!allBlank(QStringView(result).mid(lastLine)))
+        result += lineBreak;
+    return result;
+}
+
+// What follows a section's opening tag on the tag's line, blanks trimmed.
+QStringView textAfterOpening(QStringView text, const CsdTags::Section &section)
+{
+    qsizetype end = section.contentStart();
+    while (end < section.contentEnd() && !isBreak(text.at(end)))
+        ++end;
+    return text.mid(section.contentStart(), end - section.contentStart()).trimmed();
+}
+
+// The spans [start, end) of the text that the top-level sections take,
+// each from its opening tag to the end of its closing tag, and their names
+// as "<name>" texts in text order (see sectionsLost). An orchestra or score
+// that is never closed takes the rest of the text.
+struct SectionSpans
+{
+    QStringList names;
+    QList<std::pair<qsizetype, qsizetype>> spans;
+};
+
+SectionSpans topLevelSections(const QString &text)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    SectionSpans result;
+    QStringList open;
+    qsizetype openedAt = 0;
+    // Where each name is closed last: only sections that have a closing tag
+    // nest what follows.
+    QHash<QString, qsizetype> lastClosing;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (tags.at(i).closing)
+            lastClosing.insert(tags.at(i).name(text).toString(), i);
+    }
+    const auto add = [&result](const QString &name) {
+        const QString shown = QLatin1Char('<') + name + QLatin1Char('>');
+        if (!result.names.contains(shown))
+            result.names.append(shown);
+    };
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const CsdTags::Tag &tag = tags.at(i);
+        const QString name = tag.name(text).toString();
+        if (tag.closing) {
+            const qsizetype at = open.lastIndexOf(name);
+            if (at >= 0) {
+                open.resize(at);
+                if (open.isEmpty())
+                    result.spans.append({openedAt, tag.end});
+            }
+            continue;
+        }
+        if (tag.selfClosing || name == QLatin1StringView("CsoundSynthesizer"))
+            continue;
+        const bool code = name == QLatin1StringView("CsInstruments") || name == QLatin1StringView("CsScore");
+        if (lastClosing.value(name, -1) < i) {
+            if (code && i == tags.size() - 1) {
+                // An orchestra or score that is never closed takes in the
+                // rest of the text as Csound would read it; the sections
+                // that stand there are named too.
+                add(name);
+                for (const QString &later : topLevelSections(text.mid(tag.end)).names)
+                    add(later.mid(1, later.size() - 2));
+                result.spans.append({open.isEmpty() ? tag.start : openedAt, text.size()});
+            }
+            continue;
+        }
+        if (open.isEmpty()) {
+            openedAt = tag.start;
+            bool blank = false;
+            if (name == QLatin1StringView("CsOptions")) {
+                CsdTags::Section options;
+                blank = CsdTags::findSection(tags, text, name, options)
+                        && QStringView(text).mid(options.contentStart(), options.contentEnd() - options.contentStart())
+                               .trimmed()
+                               .isEmpty();
+            }
+            if (!blank)
+                add(name);
+        }
+        open.append(name);
+    }
+    return result;
+}
+
+// The number of lines that hold text outside the top-level sections and
+// the root tags: comments before the root, text between the sections.
+qsizetype linesOutsideSections(const QString &text)
+{
+    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
+    QList<std::pair<qsizetype, qsizetype>> taken = topLevelSections(text).spans;
+    for (const CsdTags::Tag &tag : tags) {
+        if (!tag.selfClosing && tag.name(text) == QLatin1StringView("CsoundSynthesizer"))
+            taken.append({tag.start, tag.end});
+    }
+    std::sort(taken.begin(), taken.end());
+    qsizetype lines = 0;
+    bool counted = false;
+    qsizetype next = 0; // the first span that may still hold the position
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c == u'\n' || (c == u'\r' && (at + 1 == text.size() || text.at(at + 1) != u'\n'))) {
+            counted = false;
+            continue;
+        }
+        while (next < taken.size() && taken.at(next).second <= at)
+            ++next;
+        if (next < taken.size() && taken.at(next).first <= at) {
+            // A span begins a line (after blanks), so the line after it
+            // holds nothing counted yet.
+            at = taken.at(next).second - 1;
+            counted = false;
+            continue;
+        }
+        if (!counted && !isBlank(c) && c != u'\r') {
+            ++lines;
+            counted = true;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 QString unifiedText(const QString &orchestra, const QString &score, const QString &lineBreak)
@@ -144,11 +298,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
             result.lineEndings = existing.platform;
             encoding = joinedEncoding({&orchestra, &score, &existing});
         } else {
-            const QStringList sections = sectionsLost(existing.text);
-            lost = sections.isEmpty()
-                     ? QStringLiteral("its text, which has no <CsInstruments> and <CsScore> sections to take the "
-                                      "orchestra and the score")
-                     : QStringLiteral("its ") + sections.join(QStringLiteral(", ")) + QStringLiteral(" sections");
+            lost = whatWouldBeLost(existing.text);
         }
         const ExistingFileAnswer answer =
             askExisting ? askExisting(result.path, lost) : ExistingFileAnswer::LeaveUntitled;
@@ -178,14 +328,18 @@ bool mergeIntoExisting(const QString &existing, const QString &orchestra, const 
         qsizetype end;
         QString text;
     };
-    QList<Piece> pieces{{instruments.contentStart(), instruments.contentEnd(), orchestra},
-                        {notes.contentStart(), notes.contentEnd(), score}};
+    // The tags stay on lines of their own, in the file's line breaks (a MAC
+    // file is read with LF).
+    const QString lineBreak =
+        LineEndings::detectPlatform(existing) == LineEndings::LineEnding::PC ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QList<Piece> pieces{{instruments.contentStart(), instruments.contentEnd(), onLinesOfTheirOwn(orchestra, lineBreak)},
+                        {notes.contentStart(), notes.contentEnd(), onLinesOfTheirOwn(score, lineBreak)}};
     lost.clear();
     if (notes.opening.hasAttributes()) {
         // The score file is a plain score: the tag that said how to make one
         // goes with the old score.
         pieces[1].start = notes.opening.start;
-        pieces[1].text = TagSections::openingTag(u"CsScore") + score;
+        pieces[1].text.prepend(TagSections::openingTag(u"CsScore"));
         lost = QStringLiteral("the attributes of its ")
              + existing.mid(notes.opening.start, notes.opening.end - notes.opening.start) + QStringLiteral(" tag");
     }
@@ -206,59 +360,23 @@ bool mergeIntoExisting(const QString &existing, const QString &orchestra, const 
 
 QStringList sectionsLost(const QString &text)
 {
-    const QList<CsdTags::Tag> tags = CsdTags::scan(text);
-    QStringList names;
-    QStringList open;
-    // Where each name is closed last: only sections that have a closing tag
-    // nest what follows.
-    QHash<QString, qsizetype> lastClosing;
-    for (qsizetype i = 0; i < tags.size(); ++i) {
-        if (tags.at(i).closing)
-            lastClosing.insert(tags.at(i).name(text).toString(), i);
-    }
-    const auto add = [&names](const QString &name) {
-        const QString shown = QLatin1Char('<') + name + QLatin1Char('>');
-        if (!names.contains(shown))
-            names.append(shown);
-    };
-    for (qsizetype i = 0; i < tags.size(); ++i) {
-        const CsdTags::Tag &tag = tags.at(i);
-        const QString name = tag.name(text).toString();
-        if (tag.closing) {
-            const qsizetype at = open.lastIndexOf(name);
-            if (at >= 0)
-                open.resize(at);
-            continue;
-        }
-        if (tag.selfClosing || name == QLatin1StringView("CsoundSynthesizer"))
-            continue;
-        const bool code = name == QLatin1StringView("CsInstruments") || name == QLatin1StringView("CsScore");
-        if (lastClosing.value(name, -1) < i) {
-            if (code && i == tags.size() - 1) {
-                // An orchestra or score that is never closed takes in the
-                // rest of the text as Csound would read it; the sections
-                // that stand there are named too.
-                add(name);
-                for (const QString &later : sectionsLost(text.mid(tag.end)))
-                    add(later.mid(1, later.size() - 2));
-            }
-            continue;
-        }
-        if (open.isEmpty()) {
-            bool blank = false;
-            if (name == QLatin1StringView("CsOptions")) {
-                CsdTags::Section options;
-                blank = CsdTags::findSection(tags, text, name, options)
-                        && QStringView(text).mid(options.contentStart(), options.contentEnd() - options.contentStart())
-                               .trimmed()
-                               .isEmpty();
-            }
-            if (!blank)
-                add(name);
-        }
-        open.append(name);
-    }
-    return names;
+    return topLevelSections(text).names;
+}
+
+QString whatWouldBeLost(const QString &text)
+{
+    const QStringList sections = sectionsLost(text);
+    if (sections.isEmpty())
+        return QStringLiteral("its text, which has no <CsInstruments> and <CsScore> sections to take the orchestra and "
+                              "the score");
+    QString lost = QStringLiteral("its ") + sections.join(QStringLiteral(", "))
+                 + (sections.size() == 1 ? QStringLiteral(" section") : QStringLiteral(" sections"));
+    const qsizetype lines = linesOutsideSections(text);
+    if (lines > 0)
+        lost += QStringLiteral(" and ") + QString::number(lines)
+              + (lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"))
+              + QStringLiteral(" of text outside its sections");
+    return lost;
 }
 
 OrchestraScorePair splitUnified(const QString &text)
@@ -292,6 +410,18 @@ QString pairProblem(const QString &text, const QString &fileName)
         return QStringLiteral("No ") + part + QStringLiteral(" can be read from ") + fileName + QStringLiteral(": its <")
              + name.toString() + QStringLiteral("> section does not begin and end with tags that stand at the start of their "
                                      "lines, where Csound reads them. Nothing was written.");
+    }
+    for (const CsdTags::Section &section : std::as_const(found)) {
+        const QStringView after = textAfterOpening(text, section);
+        if (after.isEmpty())
+            continue;
+        const QStringView name = section.opening.name(text);
+        const QString part = name == u"CsScore" ? QStringLiteral("score") : QStringLiteral("orchestra");
+        return QStringLiteral("No ") + part + QStringLiteral(" can be read from ") + fileName
+             + QStringLiteral(": the line of its <") + name.toString() + QStringLiteral("> tag goes on with \"")
+             + after.toString() + QStringLiteral("\", which Csound does not read there, but would read in ")
+             + (name == u"CsScore" ? QStringLiteral("a score") : QStringLiteral("an orchestra"))
+             + QStringLiteral(" file. Nothing was written.");
     }
     for (QStringView name : {QStringView(u"CsInstruments"), QStringView(u"CsScore")}) {
         CsdTags::Section section;

@@ -72,11 +72,16 @@ enum class Outcome { Done, Cancelled, Failed };
 // the new document is that file with the contents of the two sections
 // replaced by the orchestra and the score, so it keeps the options and
 // every other section (and its line breaks; Latin-1 when one of the three
-// files is and the others are ASCII or Latin-1): a pair made from a unified
-// file comes back as that file byte for byte. A score tag with attributes
-// becomes a plain one, as the score file is a plain score. Where the file cannot be kept so (it cannot be read, or a
+// files is and the others are ASCII or Latin-1). Each tag keeps a line of
+// its own whatever the files hold (a line break goes after the opening tag
+// and before the closing tag where the file's text has none there), so a
+// hand-written pair reads in the unified file as it reads on its own, and a
+// pair made from a unified file comes back as that file byte for byte. A
+// score tag with attributes becomes a plain one, as the score file is a
+// plain score. Where the file cannot be kept so (it cannot be read, or a
 // section is missing), the new document has the layout above and lost
-// names the sections of the existing file that a save over it would lose.
+// tells what of the existing file a save over it would lose
+// (whatWouldBeLost).
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
                   const AskExistingFile &askExisting, UnifiedDocument &out, QString &error);
 
@@ -85,6 +90,13 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
 // the sections is missing. lost is set as for toUnified.
 bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
                        QString &lost);
+
+// What a save of another text over a unified text would lose, for the
+// question asked before: "its <CsOptions>, <CsLicence> sections and 11
+// lines of text outside its sections" ("section" for one; the lines are
+// those with text outside the sections and the root tags, such as comments
+// before <CsoundSynthesizer>). A text without sections is lost whole.
+QString whatWouldBeLost(const QString &text);
 
 // The sections of a unified text that a save of another text over it would
 // lose, as "<name>" texts in text order: every section but the root (an
@@ -105,10 +117,14 @@ OrchestraScorePair splitUnified(const QString &text);
 
 // Why the unified text cannot be written as an orchestra and a score: a
 // section tag with attributes (such as a score that a program makes,
-// "<CsScore bin="…">") says what a pair cannot hold, and an orchestra or
+// "<CsScore bin="…">") says what a pair cannot hold, an orchestra or
 // score whose tags stand where Csound does not read them ("endin
-// </CsInstruments>" on one line) cannot be told apart. The empty text when
-// nothing stands in the way; fileName names the document in the sentence.
+// </CsInstruments>" on one line) cannot be told apart, and text after an
+// opening tag on its line ("<CsScore>i1 0 1"), which Csound does not read
+// there, would be read in a file of its own (and a file that goes back
+// into the unified file goes on the line after the tag). The empty text
+// when nothing stands in the way; fileName names the document in the
+// sentence.
 QString pairProblem(const QString &text, const QString &fileName);
 
 } // namespace UnifiedConversion
