@@ -314,8 +314,15 @@ private Q_SLOTS:
                                              << TextEncoding::Utf8;
         QTest::addRow("a line padded with NULs") << QByteArray("i1 0 1\n") + QByteArray(1000, '\0') << true
                                                  << TextEncoding::Utf8;
+        QTest::addRow("a score padded with NULs, then a line break")
+            << fixture(QStringLiteral("nultext/padbreak.sco")) << true << TextEncoding::Utf8;
+        QTest::addRow("padding among and before CR LF and blanks")
+            << QByteArray("i1 0 1\r\n") + QByteArray(40, '\0') + "\r\n" + QByteArray(8, '\0') + " \t\r\n" << true
+            << TextEncoding::Utf8;
         // What is not text.
         QTest::addRow("nothing but NULs") << QByteArray(200, '\0') << false << TextEncoding::Utf8;
+        QTest::addRow("nothing but NULs and line breaks") << QByteArray(200, '\0') + "\n\n" << false
+                                                          << TextEncoding::Utf8;
         QTest::addRow("two NULs in a short text")
             << QByteArray("instr 1\n").repeated(10) + QByteArray("\0\0", 2) + "endin\n" << false
             << TextEncoding::Utf8;

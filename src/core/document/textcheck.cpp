@@ -118,12 +118,14 @@ bool isText(QByteArrayView bytes)
     if (hasBinarySignature(bytes) || hasUnicodeMark(bytes) || isMacBinary(bytes))
         return false;
 
-    // The runs of NULs that pad the start and the end.
+    // The runs of NULs that pad the start and the end; the padding at the
+    // end may have line breaks and blanks among and after its NULs.
     qsizetype begin = 0;
     while (begin < n && p[begin] == 0)
         ++begin;
+    const auto pads = [](uchar c) { return c == 0 || c == '\n' || c == '\r' || c == ' ' || c == '\t'; };
     qsizetype end = n;
-    while (end > begin && p[end - 1] == 0)
+    while (end > begin && pads(p[end - 1]))
         --end;
     if (begin == end)
         return false;

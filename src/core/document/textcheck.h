@@ -14,7 +14,8 @@
 //    bytes, NULs at bytes 74 and 82, and a data fork that fits the file);
 //  - it begins with a UTF-16 or UTF-32 byte-order mark;
 //  - or, leaving aside the run of NULs that pads its start, the run that
-//    pads its end, and the contents of the sections in which a unified file
+//    pads its end (with any line breaks and blanks among and after its
+//    NULs), and the contents of the sections in which a unified file
 //    carries data of its own (<CsMidifile>, whose MIDI bytes stand raw
 //    between the tags, <CsMidifileB>, <CsSampleB> and <CsFileB>), the bytes
 //    that text does not use (NUL and the control bytes but TAB, LF, VT, FF,
