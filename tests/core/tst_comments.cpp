@@ -35,19 +35,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("nothing") << "" << "";
         QTest::addRow("one mark") << ";" << "";
-        QTest::addRow("two marks") << ";;" << "";
-        QTest::addRow("marks anywhere, also in strings") << ";a \"x;y\" ;b" << "a \"xy\" b";
-        QTest::addRow("block marks") << "/*a\nb*/" << "a\nb";
-        QTest::addRow("semicolon first, then slash-star") << "/;*x" << "x";
-        QTest::addRow("nested slash-stars") << "//**" << "";
-        QTest::addRow("star-slash pass after slash-star pass") << "*//*" << "";
-        QTest::addRow("lone slash and star stay") << "a/b*c" << "a/b*c";
+        QTest::addRow("one line") << ";a b" << "a b";
+        QTest::addRow("each line once") << ";;a\n;b\n" << ";a\nb\n";
+        QTest::addRow("after the blanks of a line") << "  ;a\n\t;b" << "  a\n\tb";
+        QTest::addRow("CR LF lines") << ";a\r\n;b\r\n" << "a\r\nb\r\n";
+        // A comment after code, or in a string, is the code's own.
+        QTest::addRow("comment after code stays") << ";instr 2 ; soft pad\n;endin"
+                                                  << "instr 2 ; soft pad\nendin";
+        QTest::addRow("uncommented lines stay") << "instr 2 ; soft pad\ni1 0 1 ; first\n"
+                                                << "instr 2 ; soft pad\ni1 0 1 ; first\n";
+        QTest::addRow("a string") << "prints \"a;b\"" << "prints \"a;b\"";
+        QTest::addRow("block marks around the text") << "/*a\nb*/" << "a\nb";
+        QTest::addRow("block marks after a final break") << "/*a\nb\n*/" << "a\nb\n";
+        QTest::addRow("blanks outside the block marks") << "\n  /*a ; x\nb*/ \n" << "\n  a ; x\nb \n";
+        QTest::addRow("block marks inside stay") << "a /* x */\nb" << "a /* x */\nb";
+        QTest::addRow("line comments inside block marks stay") << "/*;a\n;b*/" << ";a\n;b";
+        QTest::addRow("too short for a pair") << "/*/" << "/*/";
     }
     void uncomment()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(Comments::uncomment(text), expected);
+    }
+
+    // Uncomment takes away what comment puts in, whatever the text holds.
+    void commentThenUncomment_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cpp");
+        const QString unified = QStringLiteral("<CsInstruments>\ninstr 2 ; soft pad\n  a1 oscili 0.5, 440 ; tone\n"
+                                               "endin\n</CsInstruments>\n<CsScore>\n;i99 0 12\ni2 0 1\n</CsScore>\n");
+        QTest::addRow("line comments") << unified << false;
+        QTest::addRow("block comment") << unified << true;
+        QTest::addRow("one line with a comment") << QStringLiteral("i1 0 1 ; note") << false;
+        QTest::addRow("a line that is a comment") << QStringLiteral(";i99 0 12\n") << false;
+    }
+    void commentThenUncomment()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cpp);
+        QCOMPARE(Comments::uncomment(Comments::comment(text, cpp)), text);
     }
 
     void removeComments_data()

@@ -20,36 +20,43 @@ QString Comments::comment(const QString &text, bool cppStyle)
     return result;
 }
 
-namespace {
-
-// Removes every occurrence of the two-character mark until none is left.
-// The mark's two characters differ, so the removals nest like brackets and
-// one pass with the output as a stack reaches the same end.
-QString removeMarkRepeatedly(const QString &text, QChar first, QChar second)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == second && !out.isEmpty() && out.back() == first)
-            out.chop(1);
-        else
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 QString Comments::uncomment(const QString &text)
 {
-    QString noSemicolons;
-    noSemicolons.reserve(text.size());
-    for (const QChar c : text) {
-        if (c != QLatin1Char(';'))
-            noSemicolons += c;
+    // A "/*" ... "*/" pair around the whole text (blanks and line breaks
+    // may stand outside it) is what the block comment put in.
+    const auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    };
+    qsizetype first = 0;
+    while (first < text.size() && isSpace(text.at(first)))
+        ++first;
+    qsizetype last = text.size();
+    while (last > first && isSpace(text.at(last - 1)))
+        --last;
+    const QStringView core = QStringView(text).mid(first, last - first);
+    if (core.size() >= 4 && core.startsWith(u"/*") && core.endsWith(u"*/")) {
+        QString result = text;
+        result.remove(last - 2, 2);
+        result.remove(first, 2);
+        return result;
     }
-    const QString noOpen = removeMarkRepeatedly(noSemicolons, QLatin1Char('/'), QLatin1Char('*'));
-    return removeMarkRepeatedly(noOpen, QLatin1Char('*'), QLatin1Char('/'));
+    // Otherwise the ";" that begins a line, after its blanks: one a line.
+    // A ";" after code is a comment of the code and stays.
+    QString result;
+    result.reserve(text.size());
+    bool lineStart = true;
+    for (const QChar c : text) {
+        if (lineStart && c == u';') {
+            lineStart = false;
+            continue;
+        }
+        if (c == u'\n')
+            lineStart = true;
+        else if (c != u' ' && c != u'\t')
+            lineStart = false;
+        result += c;
+    }
+    return result;
 }
 
 QString Comments::removeComments(const QString &text)

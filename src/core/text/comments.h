@@ -12,8 +12,11 @@ public:
     // text gives ";". A line break that is the text's last character starts
     // no further line.
     static QString comment(const QString &text, bool cppStyle);
-    // The text without any ";", then without "/*" (repeated until none is
-    // left), then without "*/" (likewise).
+    // What comment put in taken away: a "/*" ... "*/" pair around the whole
+    // text (blanks and line breaks may stand outside it) goes; otherwise
+    // the ";" that begins each line, after its blanks, goes (one a line).
+    // Any other ";", "/*" or "*/" stays: a comment after code ("instr 2 ;
+    // soft pad") is the code's own.
     static QString uncomment(const QString &text);
     // The text without its comments: a line that starts with ";" goes with
     // its LF; elsewhere a ";" comment goes up to its line break (CR LF or
