@@ -48,6 +48,14 @@ private Q_SLOTS:
         QTest::addRow("2.5 + 10") << "2.5" << 4 << true << "12.5";
         QTest::addRow("5 - 10") << "5" << 5 << true << "-5";
         QTest::addRow("huge in exponent form") << "1e20" << 0 << true << "1E+20";
+        // Decimal steps leave no binary residue.
+        QTest::addRow("10.8 - 10") << "10.8" << 5 << true << ".8";
+        QTest::addRow("10.1 - 10") << "10.1" << 5 << true << ".1";
+        QTest::addRow("1.1 - 1") << "1.1" << 1 << true << ".1";
+        QTest::addRow(".3 - .1") << ".3" << 3 << true << ".2";
+        QTest::addRow("trailing zeros go") << "2.50" << 2 << true << "2.6";
+        QTest::addRow("the number's own decimals") << "1.005" << 2 << true << "1.105";
+        QTest::addRow("exponent form decimals") << "25E-3" << 0 << true << "1.025";
         QTest::addRow("comma") << "1,2" << 0 << false << "";
         QTest::addRow("two points") << "1.2.3" << 0 << false << "";
         QTest::addRow("minus after digit") << "5-3" << 0 << false << "";
@@ -64,6 +72,38 @@ private Q_SLOTS:
         QCOMPARE(NumericEditing::step(number, NumericEditing::Operation(operation), 0.0, &out), ok);
         if (ok)
             QCOMPARE(out, result);
+    }
+
+    // A round of the six step keys, each on the result of the one before,
+    // comes back to the number it started from, in its shortest form.
+    void roundOfStepsComesBack_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("back");
+        QTest::addRow("0.8") << "0.8" << ".8";
+        QTest::addRow(".1") << ".1" << ".1";
+        QTest::addRow("440") << "440" << "440";
+        QTest::addRow("-.3") << "-.3" << "-.3";
+        QTest::addRow("2.55") << "2.55" << "2.55";
+        QTest::addRow("-12.125") << "-12.125" << "-12.125";
+        QTest::addRow("0") << "0" << "0";
+        QTest::addRow("99.9") << "99.9" << "99.9";
+        QTest::addRow("1e-3") << "1e-3" << ".001";
+    }
+    void roundOfStepsComesBack()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, back);
+        QString text = number;
+        for (int round = 0; round < 3; ++round) {
+            for (auto op : {NumericEditing::PlusTenth, NumericEditing::MinusTenth, NumericEditing::PlusOne,
+                            NumericEditing::MinusOne, NumericEditing::PlusTen, NumericEditing::MinusTen,
+                            NumericEditing::MinusTenth, NumericEditing::MinusTen, NumericEditing::PlusTen,
+                            NumericEditing::PlusTenth}) {
+                QVERIFY(NumericEditing::step(text, op, 0.0, &text));
+            }
+        }
+        QCOMPARE(text, back);
     }
 
     void randomFraction_data()

@@ -25,8 +25,11 @@ public:
     // The new text of the number for an operation; false (text unchanged)
     // when the text is not a number (holds a comma, two points, a minus
     // sign after a digit, other text, or nothing). random is the fraction
-    // 0 <= r < 1 that RandomFraction multiplies by. The result is written in
-    // NumberText's plain form.
+    // 0 <= r < 1 that RandomFraction multiplies by. A step is computed to
+    // the decimals of the number's text or of the step, whichever has more,
+    // so a step up and back gives the number it started from; the random
+    // fraction has 3 decimals. The result is written in NumberText's plain
+    // form (its shortest form: no zero before the point, no trailing zeros).
     static bool step(const QString &numberText, Operation operation, double random, QString *result);
 
     // Whether the character position n, the one nearest the mouse in text, is
