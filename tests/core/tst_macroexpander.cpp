@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -249,6 +250,44 @@ private Q_SLOTS:
         QCOMPARE(m_dialogTitles.size(), dialogs);
         for (const QString &title : std::as_const(m_dialogTitles))
             QVERIFY(title.endsWith(" - Confirm macro expansion"));
+    }
+
+    // The help's table of macros says what each stands for, with an
+    // example for one document: expanded for that document, a macro gives
+    // the help's example, $CLIP$ gives nothing and copies the selection.
+    void helpSaysWhatMacrosGive_data()
+    {
+        QTest::addColumn<QString>("macro");
+        QTest::addColumn<QString>("example");
+        QFile help(QStringLiteral(KANTREL_SOURCE_DIR "/data/help/index.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(help.readAll());
+        static const QRegularExpression row(
+            QStringLiteral("<tr><td><code>\\$(\\w+)\\$</code></td><td>([^<]*)[^\n]*<td>(?:<code>([^<]*)</code>)?</td></tr>"));
+        int rows = 0;
+        for (const QRegularExpressionMatch &m : row.globalMatch(html)) {
+            QTest::addRow("%s", qPrintable(m.captured(1))) << m.captured(1) << m.captured(3);
+            ++rows;
+        }
+        QVERIFY(rows >= 8);
+    }
+    void helpSaysWhatMacrosGive()
+    {
+        QFETCH(QString, macro);
+        QFETCH(QString, example);
+        const QString music = m_dir.filePath(QStringLiteral("music"));
+        QVERIFY(QDir().mkpath(music));
+        touch(music + "/piece.orc");
+        m_document.setPath(music + "/piece.orc");
+        m_document.setType(DocTypes::TypeOrchestra);
+        m_selection = QStringLiteral("i1 0 1\ni2 0 1");
+        QString line = QLatin1Char('$') + macro + QLatin1Char('$');
+        MacroExpander expander(m_host);
+        QVERIFY(expander.expand(line, false));
+        QCOMPARE(line, QString(example).replace(QStringLiteral("/music"), music));
+        QCOMPARE(m_clipboardSet, macro == QLatin1String("CLIP"));
+        if (m_clipboardSet)
+            QCOMPARE(m_clipboard, m_selection);
     }
 
     // The main window's selection, or its whole text, whatever window is active.
