@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
-        QTest::addRow("plain") << "Kantrel v1.0.0 bug report" << "Overflow; Error source: Kantrel";
+        QTest::addRow("plain") << "Kantrel v1.0.0 bug report" << "Overflow (6); Error source: Kantrel";
         QTest::addRow("ampersand and equals") << "a&b" << "x&cc=evil@example.org&bcc=y";
         QTest::addRow("question mark and hash") << "what?" << "line #3? yes";
         QTest::addRow("line breaks") << "s" << "first\r\nsecond\nthird";
@@ -77,13 +77,19 @@ private Q_SLOTS:
 
     void reportText()
     {
-        const QStringList lines = ErrorReporter::errorReportText(QString(), QStringLiteral("File not found: /a.orc"))
+        const QStringList lines = ErrorReporter::errorReportText(QString(), QStringLiteral("File not found: /a.orc"),
+                                                                 ErrorReporter::ErrorNumber::FileAccess)
                                       .split(QStringLiteral("\r\n"));
-        QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found: /a.orc",
+        QCOMPARE(lines, (QStringList{"An error has occurred:", "", "File not found: /a.orc (75)",
                                      "Error source: Kantrel", "", "Do you want to report this bug via email?"}));
         QVERIFY(ErrorReporter::errorReportText(QStringLiteral("while saving"), QStringLiteral("Disk full"),
-                                               QStringLiteral("settings"))
-                    .contains(QStringLiteral("while saving\r\nDisk full\r\nError source: settings")));
+                                               ErrorReporter::ErrorNumber::FileAccess, QStringLiteral("settings"))
+                    .contains(QStringLiteral("while saving\r\nDisk full (75)\r\nError source: settings")));
+        QCOMPARE(ErrorReporter::errorReportText(QString(), QStringLiteral("Overflow"),
+                                                ErrorReporter::ErrorNumber::Overflow)
+                     .split(QStringLiteral("\r\n"))
+                     .at(2),
+                 QStringLiteral("Overflow (6)"));
     }
 
     // OK mails the report; Cancel does nothing more; OK without a mail
@@ -113,7 +119,7 @@ private Q_SLOTS:
         };
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-        ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow & more?"), ErrorReporter::ErrorNumber::Overflow);
 
         const QStringList texts = m_boxes.texts();
         QCOMPARE(texts.size(), boxes);
@@ -126,7 +132,7 @@ private Q_SLOTS:
             QCOMPARE(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                      ErrorReporter::versionText() + QStringLiteral(" bug report"));
             QCOMPARE(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
-                     QStringLiteral("Overflow & more?; Error source: Kantrel"));
+                     QStringLiteral("Overflow & more? (6); Error source: Kantrel"));
         }
         if (!mailWorks && answer == MessageAnswer::Ok) {
             QVERIFY(texts.last().startsWith(QStringLiteral("Cannot start Mail program.")));

@@ -291,7 +291,7 @@ private Q_SLOTS:
         }));
         QFile::setPermissions(side, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(!m_answers.boxes.isEmpty());
-        QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why));
+        QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::FileAccess));
         QVERIFY(m_answers.boxes.first().kind
                 == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
         QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));

@@ -75,7 +75,7 @@ bool NumberSlider::initSlider()
     const bool negative = Settings::readBool(SettingKey::SliderNegative);
     NumericSlider::Range range;
     if (!NumericSlider::setUp(number, negative, &range)) {
-        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"), ErrorReporter::ErrorNumber::Overflow);
         return true;
     }
     m_settingUp = true;

@@ -25,7 +25,7 @@ bool writeReported(const QString &path, const QString &text)
     QString why;
     if (TextFiles::write(path, text, TextEncoding::Utf8, &why))
         return true;
-    ErrorReporter::reportError(QString(), why);
+    ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
     return false;
 }
 }
@@ -43,7 +43,7 @@ QString DocumentDataStore::block() const
     QString why;
     const QString block = DocumentData::readBlock(type, m_document->path(), text, &why);
     if (!why.isEmpty())
-        ErrorReporter::reportError(QString(), why);
+        ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
     return block;
 }
 

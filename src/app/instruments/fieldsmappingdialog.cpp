@@ -73,13 +73,13 @@ void FieldsMappingDialog::accept()
     }
     const double rounded = NumberText::roundHalfEven(NumberText::leadingNumber(typed));
     if (rounded > 32767 || rounded < -32768) {
-        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"), ErrorReporter::ErrorNumber::Overflow);
         return;
     }
     const int number = int(rounded);
     const InstrumentData::Found found = InstrumentData::readInstrument(number, m_store->block());
     if (found.outcome == InstrumentData::Found::Error) {
-        ErrorReporter::reportError(QString(), found.error);
+        ErrorReporter::reportError(QString(), found.error, ErrorReporter::ErrorNumber::TypeMismatch);
         return;
     }
     if (found.outcome == InstrumentData::Found::None) {

@@ -139,7 +139,7 @@ InstrumentPropertiesDialog::InstrumentPropertiesDialog(DocumentDataStore *store,
     m_instruments = loaded.instruments;
     m_kept = loaded.kept;
     if (!loaded.error.isEmpty())
-        ErrorReporter::reportError(QString(), loaded.error);
+        ErrorReporter::reportError(QString(), loaded.error, ErrorReporter::ErrorNumber::TypeMismatch);
     fillTree();
 }
 
@@ -310,7 +310,8 @@ bool InstrumentPropertiesDialog::showNode(QTreeWidgetItem *node)
     if (tag.startsWith(QLatin1Char('i'))) {
         const Instrument *ins = instrumentByKey(nodeKey(node));
         if (!ins) {
-            ErrorReporter::reportError(QString(), QStringLiteral("Instrument not found: ") + nodeKey(node));
+            ErrorReporter::reportError(QString(), QStringLiteral("Instrument not found: ") + nodeKey(node),
+                                       ErrorReporter::ErrorNumber::InvalidCall);
             return false;
         }
         showFields(1);
@@ -323,7 +324,8 @@ bool InstrumentPropertiesDialog::showNode(QTreeWidgetItem *node)
         Instrument *ins = instrumentByKey(nodeKey(node->parent()));
         const PField *f = ins ? ins->fieldByKey(nodeKey(node)) : nullptr;
         if (!f) {
-            ErrorReporter::reportError(QString(), QStringLiteral("p-field not found: ") + nodeKey(node));
+            ErrorReporter::reportError(QString(), QStringLiteral("p-field not found: ") + nodeKey(node),
+                                       ErrorReporter::ErrorNumber::InvalidCall);
             return false;
         }
         showFields(0);
@@ -361,7 +363,7 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
         }
         const double rounded = NumberText::roundHalfEven(typed);
         if (rounded > 32767) {
-            ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
+            ErrorReporter::reportError(QString(), QStringLiteral("Overflow"), ErrorReporter::ErrorNumber::Overflow);
             return false;
         }
         const int number = int(rounded);
@@ -431,7 +433,7 @@ void InstrumentPropertiesDialog::newInstrument()
         return;
     const double rounded = NumberText::roundHalfEven(value);
     if (rounded > 32767) {
-        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"));
+        ErrorReporter::reportError(QString(), QStringLiteral("Overflow"), ErrorReporter::ErrorNumber::Overflow);
         return;
     }
     const int n = int(rounded);

@@ -195,7 +195,8 @@ void PFieldRows::valueChanged(int k)
     const Row &r = m_rows.at(k);
     const PField *f = m_instrument->fieldByNumber(r.field);
     if (!f) {
-        ErrorReporter::reportError(QString(), QStringLiteral("p-field not found: p%1").arg(r.field));
+        ErrorReporter::reportError(QString(), QStringLiteral("p-field not found: p%1").arg(r.field),
+                                   ErrorReporter::ErrorNumber::InvalidCall);
         return;
     }
     const double wanted = PFieldSlider::positionOf(f->format, r.value->text(), r.scale);

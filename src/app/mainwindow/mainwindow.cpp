@@ -463,7 +463,7 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     runInitPhase(InitPhase::OpcodesAndColors, [] {
         QString why;
         if (!Opcodes::loadOpcodeList(&why))
-            ErrorReporter::reportError(QString(), why);
+            ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
         SyntaxHighlight::syntaxHighlightSettings();
     });
     runInitPhase(InitPhase::StartupDocument, [this, &commandLine] {

@@ -39,12 +39,18 @@ QString mailLink(const QString &address, const QString &subject, const QString &
     return link;
 }
 
-QString errorReportText(const QString &context, const QString &description, const QString &source)
+QString describedError(const QString &description, ErrorNumber number)
+{
+    return description + QStringLiteral(" (") + QString::number(int(number)) + QLatin1Char(')');
+}
+
+QString errorReportText(const QString &context, const QString &description, ErrorNumber number,
+                        const QString &source)
 {
     const QStringList lines{
         QStringLiteral("An error has occurred:"),
         context,
-        description,
+        describedError(description, number),
         QStringLiteral("Error source: ") + errorSource(source),
         QString(),
         QStringLiteral("Do you want to report this bug via email?"),
@@ -52,11 +58,13 @@ QString errorReportText(const QString &context, const QString &description, cons
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void reportError(const QString &context, const QString &description, const QString &source)
+void reportError(const QString &context, const QString &description, ErrorNumber number, const QString &source)
 {
-    if (showMessage(errorReportText(context, description, source), {MessageButtons::OkCancel, MessageIcon::Critical}) != MessageAnswer::Ok)
+    if (showMessage(errorReportText(context, description, number, source),
+                    {MessageButtons::OkCancel, MessageIcon::Critical})
+        != MessageAnswer::Ok)
         return;
-    const QString body = description + QStringLiteral("; Error source: ") + errorSource(source);
+    const QString body = describedError(description, number) + QStringLiteral("; Error source: ") + errorSource(source);
     sendMail(AppInfo::feedbackAddress(), versionText() + QStringLiteral(" bug report"), body);
 }
 

@@ -6,10 +6,21 @@
 // feedback mail box.
 namespace ErrorReporter {
 
-// Shows the error report (context line, description of what failed, the
-// component it failed in: the program itself when empty) and, when the user
-// chooses OK, offers to mail it.
-void reportError(const QString &context, const QString &description, const QString &source = QString());
+// The number an error is reported with, after its description: the kinds
+// of error the program reports, numbered as run-time errors are.
+enum class ErrorNumber : int {
+    InvalidCall = 5,   // an item looked up that is not there
+    Overflow = 6,      // a number beyond the range it must lie in
+    TypeMismatch = 13, // stored data that does not read as what it should be
+    Internal = 51,     // a failure inside the program itself
+    FileAccess = 75,   // a file that cannot be read or written
+};
+
+// Shows the error report (context line, description of what failed and its
+// number, the component it failed in: the program itself when empty) and,
+// when the user chooses OK, offers to mail it.
+void reportError(const QString &context, const QString &description, ErrorNumber number,
+                 const QString &source = QString());
 // Starts the mail program on a new message; says so and puts the feedback
 // address on the clipboard when no mail program starts, or when the
 // desktop's opener fails later.
@@ -27,7 +38,11 @@ QString versionText();
 // "&body=" and the body when there is one. Subject and body are
 // percent-encoded, so "&", "?", "#" or a line break in them stay text.
 QString mailLink(const QString &address, const QString &subject, const QString &body);
-// The text of the error report box.
-QString errorReportText(const QString &context, const QString &description, const QString &source = QString());
+// The text of the error report box: its third line is the description,
+// " (", the number and ")".
+QString errorReportText(const QString &context, const QString &description, ErrorNumber number,
+                        const QString &source = QString());
+// The description with its number: "Overflow (6)".
+QString describedError(const QString &description, ErrorNumber number);
 
 } // namespace ErrorReporter
