@@ -81,6 +81,7 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
     m_document->setType(type);
     m_document->setPath(name);
     m_file = {};
+    m_fileBytes = -1;
     m_document->setEncoding(TextEncoding::Utf8);
     m_document->setModified(false);
     Q_EMIT created();
@@ -145,12 +146,13 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setType(type);
     m_document->setPath(path);
     m_file = file.identity;
+    m_fileBytes = file.fileBytes;
     m_document->setEncoding(file.encoding);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
 
     SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours), m_status,
-                                            [](const QString &what) { ErrorReporter::reportError(QString(), what); });
+                                            [](const QString &what) { ErrorReporter::reportError(QString(), what, ErrorReporter::ErrorNumber::Internal); });
     m_editor->setEnabled(true);
     m_editor->unlockRedraw();
     Q_EMIT loaded(path);
@@ -227,6 +229,9 @@ bool DocumentController::saveFile(const QString &path)
     }
     m_editor->setSavePoint();
     m_file = check.written;
+    m_fileBytes = !fromText                          ? qint64(m_editor->rawTextView().size())
+                : encoding == TextEncoding::Latin1 ? qint64(text.size())
+                                                   : qint64(text.toUtf8().size());
     m_document->setEncoding(encoding);
     m_document->setPath(path);
     m_document->setModified(false);

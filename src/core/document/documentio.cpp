@@ -258,6 +258,7 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         error = notTextMessage();
         return false;
     }
+    const qint64 fileBytes = bytes.size();
 
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
@@ -276,6 +277,7 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     out.platform = platform;
     out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::LineEnding::Mac ? bytes : QByteArray();
     out.identity = identity;
+    out.fileBytes = fileBytes;
     error.clear();
     return true;
 }
@@ -290,6 +292,7 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         error = notTextMessage();
         return false;
     }
+    const qint64 fileBytes = bytes.size();
     const ByteScan scan = scanBytes(bytes);
     qsizetype characters = scan.units;
     const LineEndings::LineEnding platform = LineEndings::detectPlatform(QByteArrayView(bytes));
@@ -312,6 +315,7 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         out.utf8 = QByteArray();
     }
     out.identity = identity;
+    out.fileBytes = fileBytes;
     error.clear();
     return true;
 }
