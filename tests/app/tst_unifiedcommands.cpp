@@ -381,13 +381,14 @@ private Q_SLOTS:
     }
 
     // Where the unified file cannot keep its sections, the question says
-    // what a save over it would lose.
+    // what a save over it would lose, text outside the sections too.
     void existingFileLosingSectionsIsTold()
     {
         QTemporaryDir dir;
         writePair(dir);
         const QString unified = dir.filePath(QStringLiteral("song.csd"));
-        const QByteArray old = "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n</CsoundSynthesizer>\n";
+        const QByteArray old =
+            "; kept by hand\n<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n</CsoundSynthesizer>\n";
         writeFile(unified, old);
         MainWindow w;
         w.show();
@@ -397,7 +398,8 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.size(), 1);
         QVERIFY2(m_answers.boxes[0].text.startsWith(unified + QStringLiteral(" already exists.\r\n\r\nSaving the new "
                                                                              "document over it would lose its "
-                                                                             "<CsOptions> sections.")),
+                                                                             "<CsOptions> section and 1 line of "
+                                                                             "text outside its sections.")),
                  qPrintable(m_answers.boxes[0].text));
         QCOMPARE(w.document()->path(), dir.filePath(QStringLiteral("song.orc")));
         QCOMPARE(readBytes(unified), old);
