@@ -275,7 +275,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("uncomment") << 0 << "i1 0 1 440 \u00e9\ni2 0 1 550 b\ni3 0 1 660 ;c\n";
+        // No line of the column begins with a ";": the comments after code stay.
+        QTest::addRow("uncomment") << 0 << "i1 0 1 440 ;\u00e9\ni2 0 1 550 ;b\ni3 0 1 660 ;c\n";
         QTest::addRow("comment") << 1 << "i1 0 1 ;440 ;\u00e9\n;i2 0 1 550 ;b\n;i3 0 1 660 ;c\n";
         QTest::addRow("remove comments") << 2 << "i1 0 1 440 \ni2 0 1 550 \ni3 0 1 660 ;c\n";
         QTest::addRow("upper case") << 3 << "i1 0 1 440 ;\u00c9\nI2 0 1 550 ;B\nI3 0 1 660 ;c\n";
