@@ -152,7 +152,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setModified(false);
 
     SyntaxHighlight::performSyntaxHighlight(m_editor, m_document->type(), std::move(colours), m_status,
-                                            [](const QString &what) { ErrorReporter::reportError(QString(), what, ErrorReporter::ErrorNumber::Internal); });
+                                            ErrorReporter::reportInternalError);
     m_editor->setEnabled(true);
     m_editor->unlockRedraw();
     Q_EMIT loaded(path);

@@ -136,7 +136,7 @@ void UnifiedCommands::convertToUnified()
         int start = 0;
         int end = 0;
         SyntaxHighlight::colorize(m_editor, start, end, Colorizer::Pass::Orchestra, m_host.focusSink,
-                                  [](const QString &what) { ErrorReporter::reportError(QString(), what, ErrorReporter::ErrorNumber::Internal); });
+                                  ErrorReporter::reportInternalError);
     }
     m_editor->show();
     m_editor->setFocus();

@@ -127,7 +127,7 @@ void MainWindow::performSyntaxHighlight()
 {
     SyntaxHighlight::performSyntaxHighlight(
         m_editor, m_document->type(), [this](const QString &t) { setStatusText(t); },
-        [](const QString &what) { ErrorReporter::reportError(QString(), what, ErrorReporter::ErrorNumber::Internal); });
+        ErrorReporter::reportInternalError);
     // The colouring is done: what it said while it ran is no longer so.
     if (statusText() == QLatin1String("Syntax highlight..."))
         setStatusText(QString());

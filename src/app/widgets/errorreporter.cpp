@@ -68,6 +68,11 @@ void reportError(const QString &context, const QString &description, ErrorNumber
     sendMail(AppInfo::feedbackAddress(), versionText() + QStringLiteral(" bug report"), body);
 }
 
+void reportInternalError(const QString &description)
+{
+    reportError(QString(), description, ErrorNumber::Internal);
+}
+
 void sendMail(const QString &address, const QString &subject, const QString &body)
 {
     openUrl(QUrl(mailLink(address, subject, body), QUrl::StrictMode), mailFailed);

@@ -21,6 +21,9 @@ enum class ErrorNumber : int {
 // when the user chooses OK, offers to mail it.
 void reportError(const QString &context, const QString &description, ErrorNumber number,
                  const QString &source = QString());
+// The report of a failure inside the program itself (Internal), with an
+// empty context line: what a caught exception says.
+void reportInternalError(const QString &description);
 // Starts the mail program on a new message; says so and puts the feedback
 // address on the clipboard when no mail program starts, or when the
 // desktop's opener fails later.
