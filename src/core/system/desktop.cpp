@@ -1,6 +1,7 @@
 #include "core/system/desktop.h"
 
 #include "core/system/hiddenprogram.h"
+#include "core/system/shellexec.h"
 
 #include <QProcess>
 
@@ -12,7 +13,12 @@ DesktopServices &desktopServices()
     return services;
 }
 
-bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater)
+bool HandlerEnd::foundNoProgram() const
+{
+    return program.isEmpty() || (!crashed && exitCode == 3);
+}
+
+bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater)
 {
     const DesktopServices &services = desktopServices();
     return services.openUrl && services.openUrl(url, failedLater);
@@ -20,11 +26,15 @@ bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater)
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
 {
-    if (!handUrlOver(url, failed) && failed)
+    const HandlerFailed later = [failed](const HandlerEnd &) {
+        if (failed)
+            failed();
+    };
+    if (!handUrlOver(url, later) && failed)
         failed();
 }
 
-bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<void()> &failed)
+bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed)
 {
     auto *process = new QProcess;
     process->setProgram(opener);
@@ -38,10 +48,12 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<
         return false;
     }
     Shell::keepUntilEnded(process);
-    QObject::connect(process, &QProcess::finished, process, [failed](int exitCode, QProcess::ExitStatus status) {
-        if ((status != QProcess::NormalExit || exitCode != 0) && failed)
-            failed();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [failed, opener](int exitCode, QProcess::ExitStatus status) {
+                         const bool crashed = status != QProcess::NormalExit;
+                         if ((crashed || exitCode != 0) && failed)
+                             failed(HandlerEnd{opener, crashed ? -1 : exitCode, crashed});
+                     });
     return true;
 }
 
@@ -55,7 +67,8 @@ void setClipboardText(const QString &text)
 bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
 {
     const DesktopServices &services = desktopServices();
-    return services.startDetached && services.startDetached(program, arguments, folder);
+    const QString found = Shell::findProgram(program, folder);
+    return !found.isEmpty() && services.startDetached && services.startDetached(found, arguments, folder);
 }
 
 } // namespace Platform
