@@ -447,19 +447,16 @@ private Q_SLOTS:
         ::close(fd);
         const auto back = qScopeGuard([bytes] { ::unlink(bytes.constData()); });
         const QString decoded = QFile::decodeName(bytes);
-        int dialogs = 0;
-        whenShown<RunCsoundDialog>([&dialogs](RunCsoundDialog *d) {
-            ++dialogs;
-            d->reject();
-        });
-        QCOMPARE(PresetModes::runOnly(decoded), 1);
-        QCOMPARE(dialogs, 0);
+        // Neither the dialog nor the preset runner comes up.
+        int result = 0;
+        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::runOnly(decoded); }, [](QDialog *) {}));
+        QCOMPARE(result, 1);
         const QString told = "Unable to open " + decoded
                              + ".\r\n\r\nThe name of the file cannot be read: it is not valid UTF-8.";
         QCOMPARE(m_boxes.texts(), QStringList{told});
-        QCOMPARE(PresetModes::quickPreset(decoded), 1);
+        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::quickPreset(decoded); }, [](QDialog *) {}));
+        QCOMPARE(result, 1);
         QCOMPARE(m_boxes.texts(), (QStringList{told, told}));
-        ModalSupport::closeLeftOpen();
     }
 
     // With no Csound set, the "/r" mode asks as the editor does, and Yes

@@ -434,8 +434,8 @@ private Q_SLOTS:
     }
 
     // A bare name is found through PATH alone, by every start: shellExec
-    // and the desktop's plain start alike; a program of that name in the
-    // folder it starts in never runs.
+    // and the plain start (the desktop service's) alike; a program of that
+    // name in the folder it starts in never runs.
     void bareNameIsFoundThroughPathAlone()
     {
         QTemporaryDir bin;
@@ -455,21 +455,14 @@ private Q_SLOTS:
 
         // Not on PATH: missing, though the folder has it.
         QCOMPARE(Shell::shellExec("", "kantrel-tool", {}, folder, Show::Hidden).failure, Failure::FileNotFound);
-        QStringList handed;
-        Platform::desktopServices().startDetached = [&handed](const QString &program, const QStringList &,
-                                                              const QString &) {
-            handed << program;
-            return true;
-        };
-        QVERIFY(!Platform::startDetached("kantrel-tool", {}, folder));
-        QVERIFY(handed.isEmpty());
+        QVERIFY(!Shell::startDetached("kantrel-tool", {}, folder));
 
         qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
         QCOMPARE(Shell::findProgram("kantrel-tool", folder), bin.filePath("kantrel-tool"));
         QCOMPARE(Shell::findProgram("./kantrel-tool", folder), folder + "/kantrel-tool");
-        QVERIFY(Platform::startDetached("kantrel-tool", {}, folder));
-        QCOMPARE(handed, QStringList{bin.filePath("kantrel-tool")});
-        Platform::desktopServices().startDetached = {};
+        QVERIFY(Shell::startDetached("kantrel-tool", {}, folder));
+        QVERIFY(appears(ranFromPath));
+        QFile::remove(ranFromPath);
         const ShellExecPlan plan = Shell::planShellExec("", "kantrel-tool", {}, folder, Show::Hidden);
         QCOMPARE(plan.program, bin.filePath("kantrel-tool"));
         QVERIFY(Shell::shellExec("", "kantrel-tool", {}, folder, Show::Hidden).started());

@@ -173,7 +173,7 @@ void installDesktopIntegration()
     }
     if (!desktop.startDetached) {
         desktop.startDetached = [](const QString &program, const QStringList &arguments, const QString &folder) {
-            return QProcess::startDetached(program, arguments, folder);
+            return Shell::startDetached(program, arguments, folder);
         };
     }
     Shell::installConsolePresenter([](QProcess *process, Shell::Show show, const QString &note) {

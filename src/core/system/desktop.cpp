@@ -1,7 +1,6 @@
 #include "core/system/desktop.h"
 
 #include "core/system/hiddenprogram.h"
-#include "core/system/shellexec.h"
 
 #include <QProcess>
 
@@ -67,8 +66,7 @@ void setClipboardText(const QString &text)
 bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
 {
     const DesktopServices &services = desktopServices();
-    const QString found = Shell::findProgram(program, folder);
-    return !found.isEmpty() && services.startDetached && services.startDetached(found, arguments, folder);
+    return services.startDetached && services.startDetached(program, arguments, folder);
 }
 
 } // namespace Platform

@@ -56,8 +56,8 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed 
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);
 // Starts the program without waiting for it; false when it could not be
-// started. A bare name (no "/") is a program found through PATH alone
-// (Shell::findProgram), never a file of the folder.
+// started. The desktop's own service (Shell::startDetached) finds a bare
+// name through PATH alone, never in the folder.
 bool startDetached(const QString &program, const QStringList &arguments, const QString &folder = QString());
 
 } // namespace Platform

@@ -36,15 +36,6 @@ bool isProgram(const QString &path)
     return kind.startsWith(QLatin1String("ELF")) || kind == QLatin1String("Script");
 }
 
-bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    return process.startDetached();
-}
-
 ConsolePresenter &consolePresenter()
 {
     static ConsolePresenter presenter;
@@ -109,6 +100,19 @@ QString findProgram(const QString &name, const QString &folder)
     }
     const QString found = QStandardPaths::findExecutable(name);
     return found.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(found).absoluteFilePath());
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    // QProcess would look for a bare name in the working folder first.
+    const QString found = findProgram(program, folder);
+    if (found.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(found);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    return process.startDetached();
 }
 
 Show showFromNumber(int number)

@@ -38,6 +38,12 @@ struct StartResult
 // user wrote it, taken relative to folder (empty: the current folder).
 QString findProgram(const QString &name, const QString &folder = QString());
 
+// Starts the program findProgram finds for the name, with the arguments, in
+// folder, without waiting for it and never through a shell. False when there
+// is no such program or it could not be started. The desktop's service of
+// plain starts (Platform::startDetached) is this one.
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder = QString());
+
 // Called once when a start fails: at once, with the result shellExec then
 // returns, or later, from the event loop: when the desktop's handler for a
 // document, folder or address ended without having opened it (NoHandler
