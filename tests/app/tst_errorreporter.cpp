@@ -113,7 +113,7 @@ private Q_SLOTS:
         m_boxes.answers = {answer};
         m_boxes.answer = MessageAnswer::Ok;
         QList<QUrl> urls;
-        desktopServices().openUrl = [&](const QUrl &url, const std::function<void()> &) {
+        desktopServices().openUrl = [&](const QUrl &url, const Platform::HandlerFailed &) {
             urls << url;
             return mailWorks;
         };
@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     void webPageWithoutBrowser()
     {
-        desktopServices().openUrl = [](const QUrl &, const std::function<void()> &) { return false; };
+        desktopServices().openUrl = [](const QUrl &, const Platform::HandlerFailed &) { return false; };
         ErrorReporter::openWebPage();
         QCOMPARE(m_boxes.count(), 1);
         const QString shown = m_boxes.texts().first();

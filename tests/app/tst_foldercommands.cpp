@@ -237,9 +237,9 @@ private Q_SLOTS:
         QFETCH(bool, fromTempFiles);
         QList<QUrl> handed;
         const Platform::DesktopServices desktop = Platform::desktopServices();
-        Platform::desktopServices().openUrl = [&handed](const QUrl &url, const std::function<void()> &failed) {
+        Platform::desktopServices().openUrl = [&handed](const QUrl &url, const Platform::HandlerFailed &failed) {
             handed << url;
-            QTimer::singleShot(0, failed);
+            QTimer::singleShot(0, [failed] { failed({}); });
             return true;
         };
         MainWindow w;

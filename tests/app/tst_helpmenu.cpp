@@ -68,10 +68,10 @@ private Q_SLOTS:
         m_opened.clear();
         m_openWorks = true;
         m_openFailsLater = false;
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &failed) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const Platform::HandlerFailed &failed) {
             m_opened << url;
             if (m_openWorks && m_openFailsLater && failed)
-                QTimer::singleShot(0, failed);
+                QTimer::singleShot(0, [failed] { failed({}); });
             return m_openWorks;
         };
         m_started.clear();

@@ -8,6 +8,7 @@
 #include "app/related/relatedfilestree.h"
 #include "core/document/document.h"
 #include "core/document/recentfiles.h"
+#include "core/system/desktop.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
 #include "inputboxes.h"
@@ -19,6 +20,7 @@
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QScopeGuard>
 
 using namespace FileCommandSupport;
 using MainWindowSupport::triggerMenuItem;
@@ -530,6 +532,58 @@ private Q_SLOTS:
         QCOMPARE(m_answers.boxes.last().text, QStringLiteral("Delete 'song.wav' for good? It cannot be brought back."));
         QVERIFY(!QFileInfo::exists(wav));
         QCOMPARE(takeFromTrash(wav), QByteArray("<not in the trash>"));
+    }
+
+    // Shell > Open hands the node's file to the desktop's handler for its
+    // type (xdg-open, here a stand-in of the test's own that writes down
+    // what it got), whatever the file's permissions: a unified file that is
+    // also an executable "#!" script is never run. A file gone since the
+    // tree was shown is told missing, as the tree's own Open tells it.
+    void shellOpenHandsTheFileToTheDesktop()
+    {
+        const QString orc = make(QStringLiteral("tune.orc"));
+        const QString ran = path(QStringLiteral("tune ran"));
+        const QString csd = make(QStringLiteral("tune.csd"),
+                                 "#!/bin/sh\ntouch \"" + QFile::encodeName(ran) + "\"\nexit 0\n<CsoundSynthesizer>\n");
+        const QString txt = make(QStringLiteral("tune.txt"), "#!/bin/sh\ntouch \"" + QFile::encodeName(ran) + "\"\n");
+        for (const QString &file : {csd, txt})
+            QFile(file).setPermissions(QFile(file).permissions() | QFile::ExeOwner);
+        const QString gone = make(QStringLiteral("tune.sco"));
+        const QString handed = path(QStringLiteral("handed"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+        const QString opener = make(QStringLiteral("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \""
+                                                                          + QFile::encodeName(handed) + "\"\n");
+        QFile(opener).setPermissions(QFile(opener).permissions() | QFile::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin"))) + ":" + oldPath);
+        const auto back = qScopeGuard([oldPath] { qputenv("PATH", oldPath); });
+        const Platform::DesktopServices desktop = Platform::desktopServices();
+        Platform::desktopServices().openUrl = {};
+
+        MainWindow w; // the desktop's own handler: xdg-open
+        QVERIFY(w.openFile(orc));
+        showRelated(w);
+        RelatedFilesTree *tree = treeOf(w);
+        const auto open = [&](const QString &text) {
+            QMenu *menu = rightClick(tree, node(tree, text));
+            QVERIFY(menu);
+            QMenu *shell = WindowSupport::openSubmenu(menu, QStringLiteral("&Shell"));
+            QVERIFY(shell);
+            QVERIFY(WindowSupport::choose(shell, QStringLiteral("&Open")));
+            WindowSupport::closeMenus();
+        };
+        open(QStringLiteral("tune.csd"));
+        open(QStringLiteral("tune.txt"));
+        QTRY_COMPARE(readBytes(handed), QFile::encodeName(csd) + "\n" + QFile::encodeName(txt) + "\n");
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(ran));
+
+        QVERIFY(QFile::remove(gone));
+        open(QStringLiteral("tune.sco"));
+        QCOMPARE(w.statusText(), QStringLiteral("tune.sco: the file is missing"));
+        QVERIFY(m_answers.boxes.isEmpty());
+        QCOMPARE(readBytes(handed), QFile::encodeName(csd) + "\n" + QFile::encodeName(txt) + "\n");
+        Platform::desktopServices() = desktop;
     }
 
     // Copy to, Move to and Rename act on the node's file; "CopyTo" is shared

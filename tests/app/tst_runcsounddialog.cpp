@@ -32,6 +32,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace PresetSupport;
 
@@ -177,8 +181,8 @@ private Q_SLOTS:
         QString status = QStringLiteral("false failed with exit code 1.");
         host.setStatusText = [&status](const QString &text) { status = text; };
         QStringList started;
-        host.shellExec = [&started](const QString &program, const QStringList &, const QString &, Shell::Show,
-                                    const Shell::FailureHandler &) {
+        host.shellExec = [&started](const QString &, const QString &program, const QStringList &, const QString &,
+                                    Shell::Show, const Shell::FailureHandler &) {
             started << program;
             return Shell::StartResult{};
         };
@@ -225,8 +229,8 @@ private Q_SLOTS:
         f.close();
         SettingsStore::instance().write("Options", "Csound", notes);
         const Platform::DesktopServices desktop = Platform::desktopServices();
-        Platform::desktopServices().openUrl = [](const QUrl &, const std::function<void()> &failed) {
-            QTimer::singleShot(0, failed);
+        Platform::desktopServices().openUrl = [](const QUrl &, const Platform::HandlerFailed &failed) {
+            QTimer::singleShot(0, [failed] { failed({}); });
             return true;
         };
         Document document;
@@ -345,6 +349,114 @@ private Q_SLOTS:
         QVERIFY(isRenderedWave(folder() + "/sine tone.wav"));
         QCOMPARE(SettingsStore::instance().read("Options", "ManualSaveFirst"), QString("0"));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // Writes an executable script.
+    static void writeScript(const QString &path, const QByteArray &body)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + body);
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+
+    // Runs "/r" on the document: Run in the dialog, and the console closed
+    // once its program has ended, its text kept in shown.
+    int runOnlyAndKeepTheConsole(const QString &document, QString &shown)
+    {
+        whenShown<RunCsoundDialog>([&shown](RunCsoundDialog *d) {
+            QTest::mouseClick(d->runButton(), Qt::LeftButton);
+            auto *poll = new QTimer;
+            poll->setInterval(20);
+            const QDeadlineTimer deadline(30000);
+            QObject::connect(poll, &QTimer::timeout, [poll, deadline, &shown] {
+                const QList<ConsoleWindow *> open = consoles();
+                if (deadline.hasExpired() || (open.size() == 1 && !open.first()->isRunning())) {
+                    poll->stop();
+                    poll->deleteLater();
+                    if (!open.isEmpty())
+                        shown = open.first()->text();
+                    QApplication::closeAllWindows();
+                }
+            });
+            poll->start();
+        });
+        return PresetModes::runOnly(document);
+    }
+
+    // A Csound set as a bare name is found through PATH alone: a "csound"
+    // beside the document, in the folder Csound starts in, never runs.
+    void bareCsoundIsNeverTheOneBesideTheDocument()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString document = piece("sine.csd");
+        const QString planted = folder() + "/planted csound ran";
+        QFile::remove(planted);
+        writeScript(folder() + "/csound", "touch \"" + QFile::encodeName(planted) + "\"\n");
+        writeScript(bin.filePath("csound"), "echo \"csound from PATH in $(pwd)\"\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        const auto back = qScopeGuard([path, this] {
+            qputenv("PATH", path);
+            QFile::remove(folder() + "/csound");
+        });
+        SettingsStore::instance().write("Options", "Csound", "csound");
+        SettingsStore::instance().write("Options", "ManualInitialFolder", "-1");
+        QString shown;
+        QCOMPARE(runOnlyAndKeepTheConsole(document, shown), 0);
+        QVERIFY2(shown.contains("csound from PATH in " + folder()), qPrintable(shown));
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(planted));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
+    }
+
+    // A terminal that cannot open its window ends at once with an error:
+    // the "/r" mode does not end with it, but runs Csound on its own console,
+    // which says first what the terminal said.
+    void runOnlyTellsATerminalThatFailsAtOnce()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        writeScript(bin.filePath("broken terminal"), "echo 'cannot open display' >&2\nexit 1\n");
+        writeScript(bin.filePath("fake csound"), "echo \"rendering $*\"\n");
+        SettingsStore::instance().write("Options", "Terminal", "\"" + bin.filePath("broken terminal") + "\" -e");
+        SettingsStore::instance().write("Options", "Csound", bin.filePath("fake csound"));
+        const QString document = piece("sine.csd");
+        QString shown;
+        QCOMPARE(runOnlyAndKeepTheConsole(document, shown), 0);
+        QVERIFY2(shown.startsWith("The terminal broken terminal failed with exit code 1 before it could run fake csound, "
+                                  "which runs in this window instead. It said:\ncannot open display\n"),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("rendering"), qPrintable(shown));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
+    }
+
+    // A file name that is not valid UTF-8 cannot be passed on as it was
+    // given: both run-only modes refuse it, as the editor does, and show
+    // nothing else.
+    void runOnlyModesRefuseAnUnreadableName()
+    {
+        const QByteArray bytes = QFile::encodeName(folder()) + "/tune\xff.csd";
+        {
+            QFile f(QString::fromLocal8Bit(bytes)); // a name that is not the file's
+            QVERIFY(!f.exists());
+        }
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const auto back = qScopeGuard([bytes] { ::unlink(bytes.constData()); });
+        const QString decoded = QFile::decodeName(bytes);
+        // Neither the dialog nor the preset runner comes up.
+        int result = 0;
+        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::runOnly(decoded); }, [](QDialog *) {}));
+        QCOMPARE(result, 1);
+        const QString told = "Unable to open " + decoded
+                             + ".\r\n\r\nThe name of the file cannot be read: it is not valid UTF-8.";
+        QCOMPARE(m_boxes.texts(), QStringList{told});
+        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::quickPreset(decoded); }, [](QDialog *) {}));
+        QCOMPARE(result, 1);
+        QCOMPARE(m_boxes.texts(), (QStringList{told, told}));
     }
 
     // With no Csound set, the "/r" mode asks as the editor does, and Yes

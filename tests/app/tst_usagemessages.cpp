@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_boxes.install();
         m_around.clear();
         m_opened.clear();
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const Platform::HandlerFailed &) {
             m_opened << url;
             return true;
         };

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -95,6 +96,11 @@ private Q_SLOTS:
         QTest::addRow("percent sign") << "/opt/100%/kantrel" << "/opt/100%%/kantrel";
         QTest::addRow("dollar and quote")
             << "/opt/a$b\"c/kantrel" << "\"/opt/a\\\\$b\\\\\"c/kantrel\"";
+        // A value never holds a raw line break: one in the path is escaped,
+        // and what follows it stays inside the one quoted argument.
+        QTest::addRow("line break in the path")
+            << "/opt/a\nExec=touch /tmp/owned\n/kantrel" << "\"/opt/a\\nExec=touch /tmp/owned\\n/kantrel\"";
+        QTest::addRow("carriage return in the path") << "/opt/a\rb/kantrel" << "\"/opt/a\\rb/kantrel\"";
     }
     void entryStartsTheProgram()
     {
@@ -107,6 +113,9 @@ private Q_SLOTS:
         QVERIFY(text.contains("\nMimeType=text/x-csound-orc;text/x-csound-sco;text/x-csound-csd;\n"));
         QVERIFY(text.contains("\nActions=run-csound;run-preset;\n"));
         QVERIFY(text.contains("\nComment=Csound Document\n"));
+        QVERIFY(!text.contains('\r'));
+        const QStringList execLines = text.split('\n').filter(QRegularExpression("^Exec="));
+        QCOMPARE(execLines.size(), 3);
     }
 
     // The MIME types carry the extensions as typed, in order; an empty list

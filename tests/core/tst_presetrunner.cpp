@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <QProcess>
+#include <QScopeGuard>
 
 namespace {
 
@@ -29,6 +31,7 @@ struct Started
     QString folder;
     int window = -1;
     bool firstMarkerExisted = false;
+    QString verb; // "open": a document, never run
 };
 
 bool appears(const QString &path, int ms = 10000)
@@ -94,9 +97,9 @@ private Q_SLOTS:
         m_host.setStatusText = [this](const QString &t) { m_status = t; };
         m_host.openPresetEditor = [this](const QString &name) { m_edited << name; };
         m_host.shiftHeld = [] { return false; };
-        m_host.shellExec = [this](const QString &file, const QStringList &args, const QString &dir, Shell::Show window,
-                                  const Shell::FailureHandler &failed) {
-            Started s{file, args, dir, int(window), !m_marker.isEmpty() && QFileInfo::exists(m_marker)};
+        m_host.shellExec = [this](const QString &verb, const QString &file, const QStringList &args, const QString &dir,
+                                  Shell::Show window, const Shell::FailureHandler &failed) {
+            Started s{file, args, dir, int(window), !m_marker.isEmpty() && QFileInfo::exists(m_marker), verb};
             m_started << s;
             if (!m_shellResult.started() && failed)
                 failed(m_shellResult);
@@ -141,14 +144,32 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // A command that is the document, or another file a macro names, is
+    // opened as a document ("open"), never run; any other command is what
+    // the user means to run.
+    void quotedCommandIsStartedUnquoted_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("verb");
+        QTest::addRow("the document") << "$DOCUMENT$" << "/piece one.csd" << "open";
+        QTest::addRow("the document, quoted") << "\"$document$\"" << "/piece one.csd" << "open";
+        QTest::addRow("its wave file") << "$WAVE$" << "/piece one.wav" << "open";
+        QTest::addRow("a program beside it") << "\"$DIR$/render.sh\"" << "/render.sh" << "";
+        QTest::addRow("a program named after it") << "$NAME$.sh" << "/piece one.sh" << "";
+    }
     void quotedCommandIsStartedUnquoted()
     {
-        writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Folder", "$DIR$"}});
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, verb);
+        writePreset("Open", {{"Command", command}, {"Folder", "$DIR$"}});
         PresetRunner(m_host).runPreset("Open", false, false);
         QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_started[0].file, folder() + "/piece one.csd");
+        QCOMPARE(m_started[0].file, folder() + file);
         QCOMPARE(m_started[0].folder, folder());
         QCOMPARE(m_started[0].window, 1);
+        QCOMPARE(m_started[0].verb, verb);
     }
 
     void bareProgramStartsInTheCurrentFolder()
@@ -292,27 +313,105 @@ private Q_SLOTS:
                                       + "\" was not found."});
     }
 
-    // A document goes to the desktop's handler, which may give up only once
-    // it has run (xdg-open with no program for it): that is told as well.
+    // A document goes to the desktop's handler (xdg-open), which may give up
+    // only once it has run: for want of a program for the type, or because
+    // the program it started failed. Each is told as it is.
+    void documentWhoseHandlerFailsIsReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("crashed");
+        QTest::addColumn<QString>("why"); // %1: the document
+        QTest::addRow("no program for the type") << "%1" << 3 << false << "No program is set to open \"%1\".";
+        QTest::addRow("the document as the command, its program failed")
+            << "$DOCUMENT$" << 4 << false
+            << "\"%1\" was handed to the desktop's handler, and xdg-open failed with exit code 4.";
+        QTest::addRow("the handler ended by a signal")
+            << "$DOCUMENT$" << -1 << true
+            << "\"%1\" was handed to the desktop's handler, and xdg-open was ended before it finished.";
+    }
     void documentWhoseHandlerFailsIsReported()
     {
+        QFETCH(QString, command);
+        QFETCH(int, exitCode);
+        QFETCH(bool, crashed);
+        QFETCH(QString, why);
         const QString notes = folder() + "/notes.txt";
         QFile f(notes);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        f.setPermissions(f.permissions() | QFile::ExeOwner); // executable by accident: opened all the same
         f.close();
-        writePreset("Notes", {{"Command", notes}});
+        m_document.setPath(notes);
+        m_document.setType(DocTypes::TypeText);
+        writePreset("Notes", {{"Command", command.arg(notes)}});
         QList<QUrl> handed;
-        Platform::desktopServices().openUrl = [&handed](const QUrl &url, const std::function<void()> &failed) {
+        Platform::desktopServices().openUrl = [&](const QUrl &url, const Platform::HandlerFailed &failed) {
             handed << url;
-            QTimer::singleShot(0, failed);
+            QTimer::singleShot(0, [=] { failed(Platform::HandlerEnd{"/usr/bin/xdg-open", exitCode, crashed}); });
             return true;
         };
         PresetHost real = m_host;
         real.shellExec = PresetHost::desktop().shellExec;
         PresetRunner(real).runPreset("Notes", false, false);
         QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(notes)});
-        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Notes. No program is set to open \"" + notes + "\"."});
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Notes. " + why.arg(notes)});
         Platform::desktopServices().openUrl = {};
+    }
+
+    // The document as the command of a preset that waits for it: there is
+    // no program to wait for, even when the file is executable.
+    void documentIsNoProgramToWaitFor()
+    {
+        const QString script = folder() + "/tune.csd";
+        const QString ran = folder() + "/tune ran";
+        QFile::remove(ran);
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(ran) + "\"\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        m_document.setPath(script);
+        writePreset("Chain", {{"Command", "$DOCUMENT$"}, {"Window", "0"}, {"2ndCommand", "/usr/bin/touch"}});
+        PresetHost real = m_host;
+        real.shellExec = PresetHost::desktop().shellExec;
+        PresetRunner(real).runPreset("Chain", false, false);
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{"Cannot execute preset Chain. \"" + script + "\" is no program that can be started."});
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(ran));
+    }
+
+    // A bare command is found through PATH alone: a program of that name
+    // beside the document, where the preset starts, never runs; with a
+    // second action too.
+    void bareCommandIsNeverTheOneBesideTheDocument_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addRow("alone") << "";
+        QTest::addRow("before a second action") << "/usr/bin/touch";
+    }
+    void bareCommandIsNeverTheOneBesideTheDocument()
+    {
+        QFETCH(QString, second);
+        const QString planted = folder() + "/kantrel-csound";
+        const QString ran = folder() + "/planted ran";
+        QFile::remove(ran);
+        {
+            QFile f(planted);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(ran) + "\"\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        const auto back = qScopeGuard([planted] { QFile::remove(planted); });
+        writePreset("Render", {{"Command", "kantrel-csound"}, {"Args", "$DOCUMENT$"}, {"Folder", "$DIR$"},
+                               {"Window", "0"}, {"2ndCommand", second}});
+        PresetHost real = m_host;
+        real.shellExec = PresetHost::desktop().shellExec;
+        PresetRunner(real).runPreset("Render", false, false);
+        QCOMPARE(m_boxes.texts(), QStringList{"Cannot execute preset Render. \"kantrel-csound\" was not found."});
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(ran));
     }
 
     void secondActionThatCannotStart()
@@ -339,7 +438,7 @@ private Q_SLOTS:
         m_document.setPath(script);
         m_document.setType(DocTypes::TypeText);
         m_marker = folder() + "/first done";
-        writePreset("Chain", {{"Command", "$DOCUMENT$"},
+        writePreset("Chain", {{"Command", "\"$DIR$/slow step.sh\""},
                               {"Args", "\"$DIR$/first done\""},
                               {"Window", "0"},
                               {"2ndCommand", "/usr/bin/touch"},
@@ -364,13 +463,22 @@ private Q_SLOTS:
     void secondActionWaitsForTheProgramNotItsTerminal_data()
     {
         QTest::addColumn<QByteArray>("launcher");
+        QTest::addColumn<QString>("note"); // what the console says first
         QTest::addRow("launcher that returns at once")
-            << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && shift\nsetsid \"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n");
-        QTest::addRow("terminal that runs nothing") << QByteArray("#!/bin/sh\nexit 1\n");
+            << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && shift\nsetsid \"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n")
+            << QString();
+        QTest::addRow("terminal that runs nothing")
+            << QByteArray("#!/bin/sh\necho 'cannot open display' >&2\nexit 1\n")
+            << "The terminal terminal failed with exit code 1 before it could run slow step.sh, which runs in this "
+               "window instead. It said:\ncannot open display\n";
     }
     void secondActionWaitsForTheProgramNotItsTerminal()
     {
         QFETCH(QByteArray, launcher);
+        QFETCH(QString, note);
+        QStringList notes;
+        Shell::installConsolePresenter([&notes](QProcess *, Shell::Show, const QString &n) { notes << n; });
+        const auto back = qScopeGuard([] { Shell::installConsolePresenter({}); });
         auto writeScript = [](const QString &path, const QByteArray &text) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -394,6 +502,7 @@ private Q_SLOTS:
         QCOMPARE(m_started.size(), 1);
         QVERIFY(m_started[0].firstMarkerExisted);
         QCOMPARE(m_minimized, 1);
+        QCOMPARE(notes, note.isEmpty() ? QStringList{} : QStringList{note});
     }
 
     // A hidden program that fails is reported with its exit code and its

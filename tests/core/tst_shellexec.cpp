@@ -5,6 +5,7 @@
 #include "core/settings/settings.h"
 #include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
+#include "core/system/terminalstart.h"
 #include "testsettings.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,7 +51,7 @@ class tst_shellexec : public QObject
     // A desktop whose handler takes every address, or none.
     void installDesktop()
     {
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const Platform::HandlerFailed &) {
             m_opened.append(url);
             return m_desktopWorks;
         };
@@ -70,6 +72,12 @@ private Q_SLOTS:
         fake.write("not really a program\n");
         fake.setPermissions(fake.permissions() | QFile::ExeOwner);
         QVERIFY(QDir(m_dir.path()).mkdir("sub dir"));
+        // A unified file that is also a script, executable: a data file with
+        // the execute bit, or a program planted beside the document.
+        QFile tune(m_dir.filePath("tune.csd"));
+        QVERIFY(tune.open(QIODevice::WriteOnly));
+        tune.write("#!/bin/sh\ntouch \"$0.ran\"\n<CsoundSynthesizer>\n");
+        tune.setPermissions(tune.permissions() | QFile::ExeOwner);
     }
 
     void cleanupTestCase()
@@ -109,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, parameters);
         QFETCH(QStringList, arguments);
         const ShellExecPlan plan =
-            Shell::planShellExec("open", "touch", Shell::splitParameters(parameters), QString(), Show::Hidden);
+            Shell::planShellExec("", "touch", Shell::splitParameters(parameters), QString(), Show::Hidden);
         QCOMPARE(plan.action, ShellExecPlan::Action::StartProgram);
         QCOMPARE(plan.program, m_touch);
         QCOMPARE(plan.arguments, arguments);
@@ -125,7 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("console");
         QTest::addRow("hidden never uses the terminal") << "env -e" << Show::Hidden << "touch" << QStringList{}
                                                         << false;
-        const QStringList wrapped = Shell::terminalWrapper() + QStringList{m_touch};
+        // No marker in the plan: the start makes one.
+        const QStringList wrapped = Shell::terminalWrapper() + QStringList{QString(), m_touch};
         QTest::addRow("normal runs in the terminal") << "env -e" << Show::Normal << "env"
                                                      << QStringList{"-e"} + wrapped << false;
         QTest::addRow("minimised runs in the terminal") << "env -e" << Show::Minimized << "env"
@@ -162,13 +171,14 @@ private Q_SLOTS:
     void defaultTerminal()
     {
         SettingsStore::instance().remove("Options", "Terminal");
-        const ShellExecPlan plan = Shell::planShellExec("open", "touch", {"x"}, QString(), Show::Normal);
+        const ShellExecPlan plan = Shell::planShellExec("", "touch", {"x"}, QString(), Show::Normal);
         const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
         QCOMPARE(plan.inTerminal, !terminal.isEmpty());
         QCOMPARE(plan.program, terminal.isEmpty() ? m_touch : terminal);
         const QStringList expected = terminal.isEmpty()
                                          ? QStringList{"x"}
-                                         : QStringList{"-e"} + Shell::terminalWrapper() + QStringList{m_touch, "x"};
+                                         : QStringList{"-e"} + Shell::terminalWrapper()
+                                               + QStringList{QString(), m_touch, "x"};
         QCOMPARE(plan.arguments, expected);
     }
 
@@ -225,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(plan.inTerminal);
         QCOMPARE(plan.program, bin.filePath(terminal.section(' ', 0, 0)));
         const QStringList expected =
-            options + terminal.split(' ').mid(1) + Shell::terminalWrapper() + QStringList{m_touch, "x"};
+            options + terminal.split(' ').mid(1) + Shell::terminalWrapper() + QStringList{QString(), m_touch, "x"};
         QCOMPARE(plan.arguments, expected);
     }
 
@@ -248,8 +258,24 @@ private Q_SLOTS:
                                    << "mailto:someone@example.org?subject=hi";
         QTest::addRow("document goes to the desktop") << "open" << dir + "/notes.txt" << "" << open << Failure::None
                                                       << QUrl::fromLocalFile(dir + "/notes.txt").toString();
-        QTest::addRow("document relative to the folder") << "" << "notes.txt" << dir << open << Failure::None
+        QTest::addRow("document relative to the folder") << "open" << "notes.txt" << dir << open << Failure::None
                                                          << QUrl::fromLocalFile(dir + "/notes.txt").toString();
+        QTest::addRow("document by its path, to run") << "" << "./notes.txt" << dir << open << Failure::None
+                                                      << QUrl::fromLocalFile(dir + "/notes.txt").toString();
+        // "open" hands even a program to the desktop as a document: a data
+        // file that is executable by accident is never run by opening it.
+        QTest::addRow("open never runs a program") << "open" << m_touch << "" << open << Failure::None
+                                                   << QUrl::fromLocalFile(m_touch).toString();
+        QTest::addRow("open never runs an executable script")
+            << "open" << dir + "/tune.csd" << "" << open << Failure::None
+            << QUrl::fromLocalFile(dir + "/tune.csd").toString();
+        // A bare name to run is found through PATH alone: a program of that
+        // name in the folder it starts in, or in the current folder, is not it.
+        QTest::addRow("bare name in the folder is not run") << "" << "tune.csd" << dir << fail << Failure::FileNotFound
+                                                            << "";
+        QTest::addRow("bare name in the current folder is not run")
+            << "" << "tune.csd" << "" << fail << Failure::FileNotFound << "";
+        QTest::addRow("program by a relative path") << "" << "./tune.csd" << dir << start << Failure::None << "";
         QTest::addRow("executable that is no program is a document")
             << "open" << dir + "/fake-program" << "" << open << Failure::None
             << QUrl::fromLocalFile(dir + "/fake-program").toString();
@@ -257,12 +283,12 @@ private Q_SLOTS:
                                                           << QUrl::fromLocalFile(dir + "/sub dir").toString();
         QTest::addRow("explore a folder") << "explore" << dir + "/sub dir" << "" << open << Failure::None
                                           << QUrl::fromLocalFile(dir + "/sub dir").toString();
-        QTest::addRow("program by full path") << "open" << m_touch << "" << start << Failure::None << "";
-        QTest::addRow("program found in PATH") << "open" << "touch" << "" << start << Failure::None << "";
-        QTest::addRow("missing program") << "open" << "no-such-program-xyz" << "" << fail << Failure::FileNotFound << "";
+        QTest::addRow("program by full path") << "" << m_touch << "" << start << Failure::None << "";
+        QTest::addRow("program found in PATH") << "" << "touch" << "" << start << Failure::None << "";
+        QTest::addRow("missing program") << "" << "no-such-program-xyz" << "" << fail << Failure::FileNotFound << "";
         QTest::addRow("missing file") << "open" << dir + "/none.txt" << "" << fail << Failure::FileNotFound << "";
         QTest::addRow("missing folder of the file") << "open" << dir + "/none/none.txt" << "" << fail << Failure::FolderNotFound << "";
-        QTest::addRow("missing working folder") << "open" << "touch" << dir + "/none" << fail << Failure::FolderNotFound << "";
+        QTest::addRow("missing working folder") << "" << "touch" << dir + "/none" << fail << Failure::FolderNotFound << "";
         QTest::addRow("empty file") << "open" << "" << "" << fail << Failure::FileNotFound << "";
         QTest::addRow("verb nothing handles") << "print" << dir + "/notes.txt" << "" << fail << Failure::NoHandler << "";
         QTest::addRow("explore a file") << "explore" << dir + "/notes.txt" << "" << fail << Failure::NoHandler << "";
@@ -276,6 +302,10 @@ private Q_SLOTS:
         QFETCH(int, action);
         QFETCH(Failure, failure);
         QFETCH(QString, url);
+        // The current folder holds a program of the name too.
+        const QString here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const auto back = qScopeGuard([here] { QDir::setCurrent(here); });
         const ShellExecPlan plan = Shell::planShellExec(verb, file, {}, folder, Show::Hidden);
         QCOMPARE(int(plan.action), action);
         if (plan.action == ShellExecPlan::Action::Fail) {
@@ -367,9 +397,9 @@ private Q_SLOTS:
     // opened the document: the caller is told, once, from the event loop.
     void handlerThatFailsLaterIsTold()
     {
-        Platform::desktopServices().openUrl = [this](const QUrl &url, const std::function<void()> &failed) {
+        Platform::desktopServices().openUrl = [this](const QUrl &url, const Platform::HandlerFailed &failed) {
             m_opened.append(url);
-            QTimer::singleShot(0, failed);
+            QTimer::singleShot(0, [failed] { failed({}); });
             return true;
         };
         QList<Failure> told;
@@ -387,7 +417,7 @@ private Q_SLOTS:
     {
         const QString target = m_dir.filePath("made by touch.txt");
         const Shell::StartResult result =
-            Shell::shellExec("open", "touch", Shell::splitParameters("\"" + target + "\""), QString(), Show::Hidden);
+            Shell::shellExec("", "touch", Shell::splitParameters("\"" + target + "\""), QString(), Show::Hidden);
         QVERIFY(result.started());
         QVERIFY(appears(target));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("made")));
@@ -401,6 +431,110 @@ private Q_SLOTS:
             Shell::shellExec("", "touch", QStringList{"from terminal.txt"}, m_dir.filePath("sub dir"), Show::Normal);
         QVERIFY(result.started());
         QVERIFY(appears(m_dir.filePath("sub dir/from terminal.txt")));
+    }
+
+    // A bare name is found through PATH alone, by every start: shellExec
+    // and the plain start (the desktop service's) alike; a program of that
+    // name in the folder it starts in never runs.
+    void bareNameIsFoundThroughPathAlone()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString folder = m_dir.filePath("sub dir");
+        const QString ranFromPath = m_dir.filePath("tool from PATH ran");
+        const QString ranFromFolder = m_dir.filePath("tool from the folder ran");
+        for (const auto &[path, marker] : {std::pair{bin.filePath("kantrel-tool"), ranFromPath},
+                                           std::pair{folder + "/kantrel-tool", ranFromFolder}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        const auto back = qScopeGuard([path] { qputenv("PATH", path); });
+
+        // Not on PATH: missing, though the folder has it.
+        QCOMPARE(Shell::shellExec("", "kantrel-tool", {}, folder, Show::Hidden).failure, Failure::FileNotFound);
+        QVERIFY(!Shell::startDetached("kantrel-tool", {}, folder));
+
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        QCOMPARE(Shell::findProgram("kantrel-tool", folder), bin.filePath("kantrel-tool"));
+        QCOMPARE(Shell::findProgram("./kantrel-tool", folder), folder + "/kantrel-tool");
+        QVERIFY(Shell::startDetached("kantrel-tool", {}, folder));
+        QVERIFY(appears(ranFromPath));
+        QFile::remove(ranFromPath);
+        const ShellExecPlan plan = Shell::planShellExec("", "kantrel-tool", {}, folder, Show::Hidden);
+        QCOMPARE(plan.program, bin.filePath("kantrel-tool"));
+        QVERIFY(Shell::shellExec("", "kantrel-tool", {}, folder, Show::Hidden).started());
+        QVERIFY(appears(ranFromPath));
+        QVERIFY(!QFileInfo::exists(ranFromFolder));
+    }
+
+    // A terminal watched to the start of its program: one that ends with a
+    // failure before the program could run (it cannot open its window)
+    // leaves the program to our console, which says first what the terminal
+    // said; one that ran the program, however it ends, is the program's
+    // window, and nothing runs twice.
+    void terminalThatFailsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("terminal");
+        QTest::addColumn<bool>("console");
+        QTest::addRow("cannot open its window")
+            << QByteArray("echo \"xterm: Xt error: Can't open display: :99\" >&2\nexit 1\n") << true;
+        QTest::addRow("killed before it ran anything") << QByteArray("kill -KILL $$\n") << true;
+        QTest::addRow("runs the program") << QByteArray("shift\n\"$@\"\n") << false;
+        QTest::addRow("runs the program, then fails") << QByteArray("shift\n\"$@\"\nexit 1\n") << false;
+        QTest::addRow("hands it to a server and returns")
+            << QByteArray("shift\nsetsid \"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n") << false;
+    }
+    void terminalThatFailsAtOnce()
+    {
+        QFETCH(QByteArray, terminal);
+        QFETCH(bool, console);
+        const QString script = m_dir.filePath("terminal stand-in");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\n" + terminal);
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        }
+        setTerminal("\"" + script + "\" -e");
+        const QString runs = m_dir.filePath("runs");
+        QFile::remove(runs);
+        QStringList notes;
+        QByteArray output;
+        Shell::installConsolePresenter([&](QProcess *process, Show, const QString &note) {
+            notes << note;
+            connect(process, &QProcess::readyRead, this, [&output, process] { output += process->readAll(); });
+        });
+        const auto back = qScopeGuard([] { Shell::installConsolePresenter({}); });
+        QList<Failure> told;
+        const Shell::StartResult result =
+            Shell::shellExec("", "sh", {"-c", "echo run >> \"$1\"; echo ran here", "sh", runs}, m_dir.path(),
+                             Show::Normal, [&told](const Shell::StartResult &r) { told << r.failure; });
+        QVERIFY(result.started());
+        // A mode that ends with its window waits so; the console is there
+        // when the wait returns.
+        Shell::waitForTerminalStarts(Shell::TerminalStartWaitMs);
+        QVERIFY(!Shell::terminalStartsPending());
+        QCOMPARE(notes.size(), console ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runs), 10000);
+        QTest::qWait(400); // long enough for a second run to show
+        QFile f(runs);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("run\n"));
+        QVERIFY(told.isEmpty());
+        if (!console)
+            return;
+        QTRY_VERIFY(output.contains("ran here"));
+        const QString note = notes.first();
+        QVERIFY2(note.startsWith("The terminal terminal stand-in "), qPrintable(note));
+        QVERIFY2(note.contains("before it could run sh, which runs in this window instead."), qPrintable(note));
+        if (terminal.startsWith("echo"))
+            QVERIFY2(note.contains("failed with exit code 1") && note.contains("It said:\nxterm: Xt error: Can't open display: :99"),
+                     qPrintable(note));
+        else
+            QVERIFY2(note.contains("was ended before it could run"), qPrintable(note));
     }
 
     // What the terminal runs: a program that fails leaves its terminal open
@@ -425,7 +559,7 @@ private Q_SLOTS:
         QFETCH(QString, output);
         const QStringList wrapper = Shell::terminalWrapper();
         QProcess run;
-        run.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
+        run.start(wrapper.first(), wrapper.mid(1) + QStringList{QString(), program} + arguments);
         QVERIFY(run.waitForStarted());
         if (code != 0) {
             // Still open, waiting for the reader.
@@ -445,7 +579,7 @@ private Q_SLOTS:
         QByteArray output;
         int exitCode = -1;
         Show shownAs = Show::Hidden;
-        Shell::installConsolePresenter([&](QProcess *process, Show show) {
+        Shell::installConsolePresenter([&](QProcess *process, Show show, const QString &) {
             shownAs = show;
             connect(process, &QProcess::readyRead, this, [&output, process] { output += process->readAll(); });
             connect(process, &QProcess::finished, this, [&exitCode](int code) { exitCode = code; });
@@ -498,7 +632,7 @@ private Q_SLOTS:
         QList<Shell::HiddenFailure> failures;
         Shell::installHiddenFailurePresenter([&](const Shell::HiddenFailure &f) { failures << f; });
         const Shell::StartResult result =
-            Shell::shellExec("open", program, QStringList{"an argument"}, QString(), Show::Hidden);
+            Shell::shellExec("", program, QStringList{"an argument"}, QString(), Show::Hidden);
         QVERIFY(result.started());
         QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
         Shell::installHiddenFailurePresenter({});

@@ -9,6 +9,7 @@
 #include "core/system/fileoperations.h"
 #include "app/widgets/messages.h"
 #include "core/system/pathparts.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/shellexec.h"
 
 #include <QApplication>
@@ -88,9 +89,25 @@ void openFile(const QString &path)
 {
     if (path.isEmpty())
         return;
+    // "open": the desktop's handler for the file's type, never the file run
+    // as a program, whatever its permissions.
+    using Failure = Shell::StartResult::Failure;
     Shell::shellExec(QStringLiteral("open"), path, {}, QString(), Shell::Show::Normal,
-                     [path](const Shell::StartResult &) {
-                         report(QStringLiteral("Cannot open %1: the desktop has no program for it.").arg(path));
+                     [path](const Shell::StartResult &result) {
+                         switch (result.failure) {
+                         case Failure::FileNotFound:
+                         case Failure::FolderNotFound:
+                             report(QStringLiteral("Cannot open %1: the file is missing.").arg(path));
+                             break;
+                         case Failure::HandlerFailed:
+                             report(QStringLiteral("Cannot open %1: ").arg(path)
+                                    + Shell::failureText(QFileInfo(result.handler).fileName(), result.exitCode,
+                                                         result.crashed));
+                             break;
+                         default:
+                             report(QStringLiteral("Cannot open %1: the desktop has no program for it.").arg(path));
+                             break;
+                         }
                      });
 }
 

@@ -15,7 +15,8 @@ class QWidget;
 // path does nothing.
 namespace ShellOperations {
 
-// The file with the desktop's program for it.
+// The file with the desktop's program for its type; a file that happens to
+// be executable is opened as a document, never run.
 void openFile(const QString &path);
 // The file's folder in the file manager.
 void openContainer(const QString &path);

@@ -105,9 +105,13 @@ void MainWindow::attachRelatedFiles()
                     default: break;
                     }
                 }
-                // The tree keeps showing what it showed until the next search.
+                // The tree keeps showing what it showed until the next search;
+                // a file gone since is told missing, as the tree's own Open does.
                 switch (command) {
-                case Open: ShellOperations::openFile(path); break;
+                case Open:
+                    if (!tellIfMissing(path))
+                        ShellOperations::openFile(path);
+                    break;
                 case OpenWith: ShellOperations::openWith(this, path); break;
                 case MoveTo: ShellOperations::moveTo(path); break;
                 case CopyTo: ShellOperations::copyTo(path); break;

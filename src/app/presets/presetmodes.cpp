@@ -10,6 +10,9 @@
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
+#include "core/system/filenames.h"
+#include "core/system/terminalstart.h"
+#include "app/widgets/messages.h"
 #include "core/system/toolpaths.h"
 
 #include <QApplication>
@@ -46,9 +49,12 @@ PresetHost useDocument(Document &document, const QString &path)
 }
 
 // Runs until the last window is closed: a program started on our console
-// keeps running, and is shown, after the mode's own window has gone.
+// keeps running, and is shown, after the mode's own window has gone. A
+// terminal just started is watched first, so that one that fails at once
+// leaves its program to our console rather than to nobody.
 int whileWindowsAreOpen()
 {
+    Shell::waitForTerminalStarts(Shell::TerminalStartWaitMs);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
         if (w->isVisible()) {
@@ -57,6 +63,20 @@ int whileWindowsAreOpen()
         }
     }
     return 0;
+}
+
+// A file whose name on the command line could not be decoded (bytes that are
+// not valid UTF-8 come as replacement characters) is refused, as the editor
+// refuses it: the mode would work on a name that leads nowhere.
+bool refusesName(const QString &path)
+{
+    const QString why = FileNames::unreadableNameText(FileNames::unreadableName(path));
+    if (why.isEmpty())
+        return false;
+    installDesktopIntegration();
+    Platform::showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".\r\n\r\n") + why,
+                          Platform::MessageIcon::Warning);
+    return true;
 }
 
 } // namespace
@@ -71,6 +91,8 @@ int runOnly(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return 0;
+    if (refusesName(path))
+        return 1;
     Document document;
     const PresetHost host = useDocument(document, path);
     {
@@ -85,6 +107,8 @@ int quickPreset(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return 0;
+    if (refusesName(path))
+        return 1;
     Document document;
     const PresetHost host = useDocument(document, path);
     {

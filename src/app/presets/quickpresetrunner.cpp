@@ -1,4 +1,5 @@
 #include "app/presets/quickpresetrunner.h"
+#include "core/system/shellexec.h"
 #include "app/presets/presetkeys.h"
 
 #include "app/presets/presetimages.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,7 +60,7 @@ QuickPresetRunner::QuickPresetRunner(const QString &path, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Run ") + AppInfo::title() + QStringLiteral(" Preset"));
     m_start = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
+        return Shell::startDetached(program, arguments);
     };
 
     m_file = new QLabel(fileLineFor(path), this);

@@ -234,7 +234,8 @@ void RunCsoundDialog::runCsound()
         Platform::showMessage(RunCsoundModel::startFailure(program, result.failure), Platform::MessageIcon::Warning);
     };
     const Shell::StartResult started =
-        m_host.shellExec ? m_host.shellExec(run.program, run.arguments, run.folder, Shell::Show::Normal, failed)
+        m_host.shellExec ? m_host.shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal,
+                                            failed)
                          : Shell::shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal,
                                             failed);
     if (!started.started())

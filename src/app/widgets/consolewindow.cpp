@@ -81,10 +81,12 @@ ConsoleWindow::ConsoleWindow(const Shell::HiddenFailure &failure, QWidget *paren
     show();
 }
 
-ConsoleWindow::ConsoleWindow(QProcess *process, Shell::Show show, QWidget *parent)
+ConsoleWindow::ConsoleWindow(QProcess *process, Shell::Show show, const QString &note, QWidget *parent)
     : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
 {
     setUpOutput(process->program());
+    if (!note.isEmpty())
+        append(note + (note.endsWith(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral("\n\n")));
 
     append(shownCommandLine(process->program(), process->arguments()) + QLatin1Char('\n'));
     connect(process, &QProcess::readyRead, this, &ConsoleWindow::readOutput);

@@ -21,9 +21,11 @@ class ConsoleWindow : public QWidget
 {
     Q_OBJECT
 public:
-    // Follows a started process; shown in the window state. Deletes itself
-    // when closed.
-    explicit ConsoleWindow(QProcess *process, Shell::Show show, QWidget *parent = nullptr);
+    // Follows a started process; shown in the window state, with note (what
+    // to tell before the program's own lines) first. Deletes itself when
+    // closed.
+    explicit ConsoleWindow(QProcess *process, Shell::Show show, const QString &note = QString(),
+                           QWidget *parent = nullptr);
     // The end of a program that ran without a window and failed: its
     // command line, the last lines it wrote and how it ended. Shown without
     // taking the focus.

@@ -154,10 +154,10 @@ void installDesktopIntegration()
     }
     DesktopServices &desktop = desktopServices();
     if (!desktop.openUrl) {
-        desktop.openUrl = [](const QUrl &url, const std::function<void()> &failed) {
+        desktop.openUrl = [](const QUrl &url, const HandlerFailed &failed) {
             // xdg-open is watched to its end, as it tells only then whether
             // a browser or mail program took the address.
-            const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+            const QString opener = Shell::findProgram(QStringLiteral("xdg-open"));
             if (opener.isEmpty())
                 return QDesktopServices::openUrl(url);
             return startUrlOpener(opener, url, failed);
@@ -173,11 +173,11 @@ void installDesktopIntegration()
     }
     if (!desktop.startDetached) {
         desktop.startDetached = [](const QString &program, const QStringList &arguments, const QString &folder) {
-            return QProcess::startDetached(program, arguments, folder);
+            return Shell::startDetached(program, arguments, folder);
         };
     }
-    Shell::installConsolePresenter([](QProcess *process, Shell::Show show) {
-        new ConsoleWindow(process, show);
+    Shell::installConsolePresenter([](QProcess *process, Shell::Show show, const QString &note) {
+        new ConsoleWindow(process, show, note);
     });
     // A program that ran without a window and failed: said in the status
     // line, with what it wrote in an output window.

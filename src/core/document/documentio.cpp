@@ -206,13 +206,8 @@ bool readDocumentBytes(const QString &path, QByteArray &bytes, FileSaving::FileI
     const QFileInfo info(path);
     if (!info.exists()) {
         const FileNames::UnreadableName unreadable = FileNames::unreadableName(path);
-        if (unreadable.name.isEmpty())
-            error = QStringLiteral("The file does not exist.");
-        else if (unreadable.isFile)
-            error = QStringLiteral("The name of the file cannot be read: it is not valid UTF-8.");
-        else
-            error = QStringLiteral("The name of the folder ") + unreadable.name
-                  + QStringLiteral(" cannot be read: it is not valid UTF-8.");
+        error = unreadable.name.isEmpty() ? QStringLiteral("The file does not exist.")
+                                          : FileNames::unreadableNameText(unreadable);
         return false;
     }
     if (info.isDir()) {

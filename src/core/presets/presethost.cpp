@@ -9,9 +9,9 @@ PresetHost PresetHost::desktop()
     host.mainWindowActive = [] { return false; };
     host.setClipboardText = [](const QString &text) { Platform::setClipboardText(text); };
     host.environment = [](const QString &name) { return qEnvironmentVariable(name.toLocal8Bit().constData()); };
-    host.shellExec = [](const QString &file, const QStringList &arguments, const QString &folder, Shell::Show show,
-                        const Shell::FailureHandler &failed) {
-        return Shell::shellExec(QString(), file, arguments, folder, show, failed);
+    host.shellExec = [](const QString &verb, const QString &file, const QStringList &arguments, const QString &folder,
+                        Shell::Show show, const Shell::FailureHandler &failed) {
+        return Shell::shellExec(verb, file, arguments, folder, show, failed);
     };
     return host;
 }

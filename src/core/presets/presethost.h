@@ -49,10 +49,10 @@ struct PresetHost
     std::function<void()> showPreferences;
     std::function<void(const QString &)> openPresetEditor;
     // Hands a program or document with its argument list to the desktop
-    // (file, arguments, folder, window state, what to do when it fails), as
-    // Shell::shellExec does.
-    std::function<Shell::StartResult(const QString &, const QStringList &, const QString &, Shell::Show,
-                                     const Shell::FailureHandler &)>
+    // (verb, file, arguments, folder, window state, what to do when it
+    // fails), as Shell::shellExec does.
+    std::function<Shell::StartResult(const QString &, const QString &, const QStringList &, const QString &,
+                                     Shell::Show, const Shell::FailureHandler &)>
         shellExec;
 
     // A host with the services that need no window (clipboard, environment,

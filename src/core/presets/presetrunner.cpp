@@ -9,6 +9,7 @@
 #include "core/system/messagekind.h"
 #include "core/system/shellexec.h"
 #include "core/system/terminalrun.h"
+#include "core/system/terminalstart.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -35,6 +36,13 @@ QString PresetRunner::unquoted(const QString &command)
     if (command.size() >= 2 && command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1Char('"')))
         return command.mid(1, command.size() - 2);
     return command;
+}
+
+bool PresetRunner::namesDocument(const QString &command)
+{
+    const QString macro = unquoted(command.trimmed());
+    return macro.size() > 2 && macro.startsWith(QLatin1Char('$')) && macro.endsWith(QLatin1Char('$'))
+           && MacroExpander::kindOf(macro.mid(1, macro.size() - 2).toUpper()) == MacroExpander::File;
 }
 
 QString PresetRunner::commandFolder(const QString &command)
@@ -91,12 +99,16 @@ void PresetRunner::runPreset(const QString &name, bool confirm, bool editOnly)
 
     const QString program = unquoted(command);
     const QString startFolder = unquoted(folder);
+    // A command that is the document (or another file the macros name) is
+    // opened as a document, whatever its permissions; any other command
+    // names what the user means to run.
+    const QString verb = namesDocument(a.written) ? QStringLiteral("open") : QString();
     if (PresetRecord::value(name, PresetKey::SecondCommand).isEmpty()) {
-        shellStart(name, program, arguments, startFolder, window);
+        shellStart(name, verb, program, arguments, startFolder, window);
         return;
     }
     QString why;
-    if (!startAndWait(program, arguments, startFolder, window, why)) {
+    if (!startAndWait(verb, program, arguments, startFolder, window, why)) {
         reportCannotExecute(m_host.messagePresenter, name, why);
         return;
     }
@@ -112,12 +124,12 @@ bool PresetRunner::isWaiting()
     return waitingRuns > 0;
 }
 
-bool PresetRunner::startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
-                                Shell::Show window, QString &why)
+bool PresetRunner::startAndWait(const QString &verb, const QString &command, const QStringList &arguments,
+                                const QString &folder, Shell::Show window, QString &why)
 {
-    const Shell::ShellExecPlan plan = Shell::planShellExec(QString(), command, arguments, folder, window);
+    const Shell::ShellExecPlan plan = Shell::planShellExec(verb, command, arguments, folder, window);
     if (plan.action == Shell::ShellExecPlan::Action::Fail) {
-        why = failureReason(plan.failure, command, folder);
+        why = failureReason(Shell::StartResult::failed(plan.failure), command, folder);
         return false;
     }
     // A document, or a file without leave to run, has no process of its
@@ -125,7 +137,7 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
     why = QStringLiteral("\"%1\" is no program that can be started.").arg(command);
     if (plan.action != Shell::ShellExecPlan::Action::StartProgram)
         return false;
-    why = failureReason(Shell::StartResult::Failure::CannotRun, command, folder);
+    why = failureReason(Shell::StartResult::failed(Shell::StartResult::Failure::CannotRun), command, folder);
 
     // The wait is for the program itself, however it was started: a hidden
     // program with its output discarded, a program in a terminal (whose
@@ -153,9 +165,10 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
         return true;
     }
 
+    QString note;
     if (plan.inTerminal) {
         TerminalRun terminal;
-        if (terminal.start(Shell::terminalCommand(window), plan.target, arguments, plan.workingFolder)) {
+        if (terminal.start(plan.terminal, plan.target, arguments, plan.workingFolder)) {
             waitUntil([&terminal] {
                 if (terminal.hasEnded())
                     return true;
@@ -164,11 +177,13 @@ bool PresetRunner::startAndWait(const QString &command, const QStringList &argum
             });
             if (terminal.programStarted())
                 return true;
+            // One that failed at once is told on the console.
+            note = terminal.failureNote();
         }
         // A terminal that would not run it: the program on our console.
     }
 
-    QPointer<QProcess> console = Shell::startOnConsole(plan, arguments, window);
+    QPointer<QProcess> console = Shell::startOnConsole(plan, arguments, window, note);
     if (!console)
         return false;
     waitUntil([&console] {
@@ -183,13 +198,15 @@ void PresetRunner::runSecondAction(const QString &name, bool confirm)
     if (!expandAction(name, PresetKey::SecondCommand, PresetKey::SecondArgs, PresetKey::SecondFolder,
                       PresetKey::SecondWindow, QStringLiteral(" 2nd action: "), confirm, a))
         return;
-    shellStart(name, unquoted(a.command), a.arguments, unquoted(a.folder), a.window);
+    shellStart(name, namesDocument(a.written) ? QStringLiteral("open") : QString(), unquoted(a.command), a.arguments,
+               unquoted(a.folder), a.window);
 }
 
 bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
                                 PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out)
 {
     out.command = PresetRecord::value(name, commandKey);
+    out.written = out.command;
     const QString parameters = PresetRecord::value(name, argsKey);
     out.folder = PresetRecord::value(name, folderKey);
     out.window = Shell::showFromNumber(PresetRecord::windowState(name, windowKey));
@@ -204,10 +221,10 @@ bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, Prese
     return expander.expand(out.folder, confirm);
 }
 
-QString PresetRunner::failureReason(Shell::StartResult::Failure failure, const QString &program, const QString &folder)
+QString PresetRunner::failureReason(const Shell::StartResult &result, const QString &program, const QString &folder)
 {
     using Failure = Shell::StartResult::Failure;
-    switch (failure) {
+    switch (result.failure) {
     case Failure::FileNotFound:
         return QStringLiteral("\"%1\" was not found.").arg(program);
     case Failure::FolderNotFound:
@@ -222,6 +239,9 @@ QString PresetRunner::failureReason(Shell::StartResult::Failure failure, const Q
         return QStringLiteral("\"%1\" could not be run.").arg(program);
     case Failure::NoHandler:
         return QStringLiteral("No program is set to open \"%1\".").arg(program);
+    case Failure::HandlerFailed:
+        return QStringLiteral("\"%1\" was handed to the desktop's handler, and ").arg(program)
+               + Shell::failureText(QFileInfo(result.handler).fileName(), result.exitCode, result.crashed);
     case Failure::None:
         break;
     }
@@ -237,8 +257,8 @@ void PresetRunner::reportCannotExecute(const Platform::MessagePresenter &present
     Platform::ask(presenter, text, Platform::MessageIcon::Warning);
 }
 
-void PresetRunner::shellStart(const QString &name, const QString &program, const QStringList &arguments,
-                              const QString &folder, Shell::Show window)
+void PresetRunner::shellStart(const QString &name, const QString &verb, const QString &program,
+                              const QStringList &arguments, const QString &folder, Shell::Show window)
 {
     if (!m_host.shellExec)
         return;
@@ -246,9 +266,9 @@ void PresetRunner::shellStart(const QString &name, const QString &program, const
     // rather than left to pass unnoticed: at once, or when the desktop's
     // handler for a document gives up. That handler may be called after
     // this runner is gone: it keeps its own copy of the host's presenter.
-    m_host.shellExec(program, arguments, folder, window,
+    m_host.shellExec(verb, program, arguments, folder, window,
                      [presenter = m_host.messagePresenter, name, program, folder](const Shell::StartResult &result) {
-                         reportCannotExecute(presenter, name, failureReason(result.failure, program, folder));
+                         reportCannotExecute(presenter, name, failureReason(result, program, folder));
                      });
 }
 

@@ -33,18 +33,25 @@ public:
     // The folder the first action starts in when its "Folder" is empty.
     static QString commandFolder(const QString &command);
 
+    // Whether a command, as written (before its macros are expanded), is
+    // one file macro ("$DOCUMENT$", "$ORCHESTRA$" ...): it names a document
+    // to open, never a program to run.
+    static bool namesDocument(const QString &command);
+
 private:
     // Starts the program and waits for it to end. False, with the reason in
     // why, when it could not be started.
-    bool startAndWait(const QString &command, const QStringList &arguments, const QString &folder,
-                      Shell::Show window, QString &why);
+    bool startAndWait(const QString &verb, const QString &command, const QStringList &arguments,
+                      const QString &folder, Shell::Show window, QString &why);
     // Hands a program or document to the desktop; a failed start is
     // reported, also one the desktop's handler tells later.
-    void shellStart(const QString &name, const QString &program, const QStringList &arguments,
-                    const QString &folder, Shell::Show window);
+    // verb: "open" for a document, empty for a program (Shell::shellExec).
+    void shellStart(const QString &name, const QString &verb, const QString &program,
+                    const QStringList &arguments, const QString &folder, Shell::Show window);
     // One action of a preset (first or second): its command, parameters and
     // folder expanded, its window state read; shows the line in the status.
     struct Action {
+        QString written; // the command as stored, before its macros are expanded
         QString command;
         QStringList arguments;
         QString shownParameters;
@@ -58,7 +65,7 @@ private:
     static void reportCannotExecute(const Platform::MessagePresenter &presenter, const QString &name,
                                     const QString &why);
     // Why a start failed; empty when unknown.
-    static QString failureReason(Shell::StartResult::Failure failure, const QString &program, const QString &folder);
+    static QString failureReason(const Shell::StartResult &result, const QString &program, const QString &folder);
     bool mainWindowActive() const;
     void setStatus(const QString &text);
 

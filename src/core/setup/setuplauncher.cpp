@@ -1,13 +1,12 @@
 #include "core/setup/setuplauncher.h"
-
-#include <QProcess>
+#include "core/system/shellexec.h"
 
 SetupLauncher::SetupLauncher(const QString &installer, Prompts &prompts, Starter starter)
     : m_installer(installer), m_prompts(prompts), m_starter(std::move(starter))
 {
     if (!m_starter) {
         m_starter = [](const QString &program, const QStringList &arguments) {
-            return QProcess::startDetached(program, arguments);
+            return Shell::startDetached(program, arguments);
         };
     }
 }

@@ -12,7 +12,12 @@ DesktopServices &desktopServices()
     return services;
 }
 
-bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater)
+bool HandlerEnd::foundNoProgram() const
+{
+    return program.isEmpty() || (!crashed && exitCode == 3);
+}
+
+bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater)
 {
     const DesktopServices &services = desktopServices();
     return services.openUrl && services.openUrl(url, failedLater);
@@ -20,11 +25,15 @@ bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater)
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
 {
-    if (!handUrlOver(url, failed) && failed)
+    const HandlerFailed later = [failed](const HandlerEnd &) {
+        if (failed)
+            failed();
+    };
+    if (!handUrlOver(url, later) && failed)
         failed();
 }
 
-bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<void()> &failed)
+bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed)
 {
     auto *process = new QProcess;
     process->setProgram(opener);
@@ -38,10 +47,12 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<
         return false;
     }
     Shell::keepUntilEnded(process);
-    QObject::connect(process, &QProcess::finished, process, [failed](int exitCode, QProcess::ExitStatus status) {
-        if ((status != QProcess::NormalExit || exitCode != 0) && failed)
-            failed();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [failed, opener](int exitCode, QProcess::ExitStatus status) {
+                         const bool crashed = status != QProcess::NormalExit;
+                         if ((crashed || exitCode != 0) && failed)
+                             failed(HandlerEnd{opener, crashed ? -1 : exitCode, crashed});
+                     });
     return true;
 }
 

@@ -12,10 +12,24 @@
 // left alone, nothing starts.
 namespace Platform {
 
+// How the desktop's handler ended when it did not open what it was handed:
+// the handler program started (xdg-open) and how it ended. An empty program:
+// the handler gave no account of itself.
+struct HandlerEnd {
+    QString program;
+    int exitCode = 0;
+    bool crashed = false; // ended by a signal rather than with an exit code
+
+    // The handler found no program for the type: xdg-open's exit code 3,
+    // "no method available", or a handler that says nothing of itself.
+    bool foundNoProgram() const;
+};
+using HandlerFailed = std::function<void(const HandlerEnd &)>;
+
 struct DesktopServices {
     // Opens the address; false when no handler could be started, and
     // failed, when given, called once the handler has failed after all.
-    std::function<bool(const QUrl &, const std::function<void()> &failed)> openUrl;
+    std::function<bool(const QUrl &, const HandlerFailed &failed)> openUrl;
     std::function<void(const QString &)> setClipboardText;
     // Starts a program in the folder without waiting for it.
     std::function<bool(const QString &program, const QStringList &arguments, const QString &folder)> startDetached;
@@ -32,17 +46,18 @@ DesktopServices &desktopServices();
 void openUrl(const QUrl &url, const std::function<void()> &failed);
 // The same for a caller that tells the two apart: false when no handler
 // could be started (failedLater is then never run).
-bool handUrlOver(const QUrl &url, const std::function<void()> &failedLater);
+bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater);
 
 // Starts opener (xdg-open) on the address and watches how it ends: false
 // when it could not be started; failed runs when it ends with an error.
 // The opener, and what it starts, go on when Kantrel ends.
-bool startUrlOpener(const QString &opener, const QUrl &url, const std::function<void()> &failed);
+bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed);
 
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);
 // Starts the program without waiting for it; false when it could not be
-// started.
+// started. The desktop's own service (Shell::startDetached) finds a bare
+// name through PATH alone, never in the folder.
 bool startDetached(const QString &program, const QStringList &arguments, const QString &folder = QString());
 
 } // namespace Platform

@@ -201,7 +201,9 @@ bool FileAssociation::isAssociated() const
 
 QString FileAssociation::execArgument(const QString &path)
 {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    // A carriage return is quoted with the line break: readers that cut
+    // arguments at any white space keep it inside the path.
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     QString argument = path;
     bool quote = false;
     for (QChar c : path)
@@ -216,8 +218,11 @@ QString FileAssociation::execArgument(const QString &path)
         argument = QLatin1Char('"') + quoted + QLatin1Char('"');
     }
     argument.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    // The key's value is a string: its own backslashes are escaped once more.
+    // The key's value is a string: its own backslashes are escaped once more,
+    // and a line break (which no value holds raw) is written as its escape.
     argument.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    argument.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    argument.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return argument;
 }
 

@@ -57,7 +57,8 @@ public:
     QString desktopEntryText(const QStringList &created, const QStringList &previousDefaults) const;
     static QString mimePackageText(const Extensions &extensions);
     // A program path as the desktop entry's Exec key needs it: quoted when it
-    // holds a character the key reserves, with "%" doubled.
+    // holds a character the key reserves, with "%" doubled, and its
+    // backslashes and line breaks escaped as a string value's are.
     static QString execArgument(const QString &path);
 
 private:

@@ -60,4 +60,14 @@ UnreadableName unreadableName(const QString &path)
     return {};
 }
 
+QString unreadableNameText(const UnreadableName &unreadable)
+{
+    if (unreadable.name.isEmpty())
+        return QString();
+    if (unreadable.isFile)
+        return QStringLiteral("The name of the file cannot be read: it is not valid UTF-8.");
+    return QStringLiteral("The name of the folder ") + unreadable.name
+           + QStringLiteral(" cannot be read: it is not valid UTF-8.");
+}
+
 } // namespace FileNames

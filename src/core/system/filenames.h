@@ -27,5 +27,9 @@ struct UnreadableName
 // Looked for only where the path does not lead to anything and holds a
 // replacement character (U+FFFD).
 UnreadableName unreadableName(const QString &path);
+// The sentence that says why: "The name of the file cannot be read: it is
+// not valid UTF-8.", or the same of the folder by its name; empty when the
+// name is empty.
+QString unreadableNameText(const UnreadableName &unreadable);
 
 } // namespace FileNames

@@ -29,9 +29,21 @@ QSet<QProcess *> &running()
     return processes;
 }
 
-// The last lines of what the program wrote into output, without the
-// terminal control sequences that programs such as csound colour their
-// messages with.
+void report(const HiddenFailure &failure)
+{
+    if (presenter()) {
+        presenter()(failure);
+        return;
+    }
+    const QByteArray text = (failure.lastLines + QLatin1Char('\n')
+                             + failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed)
+                             + QLatin1Char('\n'))
+                                .toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+}
+
+} // namespace
+
 QString lastLines(QFile &output)
 {
     constexpr qint64 tail = 16384;
@@ -51,21 +63,6 @@ QString lastLines(QFile &output)
         lines.removeLast();
     return lines.mid(qMax<qsizetype>(0, lines.size() - HiddenFailureLines)).join(QLatin1Char('\n'));
 }
-
-void report(const HiddenFailure &failure)
-{
-    if (presenter()) {
-        presenter()(failure);
-        return;
-    }
-    const QByteArray text = (failure.lastLines + QLatin1Char('\n')
-                             + failureText(QFileInfo(failure.program).fileName(), failure.exitCode, failure.crashed)
-                             + QLatin1Char('\n'))
-                                .toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-}
-
-} // namespace
 
 void installHiddenFailurePresenter(HiddenFailurePresenter p)
 {

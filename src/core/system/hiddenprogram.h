@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFile;
 class QProcess;
 
 namespace Shell {
@@ -30,6 +31,11 @@ void installHiddenFailurePresenter(HiddenFailurePresenter presenter);
 // How a program ended, as one line: "csound failed with exit code 1." or
 // "csound was ended before it finished."
 QString failureText(const QString &programName, int exitCode, bool crashed);
+
+// The last lines (at most HiddenFailureLines) of what a program wrote into
+// output, a file open for reading, without the terminal control sequences
+// that programs such as csound colour their messages with.
+QString lastLines(QFile &output);
 
 // Starts a program without a window, with nothing on its standard input.
 // What it writes is kept aside, not shown; when it ends with an exit code

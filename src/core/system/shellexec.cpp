@@ -3,6 +3,7 @@
 #include "core/system/desktop.h"
 #include "core/system/exetype.h"
 #include "core/system/hiddenprogram.h"
+#include "core/system/terminalstart.h"
 #include "core/settings/settings.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace Shell {
 
@@ -37,15 +40,6 @@ ConsolePresenter &consolePresenter()
 {
     static ConsolePresenter presenter;
     return presenter;
-}
-
-bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    return process.startDetached();
 }
 
 using Failure = StartResult::Failure;
@@ -96,6 +90,31 @@ ShellExecPlan openUrl(const QUrl &url, const QString &target)
 
 } // namespace
 
+QString findProgram(const QString &name, const QString &folder)
+{
+    if (name.isEmpty() || name.contains(QChar(0)))
+        return QString();
+    if (name.contains(QLatin1Char('/'))) {
+        const QDir base = folder.isEmpty() ? QDir::current() : QDir(folder);
+        return QDir::cleanPath(base.absoluteFilePath(name));
+    }
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(found).absoluteFilePath());
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    // QProcess would look for a bare name in the working folder first.
+    const QString found = findProgram(program, folder);
+    if (found.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(found);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    return process.startDetached();
+}
+
 Show showFromNumber(int number)
 {
     switch (number) {
@@ -130,8 +149,8 @@ QStringList terminalCommand(Show show)
     QStringList words = splitParameters(Settings::readText(SettingKey::Terminal));
     if (words.isEmpty())
         return {};
-    const QString found = QStandardPaths::findExecutable(words.first());
-    if (found.isEmpty())
+    const QString found = findProgram(words.first());
+    if (found.isEmpty() || !QFileInfo(found).isExecutable())
         return {};
     // In front of the options of the setting, which end with the one that
     // takes the command ("-e").
@@ -142,11 +161,22 @@ QStringList terminalCommand(Show show)
 
 QStringList terminalWrapper()
 {
+    // An empty marker, or one that can no longer be made (a terminal that
+    // ran the wrapper only after its launcher had returned), stops nothing:
+    // "true" is no special built-in, whose failed redirection would end
+    // the shell.
     static const QString script = QStringLiteral(
+        "[ -z \"$1\" ] || { true >\"$1\"; } 2>/dev/null; shift; "
         "\"$@\"; status=$?; if [ \"$status\" -ne 0 ]; then "
         "printf '\\n%s failed with exit code %s. Press Enter to close this window.' \"${1##*/}\" \"$status\"; "
         "read -r answer; fi; exit \"$status\"");
     return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh")};
+}
+
+QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &program,
+                              const QStringList &arguments)
+{
+    return terminal.mid(1) + terminalWrapper() + QStringList{marker, program} + arguments;
 }
 
 QString terminalFailureText(const QString &programName, int exitCode)
@@ -161,7 +191,7 @@ void installConsolePresenter(ConsolePresenter presenter)
     consolePresenter() = std::move(presenter);
 }
 
-QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show)
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show, const QString &note)
 {
     // Owned by the application, so a program still running when Kantrel
     // ends goes with it, as a program ends with its closed console.
@@ -178,8 +208,12 @@ QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments
         return nullptr;
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    if (presenter)
-        presenter(process, show);
+    if (presenter) {
+        presenter(process, show, note);
+    } else if (!note.isEmpty()) {
+        const QByteArray text = note.toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    }
     return process;
 }
 
@@ -233,22 +267,21 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
 
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         return failed(Failure::FolderNotFound);
+    const QDir base = folder.isEmpty() ? QDir::current() : QDir(folder);
+    // "open" and "explore" name a document or folder; the default verb
+    // names what the caller means to run.
+    const bool document = !verb.isEmpty();
     // A path is taken relative to the working folder (or the current one).
-    // A bare name is looked for in the working folder when one is given,
-    // else in PATH, else in the current folder.
+    // A bare name is a document in that folder for "open" and "explore";
+    // as a program it is found through PATH alone: a file of that name in
+    // the folder (a script beside the document) is never what runs.
     QString target;
-    if (file.contains(QLatin1Char('/'))) {
-        const QDir base = folder.isEmpty() ? QDir::current() : QDir(folder);
+    if (file.contains(QLatin1Char('/')) || document) {
         target = base.absoluteFilePath(file);
         if (!QFileInfo::exists(target))
             return failed(QFileInfo(target).absoluteDir().exists() ? Failure::FileNotFound : Failure::FolderNotFound);
     } else {
-        if (!folder.isEmpty() && QFileInfo::exists(QDir(folder).absoluteFilePath(file)))
-            target = QDir(folder).absoluteFilePath(file);
-        if (target.isEmpty())
-            target = QStandardPaths::findExecutable(file);
-        if (target.isEmpty() && QFileInfo::exists(QDir::current().absoluteFilePath(file)))
-            target = QDir::current().absoluteFilePath(file);
+        target = findProgram(file);
         if (target.isEmpty())
             return failed(Failure::FileNotFound);
     }
@@ -259,7 +292,10 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
             return failed(Failure::NoHandler);
         return openUrl(QUrl::fromLocalFile(target), target);
     }
-    if (!isProgram(target))
+    // "open" hands a file to the desktop as a document, whatever its
+    // permissions: data files are executable by accident (on FAT and SMB
+    // mounts, in unpacked archives), and opening one never runs it.
+    if (document || !isProgram(target))
         return openUrl(QUrl::fromLocalFile(target), target);
 
     ShellExecPlan plan;
@@ -273,8 +309,9 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
         const QStringList terminal = terminalCommand(show);
         if (!terminal.isEmpty()) {
             plan.inTerminal = true;
+            plan.terminal = terminal;
             plan.program = terminal.first();
-            plan.arguments = terminal.mid(1) + terminalWrapper() + QStringList{target} + arguments;
+            plan.arguments = terminalArguments(terminal, QString(), target, arguments);
         } else {
             plan.inConsole = true;
         }
@@ -291,6 +328,9 @@ StartResult shellExec(const QString &verb, const QString &file, const QStringLis
             failed(r);
         return r;
     };
+    const auto startedOnConsole = [&](const ShellExecPlan &plan) {
+        return startOnConsole(plan, arguments, show) != nullptr;
+    };
     const ShellExecPlan plan = planShellExec(verb, file, arguments, folder, show);
     switch (plan.action) {
     case ShellExecPlan::Action::Fail:
@@ -298,19 +338,29 @@ StartResult shellExec(const QString &verb, const QString &file, const QStringLis
     case ShellExecPlan::Action::OpenUrl: {
         // The handler is watched to its end: one that ends without having
         // opened the address is a failure, told from the event loop.
-        const bool handed = Platform::handUrlOver(plan.url, [failed] {
-            if (failed)
+        const bool handed = Platform::handUrlOver(plan.url, [failed](const Platform::HandlerEnd &end) {
+            if (!failed)
+                return;
+            if (end.foundNoProgram()) {
                 failed(StartResult::failed(Failure::NoHandler));
+                return;
+            }
+            StartResult r = StartResult::failed(Failure::HandlerFailed);
+            r.handler = end.program;
+            r.exitCode = end.exitCode;
+            r.crashed = end.crashed;
+            failed(r);
         });
         return result(handed ? Failure::None : Failure::NoHandler);
     }
     case ShellExecPlan::Action::StartProgram:
         if (plan.hidden ? startHidden(plan.program, plan.arguments, plan.workingFolder) != nullptr
-            : plan.inConsole ? startOnConsole(plan, arguments, show) != nullptr
-                             : startDetached(plan.program, plan.arguments, plan.workingFolder))
+            : plan.inConsole  ? startedOnConsole(plan)
+            : plan.inTerminal ? startInTerminal(plan, arguments, show, failed)
+                              : startDetached(plan.program, plan.arguments, plan.workingFolder))
             return result(Failure::None);
         // A terminal that would not start: the program on our console.
-        if (plan.inTerminal && startOnConsole(plan, arguments, show))
+        if (plan.inTerminal && startedOnConsole(plan))
             return result(Failure::None);
         return result(QFileInfo::exists(plan.target) ? Failure::CannotRun : Failure::FileNotFound);
     }

@@ -19,16 +19,37 @@ struct StartResult
         FolderNotFound, // its folder, or the working folder, does not exist
         CannotRun,      // the program exists but could not be started
         NoHandler,      // nothing handles this verb or document
+        HandlerFailed,  // the desktop's handler for the document ended with a failure
     };
     Failure failure = Failure::None;
+    // HandlerFailed: the handler program (xdg-open) and how it ended.
+    QString handler;
+    int exitCode = 0;
+    bool crashed = false;
 
     bool started() const { return failure == Failure::None; }
-    static StartResult failed(Failure why) { return StartResult{why}; }
+    static StartResult failed(Failure why) { return StartResult{why, {}, 0, false}; }
 };
 
+// The program a name stands for, as an absolute path, or empty when there
+// is none. A bare name (no "/") is looked for in PATH alone: never in the
+// folder a program starts in nor in the current folder, so a file that
+// happens to lie there decides nothing. A name with a "/" is a path as the
+// user wrote it, taken relative to folder (empty: the current folder).
+QString findProgram(const QString &name, const QString &folder = QString());
+
+// Starts the program findProgram finds for the name, with the arguments, in
+// folder, without waiting for it and never through a shell. False when there
+// is no such program or it could not be started. The desktop's service of
+// plain starts (Platform::startDetached) is this one.
+bool startDetached(const QString &program, const QStringList &arguments, const QString &folder = QString());
+
 // Called once when a start fails: at once, with the result shellExec then
-// returns, or later, from the event loop, when the desktop's handler for a
-// document, folder or address ended without having opened it (NoHandler).
+// returns, or later, from the event loop: when the desktop's handler for a
+// document, folder or address ended without having opened it (NoHandler
+// when it found no program for it, else HandlerFailed with how it ended),
+// or when a program whose terminal failed could not be started on our
+// console either.
 using FailureHandler = std::function<void(const StartResult &)>;
 
 // The window a program is started in.
@@ -46,14 +67,18 @@ Show showFromNumber(int number);
 // not wait for it. Shows no message itself: a caller that must tell the
 // user looks at the result and passes failed for what goes wrong later.
 //
-// verb "open" (or empty):
-//  - a URL ("http:", "mailto:", "file:" ...), a folder or a file that is not a
-//    program goes to the desktop's handler for it (arguments are ignored),
-//    which is watched to its end: a handler that ends without having opened
-//    it runs failed;
-//  - a program (an executable ELF file or "#!" script; a bare name is looked
-//    up in PATH) is started directly with the arguments, never through a
-//    shell, in folder (empty: the current folder).
+// verb "open": a URL ("http:", "mailto:", "file:" ...), a folder or a file
+// (a path, or a name in folder) goes to the desktop's handler for it,
+// whatever the file holds and whatever its permissions: a file that happens
+// to be executable is opened as a document, never run. The handler is
+// watched to its end: one that ends without having opened it runs failed.
+// Arguments are ignored.
+// The default verb (empty) starts what the caller names as a program:
+//  - a program (an executable ELF file or "#!" script) is started directly
+//    with the arguments, never through a shell, in folder (empty: the
+//    current folder); a bare name is found through PATH alone (findProgram);
+//  - a URL, a folder or a file named by a path that is not a program goes
+//    to the desktop's handler, as with "open".
 // verb "explore" opens a folder in the file manager.
 // verb "find" opens the desktop's file search window on a folder (file):
 // catfish, or kfind (first on a KDE desktop); FolderNotFound when the
@@ -67,7 +92,10 @@ Show showFromNumber(int number);
 // asked for that window state where it knows how (terminalCommand), or, when
 // that terminal cannot be found or started or the setting is empty, on the
 // program's own console: its output and how it ended are shown by the
-// installed console presenter, in that window state.
+// installed console presenter, in that window state. The terminal is
+// watched until the program has started in it (startInTerminal): one that
+// ends with a failure before that leaves the program to our console, which
+// shows first what the terminal said.
 StartResult shellExec(const QString &verb, const QString &file, const QStringList &arguments,
                       const QString &folder, Show show, const FailureHandler &failed = {});
 
@@ -86,7 +114,8 @@ struct ShellExecPlan
     QString program;                    // StartProgram: what is started ...
     QStringList arguments;              // ... with these arguments
     QString workingFolder;              // ... in this folder (empty: inherited)
-    bool inTerminal = false;            // program is the terminal emulator
+    bool inTerminal = false;            // program is the terminal emulator ...
+    QStringList terminal;               // ... whose command this is (program and options)
     bool inConsole = false;             // visible, but no terminal: our console
     bool hidden = false;                // no window: started with startHidden
     QString target;                     // the program or document resolved
@@ -110,24 +139,33 @@ QStringList terminalCommand(Show show = Show::Normal);
 // links to. Empty for a normal window and for a terminal that has none.
 QStringList terminalStateOptions(const QString &terminal, Show show);
 
-// What a terminal runs in front of a program and its arguments: a small
-// shell wrapper that takes them as its own arguments (never as shell text),
-// runs the program and, when it fails, keeps the terminal open with the
-// exit code until Enter is pressed, so that its messages can be read.
+// What a terminal runs in front of a marker path, a program and its
+// arguments: a small shell wrapper that takes them as its own arguments
+// (never as shell text), creates the marker file (when the path is not
+// empty) to tell that the program is about to run, runs the program and,
+// when it fails, keeps the terminal open with the exit code until Enter is
+// pressed, so that its messages can be read.
 QStringList terminalWrapper();
+// The arguments of the terminal (its command as terminalCommand gives it)
+// that run program with its arguments inside the wrapper.
+QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &program,
+                              const QStringList &arguments);
 // The line the wrapper shows after a failure.
 QString terminalFailureText(const QString &programName, int exitCode);
 
-// Shows a program started on the console: its merged standard output and
-// error as they come and how it ended, in a window shown in the window state
+// Shows a program started on the console: note (what to say before the
+// program's own lines; usually empty), its merged standard output and error
+// as they come and how it ended, in a window shown in the window state
 // (show). Called once the program has started; the process ends when the
 // program does and is deleted later.
-using ConsolePresenter = std::function<void(QProcess *process, Show show)>;
+using ConsolePresenter = std::function<void(QProcess *process, Show show, const QString &note)>;
 void installConsolePresenter(ConsolePresenter presenter);
 
 // Starts the planned program (target, arguments, working folder) on the
-// console. Without a presenter its output goes to this program's standard
-// output and error. Null when it could not be started.
-QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show);
+// console, with the note shown before its output. Without a presenter its
+// output goes to this program's standard output and error, and the note to
+// the standard error. Null when it could not be started.
+QProcess *startOnConsole(const ShellExecPlan &plan, const QStringList &arguments, Show show,
+                         const QString &note = QString());
 
 } // namespace Shell

@@ -1,5 +1,8 @@
 #include "core/system/terminalrun.h"
 
+#include "core/system/hiddenprogram.h"
+#include "core/system/terminalstart.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -48,9 +51,29 @@ bool TerminalRun::start(const QStringList &terminal, const QString &program, con
                             + arguments);
     m_terminal.setWorkingDirectory(folder);
     m_terminal.setStandardInputFile(QProcess::nullDevice());
-    m_terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    // What the terminal says of itself is kept, to be told when it fails.
+    const QString output = m_dir.filePath(QStringLiteral("output"));
+    m_output.setFileName(output);
+    if (m_output.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        m_terminal.setStandardOutputFile(output, QIODevice::Append);
+        m_terminal.setStandardErrorFile(output, QIODevice::Append);
+    } else {
+        m_terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    m_program = program;
     m_terminal.start();
     return m_terminal.waitForStarted(-1);
+}
+
+QString TerminalRun::failureNote() const
+{
+    if (m_started || m_terminal.state() != QProcess::NotRunning)
+        return QString();
+    const bool crashed = m_terminal.exitStatus() != QProcess::NormalExit;
+    if (!crashed && m_terminal.exitCode() == 0)
+        return QString();
+    return Shell::terminalFailureNote(m_terminal.program(), crashed ? -1 : m_terminal.exitCode(), crashed,
+                                      m_output.isOpen() ? Shell::lastLines(m_output) : QString(), m_program);
 }
 
 void TerminalRun::readReports()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
@@ -30,6 +31,10 @@ public:
     bool hasEnded();
     // The wrapper reported the program's start.
     bool programStarted() const { return m_started; }
+    // Once the run has ended: what to tell before the program is run on our
+    // console instead, when the terminal ended with a failure before it ran
+    // the program (with what the terminal said); empty otherwise.
+    QString failureNote() const;
 
     // How long after the terminal's own process returned the program may
     // take to start before it is taken as never started.
@@ -39,6 +44,8 @@ private:
     void readReports();
 
     QTemporaryDir m_dir;
+    mutable QFile m_output; // what the terminal itself writes (read back when it fails)
+    QString m_program;
     QProcess m_terminal;
     int m_pipe = -1;
     QByteArray m_reports;

@@ -1,0 +1,138 @@
+#include "core/system/terminalstart.h"
+
+#include "core/system/hiddenprogram.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace Shell {
+
+namespace {
+
+// The terminals whose program has not shown yet that it started.
+QSet<QProcess *> &pending()
+{
+    static QSet<QProcess *> processes;
+    return processes;
+}
+
+// How often the marker of a terminal's program is looked for.
+constexpr int MarkerPollMs = 100;
+
+} // namespace
+
+QString terminalFailureNote(const QString &terminal, int exitCode, bool crashed, const QString &said,
+                            const QString &program)
+{
+    const QString name = QFileInfo(terminal).fileName();
+    const QString programName = QFileInfo(program).fileName();
+    QString note = crashed ? QStringLiteral("The terminal %1 was ended before it could run %2, which runs in this "
+                                            "window instead.")
+                                 .arg(name, programName)
+                           : QStringLiteral("The terminal %1 failed with exit code %3 before it could run %2, which "
+                                            "runs in this window instead.")
+                                 .arg(name, programName)
+                                 .arg(exitCode);
+    if (!said.trimmed().isEmpty())
+        note += QStringLiteral(" It said:\n") + said;
+    return note + QLatin1Char('\n');
+}
+
+bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Show show,
+                     const FailureHandler &failed)
+{
+    // The wrapper in the terminal creates the marker just before it runs
+    // the program; the folder is ours alone (mode 0700).
+    auto markerFolder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kantrel-terminal-XXXXXX"));
+    const QString marker = markerFolder->isValid() ? markerFolder->filePath(QStringLiteral("started")) : QString();
+    // What the terminal writes goes into a file, as a hidden program's
+    // does, so that it may go on writing after Kantrel has ended.
+    auto output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kantrel-output-XXXXXX"));
+    output->setAutoRemove(false);
+    const bool kept = output->open();
+
+    auto *process = new QProcess;
+    process->setProgram(plan.program);
+    process->setArguments(terminalArguments(plan.terminal, marker, plan.target, arguments));
+    process->setWorkingDirectory(plan.workingFolder);
+    process->setStandardInputFile(QProcess::nullDevice());
+    if (kept) {
+        process->setStandardOutputFile(output->fileName(), QIODevice::Append);
+        process->setStandardErrorFile(output->fileName(), QIODevice::Append);
+    } else {
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+    }
+    process->start();
+    const bool started = process->waitForStarted(-1);
+    if (kept)
+        QFile::remove(output->fileName());
+    if (!started) {
+        delete process;
+        return false;
+    }
+    keepUntilEnded(process);
+    if (marker.isEmpty())
+        return true; // nothing to tell a failed start by
+
+    pending().insert(process);
+    auto ran = std::make_shared<bool>(false);
+    // Once the program has started, the terminal is the program's window
+    // and its end is none of ours.
+    auto *poll = new QTimer(process);
+    poll->setInterval(MarkerPollMs);
+    QObject::connect(poll, &QTimer::timeout, process, [process, poll, ran, markerFolder, marker] {
+        if (!QFileInfo::exists(marker))
+            return;
+        *ran = true;
+        pending().remove(process);
+        poll->stop();
+        markerFolder->remove();
+    });
+    poll->start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, poll, ran, markerFolder, marker, output, kept, plan, arguments, show,
+                      failed](int exitCode, QProcess::ExitStatus status) {
+                         poll->stop();
+                         pending().remove(process);
+                         const bool crashed = status != QProcess::NormalExit;
+                         const bool programRan = *ran || QFileInfo::exists(marker);
+                         markerFolder->remove();
+                         if (programRan || (!crashed && exitCode == 0))
+                             return;
+                         const QString note = terminalFailureNote(plan.program, exitCode, crashed,
+                                                                  kept ? lastLines(*output) : QString(), plan.target);
+                         if (!startOnConsole(plan, arguments, show, note) && failed) {
+                             failed(StartResult::failed(QFileInfo::exists(plan.target)
+                                                            ? StartResult::Failure::CannotRun
+                                                            : StartResult::Failure::FileNotFound));
+                         }
+                     });
+    return true;
+}
+
+bool terminalStartsPending()
+{
+    return !pending().isEmpty();
+}
+
+void waitForTerminalStarts(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!pending().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(10);
+    }
+}
+
+} // namespace Shell
