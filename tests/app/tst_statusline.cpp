@@ -155,37 +155,30 @@ private Q_SLOTS:
     // A file with characters outside ASCII: the size is what the text takes
     // in the encoding it is saved in (UTF-8 bytes, or one byte a character in
     // Latin-1), the caret label counts characters, and both follow typing.
-    // Just opened, the size is the file's, also where reading a MAC text
-    // made it shorter (its CR LF breaks after a first lone CR became LF).
     void otherCharactersCountAsCharacters_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("sizeOpened");
         QTest::addColumn<QString>("sizeTyped");
-        QTest::addColumn<QString>("platform");
         QTest::addRow("UTF-8, a character of four bytes")
             << QByteArray("; \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\ni1 0 1\n") << QStringLiteral("19 bytes")
-            << QStringLiteral("20 bytes") << "UNIX";
+            << QStringLiteral("20 bytes");
         QTest::addRow("UTF-8, characters of two bytes")
             << QByteArray("; \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\ni1 0 1\n") << QStringLiteral("18 bytes")
-            << QStringLiteral("19 bytes") << "UNIX";
+            << QStringLiteral("19 bytes");
         QTest::addRow("Latin-1") << QByteArray("; \xe9\xe8\xe0\xfc\ni1 0 1\n") << QStringLiteral("14 bytes")
-                                 << QStringLiteral("15 bytes") << "UNIX";
-        QTest::addRow("MAC text, CR LF after the first break")
-            << QByteArray("; \xc3\xa9t\xc3\xa9" "a\ri1 0 1\r\n") << QStringLiteral("17 bytes")
-            << QStringLiteral("17 bytes") << "MAC";
+                                 << QStringLiteral("15 bytes");
     }
     void otherCharactersCountAsCharacters()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, sizeOpened);
         QFETCH(QString, sizeTyped);
-        QFETCH(QString, platform);
         const QString path = write(QStringLiteral("wide.sco"), bytes);
         MainWindow w;
         QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(path));
-        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - ") + sizeOpened + QStringLiteral(" - ") + platform),
+        QVERIFY2(w.statusText().contains(QStringLiteral(" - 3 lines - ") + sizeOpened + QStringLiteral(" - UNIX")),
                  qPrintable(w.statusText()));
         w.editor()->setFocus();
         QTest::keyClick(w.editor(), Qt::Key_End);

@@ -81,7 +81,6 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
     m_document->setType(type);
     m_document->setPath(name);
     m_file = {};
-    m_fileBytes = -1;
     m_document->setEncoding(TextEncoding::Utf8);
     m_document->setModified(false);
     Q_EMIT created();
@@ -146,7 +145,6 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setType(type);
     m_document->setPath(path);
     m_file = file.identity;
-    m_fileBytes = file.fileBytes;
     m_document->setEncoding(file.encoding);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
@@ -229,9 +227,6 @@ bool DocumentController::saveFile(const QString &path)
     }
     m_editor->setSavePoint();
     m_file = check.written;
-    m_fileBytes = !fromText                          ? qint64(m_editor->rawTextView().size())
-                : encoding == TextEncoding::Latin1 ? qint64(text.size())
-                                                   : qint64(text.toUtf8().size());
     m_document->setEncoding(encoding);
     m_document->setPath(path);
     m_document->setModified(false);

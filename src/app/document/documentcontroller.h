@@ -46,10 +46,6 @@ public:
     // Writes the document to path and makes it the document's path. True
     // when written; a failure is reported and changes nothing.
     bool saveFile(const QString &path);
-    // The size in bytes of the file the document was last read from or
-    // written to; -1 for a document that has none. Reading a MAC text turns
-    // its breaks into LF, which can make the text shorter than its file.
-    qint64 fileBytes() const { return m_fileBytes; }
     // Says which saves of path (of any file when path is empty) were
     // interrupted and offers to put the earlier contents back, or to keep
     // the file as it is. A save the user decides on later is asked about
@@ -115,7 +111,6 @@ private:
     std::function<void(const QString &)> m_status;
     // The file the document was read from or last written to.
     FileSaving::FileIdentity m_file;
-    qint64 m_fileBytes = -1;
     // The kept copies the user left for later.
     QSet<QString> m_postponed;
     // What was told of kept copies that could not be read or were not used.

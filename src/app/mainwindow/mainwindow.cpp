@@ -277,13 +277,9 @@ void MainWindow::statusFileInfo()
         tellIfMissing(path);
         return;
     }
-    // Unchanged since it was read or written, the document is its file, and
-    // the file's size is told (a MAC text read in is shorter where its breaks
-    // were CR LF). Otherwise the size the text takes in the encoding it is
-    // saved in: the editor holds UTF-8; in Latin-1 a character is a byte.
-    const qint64 fileBytes = m_documentController->fileBytes();
-    const qint64 bytes = !m_document->isModified() && fileBytes >= 0 ? fileBytes
-                       : m_document->encoding() == TextEncoding::Latin1 ? qint64(m_editor->textLength())
+    // The size the text takes in the encoding it is saved in: the editor
+    // holds UTF-8; in Latin-1 a character is a byte.
+    const qint64 bytes = m_document->encoding() == TextEncoding::Latin1 ? qint64(m_editor->textLength())
                                                                         : qint64(m_editor->rawTextView().size());
     setStatusText(StatusText::documentInfo(Files::shellDisplayName(path), dateAttributes, m_editor->lineCount(), bytes,
                                            LineEndings::platformName(m_document->lineEndings())));

@@ -253,7 +253,6 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
         error = notTextMessage();
         return false;
     }
-    const qint64 fileBytes = bytes.size();
 
     QString text;
     TextEncoding encoding = TextEncoding::Utf8;
@@ -272,7 +271,6 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     out.platform = platform;
     out.utf8 = encoding == TextEncoding::Utf8 && platform != LineEndings::LineEnding::Mac ? bytes : QByteArray();
     out.identity = identity;
-    out.fileBytes = fileBytes;
     error.clear();
     return true;
 }
@@ -287,7 +285,6 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         error = notTextMessage();
         return false;
     }
-    const qint64 fileBytes = bytes.size();
     const ByteScan scan = scanBytes(bytes);
     qsizetype characters = scan.units;
     const LineEndings::LineEnding platform = LineEndings::detectPlatform(QByteArrayView(bytes));
@@ -310,7 +307,6 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
         out.utf8 = QByteArray();
     }
     out.identity = identity;
-    out.fileBytes = fileBytes;
     error.clear();
     return true;
 }

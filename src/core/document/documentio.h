@@ -33,8 +33,6 @@ struct LoadedText
     // The file that was read, so that a save can tell whether the path
     // still leads to it.
     FileSaving::FileIdentity identity;
-    // The size of the file that was read, in bytes.
-    qint64 fileBytes = 0;
 };
 
 namespace DocumentIo {
