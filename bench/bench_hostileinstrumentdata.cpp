@@ -102,9 +102,9 @@ int main(int argc, char **argv)
         {"300,000 deep (2.1 MB)", [] { return deep(300000); }},
         {"200,000 instr (37 MB)", [] { return manyInstruments(200000, 150, false); }},
         {"entity bomb", [] { return bomb(); }},
-        {"99,999 instr, one number", [] { return manyInstruments(99999, 100, false); }},
-        {"99,999 instr, 32,767 numbers", [] { return manyInstruments(99999, 100, true); }},
-        {"49 instr x 2,000 p-fields", [] { return wideInstruments(49, 2000); }},
+        {"49,999 instr, one number", [] { return manyInstruments(49999, 200, false); }},
+        {"49,999 instr, 32,767 numbers", [] { return manyInstruments(49999, 200, true); }},
+        {"24 instr x 2,000 p-fields", [] { return wideInstruments(24, 2000); }},
     };
     std::printf("hostile instrument data side files, read as the tools read them (best of %d):\n",
                 BenchSupport::runs);

@@ -243,10 +243,10 @@ private Q_SLOTS:
                                                "which stored data never does. It is left as it is.");
         QTest::addRow("300,000 deep") << deep(300000) << tooDeep;
         QTest::addRow("65 deep") << deep(63) << tooDeep;
-        QTest::addRow("100,001 elements")
-            << QStringLiteral("<instruments>") + QStringLiteral("<instr number=\"1\"/>").repeated(100000)
+        QTest::addRow("50,001 elements")
+            << QStringLiteral("<instruments>") + QStringLiteral("<instr number=\"1\"/>").repeated(50000)
                    + QStringLiteral("</instruments>")
-            << "The stored data cannot be read: it holds more than 100000 elements, which stored data never does. "
+            << "The stored data cannot be read: it holds more than 50000 elements, which stored data never does. "
                "It is left as it is.";
         QTest::addRow("2,001 p-fields")
             << QStringLiteral("<instruments><instr number=\"1\">") + QStringLiteral("<p number=\"1\"/>").repeated(2001)

@@ -36,7 +36,7 @@ QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStr
 // characters (for a side file, its size in bytes), the number of its
 // elements and how deep they nest. A block beyond one of them is not read.
 inline constexpr qsizetype maxBlockSize = 16 * 1024 * 1024;
-inline constexpr qsizetype maxElements = 100000;
+inline constexpr qsizetype maxElements = 50000;
 inline constexpr int maxDepth = 64;
 
 // The reason a block of the length cannot be read, or empty when the

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace InstrumentData {
@@ -57,6 +58,8 @@ struct Record {
     QString error;
     QSet<int> numbers;
     qsizetype fieldElements = 0;
+    // Its p-fields are not wanted (another instrument is looked for).
+    bool passedOver = false;
 };
 
 void startInstrument(Record &r, const QXmlStreamAttributes &a)
@@ -121,13 +124,14 @@ bool isBlank(const QString &block)
 // "instruments" element, in document order, each with the "p" elements at
 // any depth inside it. The block is read once, to its end, within the
 // limits of DocumentData::BlockReader; a block it cannot read yields no
-// element and the reason.
+// element and the reason. With wanted, only the instrument of that number
+// gets its p-fields (the others count against the limits all the same).
 struct Scan {
     QList<Record> records;
     QString unreadable;
 };
 
-Scan scan(const QString &block)
+Scan scan(const QString &block, std::optional<int> wanted = std::nullopt)
 {
     Scan s;
     if (isBlank(block))
@@ -151,6 +155,10 @@ Scan scan(const QString &block)
             } else if (name == u"instr") {
                 Record r;
                 startInstrument(r, xml.attributes());
+                if (wanted) {
+                    bool number = false;
+                    r.passedOver = NumberText::toNumber(r.numberText, &number) != *wanted || !number;
+                }
                 open.append({s.records.size(), reader.depth()});
                 s.records << r;
             } else if (name == u"p") {
@@ -164,7 +172,8 @@ Scan scan(const QString &block)
                                            .arg(maxFields);
                         return s;
                     }
-                    addField(r, xml.attributes());
+                    if (!r.passedOver)
+                        addField(r, xml.attributes());
                 }
             }
         } else if (xml.isEndElement()) {
@@ -328,7 +337,7 @@ QString instrumentsXml(QList<Instrument> &instruments, const QStringList &kept, 
 Found readInstrument(int number, const QString &block)
 {
     Found found;
-    Scan s = scan(block);
+    Scan s = scan(block, number);
     if (!s.unreadable.isEmpty()) {
         found.outcome = Found::Unreadable;
         found.error = s.unreadable;
