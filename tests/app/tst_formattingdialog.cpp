@@ -120,6 +120,34 @@ private Q_SLOTS:
         QCOMPARE(dialog.descriptionLabel()->text(), QStringLiteral("Replace spaces with tab characters."));
     }
 
+    // With no entry chosen, the first Down or Up chooses the first entry,
+    // the one the list marks as current; the next Down moves on.
+    void firstArrowChoosesTheFirstEntry_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Down") << int(Qt::Key_Down);
+        QTest::addRow("Up") << int(Qt::Key_Up);
+    }
+    void firstArrowChoosesTheFirstEntry()
+    {
+        QFETCH(int, key);
+        EditorControl editor;
+        editor.setText(QStringLiteral("a  b"));
+        FormattingDialog dialog(&editor);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QListWidget *list = dialog.modeList();
+        list->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(list->selectedItems().isEmpty());
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().first()), 0);
+        QCOMPARE(dialog.descriptionLabel()->text(), QStringLiteral("Replace spaces with tab characters."));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->row(list->selectedItems().first()), 1);
+    }
+
     void okWithoutChoiceAsks()
     {
         m_messages.clear();

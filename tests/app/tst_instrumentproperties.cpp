@@ -1,7 +1,10 @@
 // Tools > Instrument Properties: the tree of instruments and p-fields, the
 // checks made when a node is left, the commands, and what OK stores in the
 // side file or the unified document's section (exact text), asking first.
+#include "app/instruments/documentdatastore.h"
+#include "app/instruments/fieldsmappingdialog.h"
 #include "app/instruments/instrumentpropertiesdialog.h"
+#include "app/instruments/istatementwindow.h"
 #include "app/widgets/errorreporter.h"
 #include "core/document/textfiles.h"
 #include "core/system/files.h"
@@ -281,20 +284,81 @@ private Q_SLOTS:
         w.show();
         QVERIFY(w.openFile(orc));
         m_answers.answer = Platform::MessageAnswer::Cancel; // no bug mail
-        QVERIFY(properties(w, [this, readable](Properties *d) {
-            QCOMPARE(d->tree()->topLevelItemCount(), readable ? 1 : 0);
-            if (readable) {
+        if (readable) {
+            QVERIFY(properties(w, [this](Properties *d) {
+                QCOMPARE(d->tree()->topLevelItemCount(), 1);
                 m_inputs.answers << QStringLiteral("6");
                 d->newInstrument();
                 QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            }
-        }));
+            }));
+            QVERIFY(!m_answers.boxes.isEmpty());
+            QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::FileAccess));
+            QVERIFY(m_answers.boxes.first().kind
+                    == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
+        } else {
+            // Nothing to edit is shown, so nothing can be stored over it.
+            QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), kProperties}));
+            QCOMPARE(m_answers.texts(), QStringList{why});
+            QVERIFY(m_answers.boxes.first().kind == Platform::MessageIcon::Warning);
+        }
         QFile::setPermissions(side, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(!m_answers.boxes.isEmpty());
-        QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::FileAccess));
-        QVERIFY(m_answers.boxes.first().kind
-                == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
         QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
+    }
+
+    // Stored data that cannot be read at all, in the side file: the
+    // Instrument Properties dialog does not open (and would store nothing),
+    // p-Fields mapping and the i-statement window do nothing; each says why,
+    // and the file stays as it was.
+    void unreadableDataIsToldAndLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        const QByteArray deep = "<instruments><instr number=\"1\" name=\"x\">" + QByteArray("<a>").repeated(300000)
+                                + QByteArray("</a>").repeated(300000) + "</instr></instruments>";
+        QTest::addRow("300,000 deep") << deep
+                                      << "The stored data cannot be read: its elements nest more than 64 deep, "
+                                         "which stored data never does. It is left as it is.";
+        QByteArray wide = "<instruments>";
+        for (int n = 0; n < 200000; ++n)
+            wide += "<instr number=\"1\" name=\"instrument\" description=\"" + QByteArray(120, 'd') + "\"/>\r\n";
+        wide += "</instruments>";
+        QTest::addRow("200,000 instruments")
+            << wide
+            << QStringLiteral("The stored data cannot be read: it is %1 MB long, and stored data is never longer "
+                              "than 16 MB. It is left as it is.")
+                   .arg(double(wide.size()) / (1024 * 1024), 0, 'f', 1);
+        QTest::addRow("entity bomb")
+            << QByteArray("<!DOCTYPE instruments [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><instruments><instr number=\"1\" "
+                          "name=\"&c;\"/></instruments>")
+            << "The stored data cannot be read: it holds a document type declaration (<!DOCTYPE>), which stored "
+               "data never has. It is left as it is.";
+    }
+    void unreadableDataIsToldAndLeftAlone()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        const QString sco = writeDocument(QStringLiteral("song.sco"), "i1 0 1\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        writeFile(side, bytes);
+        EditorControl editor;
+        editor.setRawText("i1 0 1\n");
+        Document document;
+        document.setPath(sco);
+        document.setType(DocTypes::TypeScore);
+        DocumentDataStore store(&document, &editor);
+
+        Properties d(&store);
+        QCOMPARE(d.unreadable(), why);
+        QCOMPARE(d.exec(), int(QDialog::Rejected));
+        d.store();
+        FieldsMappingDialog mapping(&editor, &document, &store);
+        mapping.numberBox()->setText(QStringLiteral("1"));
+        mapping.accept();
+        editor.setSelection(0, 0);
+        IStatementWindow::editStatement(&editor, &store, nullptr, {});
+        QCOMPARE(m_answers.texts(), QStringList(4, why));
+        QCOMPARE(readBytes(side), bytes);
     }
 
     // Texts beyond ASCII, and every character that needs escaping, survive
@@ -482,18 +546,14 @@ private Q_SLOTS:
         QVERIFY(m_answers.texts().constFirst().contains(QStringLiteral("\"x\"")));
         QCOMPARE(readBytes(side), fixture(QStringLiteral("damaged-stored.xml")));
 
-        // Stored data that does not parse at all is never replaced.
+        // Stored data that does not parse at all is never replaced: the
+        // dialog says why and does not open.
         writeFile(side, "<instruments><instr number=\"1\">");
         m_answers.boxes.clear();
-        QVERIFY(properties(w, [this](Properties *d) {
-            QCOMPARE(d->tree()->topLevelItemCount(), 0);
-            m_inputs.answers << QStringLiteral("2");
-            d->newInstrument();
-            QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            QVERIFY(d->isVisible());
-        }));
-        QVERIFY2(m_answers.texts().value(0).startsWith(QStringLiteral("Cannot save Instrument Properties.\r\n\r\n")),
-                 qPrintable(m_answers.texts().join('|')));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), kProperties}));
+        QCOMPARE(m_answers.texts(),
+                 QStringList{"The stored data cannot be read (line 1, column 31: Premature end of document.); it is "
+                             "left as it is."});
         QCOMPARE(readBytes(side), QByteArray("<instruments><instr number=\"1\">"));
     }
 };

@@ -181,6 +181,47 @@ private Q_SLOTS:
         QCOMPARE(enabledTools(editor), enabled);
     }
 
+    // Save of a new name appends it to the list unselected: the name box
+    // keeps the name, Delete and the moves stay off, also once the user
+    // has gone on to another field, and Ctrl+U and Ctrl+I move nothing,
+    // whether Save came by its key or its button.
+    void savedNewNameIsNotSelected_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addRow("Ctrl+S") << true;
+        QTest::addRow("Save button") << false;
+    }
+    void savedNewNameIsNotSelected()
+    {
+        QFETCH(bool, byKey);
+        threePresets();
+        PresetEditor editor{ToolPaths()};
+        showEditor(editor);
+        QLineEdit *name = editor.presetBox()->lineEdit();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("Fresh"));
+        if (byKey)
+            QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        else
+            clickTool(editor, QStringLiteral("save"));
+        QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C", "Fresh"}));
+        // The user goes on in another field: leaving the name box chooses
+        // nothing.
+        QLineEdit *command = part<QLineEdit>(editor, "command");
+        QTest::mouseClick(command, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), command);
+        QCOMPARE(editor.presetBox()->count(), 4);
+        QCOMPARE(editor.presetBox()->currentIndex(), -1);
+        QCOMPARE(editor.presetBox()->currentText(), QString("Fresh"));
+        QCOMPARE(enabledTools(editor), (QStringList{"new", "save", "preset"}));
+        QTest::keyClick(command, Qt::Key_U, Qt::ControlModifier);
+        QTest::keyClick(command, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(PresetStore::names(), (QStringList{"A", "B", "C", "Fresh"}));
+        QCOMPARE(editor.presetBox()->currentIndex(), -1);
+        QCOMPARE(enabledTools(editor), (QStringList{"new", "save", "preset"}));
+    }
+
     void withNoPresetsOnlyNewAndMacros()
     {
         PresetEditor editor{ToolPaths()};

@@ -279,16 +279,32 @@ private Q_SLOTS:
     }
 
     // Ctrl+click on the flags button: the flags menu, filled once; a flag
-    // goes into the flags line and stays selected to be typed over.
+    // goes into the flags line apart from the text around it (as the
+    // picker puts it) and stays selected to be typed over.
+    void flagMenu_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("result");
+        QTest::addRow("after a blank") << "-W " << 3 << "-W -o fnam";
+        QTest::addRow("right after a flag") << "-d" << 2 << "-d -o fnam";
+        QTest::addRow("right before a flag") << "-d" << 0 << "-o fnam -d";
+        QTest::addRow("between two flags") << "-d-W" << 2 << "-d -o fnam -W";
+        QTest::addRow("empty line") << "" << 0 << "-o fnam";
+    }
     void flagMenu()
     {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, result);
         Document document;
         PresetHost host = PresetHost::desktop();
         host.document = &document;
         RunCsoundDialog d(host);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        d.flagsBox()->setEditText("-W ");
+        d.flagsBox()->setEditText(text);
+        d.flagsBox()->lineEdit()->setCursorPosition(caret);
         QTest::mouseClick(d.flagsButton(), Qt::LeftButton, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return d.flagMenu()->isVisible(); }));
         QCOMPARE(d.flagMenu()->actions().size(), 56);
@@ -299,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(output);
         QTest::mouseClick(d.flagMenu(), Qt::LeftButton, {}, d.flagMenu()->actionGeometry(output).center());
         QTRY_VERIFY(!d.flagMenu()->isVisible());
-        QCOMPARE(d.flagsBox()->currentText(), QString("-W -o fnam"));
+        QCOMPARE(d.flagsBox()->currentText(), result);
         QCOMPARE(d.flagsBox()->lineEdit()->selectedText(), QString("-o fnam"));
         QTest::mouseClick(d.flagsButton(), Qt::LeftButton, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return d.flagMenu()->isVisible(); }));

@@ -1,6 +1,7 @@
 // The stored instrument data: the exact text written (golden file), what
 // reading it gives back, and stored data the program did not write.
 #include "core/csound/instrumentdata.h"
+#include "core/csound/documentdata.h"
 
 #include <QFile>
 #include <QtTest>
@@ -159,8 +160,12 @@ private Q_SLOTS:
         const int got = InstrumentData::Found::Instrument;
         const int none = InstrumentData::Found::None;
         const int error = InstrumentData::Found::Error;
+        const int unreadable = InstrumentData::Found::Unreadable;
         QTest::addRow("no data") << "" << 1 << none << "";
-        QTest::addRow("data that does not parse") << "<instruments><instr number=\"1\">" << 1 << none << "";
+        QTest::addRow("blank data") << " \r\n\t" << 1 << none << "";
+        QTest::addRow("data that does not parse") << "<instruments><instr number=\"1\">" << 1 << unreadable << "";
+        QTest::addRow("text after the element")
+            << "<instruments><instr number=\"1\"/></instruments><x/>" << 1 << unreadable << "";
         QTest::addRow("no such number") << "<instruments><instr number=\"2\"/></instruments>" << 1 << none << "";
         QTest::addRow("the first of two with the number")
             << "<instruments><instr number=\"1\" name=\"a\"/><instr number=\"1\" name=\"b\"/></instruments>" << 1
@@ -197,7 +202,8 @@ private Q_SLOTS:
         QFETCH(QString, found);
         const InstrumentData::Found f = InstrumentData::readInstrument(number, block);
         QCOMPARE(int(f.outcome), outcome);
-        QCOMPARE(f.error.isEmpty(), outcome != InstrumentData::Found::Error);
+        QCOMPARE(f.error.isEmpty(),
+                 outcome != InstrumentData::Found::Error && outcome != InstrumentData::Found::Unreadable);
         if (outcome == InstrumentData::Found::Instrument)
             QCOMPARE(describe(f.instrument), found);
     }
@@ -220,6 +226,117 @@ private Q_SLOTS:
         const QString stored = InstrumentData::instrumentsXml(list, loaded.kept);
         QCOMPARE(stored.split(QStringLiteral("\r\n")), fixture(QStringLiteral("damaged-stored.xml")).split(QStringLiteral("\r\n")));
         QCOMPARE(stored, fixture(QStringLiteral("damaged-stored.xml")));
+    }
+
+    // Stored data no person or program writes: each is refused as a whole,
+    // in one pass, with the sentence that says why; nothing of it is read,
+    // nothing is kept to be written back, and a store over it is refused.
+    void hostileDataIsRefused_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("why");
+        const auto deep = [](int n) {
+            return QStringLiteral("<instruments><instr number=\"1\" name=\"x\">") + QStringLiteral("<a>").repeated(n)
+                   + QStringLiteral("</a>").repeated(n) + QStringLiteral("</instr></instruments>");
+        };
+        const QString tooDeep = QStringLiteral("The stored data cannot be read: its elements nest more than 64 deep, "
+                                               "which stored data never does. It is left as it is.");
+        QTest::addRow("300,000 deep") << deep(300000) << tooDeep;
+        QTest::addRow("65 deep") << deep(63) << tooDeep;
+        QTest::addRow("50,001 elements")
+            << QStringLiteral("<instruments>") + QStringLiteral("<instr number=\"1\"/>").repeated(50000)
+                   + QStringLiteral("</instruments>")
+            << "The stored data cannot be read: it holds more than 50000 elements, which stored data never does. "
+               "It is left as it is.";
+        QTest::addRow("2,001 p-fields")
+            << QStringLiteral("<instruments><instr number=\"1\">") + QStringLiteral("<p number=\"1\"/>").repeated(2001)
+                   + QStringLiteral("</instr></instruments>")
+            << "The stored data cannot be read: an instrument in it has more than 2000 p-fields, which no "
+               "instrument has. It is left as it is.";
+        QTest::addRow("longer than 16 MB")
+            << QStringLiteral("<instruments><!--") + QString(16 * 1024 * 1024, QLatin1Char('x'))
+                   + QStringLiteral("--></instruments>")
+            << "The stored data cannot be read: it is 16.0 MB long, and stored data is never longer than 16 MB. It "
+               "is left as it is.";
+        const QString doctype = QStringLiteral("The stored data cannot be read: it holds a document type declaration "
+                                               "(<!DOCTYPE>), which stored data never has. It is left as it is.");
+        QString bomb = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE instruments [\n<!ENTITY a0 \"lol\">\n");
+        for (int i = 1; i < 10; ++i)
+            bomb += QStringLiteral("<!ENTITY a%1 \"%2\">\n").arg(i).arg(QStringLiteral("&a%1;").arg(i - 1).repeated(10));
+        bomb += QStringLiteral("]>\n<instruments><instr number=\"1\" name=\"&a9;\"/></instruments>");
+        QTest::addRow("entity bomb") << bomb << doctype;
+        QTest::addRow("a harmless document type")
+            << "<!DOCTYPE instruments><instruments><instr number=\"1\"/></instruments>" << doctype;
+        QTest::addRow("an entity never declared")
+            << "<instruments><instr number=\"1\" name=\"&x;\"/></instruments>"
+            << "The stored data cannot be read (line 1, column 40: Entity 'x' not declared.); it is left as it is.";
+        QTest::addRow("not well-formed")
+            << "<instruments><instr number=\"1\">"
+            << "The stored data cannot be read (line 1, column 31: Premature end of document.); it is left as it "
+               "is.";
+    }
+    void hostileDataIsRefused()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, why);
+        const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(block);
+        QCOMPARE(loaded.unreadable, why);
+        QVERIFY(loaded.instruments.isEmpty());
+        QVERIFY(loaded.kept.isEmpty());
+        const InstrumentData::Found found = InstrumentData::readInstrument(1, block);
+        QCOMPARE(int(found.outcome), int(InstrumentData::Found::Unreadable));
+        QCOMPARE(found.error, why);
+        // The store reads the old block with the same limits (the one of
+        // p-fields is the instrument data's own).
+        if (why.contains(QLatin1String("p-fields")))
+            return;
+        QString merged = QStringLiteral("untouched");
+        QString error;
+        QVERIFY(!DocumentData::mergeElement(block, QStringLiteral("instruments"), QStringLiteral("<instruments/>\r\n"),
+                                            &merged, &error));
+        QCOMPARE(merged, QStringLiteral("untouched"));
+        QCOMPARE(error, why);
+    }
+
+    // Data at the limits is read: elements 64 deep, an instrument of 2,000
+    // p-fields.
+    void dataAtTheLimitsIsRead()
+    {
+        const QString deep = QStringLiteral("<instruments><instr number=\"1\">") + QStringLiteral("<a>").repeated(61)
+                             + QStringLiteral("<p number=\"1\" name=\"deep\"/>") + QStringLiteral("</a>").repeated(61)
+                             + QStringLiteral("</instr></instruments>");
+        const InstrumentData::Found found = InstrumentData::readInstrument(1, deep);
+        QCOMPARE(int(found.outcome), int(InstrumentData::Found::Instrument));
+        QCOMPARE(found.instrument.fieldCount(), 1);
+        QCOMPARE(found.instrument.fields().first().name, QStringLiteral("deep"));
+        QString wide = QStringLiteral("<instruments><instr number=\"1\">");
+        for (int n = 1; n <= InstrumentData::maxFields; ++n)
+            wide += QStringLiteral("<p number=\"%1\"/>").arg(n);
+        wide += QStringLiteral("</instr></instruments>");
+        const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(wide);
+        QVERIFY(loaded.unreadable.isEmpty());
+        QCOMPARE(loaded.instruments.size(), 1);
+        QCOMPARE(loaded.instruments.first().fieldCount(), InstrumentData::maxFields);
+        QCOMPARE(loaded.instruments.first().fields().last().key, QStringLiteral("i1p2000"));
+    }
+
+    // An instrument that cannot be read is kept as the block holds it, found
+    // by its place in the text: characters beyond the basic plane, CR LF
+    // line breaks and an XML declaration before it do not shift it.
+    void keptElementIsTheOneStored()
+    {
+        const QString block = QStringLiteral(
+            "<?xml version=\"1.0\"?>\r\n<!-- \U0001D11E notes -->\r\n<instruments>\r\n"
+            "<instr number=\"1\" name=\"\U0001D11E clef\"/>\r\n"
+            "<instr number=\"x\" name=\"a &amp; b\">\r\n<p number=\"1\" name=\"\U0001D11E?\"/>\r\n</instr>\r\n"
+            "<instr number=\"2\"><p/></instr></instruments>\r\n");
+        const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(block);
+        QCOMPARE(loaded.instruments.size(), 1);
+        QCOMPARE(loaded.instruments.first().name, QStringLiteral("\U0001D11E clef"));
+        QCOMPARE(loaded.kept,
+                 (QStringList{QStringLiteral("<instr number=\"x\" name=\"a &amp; b\">\r\n<p number=\"1\" "
+                                             "name=\"\U0001D11E&#63;\"/>\r\n</instr>\r\n"),
+                              QStringLiteral("<instr number=\"2\">\r\n<p/>\r\n</instr>\r\n")}));
     }
 };
 

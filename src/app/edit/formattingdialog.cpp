@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -56,8 +57,24 @@ FormattingDialog::FormattingDialog(EditorControl *editor, QWidget *owner) : QDia
         const int row = chosen.isEmpty() ? -1 : m_modeList->row(chosen.first());
         m_descriptionLabel->setText(row >= 0 && row < descriptions.size() ? descriptions.at(row) : QString());
     });
+    m_modeList->installEventFilter(this);
     connect(m_bOK, &QPushButton::clicked, this, &FormattingDialog::applyFormatting);
     connect(m_bCancel, &QPushButton::clicked, this, &FormattingDialog::cancelFormatting);
+}
+
+bool FormattingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // While no entry is chosen, the first arrow key chooses the entry the
+    // list marks as current (the first), instead of moving past it.
+    if (watched == m_modeList && event->type() == QEvent::KeyPress && m_modeList->selectedItems().isEmpty()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && key->modifiers() == Qt::NoModifier
+            && m_modeList->count() > 0) {
+            m_modeList->setCurrentRow(qMax(0, m_modeList->currentRow()), QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool FormattingDialog::run(EditorControl *editor, TabSpace::Mode mode, int tabSpaces,

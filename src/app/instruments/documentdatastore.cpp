@@ -35,22 +35,30 @@ DocumentDataStore::DocumentDataStore(const Document *document, EditorControl *ed
 {
 }
 
-QString DocumentDataStore::block() const
+QString DocumentDataStore::block(QString *why) const
 {
     const DocTypes::DocumentType type = m_document->type();
     // Only a unified document needs its text.
     const QString text = type == DocTypes::TypeUnified ? m_editor->text() : QString();
-    QString why;
-    const QString block = DocumentData::readBlock(type, m_document->path(), text, &why);
-    if (!why.isEmpty())
-        ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
+    QString failed;
+    const QString block = DocumentData::readBlock(type, m_document->path(), text, &failed);
+    if (why)
+        *why = failed;
+    else if (!failed.isEmpty())
+        ErrorReporter::reportError(QString(), failed, ErrorReporter::ErrorNumber::FileAccess);
     return block;
 }
 
 bool DocumentDataStore::storeElement(const QString &name, const QString &element, QString *reason)
 {
+    QString why;
+    const QString old = block(&why);
+    if (!why.isEmpty()) {
+        *reason = why;
+        return false;
+    }
     QString merged;
-    if (!DocumentData::mergeElement(block(), name, element, &merged, reason))
+    if (!DocumentData::mergeElement(old, name, element, &merged, reason))
         return false;
     return save(merged);
 }

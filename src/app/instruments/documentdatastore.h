@@ -14,16 +14,19 @@ class DocumentDataStore
 public:
     DocumentDataStore(const Document *document, EditorControl *editor);
 
-    // The stored block of the document; empty when it has none.
-    QString block() const;
+    // The stored block of the document; empty when it has none. A side file
+    // that cannot be read gives the empty text and its reason: in *why when
+    // why is given, else in the common error box.
+    QString block(QString *why = nullptr) const;
 
     // Stores element (the text of one element named name, in the block's
     // layout) in the block in place of its old element of that name. False
     // when nothing was stored: no place for the data (other text, an
     // untitled orchestra or score, an untitled unified document without
     // the section), the user's No or Cancel, a failed write (already
-    // shown), or an old block that cannot be read or holds another element
-    // (*reason then says why; it is otherwise left empty).
+    // shown), or an old block that cannot be read (a side file that cannot
+    // be read is never written over) or holds another element (*reason then
+    // says why; it is otherwise left empty).
     bool storeElement(const QString &name, const QString &element, QString *reason);
 
 private:

@@ -77,7 +77,15 @@ void FieldsMappingDialog::accept()
         return;
     }
     const int number = int(rounded);
-    const InstrumentData::Found found = InstrumentData::readInstrument(number, m_store->block());
+    QString why;
+    const QString block = m_store->block(&why);
+    const InstrumentData::Found found =
+        why.isEmpty() ? InstrumentData::readInstrument(number, block)
+                      : InstrumentData::Found{InstrumentData::Found::Unreadable, Instrument(), why};
+    if (found.outcome == InstrumentData::Found::Unreadable) {
+        showMessage(found.error, MessageIcon::Warning);
+        return;
+    }
     if (found.outcome == InstrumentData::Found::Error) {
         ErrorReporter::reportError(QString(), found.error, ErrorReporter::ErrorNumber::TypeMismatch);
         return;

@@ -135,12 +135,25 @@ InstrumentPropertiesDialog::InstrumentPropertiesDialog(DocumentDataStore *store,
         child->installEventFilter(this);
     installEventFilter(this);
 
-    const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(m_store->block());
+    QString why;
+    const QString block = m_store->block(&why);
+    const InstrumentData::Loaded loaded = why.isEmpty() ? InstrumentData::loadInstruments(block)
+                                                        : InstrumentData::Loaded();
+    m_unreadable = why.isEmpty() ? loaded.unreadable : why;
     m_instruments = loaded.instruments;
     m_kept = loaded.kept;
-    if (!loaded.error.isEmpty())
+    if (m_unreadable.isEmpty() && !loaded.error.isEmpty())
         ErrorReporter::reportError(QString(), loaded.error, ErrorReporter::ErrorNumber::TypeMismatch);
     fillTree();
+}
+
+int InstrumentPropertiesDialog::exec()
+{
+    if (!m_unreadable.isEmpty()) {
+        showMessage(m_unreadable, MessageIcon::Warning);
+        return Rejected;
+    }
+    return QDialog::exec();
 }
 
 QWidget *InstrumentPropertiesDialog::buildInstrumentFrame()
@@ -533,6 +546,10 @@ void InstrumentPropertiesDialog::moveField(bool up)
 
 void InstrumentPropertiesDialog::store()
 {
+    if (!m_unreadable.isEmpty()) {
+        showMessage(m_unreadable, MessageIcon::Warning);
+        return;
+    }
     if (!saveNode(m_currentKey))
         return;
     QList<int> unsorted;

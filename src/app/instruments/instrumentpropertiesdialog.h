@@ -26,6 +26,12 @@ public:
     // Loads the instruments stored in the document.
     InstrumentPropertiesDialog(DocumentDataStore *store, QWidget *parent = nullptr);
 
+    // Why the stored data could not be read, or empty. Such a dialog is
+    // never shown: exec() tells the reason and gives Rejected, and nothing
+    // is stored over data that could not be read.
+    const QString &unreadable() const { return m_unreadable; }
+    int exec() override;
+
     QTreeWidget *tree() const { return m_tree; }
     QToolBar *toolBar() const { return m_toolBar; }
     QAction *toolAction(const QString &key) const;
@@ -68,6 +74,7 @@ private:
     QList<Instrument> m_instruments;
     // Stored instruments that could not be read, written back as they were.
     QStringList m_kept;
+    QString m_unreadable;
     QString m_currentKey;
     bool m_rebuilding = false;
 

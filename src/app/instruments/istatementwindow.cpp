@@ -73,11 +73,20 @@ void IStatementWindow::editStatement(EditorControl *editor, DocumentDataStore *s
                     MessageIcon::Warning);
         return;
     }
-    // An instrument number beyond the 16-bit range, stored data that cannot
-    // be read and a statement without tokens end the opening quietly.
+    // An instrument number beyond the 16-bit range, an instrument that
+    // cannot be read and a statement without tokens end the opening
+    // quietly; stored data that cannot be read at all is told.
     if (st.number > 32767)
         return;
-    const InstrumentData::Found found = InstrumentData::readInstrument(int(st.number), store->block());
+    QString why;
+    const QString block = store->block(&why);
+    const InstrumentData::Found found =
+        why.isEmpty() ? InstrumentData::readInstrument(int(st.number), block)
+                      : InstrumentData::Found{InstrumentData::Found::Unreadable, Instrument(), why};
+    if (found.outcome == InstrumentData::Found::Unreadable) {
+        showMessage(found.error, MessageIcon::Warning);
+        return;
+    }
     if (found.outcome == InstrumentData::Found::Error)
         return;
     Instrument instrument;

@@ -159,6 +159,10 @@ PresetEditor::PresetEditor(const ToolPaths &tools, QWidget *parent)
     Code::makeEditable(m_preset);
     m_preset->setToolTip(QStringLiteral("Presets will appear on the toolbar in same order as they do in this list"));
     auto *presetLabel = labelFor(QStringLiteral("&Preset:"), QStringLiteral("Name of the Preset."), m_preset, this);
+    // An entry is chosen from the list (or with the arrow keys): leaving the
+    // box with a name the list holds chooses nothing, so a new name just
+    // saved stays unselected.
+    QObject::disconnect(m_preset->lineEdit(), &QLineEdit::editingFinished, m_preset, nullptr);
     connect(m_preset, qOverload<int>(&QComboBox::activated), this, &PresetEditor::presetChosen);
     connect(m_preset->lineEdit(), &QLineEdit::textEdited, this, [this] {
         // A typed name selects no entry.
@@ -218,6 +222,8 @@ PresetEditor::PresetEditor(const ToolPaths &tools, QWidget *parent)
 PresetEditor::~PresetEditor()
 {
     qApp->removeEventFilter(this);
+    // Hiding the dialog moves the focus, which the boxes may still answer.
+    disconnect(m_preset, nullptr, this, nullptr);
 }
 
 QToolButton *PresetEditor::browseButton(const QString &name)

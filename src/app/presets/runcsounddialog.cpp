@@ -68,12 +68,10 @@ RunCsoundDialog::RunCsoundDialog(const PresetHost &host, QWidget *parent)
     connect(m_flagsButton, &QToolButton::clicked, this, &RunCsoundDialog::pickFlag);
     m_flagMenu = new QMenu(this);
     connect(m_flagMenu, &QMenu::triggered, this, [this](QAction *a) {
-        QLineEdit *edit = m_flags->lineEdit();
-        const QString flag = a->data().toString();
-        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-        edit->insert(flag);
+        // Kept apart from the text around it, as the picker does; left
+        // selected to be typed over.
         m_flags->setFocus();
-        edit->setSelection(start, int(flag.size()));
+        FlagPicker::insertFlags(m_flags->lineEdit(), a->data().toString(), true);
     });
 
     auto *orchestraLabel = new QLabel(QStringLiteral("&Orchestra:"), this);

@@ -48,6 +48,83 @@ QString nodeText(const QDomNode &node)
 
 } // namespace
 
+QString sizeRefusal(qint64 length)
+{
+    if (length <= maxBlockSize)
+        return QString();
+    return QStringLiteral("The stored data cannot be read: it is %1 MB long, and stored data is never longer than "
+                          "%2 MB. It is left as it is.")
+        .arg(double(length) / (1024 * 1024), 0, 'f', 1)
+        .arg(maxBlockSize / (1024 * 1024));
+}
+
+BlockReader::BlockReader(const QString &block)
+    : m_xml(block.size() > maxBlockSize ? QString() : block)
+{
+    m_xml.setNamespaceProcessing(false);
+    refuse(sizeRefusal(block.size()));
+}
+
+bool BlockReader::refuse(const QString &why)
+{
+    if (why.isEmpty())
+        return false;
+    m_error = why;
+    return true;
+}
+
+bool BlockReader::next()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_xml.atEnd())
+        return false;
+    switch (m_xml.readNext()) {
+    case QXmlStreamReader::Invalid:
+        refuse(QStringLiteral("The stored data cannot be read (line %1, column %2: %3); it is left as it is.")
+                   .arg(m_xml.lineNumber())
+                   .arg(m_xml.columnNumber())
+                   .arg(m_xml.errorString()));
+        return false;
+    case QXmlStreamReader::DTD:
+        refuse(QStringLiteral("The stored data cannot be read: it holds a document type declaration (<!DOCTYPE>), "
+                              "which stored data never has. It is left as it is."));
+        return false;
+    case QXmlStreamReader::StartElement:
+        if (++m_depth > maxDepth) {
+            refuse(QStringLiteral("The stored data cannot be read: its elements nest more than %1 deep, which "
+                                  "stored data never does. It is left as it is.")
+                       .arg(maxDepth));
+            return false;
+        }
+        if (++m_elements > maxElements) {
+            refuse(QStringLiteral("The stored data cannot be read: it holds more than %1 elements, which stored "
+                                  "data never does. It is left as it is.")
+                       .arg(maxElements));
+            return false;
+        }
+        return true;
+    case QXmlStreamReader::EndElement:
+        --m_depth;
+        return true;
+    case QXmlStreamReader::EndDocument:
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool readable(const QString &block, QString *why)
+{
+    BlockReader reader(block);
+    while (reader.next()) {
+    }
+    if (reader.error().isEmpty())
+        return true;
+    *why = reader.error();
+    return false;
+}
+
 QString sideFilePath(const QString &documentPath)
 {
     return PathParts::withoutExtension(documentPath) + QStringLiteral(".xml");
@@ -65,8 +142,16 @@ QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStr
     if (documentPath.isEmpty())
         return QString();
     const QString side = sideFilePath(documentPath);
-    if (!QFileInfo(side).isFile())
+    const QFileInfo info(side);
+    if (!info.isFile())
         return QString();
+    // A file larger than any block is not even read into memory.
+    const QString tooLarge = sizeRefusal(info.size());
+    if (!tooLarge.isEmpty()) {
+        if (why)
+            *why = tooLarge;
+        return QString();
+    }
     QString text;
     QString error;
     if (!Files::readTextFile(side, text, nullptr, &error)) {
@@ -151,15 +236,12 @@ bool mergeElement(const QString &block, const QString &name, const QString &elem
         *merged = element;
         return true;
     }
+    // Read once at bounded cost before the object model takes it.
+    if (!readable(block, error))
+        return false;
     QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(block, &message, &line, &column)) {
-        *error = QStringLiteral("The stored data cannot be read (line %1, column %2: %3); it is left as it is.")
-                     .arg(line)
-                     .arg(column)
-                     .arg(message);
+    if (!doc.setContent(block)) {
+        *error = QStringLiteral("The stored data cannot be read; it is left as it is.");
         return false;
     }
     QString out;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QXmlStreamReader>
 
 class QDomNode;
 
@@ -30,6 +31,51 @@ QString sideFilePath(const QString &documentPath);
 // and, in why, the reason.
 QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText,
                   QString *why = nullptr);
+
+// What no block a person or the program writes comes near: its length in
+// characters (for a side file, its size in bytes), the number of its
+// elements and how deep they nest. A block beyond one of them is not read.
+inline constexpr qsizetype maxBlockSize = 16 * 1024 * 1024;
+inline constexpr qsizetype maxElements = 50000;
+inline constexpr int maxDepth = 64;
+
+// The reason a block of the length cannot be read, or empty when the
+// length is within maxBlockSize.
+QString sizeRefusal(qint64 length);
+
+// Reads a block token by token in one pass, at a cost linear in its
+// length, and stops at the first token that goes beyond the limits above,
+// at a document type declaration (stored data never has one; it could
+// declare entities that expand without end) and at text that is not
+// well-formed XML. Names are taken as written (no namespaces).
+class BlockReader
+{
+public:
+    explicit BlockReader(const QString &block);
+
+    // Moves to the next token; false at the end of the block or when it
+    // cannot be read further (error() then says why).
+    bool next();
+    QXmlStreamReader &xml() { return m_xml; }
+    // The nesting of the current element (1 for the top-level one).
+    int depth() const { return m_depth; }
+    // The position in the block just after the current token.
+    qint64 offset() const { return m_xml.characterOffset(); }
+    // Why the block cannot be read, in a sentence; empty while it can.
+    const QString &error() const { return m_error; }
+
+private:
+    bool refuse(const QString &why);
+
+    QXmlStreamReader m_xml;
+    QString m_error;
+    int m_depth = 0;
+    qsizetype m_elements = 0;
+};
+
+// Reads the whole block with a BlockReader: true when it can be read, else
+// false with the reason in *why.
+bool readable(const QString &block, QString *why);
 
 // The block's layout of a node: one element per line, never indented,
 // every line ending with CR LF; an element without children as an

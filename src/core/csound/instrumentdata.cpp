@@ -4,8 +4,14 @@
 #include "core/base/numbertext.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace InstrumentData {
 
@@ -28,67 +34,162 @@ void textAttribute(QString &out, QLatin1StringView name, const QString &value)
         attribute(out, name, escapeXml(value));
 }
 
-// The block's first "instruments" element; a null element when there is
-// none or the block does not parse.
-QDomElement instrumentsElement(const QString &block, QDomDocument &doc)
-{
-    if (block.isEmpty() || !doc.setContent(block))
-        return QDomElement();
-    const QDomNodeList found = doc.elementsByTagName(elementName.toString());
-    return found.isEmpty() ? QDomElement() : found.at(0).toElement();
-}
-
-bool readWhole(const QDomElement &e, const QString &name, int low, int high, int *value, QString *error,
+bool readWhole(const QXmlStreamAttributes &a, const QString &name, int low, int high, int *value, QString *error,
                const QString &what)
 {
-    if (NumberText::toWhole(e.attribute(name), low, high, value))
+    const QString text = a.value(name).toString();
+    if (NumberText::toWhole(text, low, high, value))
         return true;
     *error = QStringLiteral("%1 has the %2 \"%3\", which is not a whole number from %4 to %5.")
-                 .arg(what, name, e.attribute(name))
+                 .arg(what, name, text)
                  .arg(low)
                  .arg(high);
     return false;
 }
 
-// The instrument of an "instr" element; false with the reason when it
-// cannot be read.
-bool readElement(const QDomElement &e, Instrument *instrument, QString *error)
+// One "instr" element of the block as the reading met it.
+struct Record {
+    bool hasNumber = false;
+    QString numberText;
+    ::Instrument instrument;
+    // False, with the reason, when the element cannot be read as an
+    // instrument; its later p-fields are then passed over.
+    bool ok = true;
+    QString error;
+    QSet<int> numbers;
+    qsizetype fieldElements = 0;
+    // Its p-fields are not wanted (another instrument is looked for).
+    bool passedOver = false;
+};
+
+void startInstrument(Record &r, const QXmlStreamAttributes &a)
 {
-    Instrument made;
-    if (!readWhole(e, QStringLiteral("number"), -32768, 32767, &made.number, error, QStringLiteral("An instrument")))
-        return false;
-    made.name = e.attribute(QStringLiteral("name"));
-    made.description = e.attribute(QStringLiteral("description"));
+    r.hasNumber = a.hasAttribute(QStringLiteral("number"));
+    r.numberText = a.value(QStringLiteral("number")).toString();
+    r.ok = readWhole(a, QStringLiteral("number"), -32768, 32767, &r.instrument.number, &r.error,
+                     QStringLiteral("An instrument"));
+    r.instrument.name = a.value(QStringLiteral("name")).toString();
+    r.instrument.description = a.value(QStringLiteral("description")).toString();
+}
+
+void addField(Record &r, const QXmlStreamAttributes &a)
+{
+    if (!r.ok)
+        return;
+    Instrument &made = r.instrument;
     const QString what = QStringLiteral("A p-field of instrument %1").arg(made.number);
-    const QDomNodeList fields = e.elementsByTagName(QStringLiteral("p"));
-    for (int i = 0; i < fields.size(); ++i) {
-        const QDomElement p = fields.at(i).toElement();
-        int n = 0;
-        if (!readWhole(p, QStringLiteral("number"), -32768, 32767, &n, error, what))
-            return false;
-        PField *f = made.addField(n);
-        if (!f) {
-            *error = QStringLiteral("Instrument %1 has two p-fields numbered %2.").arg(made.number).arg(n);
-            return false;
-        }
-        f->name = p.attribute(QStringLiteral("name"));
-        f->description = p.attribute(QStringLiteral("description"));
-        f->group = p.attribute(QStringLiteral("group"));
-        if (p.hasAttribute(QStringLiteral("format"))) {
-            int format = 0;
-            if (!readWhole(p, QStringLiteral("format"), 0, 255, &format, error, what))
-                return false;
-            f->format = quint8(format);
-        }
-        if (p.hasAttribute(QStringLiteral("min")))
-            f->minimum = NumberText::leadingNumber(p.attribute(QStringLiteral("min")));
-        if (p.hasAttribute(QStringLiteral("max")))
-            f->maximum = NumberText::leadingNumber(p.attribute(QStringLiteral("max")));
-        f->unit = p.attribute(QStringLiteral("unit"));
-        f->variable = p.attribute(QStringLiteral("variable"));
+    int n = 0;
+    if (!readWhole(a, QStringLiteral("number"), -32768, 32767, &n, &r.error, what)) {
+        r.ok = false;
+        return;
     }
-    *instrument = made;
-    return true;
+    // The numbers seen so far tell a repeated one at once (the key follows
+    // the number).
+    if (r.numbers.contains(n)) {
+        r.error = QStringLiteral("Instrument %1 has two p-fields numbered %2.").arg(made.number).arg(n);
+        r.ok = false;
+        return;
+    }
+    r.numbers.insert(n);
+    PField added;
+    added.number = n;
+    added.key = Instrument::fieldKey(made.number, n);
+    made.fields().append(added);
+    PField *f = &made.fields().last();
+    f->name = a.value(QStringLiteral("name")).toString();
+    f->description = a.value(QStringLiteral("description")).toString();
+    f->group = a.value(QStringLiteral("group")).toString();
+    if (a.hasAttribute(QStringLiteral("format"))) {
+        int format = 0;
+        if (!readWhole(a, QStringLiteral("format"), 0, 255, &format, &r.error, what)) {
+            r.ok = false;
+            return;
+        }
+        f->format = quint8(format);
+    }
+    if (a.hasAttribute(QStringLiteral("min")))
+        f->minimum = NumberText::leadingNumber(a.value(QStringLiteral("min")).toString());
+    if (a.hasAttribute(QStringLiteral("max")))
+        f->maximum = NumberText::leadingNumber(a.value(QStringLiteral("max")).toString());
+    f->unit = a.value(QStringLiteral("unit")).toString();
+    f->variable = a.value(QStringLiteral("variable")).toString();
+}
+
+bool isBlank(const QString &block)
+{
+    return std::all_of(block.cbegin(), block.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// What the block holds: every "instr" element, at any depth, of its first
+// "instruments" element, in document order, each with the "p" elements at
+// any depth inside it. The block is read once, to its end, within the
+// limits of DocumentData::BlockReader; a block it cannot read yields no
+// element and the reason. With wanted, only the instrument of that number
+// gets its p-fields (the others count against the limits all the same).
+struct Scan {
+    QList<Record> records;
+    QString unreadable;
+};
+
+Scan scan(const QString &block, std::optional<int> wanted = std::nullopt)
+{
+    Scan s;
+    if (isBlank(block))
+        return s;
+    DocumentData::BlockReader reader(block);
+    QXmlStreamReader &xml = reader.xml();
+    // The depth of the "instruments" element while it is open.
+    int rootDepth = 0;
+    bool rootSeen = false;
+    // The "instr" elements open at this point (indices into records), each
+    // with its depth.
+    QList<std::pair<qsizetype, int>> open;
+    while (reader.next()) {
+        if (xml.isStartElement()) {
+            const QStringView name = xml.qualifiedName();
+            if (rootDepth == 0) {
+                if (!rootSeen && name == u"instruments") {
+                    rootDepth = reader.depth();
+                    rootSeen = true;
+                }
+            } else if (name == u"instr") {
+                Record r;
+                startInstrument(r, xml.attributes());
+                if (wanted) {
+                    bool number = false;
+                    r.passedOver = NumberText::toNumber(r.numberText, &number) != *wanted || !number;
+                }
+                open.append({s.records.size(), reader.depth()});
+                s.records << r;
+            } else if (name == u"p") {
+                for (const auto &[index, depth] : std::as_const(open)) {
+                    Record &r = s.records[index];
+                    if (++r.fieldElements > maxFields) {
+                        s.records.clear();
+                        s.unreadable = QStringLiteral("The stored data cannot be read: an instrument in it has "
+                                                      "more than %1 p-fields, which no instrument has. It is left "
+                                                      "as it is.")
+                                           .arg(maxFields);
+                        return s;
+                    }
+                    if (!r.passedOver)
+                        addField(r, xml.attributes());
+                }
+            }
+        } else if (xml.isEndElement()) {
+            // The element that closes was one deeper than what is left open.
+            const int closed = reader.depth() + 1;
+            if (!open.isEmpty() && open.last().second == closed)
+                open.removeLast();
+            if (closed == rootDepth)
+                rootDepth = 0;
+        }
+    }
+    if (!reader.error().isEmpty()) {
+        s.records.clear();
+        s.unreadable = reader.error();
+    }
+    return s;
 }
 
 void escapeAttributes(QDomElement e)
@@ -102,13 +203,82 @@ void escapeAttributes(QDomElement e)
         escapeAttributes(child);
 }
 
-// An element as it was stored: its attribute values escaped again, as the
-// stored text holds them.
+// An element as it was stored, in the block's layout: its attribute values
+// escaped again, as the stored text holds them.
 QString keptText(const QDomElement &stored)
 {
     const QDomElement e = stored.cloneNode(true).toElement();
     escapeAttributes(e);
     return DocumentData::formatXml(e, 0);
+}
+
+// The stored text of the "instr" elements whose indices (in the order of
+// scan()) are in kept, by index. The block, which scan() has read whole,
+// is read once more and only those elements are built in the object model,
+// from the same tokens its parser takes (white-space-only text dropped).
+QHash<qsizetype, QString> keptTexts(const QString &block, const QSet<qsizetype> &kept)
+{
+    QHash<qsizetype, QString> texts;
+    DocumentData::BlockReader reader(block);
+    QXmlStreamReader &xml = reader.xml();
+    QDomDocument doc;
+    int rootDepth = 0;
+    bool rootSeen = false;
+    qsizetype index = -1;
+    // The elements being built, innermost last; empty while no kept element
+    // is open.
+    QList<QDomElement> building;
+    // The kept elements open, each with its index and depth.
+    QList<std::pair<qsizetype, int>> open;
+    while (reader.next()) {
+        if (xml.isStartElement()) {
+            const QString name = xml.qualifiedName().toString();
+            bool keep = false;
+            if (rootDepth == 0) {
+                if (!rootSeen && name == u"instruments") {
+                    rootDepth = reader.depth();
+                    rootSeen = true;
+                }
+            } else if (name == u"instr") {
+                keep = kept.contains(++index);
+            }
+            if (!keep && building.isEmpty())
+                continue;
+            QDomElement e = doc.createElement(name);
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (!building.isEmpty())
+                building.last().appendChild(e);
+            building << e;
+            if (keep)
+                open.append({index, reader.depth()});
+        } else if (xml.isEndElement()) {
+            const int closed = reader.depth() + 1;
+            if (closed == rootDepth)
+                rootDepth = 0;
+            if (building.isEmpty())
+                continue;
+            const QDomElement e = building.takeLast();
+            if (!open.isEmpty() && open.last().second == closed) {
+                texts.insert(open.last().first, keptText(e));
+                open.removeLast();
+            }
+        } else if (!building.isEmpty()) {
+            QDomNode node;
+            if (xml.isCDATA())
+                node = doc.createCDATASection(xml.text().toString());
+            else if (xml.isCharacters() && !xml.isWhitespace())
+                node = doc.createTextNode(xml.text().toString());
+            else if (xml.isComment())
+                node = doc.createComment(xml.text().toString());
+            else if (xml.isProcessingInstruction())
+                node = doc.createProcessingInstruction(xml.processingInstructionTarget().toString(),
+                                                       xml.processingInstructionData().toString());
+            if (!node.isNull())
+                building.last().appendChild(node);
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -167,26 +337,31 @@ QString instrumentsXml(QList<Instrument> &instruments, const QStringList &kept, 
 Found readInstrument(int number, const QString &block)
 {
     Found found;
-    QDomDocument doc;
-    const QDomElement root = instrumentsElement(block, doc);
-    if (root.isNull())
+    Scan s = scan(block, number);
+    if (!s.unreadable.isEmpty()) {
+        found.outcome = Found::Unreadable;
+        found.error = s.unreadable;
         return found;
-    const QDomNodeList list = root.elementsByTagName(QStringLiteral("instr"));
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement e = list.at(i).toElement();
-        if (!e.hasAttribute(QStringLiteral("number")))
+    }
+    for (Record &r : s.records) {
+        if (!r.hasNumber)
             continue;
         bool ok = false;
-        const double n = NumberText::toNumber(e.attribute(QStringLiteral("number")), &ok);
+        const double n = NumberText::toNumber(r.numberText, &ok);
         if (!ok) {
             found.outcome = Found::Error;
-            found.error = QStringLiteral("An instrument has the number \"%1\", which is not a number.")
-                              .arg(e.attribute(QStringLiteral("number")));
+            found.error = QStringLiteral("An instrument has the number \"%1\", which is not a number.").arg(r.numberText);
             return found;
         }
         if (n != number)
             continue;
-        found.outcome = readElement(e, &found.instrument, &found.error) ? Found::Instrument : Found::Error;
+        if (r.ok) {
+            found.outcome = Found::Instrument;
+            found.instrument = std::move(r.instrument);
+        } else {
+            found.outcome = Found::Error;
+            found.error = r.error;
+        }
         return found;
     }
     return found;
@@ -195,30 +370,32 @@ Found readInstrument(int number, const QString &block)
 Loaded loadInstruments(const QString &block)
 {
     Loaded loaded;
-    QDomDocument doc;
-    const QDomElement root = instrumentsElement(block, doc);
-    if (root.isNull())
-        return loaded;
+    Scan s = scan(block);
+    loaded.unreadable = s.unreadable;
     QSet<int> numbers;
-    const QDomNodeList list = root.elementsByTagName(QStringLiteral("instr"));
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement e = list.at(i).toElement();
-        Instrument instrument;
-        QString error;
-        bool ok = readElement(e, &instrument, &error);
-        if (ok && numbers.contains(instrument.number)) {
-            error = QStringLiteral("Instrument %1 is stored twice; the second is kept as it is.")
-                        .arg(instrument.number);
-            ok = false;
+    QSet<qsizetype> kept;
+    for (qsizetype i = 0; i < s.records.size(); ++i) {
+        Record &r = s.records[i];
+        if (r.ok && numbers.contains(r.instrument.number)) {
+            r.error = QStringLiteral("Instrument %1 is stored twice; the second is kept as it is.")
+                          .arg(r.instrument.number);
+            r.ok = false;
         }
-        if (!ok) {
+        if (!r.ok) {
             if (loaded.error.isEmpty())
-                loaded.error = error;
-            loaded.kept << keptText(e);
+                loaded.error = r.error;
+            kept.insert(i);
             continue;
         }
-        numbers.insert(instrument.number);
-        loaded.instruments << instrument;
+        numbers.insert(r.instrument.number);
+        loaded.instruments << std::move(r.instrument);
+    }
+    if (!kept.isEmpty()) {
+        const QHash<qsizetype, QString> texts = keptTexts(block, kept);
+        QList<qsizetype> order(kept.cbegin(), kept.cend());
+        std::sort(order.begin(), order.end());
+        for (qsizetype i : std::as_const(order))
+            loaded.kept << texts.value(i);
     }
     return loaded;
 }

@@ -8,13 +8,18 @@
 
 // The instrument data: the element "instruments" of a document's data block
 // (DocumentData), one "instr" element per instrument with one "p" element
-// per p-field. Reading goes through the XML object model; the stored text is
+// per p-field. Reading goes through the block in one pass (a
+// DocumentData::BlockReader, within its limits); the stored text is
 // written here, in the block's layout (DocumentData::formatXml): one element
 // per line, each line ending with CR LF, every text value in its escapeXml
 // form, min and max as number text (NumberText::format).
 namespace InstrumentData {
 
 inline constexpr QStringView elementName = u"instruments";
+
+// More p-fields than a score statement can give an instrument: stored data
+// with an instrument of more "p" elements is not read.
+inline constexpr qsizetype maxFields = 2000;
 
 // "&" as "&amp;", "<" "&lt;", ">" "&gt;", '"' "&quot;", "'" "&#39;" and "?"
 // "&#63;".
@@ -35,7 +40,8 @@ QString instrumentsXml(QList<Instrument> &instruments, const QStringList &kept =
 
 // What reading one instrument found.
 struct Found {
-    enum Outcome { Instrument, None, Error } outcome = None;
+    // Unreadable: the block as a whole cannot be read (DocumentData::BlockReader).
+    enum Outcome { Instrument, None, Error, Unreadable } outcome = None;
     ::Instrument instrument;
     // Why the stored data could not be read.
     QString error;
@@ -43,10 +49,11 @@ struct Found {
 
 // The first "instr" element, at any depth inside the block's first
 // "instruments" element, whose number equals number. None when there is no
-// data, it does not parse or no instrument has the number. An "instr"
-// number that is not a number on the way, or an "instr" that cannot be read
-// (a p-field without a number, with a format outside 0 to 255, two p-fields
-// with one number), is an error.
+// data (an empty or blank block) or no instrument has the number;
+// Unreadable when the block is not well-formed or beyond the limits of
+// data. An "instr" number that is not a number on the way, or an "instr"
+// that cannot be read (a p-field without a number, with a format outside 0
+// to 255, two p-fields with one number), is an error.
 Found readInstrument(int number, const QString &block);
 
 // Every instrument of the block in stored order.
@@ -58,6 +65,9 @@ struct Loaded {
     QStringList kept;
     // The first reason, or empty.
     QString error;
+    // Why the block as a whole cannot be read, or empty. When it is set
+    // nothing was read, and nothing may be stored over the block.
+    QString unreadable;
 };
 Loaded loadInstruments(const QString &block);
 

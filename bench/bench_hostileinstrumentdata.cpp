@@ -1,0 +1,143 @@
+// Instrument data side files no person or program writes, read as the
+// instrument tools read them (the Instrument Properties dialog's load, and
+// one instrument for the i-statement window and p-Fields mapping): elements
+// 300,000 deep, 200,000 "instr" elements (37 MB), an entity bomb, and the
+// largest data within the limits. Each is refused or read at once; the
+// figures are the time and the growth of the resident memory's peak.
+#include "app/instruments/documentdatastore.h"
+#include "core/csound/documentdata.h"
+#include "core/csound/instrumentdata.h"
+#include "core/document/document.h"
+#include "editor/editorcontrol.h"
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak of the resident memory back to what is resident now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Case {
+    const char *name;
+    std::function<QByteArray()> bytes;
+};
+
+QByteArray deep(int n)
+{
+    return "<instruments><instr number=\"1\" name=\"x\">" + QByteArray("<a>").repeated(n)
+           + QByteArray("</a>").repeated(n) + "</instr></instruments>";
+}
+
+QByteArray manyInstruments(int n, int descriptionBytes, bool distinct)
+{
+    QByteArray out = "<instruments>\r\n";
+    out.reserve(qsizetype(n) * (descriptionBytes + 60));
+    for (int i = 0; i < n; ++i)
+        out += "<instr number=\"" + QByteArray::number(distinct ? i % 32767 + 1 : 1)
+               + "\" name=\"instrument\" description=\"" + QByteArray(descriptionBytes, 'd') + "\"/>\r\n";
+    return out + "</instruments>\r\n";
+}
+
+QByteArray wideInstruments(int instruments, int fields)
+{
+    QByteArray out = "<instruments>\r\n";
+    for (int i = 1; i <= instruments; ++i) {
+        out += "<instr number=\"" + QByteArray::number(i) + "\">\r\n";
+        for (int n = 1; n <= fields; ++n)
+            out += "<p number=\"" + QByteArray::number(n)
+                   + "\" name=\"Field\" group=\"G\" format=\"0\" min=\"0\" max=\"1\" variable=\"iv\"/>\r\n";
+        out += "</instr>\r\n";
+    }
+    return out + "</instruments>\r\n";
+}
+
+QByteArray bomb()
+{
+    QByteArray out = "<?xml version=\"1.0\"?>\n<!DOCTYPE instruments [\n<!ENTITY a0 \"lol\">\n";
+    for (int i = 1; i < 10; ++i)
+        out += "<!ENTITY a" + QByteArray::number(i) + " \""
+               + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    return out + "]>\n<instruments><instr number=\"1\" name=\"&a9;\"/></instruments>";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString orc = dir.filePath(QStringLiteral("deep.orc"));
+    const QString side = DocumentData::sideFilePath(orc);
+    EditorControl editor;
+    Document document;
+    document.setPath(orc);
+    document.setType(DocTypes::TypeOrchestra);
+    DocumentDataStore store(&document, &editor);
+
+    const QList<Case> cases{
+        {"300,000 deep (2.1 MB)", [] { return deep(300000); }},
+        {"200,000 instr (37 MB)", [] { return manyInstruments(200000, 150, false); }},
+        {"entity bomb", [] { return bomb(); }},
+        {"49,999 instr, one number", [] { return manyInstruments(49999, 200, false); }},
+        {"49,999 instr, 32,767 numbers", [] { return manyInstruments(49999, 200, true); }},
+        {"24 instr x 2,000 p-fields", [] { return wideInstruments(24, 2000); }},
+    };
+    std::printf("hostile instrument data side files, read as the tools read them (best of %d):\n",
+                BenchSupport::runs);
+    std::printf("  %-30s %9s %11s %11s %13s  %s\n", "file", "MB", "load ms", "one ms", "peak +MB", "outcome");
+    for (const Case &c : cases) {
+        {
+            const QByteArray bytes = c.bytes();
+            BenchSupport::writeFile(side, bytes);
+        }
+        const double mb = double(QFile(side).size()) / (1024 * 1024);
+        const qint64 before = statusKb("VmRSS");
+        resetPeak();
+        QString outcome;
+        const double load = BenchSupport::bestMs([&] {
+            QString why;
+            const QString block = store.block(&why);
+            const InstrumentData::Loaded loaded =
+                why.isEmpty() ? InstrumentData::loadInstruments(block) : InstrumentData::Loaded();
+            const QString refusal = why.isEmpty() ? loaded.unreadable : why;
+            outcome = refusal.isEmpty() ? QStringLiteral("read: %1 instruments, %2 kept")
+                                              .arg(loaded.instruments.size())
+                                              .arg(loaded.kept.size())
+                                        : QStringLiteral("refused: ") + refusal;
+        });
+        const double one = BenchSupport::bestMs([&] {
+            QString why;
+            const QString block = store.block(&why);
+            if (why.isEmpty())
+                InstrumentData::readInstrument(7, block);
+        });
+        const qint64 peak = statusKb("VmHWM");
+        std::printf("  %-30s %9.1f %11.1f %11.1f %13.1f  %s\n", c.name, mb, load, one,
+                    double(peak - before) / 1024, qPrintable(outcome.left(110)));
+    }
+    return 0;
+}
