@@ -105,6 +105,30 @@ private Q_SLOTS:
         QVERIFY(!QDir(m_shared).entryList(QDir::Files | QDir::Hidden).join(' ').contains("kantrel-"));
     }
 
+    // A second name of one of the user's files, made in a folder others
+    // may write to (a hard link another user planted), gives way to the new
+    // file: the user's file under its first name is not written. In a
+    // folder only the user may write to, the file with its names is
+    // written as it is.
+    void secondNameInSharedFolder_data()
+    {
+        QTest::addColumn<bool>("sharedFolder");
+        QTest::addRow("in a folder others may write to") << true;
+        QTest::addRow("in the user's own folder") << false;
+    }
+    void secondNameInSharedFolder()
+    {
+        QFETCH(bool, sharedFolder);
+        const QString mine = home("notes.txt");
+        QVERIFY(writeBytes(mine, "my notes\n"));
+        const QString name = sharedFolder ? shared("piece.xml") : home("piece.xml");
+        QCOMPARE(::link(native(mine).constData(), native(name).constData()), 0);
+        QString error;
+        QVERIFY2(FileSaving::writeBytes(name, kText, error), qPrintable(error));
+        QCOMPARE(readBytes(name), kText);
+        QCOMPARE(readBytes(mine), sharedFolder ? QByteArray("my notes\n") : kText);
+    }
+
     // A file of the user's own at another name, more open than the
     // document, is replaced by one no more open than the document.
     void ownFileNoMoreOpenThanDocument()

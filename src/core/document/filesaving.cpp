@@ -48,6 +48,22 @@ bool ownedByOther(const struct stat &st)
     return !S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
 }
 
+// Whether someone else may have made the names in the open folder: it is
+// another user's, or open to its group or others for new names.
+bool othersMayPlant(int folder)
+{
+    struct stat st {};
+    return ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0;
+}
+
+// A file of the user's own with other names, at a name another user may
+// have made (a hard link to one of the user's files, planted in a shared
+// folder): the name gives way, the file itself is not written.
+bool plantedName(const struct stat &st, int folder)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink > 1 && othersMayPlant(folder);
+}
+
 // Why a name that is not the document's own is not written: what is there.
 QString notWritten(const QString &path, const struct stat &entry)
 {
@@ -456,7 +472,8 @@ Outcome replaceFound(const QString &path, const Contents &contents, Check &check
 }
 
 // A name that is not the document's own, holding a link, another user's
-// file or a file with other names: the entry itself gives way to a new
+// file or a file with other names in a folder others may write to: the
+// entry itself gives way to a new
 // file of the user's own where the user chose the name (Written, Failed or
 // Replaced), or nothing is written and the caller is told what is there
 // (Identity). Nothing at the name, or a plain file of the user's own:
@@ -476,7 +493,7 @@ Outcome replaceAtNewName(const QString &path, const Contents &contents, Check &c
         return Outcome::Written;
     const bool link = S_ISLNK(entry.st_mode);
     const bool others = ownedByOther(entry);
-    if (!link && !others && entry.st_nlink == 1)
+    if (!link && !others && !plantedName(entry, target.folder))
         return Outcome::Written;
     if ((link || others) && !check.chosen) {
         error = notWritten(path, entry);
@@ -572,7 +589,7 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
             return replaced();
         // At another name, what took the place of the user's own file
         // since it was looked at is not written into.
-        if (!ownName && (ownedByOther(target.status) || target.status.st_nlink != 1))
+        if (!ownName && (ownedByOther(target.status) || plantedName(target.status, target.folder)))
             return replaced(kReplacedWhileWritten);
     }
 

@@ -22,8 +22,8 @@ class QIODevice;
 // A name that is not the document's own (a name the user has just chosen,
 // a file made beside the document) is never written through: a symbolic
 // link there, dangling or not, is never followed, and a file there that
-// belongs to another user, or that has other names, is never written in
-// place. Either gives way to a new file of the user's own, renamed into
+// belongs to another user, or that has other names in a folder others may
+// write to, is never written in place. Either gives way to a new file of the user's own, renamed into
 // place, where the user has said so (Check::chosen, Check::replace) and the
 // folder allows; otherwise nothing is written and the failure says why.
 //
@@ -83,7 +83,9 @@ struct Check
     // has become a symbolic link, or leads to nothing (the file was moved
     // away or deleted), nothing is written: the save fails with replaced
     // set, found telling what is there now (unknown: nothing) and
-    // foundLink where a link that took the name leads. Unknown: no check.
+    // foundLink where a link that took the name leads. Unknown: the name is
+    // not the document's own, and is written as such a name is (see above:
+    // never through a link, never into another user's file).
     FileIdentity expected;
     bool replaced = false;
     FileIdentity found;
@@ -136,7 +138,8 @@ QString userName(quint32 id);
 
 // Writes whatever write puts into the device it is given to path (with
 // check->expected known, a symbolic link the document was read through is
-// followed: its target is written; see above for other names). write returns false,
+// followed: its target is written; no check is a name that is not the
+// document's own, not chosen: see above). write returns false,
 // with its own sentence in error, to give the save up; the file is then as
 // it was. path must name a regular file or nothing, in an existing folder.
 bool writeFile(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
