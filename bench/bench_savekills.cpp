@@ -73,6 +73,15 @@ int keptCopies()
     return int(QDir(FileSaving::keptCopiesFolder()).entryList(QDir::Files | QDir::Hidden).size());
 }
 
+// A save of the document's own file (the one at path, as read): written in
+// place where a rename would change it.
+bool saveOwn(const QString &path, QByteArrayView bytes, QString &error)
+{
+    FileSaving::Check check;
+    check.expected = FileSaving::identityOf(path);
+    return FileSaving::writeBytes(path, bytes, error, check.expected.known ? &check : nullptr);
+}
+
 // The child: says it starts, saves, ends.
 int saveOnce(const QString &path, qint64 megabytes)
 {
@@ -80,7 +89,7 @@ int saveOnce(const QString &path, qint64 megabytes)
     std::fputc('s', stdout);
     std::fflush(stdout);
     QString error;
-    if (!FileSaving::writeBytes(path, text, error)) {
+    if (!saveOwn(path, text, error)) {
         std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
         return 1;
     }
@@ -170,7 +179,7 @@ Figures run(const QString &folder, bool inPlace, int kills, qint64 megabytes)
         }
         // The next save of the file.
         QString error;
-        FileSaving::writeBytes(file, "next\n", error);
+        saveOwn(file, "next\n", error);
         f.leftoversAfterNextSave += leftoversBeside(folder);
         f.copiesAfterNextSave += keptCopies();
         for (const InterruptedSaves::Save &s : InterruptedSaves::find())

@@ -16,6 +16,23 @@
 
 namespace InterruptedSave {
 
+// A save of the document's own file: the file at path is the one it was
+// read from (as the program's saves of a document say), so it is written
+// as it is, in place where a rename would change it.
+inline bool saveOwn(const QString &path, QByteArrayView bytes, QString &error)
+{
+    FileSaving::Check check;
+    check.expected = FileSaving::identityOf(path);
+    return FileSaving::writeBytes(path, bytes, error, check.expected.known ? &check : nullptr);
+}
+
+inline bool saveOwnWith(const QString &path, const std::function<bool(QIODevice &, QString &)> &write, QString &error)
+{
+    FileSaving::Check check;
+    check.expected = FileSaving::identityOf(path);
+    return FileSaving::writeFile(path, write, error, check.expected.known ? &check : nullptr);
+}
+
 // Saves bytes to path in a child that may write no file beyond limit bytes;
 // true when the limit killed it.
 inline bool saveKilledAt(const QString &path, const QByteArray &bytes, qint64 limit)
@@ -28,7 +45,7 @@ inline bool saveKilledAt(const QString &path, const QByteArray &bytes, qint64 li
         const struct rlimit size {rlim_t(limit), rlim_t(limit)};
         ::setrlimit(RLIMIT_FSIZE, &size);
         QString error;
-        FileSaving::writeBytes(path, bytes, error);
+        saveOwn(path, bytes, error);
         ::_exit(0);
     }
     int status = 0;

@@ -4,11 +4,16 @@
 #include "core/repository/coderepository.h"
 #include "core/repository/fragmenttext.h"
 #include "filebytes.h"
+#include "plantednames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(PlantedNames::Planted)
 
 namespace {
 
@@ -284,6 +289,40 @@ private Q_SLOTS:
         const CodeRepository again = open();
         QCOMPARE(again.fragmentNames(again.userFile()), QStringList{name});
         QCOMPARE(again.fragment(again.userFile(), name).code, QStringLiteral("code"));
+    }
+
+    // A fragment saved into a file of the user's choice in a folder others
+    // may write to is never written through a link or into another user's
+    // file there: the save fails, saying what is there, and leaves it.
+    void saveIntoPlantedName_data()
+    {
+        QTest::addColumn<PlantedNames::Planted>("planted");
+        for (const PlantedNames::Planted planted : PlantedNames::kAll)
+            QTest::addRow("%s", PlantedNames::rowName(planted)) << planted;
+    }
+    void saveIntoPlantedName()
+    {
+        QFETCH(PlantedNames::Planted, planted);
+        KANTREL_NEED(SecondUser::missing());
+        const QString shared = m_dir->filePath(QStringLiteral("shared"));
+        const QString home = m_dir->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(home));
+        QCOMPARE(::chmod(native(shared).constData(), 0777), 0);
+        const QString path = shared + QStringLiteral("/x.csr");
+        PlantedNames::Plant plant;
+        QVERIFY(plant.plant(planted, path, home + QStringLiteral("/target.csr"), QByteArray()));
+        CodeRepository repo = open();
+        const CodeFragment f{QStringLiteral("private code"), {}, {}, QStringLiteral("General")};
+        const CodeRepository::Result result = repo.saveFragmentTo(path, QStringLiteral("Mix"), f, false);
+        QVERIFY2(plant.untouched().isEmpty(), qPrintable(plant.untouched()));
+        if (planted == PlantedNames::Planted::Nothing) {
+            QVERIFY2(result.ok(), qPrintable(result.message));
+            QVERIFY(readBytes(path).contains("private code"));
+            return;
+        }
+        QVERIFY(!result.ok());
+        QVERIFY2(result.message.contains(plant.named()), qPrintable(result.message));
+        QVERIFY2(plant.stillPlanted().isEmpty(), qPrintable(plant.stillPlanted()));
     }
 
     // Saving into another file never replaces a fragment there unasked.

@@ -548,7 +548,8 @@ private Q_SLOTS:
         QCOMPARE(DocumentIo::lineOfIndex(text, index), qsizetype(line));
     }
 
-    // Saving keeps what the file was besides its contents.
+    // Saving the document's own file keeps what the file was besides its
+    // contents: a link it was opened through is written through.
     void saveKeepsPermissionsAndLinks()
     {
         const QString file = path("run.sh");
@@ -558,7 +559,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(file, link));
 
         QString error;
-        QVERIFY2(saveDocumentFile(link, "new\n", TextEncoding::Utf8, error), qPrintable(error));
+        FileSaving::Check opened;
+        opened.expected = FileSaving::identityOf(link);
+        QVERIFY2(saveDocumentFile(link, "new\n", TextEncoding::Utf8, error, &opened), qPrintable(error));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(file), QByteArray("new\n"));
         struct stat st {};

@@ -1,3 +1,4 @@
+#include "core/document/filetransfers.h"
 #include "core/system/fileoperations.h"
 
 #include "seconduser.h"
@@ -37,7 +38,7 @@ private Q_SLOTS:
         const QString target = folder + QStringLiteral("/copy.wav");
         for (int i = 0; i < 50; ++i) {
             QString error;
-            QVERIFY2(FileOperations::copyFile(source, target, false, error), qPrintable(error));
+            QVERIFY2(FileTransfers::copyFile(source, target, false, error), qPrintable(error));
             struct stat st {};
             QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0600));

@@ -128,7 +128,7 @@ private Q_SLOTS:
                 scope.emplace();
                 QVERIFY(scope->ok());
             }
-            saved = FileSaving::writeBytes(file, text, error);
+            saved = InterruptedSave::saveOwn(file, text, error);
         }
         ::chmod(native(folder).constData(), 0755);
         QVERIFY2(saved, qPrintable(error));
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         const QByteArray text(256 * 1024, 'n');
         QString error;
-        QVERIFY(!FileSaving::writeBytes(file, text, error));
+        QVERIFY(!InterruptedSave::saveOwn(file, text, error));
         QVERIFY2(error.startsWith("The file cannot be written (" + cause + ")."), qPrintable(error));
         QCOMPARE(readBytes(file), old);
         QVERIFY2(!QDir(path("disk")).entryList(QDir::Files | QDir::Hidden).join(' ').contains("kantrel-"),
@@ -192,7 +192,7 @@ private Q_SLOTS:
                 device.write(text.constData(), text.size() / 64);
             return true;
         };
-        QVERIFY(!FileSaving::writeFile(file, streamed, error));
+        QVERIFY(!InterruptedSave::saveOwnWith(file, streamed, error));
         QVERIFY2(error.startsWith("The file cannot be written (" + cause + ")."), qPrintable(error));
         QCOMPARE(readBytes(file), old);
     }
@@ -223,9 +223,9 @@ private Q_SLOTS:
                 scope.emplace();
                 QVERIFY(scope->ok());
             }
-            saved = FileSaving::writeBytes(file, "new\n", error);
+            saved = InterruptedSave::saveOwn(file, "new\n", error);
             QString streamError;
-            streamed = FileSaving::writeFile(file, [](QIODevice &d, QString &) { return d.write("new\n") == 4; },
+            streamed = InterruptedSave::saveOwnWith(file, [](QIODevice &d, QString &) { return d.write("new\n") == 4; },
                                              streamError);
             QCOMPARE(streamError, error);
         }
@@ -260,7 +260,7 @@ private Q_SLOTS:
         if (inPlace)
             QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
         QString error;
-        QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
+        QVERIFY2(InterruptedSave::saveOwn(file, "new\n", error), qPrintable(error));
         QCOMPARE(readBytes(file), QByteArray("new\n"));
         QStringList expected {"cache", name};
         if (inPlace)
@@ -337,7 +337,7 @@ private Q_SLOTS:
         if (!inPlace)
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QString error;
-        QVERIFY2(FileSaving::writeBytes(file, "next\n", error), qPrintable(error));
+        QVERIFY2(InterruptedSave::saveOwn(file, "next\n", error), qPrintable(error));
         QCOMPARE(readBytes(file), QByteArray("next\n"));
         QStringList expected {"piece.csd"};
         if (inPlace)
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QString error;
         for (int i = 1; i <= 2000; ++i) {
             const QByteArray text = "; secret " + QByteArray::number(i) + "\n";
-            QVERIFY2(FileSaving::writeBytes(file, text, error), qPrintable(error));
+            QVERIFY2(InterruptedSave::saveOwn(file, text, error), qPrintable(error));
         }
         QCOMPARE(reader.stop(), 0);
         QCOMPARE(statOf(file).st_mode & 07777, mode_t(0600));
@@ -614,7 +614,7 @@ private Q_SLOTS:
         if (change == "folderOwner") {
             QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
             QString error;
-            QVERIFY(!FileSaving::writeBytes(file, "new\n", error));
+            QVERIFY(!InterruptedSave::saveOwn(file, "new\n", error));
             QCOMPARE(error, "A copy of the old contents could not be kept in " + folder
                                 + " (the folder belongs to another user), so the file was not written.");
             QCOMPARE(readBytes(file), QByteArray("; torn"));
@@ -623,7 +623,7 @@ private Q_SLOTS:
         if (change == "folderOpen" || change == "folderGroup") {
             QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
             QString error;
-            QVERIFY2(FileSaving::writeBytes(file, "new\n", error), qPrintable(error));
+            QVERIFY2(InterruptedSave::saveOwn(file, "new\n", error), qPrintable(error));
             QCOMPARE(statOf(folder).st_mode & 07777, mode_t(0700));
         }
     }
@@ -647,7 +647,7 @@ private Q_SLOTS:
         // A second name makes the save write the file in place.
         QVERIFY(::link(native(file).constData(), native(path("second.orc")).constData()) == 0);
         QString error;
-        QVERIFY(!FileSaving::writeBytes(file, "new\n", error));
+        QVERIFY(!InterruptedSave::saveOwn(file, "new\n", error));
         QCOMPARE(error, "A copy of the old contents could not be kept in " + FileSaving::keptCopiesFolder() + " ("
                             + cache + '/' + blocked + " is a file, not a folder), so the file was not written.");
         QCOMPARE(readBytes(file), QByteArray("; the old text\n"));
@@ -793,7 +793,7 @@ private Q_SLOTS:
             why = "The export was stopped.";
             return false;
         };
-        QVERIFY(!FileSaving::writeFile(file, failing, error));
+        QVERIFY(!InterruptedSave::saveOwnWith(file, failing, error));
         QCOMPARE(error, QString("The export was stopped."));
         QCOMPARE(readBytes(file), QByteArray("i1 0 1\n"));
         QCOMPARE(QDir(m_folder.root()).entryList(QDir::Files | QDir::Hidden), QStringList {"piece.sco"});

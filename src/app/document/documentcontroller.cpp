@@ -81,6 +81,7 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
     m_document->setType(type);
     m_document->setPath(name);
     m_file = {};
+    m_madeFrom = {};
     m_document->setEncoding(TextEncoding::Utf8);
     m_document->setModified(false);
     Q_EMIT created();
@@ -145,6 +146,7 @@ bool DocumentController::openFile(const QString &rawPath)
     m_document->setType(type);
     m_document->setPath(path);
     m_file = file.identity;
+    m_madeFrom = {};
     m_document->setEncoding(file.encoding);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
@@ -174,6 +176,17 @@ bool DocumentController::writeDocument(const QString &path, const QString *text,
 
 QString DocumentController::replacedQuestion(const QString &path, const FileSaving::Check &check)
 {
+    if (!check.expected.known && check.foundEntry.known) {
+        // A name that is not the file the document was read from: what is
+        // there is never written through or into.
+        if (check.foundEntry.link) {
+            return path + QStringLiteral(" is a symbolic link to ") + check.foundLink
+                 + QStringLiteral(". Save over it? The document's file takes the link's place; ") + check.foundLink
+                 + QStringLiteral(" is left as it is.");
+        }
+        return path + QStringLiteral(" belongs to another user (") + FileSaving::userName(check.foundEntry.owner)
+             + QStringLiteral("). Save over it? A file of your own takes its place; theirs is not written into.");
+    }
     if (!check.found.known && !check.foundEntry.known)
         return path + QStringLiteral(" is gone from the disk since it was opened (moved or deleted). Save it there again?");
     if (check.foundEntry.link) {
@@ -184,7 +197,7 @@ QString DocumentController::replacedQuestion(const QString &path, const FileSavi
     return path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?");
 }
 
-bool DocumentController::saveFile(const QString &path)
+bool DocumentController::saveFile(const QString &path, bool chosen)
 {
     if (path.isEmpty())
         return false;
@@ -211,7 +224,8 @@ bool DocumentController::saveFile(const QString &path)
     FileSaving::Check check;
     if (path == m_document->path())
         check.expected = m_file;
-    check.document = m_file;
+    check.document = m_file.known ? m_file : m_madeFrom;
+    check.chosen = chosen && !check.expected.known;
     QString error;
     bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
     while (!written && check.replaced) {
@@ -227,6 +241,7 @@ bool DocumentController::saveFile(const QString &path)
     }
     m_editor->setSavePoint();
     m_file = check.written;
+    m_madeFrom = {};
     m_document->setEncoding(encoding);
     m_document->setPath(path);
     m_document->setModified(false);
@@ -317,7 +332,8 @@ bool DocumentController::save()
 
 bool DocumentController::saveAs()
 {
-    return saveFile(saveBox(QString()));
+    // The box asked before what is at the name is replaced.
+    return saveFile(saveBox(QString()), true);
 }
 
 QString DocumentController::openBox()

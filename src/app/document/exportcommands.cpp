@@ -96,7 +96,10 @@ void ExportCommands::backup()
     if (outcome == Backups::Outcome::Exists) {
         // The day's backup is there already: replaced only when the user
         // agrees; declining leaves it and makes none.
-        if (showMessage(target + QStringLiteral(" already exists.\r\n\r\nDo you want to replace it?"),
+        const QString found = FileSaving::foundThere(target);
+        if (showMessage(target + QStringLiteral(" already exists.\r\n\r\n")
+                            + (found.isEmpty() ? QString() : found + QStringLiteral("\r\n\r\n"))
+                            + QStringLiteral("Do you want to replace it?"),
                         {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, kBackupTitle)
             == MessageAnswer::Yes)
             outcome = Backups::createBackup(documentPath, target, true, error);

@@ -1,7 +1,10 @@
 #include "app/document/shelloperations.h"
 
 #include "app/widgets/sessionbus.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "app/widgets/filedialogs.h"
+#include "core/document/filesaving.h"
+#include "core/document/filetransfers.h"
 #include "app/widgets/fileproperties.h"
 #include "app/widgets/folderbrowse.h"
 #include "app/widgets/inputbox.h"
@@ -63,17 +66,19 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
         replaceConfirmed = true;
     }
     Settings::writeText(lastFolder, PathParts::folder(target));
-    if (!replaceConfirmed && QFileInfo(target).isFile()
+    // A link at the name, even one that leads nowhere, is asked about and
+    // the question says what it is, as it does of another user's file.
+    if (!replaceConfirmed && FileSaving::somethingAt(target) && !QFileInfo(target).isDir()
         && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
-        && Platform::showMessage(target + QStringLiteral(" already exists.\nDo you want to replace it?"),
+        && Platform::showMessage(CheckedFileDialog::replaceQuestion(target, target),
                                  {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
                != Platform::MessageAnswer::Yes)
         return QString();
     if (guard && !guard())
         return QString();
     QString error;
-    const bool done = move ? FileOperations::moveFile(path, target, true, error)
-                           : FileOperations::copyFile(path, target, true, error);
+    const bool done = move ? FileTransfers::moveFile(path, target, true, error)
+                           : FileTransfers::copyFile(path, target, true, error);
     if (!done) {
         report(error);
         return QString();

@@ -54,9 +54,11 @@ bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QS
                                                      QStringLiteral("Save ") + typeName, filter, flags);
     if (path.isEmpty())
         return false;
-    // Never more open than the document's file.
+    // Never more open than the document's file; the dialog asked before
+    // what is at the name is replaced.
     FileSaving::Check check;
     check.document = FileSaving::identityOf(documentPath);
+    check.chosen = true;
     QString error;
     if (!DocumentIo::saveDocumentFile(path, text, encoding, error, &check)) {
         showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".\r\n\r\n") + error, MessageIcon::Warning);
@@ -104,7 +106,9 @@ void UnifiedCommands::convertToUnified()
                                ? QStringLiteral("The new document keeps its options and its other sections.")
                                : QStringLiteral("Saving the new document over it would lose ") + lost
                                      + QLatin1Char('.');
-        switch (showMessage(path + QStringLiteral(" already exists.\r\n\r\n") + kept
+        const QString found = FileSaving::foundThere(path);
+        switch (showMessage(path + QStringLiteral(" already exists.\r\n\r\n")
+                                + (found.isEmpty() ? QString() : found + QStringLiteral("\r\n\r\n")) + kept
                                 + QStringLiteral("\r\n\r\nDo you want it replaced when the new "
                                                  "document is saved?\r\nPress No to save the new document under "
                                                  "another name."),
@@ -127,6 +131,8 @@ void UnifiedCommands::convertToUnified()
     // Everything is read: only now is the document replaced.
     m_editor->hide();
     m_controller->newFile(unified.path, DocTypes::TypeUnified);
+    // Its file is no more open than the most private of the two.
+    m_controller->setMadeFrom(FileSaving::mostPrivate(FileSaving::identityOf(orchestra), FileSaving::identityOf(score)));
     m_document->setEncoding(unified.encoding);
     m_document->setLineEndings(unified.lineEndings);
     // Not a load: the new text is an edit, which marks the document modified.

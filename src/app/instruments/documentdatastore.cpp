@@ -17,13 +17,15 @@ using namespace Platform;
 namespace {
 const QString kSection = DocumentData::sectionName.toString();
 
-// Writes the file; a failure is shown in the common error report.
-bool writeReported(const QString &path, const QString &text)
+// Writes the side file of the document at documentPath, never more open
+// than the document's file, never through a link or into another user's
+// file; a failure is shown in the common error report.
+bool writeReported(const QString &path, const QString &text, const QString &documentPath)
 {
     if (path.isEmpty())
         return false;
     QString why;
-    if (TextFiles::write(path, text, TextEncoding::Utf8, &why))
+    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, FileSaving::identityOf(documentPath)))
         return true;
     ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
     return false;
@@ -72,7 +74,9 @@ bool DocumentDataStore::save(const QString &block)
     case DocTypes::TypeScore:
         if (path.isEmpty())
             return false;
-        if (!QFileInfo::exists(side) && !confirmNewFile(side))
+        // Whatever is at the name (a link too) is no new file: the writer
+        // says why it is not written.
+        if (!FileSaving::somethingAt(side) && !confirmNewFile(side))
             return false;
         return writeSideFile(side, block);
     case DocTypes::TypeUnified:
@@ -80,7 +84,7 @@ bool DocumentDataStore::save(const QString &block)
             return writeSection(block);
         if (path.isEmpty())
             return false;
-        if (QFileInfo::exists(side))
+        if (FileSaving::somethingAt(side))
             return writeSideFile(side, block);
         switch (showMessage(QStringLiteral("Choose where to store this information.\r\n\r\n"
                                            "  - Press Yes to create a new tag named <")
@@ -113,7 +117,7 @@ bool DocumentDataStore::writeSection(const QString &block)
 
 bool DocumentDataStore::writeSideFile(const QString &path, const QString &block)
 {
-    return writeReported(path, block);
+    return writeReported(path, block, m_document->path());
 }
 
 bool DocumentDataStore::confirmNewFile(const QString &path)
@@ -123,5 +127,5 @@ bool DocumentDataStore::confirmNewFile(const QString &path)
                     {MessageButtons::YesNo, MessageIcon::Warning})
         != MessageAnswer::Yes)
         return false;
-    return writeReported(path, QString());
+    return writeReported(path, QString(), m_document->path());
 }

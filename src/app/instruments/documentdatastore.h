@@ -32,8 +32,8 @@ public:
 private:
     bool save(const QString &block);
     bool writeSection(const QString &block);
-    static bool writeSideFile(const QString &path, const QString &block);
-    static bool confirmNewFile(const QString &path);
+    bool writeSideFile(const QString &path, const QString &block);
+    bool confirmNewFile(const QString &path);
 
     const Document *m_document;
     EditorControl *m_editor;

@@ -165,7 +165,10 @@ void OutlineActions::exportInstrument(const QString &nodeText, int start, int en
     if (path.isEmpty())
         return;
     QString error;
-    if (!TextFiles::write(path, m_editor->textRange(start, end), m_document->encoding(), &error))
+    // The dialog asked before what is at the name is replaced; the
+    // instrument is never more open than the document's file.
+    if (!TextFiles::write(path, m_editor->textRange(start, end), m_document->encoding(), &error,
+                          FileSaving::identityOf(m_document->path()), true))
         Platform::showMessage(QStringLiteral("Cannot export the instrument to ") + path + QStringLiteral(".\n\n")
                                   + error,
                               Platform::MessageIcon::Warning);

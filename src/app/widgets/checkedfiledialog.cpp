@@ -1,6 +1,7 @@
 #include "app/widgets/checkedfiledialog.h"
 
 #include "app/widgets/messages.h"
+#include "core/document/filesaving.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,13 @@ CheckedFileDialog::CheckedFileDialog(QWidget *owner)
         if (!m_root.isEmpty() && !insideRoot(folder))
             setDirectory(m_root);
     });
+}
+
+QString CheckedFileDialog::replaceQuestion(const QString &shown, const QString &path)
+{
+    const QString found = FileSaving::foundThere(path);
+    return shown + QStringLiteral(" already exists.\n") + (found.isEmpty() ? QString() : found + QLatin1Char('\n'))
+         + QStringLiteral("Do you want to replace it?");
 }
 
 void CheckedFileDialog::setRootFolder(const QString &folder)
@@ -135,8 +143,10 @@ void CheckedFileDialog::accept()
                    MessageIcon::Warning, caption);
             return;
         }
-        if (m_confirmOverwrite && info.exists()
-            && showMessage(info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?"),
+        // A link, even one that leads nowhere, is asked about, saying what
+        // it is, as is another user's file.
+        if (m_confirmOverwrite && FileSaving::somethingAt(path)
+            && showMessage(replaceQuestion(info.fileName(), path),
                       {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, caption) != MessageAnswer::Yes)
             return;
         break;

@@ -37,6 +37,11 @@ public:
     using Handler = std::function<void(CheckedFileDialog &dialog)>;
     static void setHandler(Handler handler);
 
+    // "<shown> already exists.", what is at path when it is not a plain
+    // file of the user's own (a symbolic link and where it leads, another
+    // user's file and whose), then "Do you want to replace it?".
+    static QString replaceQuestion(const QString &shown, const QString &path);
+
     // Checks the choice (see above) before the dialog closes with OK.
     void accept() override;
 

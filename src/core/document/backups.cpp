@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Backups {
 
 QString backupPath(const QString &documentPath, const QString &folder, const QDate &date)
@@ -42,15 +46,22 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
                               : QStringLiteral("The document's file does not exist.");
         return Outcome::Failed;
     }
-    const QFileInfo to(target);
-    if (to.exists() || to.isSymLink()) {
+    // What is at the backup's name is looked at as it is: a link there is
+    // never followed (the user's word replaces the link itself).
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat entry {};
+    const bool there = ::lstat(nativeTarget.constData(), &entry) == 0;
+    const bool link = there && S_ISLNK(entry.st_mode);
+    if (there) {
         if (!replace)
             return Outcome::Exists;
-        if (to.isDir() || !to.isFile() || to.isSymLink()) {
+        if (!link && !S_ISREG(entry.st_mode)) {
             error = QStringLiteral("The backup path is not a regular file.");
             return Outcome::Failed;
         }
-        if (to.canonicalFilePath() == from.canonicalFilePath()) {
+        struct stat document {};
+        if (!link && ::stat(QFile::encodeName(source).constData(), &document) == 0 && document.st_dev == entry.st_dev
+            && document.st_ino == entry.st_ino) {
             error = QStringLiteral("The backup would replace the document itself.");
             return Outcome::Failed;
         }
@@ -65,6 +76,7 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
     // permissions (its owner's always), no write or execute; its group the
     // document's where it can be given, else the group may not read it.
     FileSaving::Check check;
+    check.chosen = replace;
     check.document = FileSaving::identityOf(in.handle());
     check.mode = int((check.document.mode & 0444) | 0400);
     const QByteArray bytes = in.readAll();
@@ -74,18 +86,31 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
     }
     in.close();
 
-    // The old backup is read-only, which the atomic replacement refuses:
-    // it is made writable by its owner for the moment of the replacement
-    // only.
-    const bool replacing = to.exists();
-    const QFileDevice::Permissions oldPermissions = replacing ? to.permissions() : QFileDevice::Permissions();
-    if (replacing && !(oldPermissions & QFileDevice::WriteOwner))
-        QFile::setPermissions(target, oldPermissions | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    if (!DocumentIo::saveDocumentBytes(target, bytes, error, &check)) {
-        if (replacing)
-            QFile::setPermissions(target, oldPermissions);
-        return Outcome::Failed;
+    // The old backup, a plain file of the user's own, is read-only, which
+    // the atomic replacement refuses: it is made writable by its owner for
+    // the moment of the replacement only (through a descriptor of that
+    // file, never by a path that may lead elsewhere).
+    int old = -1;
+    mode_t oldMode = 0;
+    if (there && !link && entry.st_uid == ::geteuid() && !(entry.st_mode & S_IWUSR)) {
+        old = ::open(nativeTarget.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (old >= 0 && ::fstat(old, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()) {
+            oldMode = opened.st_mode & 07777;
+            ::fchmod(old, oldMode | S_IWUSR);
+        } else if (old >= 0) {
+            ::close(old);
+            old = -1;
+        }
     }
+    const bool saved = DocumentIo::saveDocumentBytes(target, bytes, error, &check);
+    if (old >= 0) {
+        if (!saved)
+            ::fchmod(old, oldMode);
+        ::close(old);
+    }
+    if (!saved)
+        return Outcome::Failed;
     return Outcome::Created;
 }
 

@@ -83,8 +83,11 @@ bool writeStyled(const QString &path, Format format, const StyledText &look, con
                  const QString &documentPath, TextEncoding encoding, QString &error,
                  const FileSaving::FileIdentity &document)
 {
+    // The user chose the name in the export's dialog, which asked before
+    // what is there is replaced.
     FileSaving::Check check;
     check.document = document;
+    check.chosen = true;
     return DocumentIo::saveDocumentWith(
         path,
         [&](QIODevice &file, QString &why) {
@@ -121,8 +124,11 @@ bool writeStyled(const QString &path, Format format, const StyledText &look, con
 
 bool writeExport(const QString &path, const QByteArray &bytes, QString &error, const FileSaving::FileIdentity &document)
 {
+    // The user chose the name in the export's dialog, which asked before
+    // what is there is replaced.
     FileSaving::Check check;
     check.document = document;
+    check.chosen = true;
     return DocumentIo::saveDocumentBytes(path, bytes, error, &check);
 }
 

@@ -51,7 +51,9 @@ QByteArray styledBytes(Format format, const StyledText &text, const QString &doc
 // Writes the bytes of an export to path, replacing a file there atomically
 // (a failure leaves it whole). False, with a sentence in error, when the
 // file cannot be written. A new file is never more open than the
-// document's file (document, when known) is (see FileSaving::Check).
+// document's file (document, when known) is (see FileSaving::Check). path
+// is the name the user chose and was asked about: a link there gives way
+// to the export, never followed, and so does another user's file.
 bool writeExport(const QString &path, const QByteArray &bytes, QString &error,
                  const FileSaving::FileIdentity &document = FileSaving::FileIdentity());
 

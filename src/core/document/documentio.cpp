@@ -401,12 +401,15 @@ bool checkSavePath(const QString &path, QString &error)
         error = QStringLiteral("No file name was given.");
         return false;
     }
+    // What a link leads to is the writer's to judge: a link is written
+    // through only where the document was read through it.
     const QFileInfo info(path);
-    if (info.isDir()) {
+    const bool link = info.isSymLink();
+    if (!link && info.isDir()) {
         error = QStringLiteral("The path is a folder, not a file.");
         return false;
     }
-    if (info.exists() && !info.isFile()) {
+    if (!link && info.exists() && !info.isFile()) {
         // Never replace a pipe, socket or device by a file.
         error = QStringLiteral("The path is not a regular file.");
         return false;

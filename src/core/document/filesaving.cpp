@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -31,6 +32,56 @@ QString systemReason(int err)
 QString sentence(const QString &what, int err)
 {
     return what + QStringLiteral(" (") + systemReason(err) + QStringLiteral(").");
+}
+
+// Where a link at a name leads, as the user reads it; "… , which leads
+// nowhere" when nothing is there.
+QString linkTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.symLinkTarget();
+    return info.exists() ? target : target + QStringLiteral(", which leads nowhere");
+}
+
+bool ownedByOther(const struct stat &st)
+{
+    return !S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
+}
+
+// Whether someone else may have made the names in the open folder: it is
+// another user's, or open to its group or others for new names.
+bool othersMayPlant(int folder)
+{
+    struct stat st {};
+    return ::fstat(folder, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0;
+}
+
+// A file of the user's own with other names, at a name another user may
+// have made (a hard link to one of the user's files, planted in a shared
+// folder): the name gives way, the file itself is not written.
+bool plantedName(const struct stat &st, int folder)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink > 1 && othersMayPlant(folder);
+}
+
+// Why a name that is not the document's own is not written: what is there.
+QString notWritten(const QString &path, const struct stat &entry)
+{
+    if (S_ISLNK(entry.st_mode)) {
+        return path + QStringLiteral(" is a symbolic link to ") + linkTarget(path)
+             + QStringLiteral(": nothing is written through a link.");
+    }
+    return path + QStringLiteral(" belongs to another user (") + userName(entry.st_uid)
+         + QStringLiteral("): it is not written into.");
+}
+
+// The same when the user has said to replace it, and the folder does not
+// let it be.
+QString notReplaced(const QString &path, const struct stat &entry)
+{
+    return path + QStringLiteral(" belongs to another user (") + userName(entry.st_uid)
+         + QStringLiteral(") and its folder does not let it be replaced (") + systemReason(EPERM)
+         + QStringLiteral("): it is not written into.");
 }
 
 // The bytes of the new contents: either at hand, or made by a writer that
@@ -124,6 +175,10 @@ Making makingFor(const struct stat *old, const Check *check, bool ownName)
         document = &check->expected;
     if (old && !(check && check->mode >= 0)) {
         making.mode = old->st_mode & 0777;
+        // A file of the user's own at another name is no more open than
+        // the document it is made for.
+        if (document && !(check && check->expected.known))
+            making.mode &= (document->mode & 077) | 0700;
         making.hasGroup = true;
         making.group = old->st_gid;
         making.groupOrInPlace = true;
@@ -184,8 +239,14 @@ Outcome replaceByRename(const Target &target, const Contents &contents, const Ma
 {
     ReplacementFile file(target.folder, target.folderPath, target.name);
     int err = 0;
+    // Another user's file that the folder does not let the user's own
+    // replace stays as it is, and the user is told whose it is.
+    const bool others = replacing && ownedByOther(*replacing);
+    const QString shownPath = QFile::decodeName(target.path());
     if (!file.create(err)) {
-        if (err == EACCES || err == EPERM) {
+        if (others && (err == EACCES || err == EPERM)) {
+            error = notReplaced(shownPath, *replacing);
+        } else if (err == EACCES || err == EPERM) {
             error = QStringLiteral("The folder ") + QFile::decodeName(file.folder())
                   + QStringLiteral(" does not allow new files, which saving needs.");
         } else {
@@ -239,7 +300,8 @@ Outcome replaceByRename(const Target &target, const Contents &contents, const Ma
             error = kReplaced;
             return Outcome::Replaced;
         }
-        error = sentence(kCannotWrite, err);
+        error = others && (err == EPERM || err == EACCES) ? notReplaced(shownPath, *replacing)
+                                                          : sentence(kCannotWrite, err);
         return Outcome::Failed;
     }
     return Outcome::Written;
@@ -405,12 +467,48 @@ Outcome replaceFound(const QString &path, const Contents &contents, Check &check
         error = QStringLiteral("The path is not a regular file.");
         return Outcome::Failed;
     }
-    const Making making = makingFor(nullptr, &check, true);
+    const Making making = makingFor(nullptr, &check, check.expected.known);
     return replaceByRename(target, contents, making, there ? &entry : nullptr, check.written, error);
 }
 
-bool save(const QString &path, const Contents &contents, QString &error, Check *check)
+// A name that is not the document's own, holding a link, another user's
+// file or a file with other names in a folder others may write to: the
+// entry itself gives way to a new
+// file of the user's own where the user chose the name (Written, Failed or
+// Replaced), or nothing is written and the caller is told what is there
+// (Identity). Nothing at the name, or a plain file of the user's own:
+// Written with nothing done, for the ordinary save.
+Outcome replaceAtNewName(const QString &path, const Contents &contents, Check &check, QString &error, bool &done)
 {
+    done = false;
+    Target target;
+    if (!locate(path, false, target))
+        return Outcome::Written;
+    target.folder = ReplacementFile::openFolder(target.folderPath);
+    if (target.folder < 0)
+        return Outcome::Written; // the ordinary save says why
+    struct stat entry {};
+    if (::fstatat(target.folder, target.name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+        || !(S_ISLNK(entry.st_mode) || S_ISREG(entry.st_mode)))
+        return Outcome::Written;
+    const bool link = S_ISLNK(entry.st_mode);
+    const bool others = ownedByOther(entry);
+    if (!link && !others && !plantedName(entry, target.folder))
+        return Outcome::Written;
+    if ((link || others) && !check.chosen) {
+        error = notWritten(path, entry);
+        return Outcome::Identity;
+    }
+    // The file's other names keep what they hold; a link's target is not
+    // touched.
+    done = true;
+    return replaceByRename(target, contents, makingFor(nullptr, &check, false), &entry, check.written, error);
+}
+
+bool save(const QString &path, const Contents &contents, QString &error, Check *given)
+{
+    Check unchecked;
+    Check *check = given ? given : &unchecked;
     // What the path is now: the file, or a link to it, that the document
     // was read from, or nothing. Whether it is a link is seen once; the file
     // written is then the one opened and checked below, whatever the path
@@ -418,41 +516,54 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
     struct statx named {};
     const QByteArray nativePath = QFile::encodeName(path);
     const bool present = statusOf(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW, named);
-    const bool viaLink = present && S_ISLNK(named.stx_mode);
-    const auto replaced = [&] {
-        if (check) {
-            check->replaced = true;
-            check->found = identityOf(path);
-            check->foundLink = check->found.link ? QFileInfo(path).symLinkTarget() : QString();
-            struct statx entry {};
-            check->foundEntry = statusOf(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW, entry)
-                                  ? identityFromStatus(entry, S_ISLNK(entry.stx_mode))
-                                  : FileIdentity();
-        }
-        error = kReplaced;
+    const bool ownName = check->expected.known;
+    const bool viaLink = ownName && present && S_ISLNK(named.stx_mode);
+    const auto replaced = [&](const QString &why = kReplaced) {
+        check->replaced = true;
+        check->found = identityOf(path);
+        check->foundLink = check->found.link ? QFileInfo(path).symLinkTarget() : QString();
+        struct statx entry {};
+        check->foundEntry = statusOf(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW, entry)
+                              ? identityFromStatus(entry, S_ISLNK(entry.stx_mode))
+                              : FileIdentity();
+        error = why;
         return false;
     };
     Target target;
-    if (check) {
-        check->replaced = false;
-        check->found = {};
-        check->foundLink.clear();
-        if (check->replace) {
-            const Outcome outcome = replaceFound(path, contents, *check, target, error);
-            if (outcome == Outcome::Replaced || (outcome == Outcome::Written && !stillThere(target, check->written)))
-                return replaced();
+    check->replaced = false;
+    check->found = {};
+    check->foundLink.clear();
+    if (check->replace) {
+        const Outcome outcome = replaceFound(path, contents, *check, target, error);
+        if (outcome == Outcome::Replaced || (outcome == Outcome::Written && !stillThere(target, check->written)))
+            return replaced();
+        if (outcome != Outcome::Written)
+            return false;
+        check->replace = false;
+        check->written.link = false;
+        error.clear();
+        return true;
+    }
+    if (ownName) {
+        // A link where the document had a file, or a file where it had a
+        // link, is another file; nothing where it had a file, a file that
+        // was moved away or deleted.
+        if (!present || check->expected.link != viaLink)
+            return replaced();
+    } else {
+        bool done = false;
+        const Outcome outcome = replaceAtNewName(path, contents, *check, error, done);
+        if (outcome == Outcome::Identity)
+            return replaced(error);
+        if (done) {
+            if (outcome == Outcome::Replaced)
+                return replaced(kReplacedWhileWritten);
             if (outcome != Outcome::Written)
                 return false;
-            check->replace = false;
             check->written.link = false;
             error.clear();
             return true;
         }
-        // A link where the document had a file, or a file where it had a
-        // link, is another file; nothing where it had a file, a file that
-        // was moved away or deleted.
-        if (check->expected.known && (!present || check->expected.link != viaLink))
-            return replaced();
     }
 
     if (!locate(path, viaLink, target)) {
@@ -460,23 +571,34 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
         return false;
     }
     Outcome outcome = openTarget(target, error);
-    if (outcome == Outcome::Replaced)
+    if (outcome == Outcome::Replaced) {
+        if (!ownName)
+            return replaced(kReplacedWhileWritten);
         return replaced();
+    }
     if (outcome == Outcome::Failed)
         return false;
 
     // The file the document was read from, and no other, is written.
-    if (check && check->expected.known && target.file < 0)
+    if (ownName && target.file < 0)
         return replaced();
-    if (check && target.file >= 0) {
+    if (target.file >= 0) {
         check->found = identityOf(target.file);
         check->found.link = viaLink;
-        if (check->expected.known && check->found != check->expected)
+        if (ownName && check->found != check->expected)
             return replaced();
+        // At another name, what took the place of the user's own file
+        // since it was looked at is not written into.
+        if (!ownName && (ownedByOther(target.status) || plantedName(target.status, target.folder)))
+            return replaced(kReplacedWhileWritten);
     }
 
     FileIdentity written;
-    const int mode = check ? check->mode : -1;
+    int mode = check->mode;
+    // Written in place at another name (a file of the user's own that a
+    // rename would change), it is no more open than the document.
+    if (!ownName && mode < 0 && check->document.known && target.file >= 0)
+        mode = int(target.status.st_mode & 07777 & ((check->document.mode & 077) | 07700));
     bool inPlace = target.file >= 0 && renameChangesFile(target.status, target.folder);
     if (!inPlace) {
         const struct stat *old = target.file >= 0 ? &target.status : nullptr;
@@ -495,14 +617,13 @@ bool save(const QString &path, const Contents &contents, QString &error, Check *
             return false;
     }
     if (!stillThere(target, written)) {
-        if (check)
+        if (given)
             return replaced();
         error = kReplacedWhileWritten;
         return false;
     }
     written.link = viaLink;
-    if (check)
-        check->written = written;
+    check->written = written;
     error.clear();
     return true;
 }
@@ -520,6 +641,57 @@ FileIdentity identityOf(const QString &path)
     struct statx target {};
     // A link that leads nowhere is known by the link itself.
     return identityFromStatus(statusOf(AT_FDCWD, native.constData(), 0, target) ? target : st, true);
+}
+
+bool somethingAt(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString foundThere(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    if (S_ISLNK(st.st_mode)) {
+        const QFileInfo info(path);
+        const QString target = info.symLinkTarget();
+        if (!info.exists()) {
+            return QStringLiteral("It is a symbolic link to ") + target
+                 + QStringLiteral(", which leads nowhere; the link itself gives way to the new file.");
+        }
+        return QStringLiteral("It is a symbolic link to ") + target
+             + QStringLiteral("; the link itself gives way to the new file, and ") + target
+             + QStringLiteral(" is left as it is.");
+    }
+    if (ownedByOther(st)) {
+        return QStringLiteral("It belongs to another user (") + userName(st.st_uid)
+             + QStringLiteral("); a file of your own takes its place, and theirs is not written into.");
+    }
+    return QString();
+}
+
+QString userName(quint32 id)
+{
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid_t(id), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name
+        && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user ") + QString::number(id);
+}
+
+FileIdentity mostPrivate(const FileIdentity &a, const FileIdentity &b)
+{
+    if (!a.known || !b.known)
+        return a.known ? a : b;
+    FileIdentity made = a;
+    made.mode = (a.mode & b.mode & 0777) | (a.mode & 0700);
+    if (a.group != b.group)
+        made.mode &= ~quint32(070);
+    return made;
 }
 
 FileIdentity identityOf(int fd)

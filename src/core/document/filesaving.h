@@ -19,6 +19,14 @@ class QIODevice;
 // the file is never left cut short, and a save that is killed leaves the
 // copy behind for InterruptedSaves to offer back.
 //
+// A name that is not the document's own (a name the user has just chosen,
+// a file made beside the document) is never written through: a symbolic
+// link there, dangling or not, is never followed, and a file there that
+// belongs to another user, or that has other names in a folder others may
+// write to, is never written in place. Either gives way to a new file of the user's own, renamed into
+// place, where the user has said so (Check::chosen, Check::replace) and the
+// folder allows; otherwise nothing is written and the failure says why.
+//
 // The file written is the file that was checked: the folder is opened once,
 // the file in it is opened without following a link and compared with what
 // the document was read from, and the writing, truncating, flushing and
@@ -63,12 +71,21 @@ FileIdentity identityOf(int fd);
 // What a save of a file for a document is told and learns.
 struct Check
 {
+    // The name was chosen by the user, who was asked before what is there
+    // is replaced (with foundThere telling what it is): a link or another
+    // user's file there gives way to the new file, never written through
+    // or into. Without it, such a name is not written: the save fails with
+    // replaced set and found, foundLink and foundEntry telling what is
+    // there, for the caller to ask (and call again with replace).
+    bool chosen = false;
     // The file the document was read from or last written to, for a save
     // of the document's own name. When the path now leads to another file,
     // has become a symbolic link, or leads to nothing (the file was moved
     // away or deleted), nothing is written: the save fails with replaced
     // set, found telling what is there now (unknown: nothing) and
-    // foundLink where a link that took the name leads. Unknown: no check.
+    // foundLink where a link that took the name leads. Unknown: the name is
+    // not the document's own, and is written as such a name is (see above:
+    // never through a link, never into another user's file).
     FileIdentity expected;
     bool replaced = false;
     FileIdentity found;
@@ -85,8 +102,10 @@ struct Check
     // document's mode, and its owner and group where the saver can give
     // them; made at another name, its group and others get no more than
     // they had on the document, and its group is the document's where the
-    // saver can give it (else the group gets nothing). Unknown: a new
-    // file's mode comes from the umask.
+    // saver can give it (else the group gets nothing); a file of the user's
+    // own replaced at another name keeps its mode, less what its group and
+    // others have beyond the document. Unknown: a new file's mode comes
+    // from the umask.
     FileIdentity document;
     // The permission bits the file written has from its first byte on,
     // whatever it replaces (a backup's read-only mode); -1: by the rules
@@ -99,8 +118,28 @@ struct Check
     FileIdentity foundEntry;
 };
 
-// Writes whatever write puts into the device it is given to path (a
-// symbolic link is followed: its target is written). write returns false,
+// The identity of two files a new one is made from (an orchestra and its
+// score): the first's owner, the permission bits both give, and the group
+// where they share it (else the group gets nothing).
+FileIdentity mostPrivate(const FileIdentity &a, const FileIdentity &b);
+
+// Whether anything is at the name: a file, a folder, or a symbolic link
+// (dangling or not).
+bool somethingAt(const QString &path);
+
+// What is at the name, for the question asked before it is replaced, when
+// it is not a plain file of the user's own: "It is a symbolic link to …"
+// or "It belongs to another user (…)", with what replacing it does. Empty
+// for a plain file of the user's own, and for nothing.
+QString foundThere(const QString &path);
+
+// The name of the user with that id, or "user <id>" when it has none.
+QString userName(quint32 id);
+
+// Writes whatever write puts into the device it is given to path (with
+// check->expected known, a symbolic link the document was read through is
+// followed: its target is written; no check is a name that is not the
+// document's own, not chosen: see above). write returns false,
 // with its own sentence in error, to give the save up; the file is then as
 // it was. path must name a regular file or nothing, in an existing folder.
 bool writeFile(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,

@@ -15,18 +15,22 @@ namespace {
 
 using Files::fileError;
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, FileSaving::Check &check)
 {
+    // A link at the name is not looked through: the writer says what it is.
     const QFileInfo info(path);
-    if (info.isDir())
+    const bool link = info.isSymLink();
+    if (!link && info.isDir())
         return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
     if (!info.absoluteDir().exists())
         return fileError(why, QStringLiteral("Path not found"), path);
-    if (info.exists() && !info.isWritable())
+    if (!link && info.exists() && !info.isWritable())
         return fileError(why, QStringLiteral("Permission denied"), path);
     QString error;
-    if (FileSaving::writeBytes(path, bytes, error))
+    if (FileSaving::writeBytes(path, bytes, error, &check))
         return true;
+    if (check.replaced)
+        return fileError(why, QStringLiteral("Path/File access error"), path, error);
     if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         return fileError(why, QStringLiteral("Disk full"), path, error);
     if (error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) || error.contains(QStringLiteral("does not allow new files")))
@@ -36,15 +40,19 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *why)
 
 } // namespace
 
-bool write(const QString &path, const QString &text, TextEncoding encoding, QString *error)
+bool write(const QString &path, const QString &text, TextEncoding encoding, QString *error,
+           const FileSaving::FileIdentity &document, bool chosen)
 {
+    FileSaving::Check check;
+    check.document = document;
+    check.chosen = chosen;
     QString why;
     QByteArray bytes;
     if (path.isEmpty())
         why = QStringLiteral("No file name was given");
     else if (!Files::encodeText(text, encoding, bytes, &why))
         why += QStringLiteral(": ") + path;
-    else if (writeBytes(path, bytes, &why))
+    else if (writeBytes(path, bytes, &why, check))
         return true;
     if (error)
         *error = why;

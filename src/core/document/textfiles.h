@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/textencoding.h"
+#include "core/document/filesaving.h"
 
 #include <QString>
 
@@ -14,7 +15,15 @@ namespace TextFiles {
 // when anything fails. No line break is added. Text that the encoding cannot
 // hold (a character above U+00FF for Latin-1) is not written. False, with a
 // description in error when given, for an empty path and for a failure.
+//
+// The name is not the document's own: a symbolic link there is never
+// followed and a file of another user's there is never written into; such
+// a name is refused, saying what is there, unless the user chose it and
+// was asked (chosen), when the entry itself gives way to the new file. The
+// file, and the temporary it is written to, are never more open than the
+// document's file (document, when known).
 bool write(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8,
-           QString *error = nullptr);
+           QString *error = nullptr, const FileSaving::FileIdentity &document = FileSaving::FileIdentity(),
+           bool chosen = false);
 
 } // namespace TextFiles

@@ -339,6 +339,7 @@ CodeRepository::Result CodeRepository::saveFragmentTo(const QString &path, const
     if (const int index = fileAt(path); index >= 0)
         return writeInto(*m_files[size_t(index)], name, fragment, replace);
     RepositoryFile other(path, QString());
+    other.writeAtChosenName();
     return writeInto(other, name, fragment, replace);
 }
 

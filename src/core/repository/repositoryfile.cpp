@@ -1,5 +1,7 @@
 #include "core/repository/repositoryfile.h"
 
+#include "core/document/filesaving.h"
+
 #include "core/settings/settingsstore.h"
 
 #include <QFileInfo>
@@ -51,6 +53,17 @@ IniFile RepositoryFile::contents() const
 QString RepositoryFile::problem() const
 {
     return reader().fileError();
+}
+
+void RepositoryFile::writeAtChosenName()
+{
+    m_user->setFileWriter([](const QString &path, const QByteArray &bytes, QString *why) {
+        QString error;
+        if (FileSaving::writeBytes(path, bytes, error))
+            return true;
+        *why = error;
+        return false;
+    });
 }
 
 bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error)

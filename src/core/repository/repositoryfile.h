@@ -39,6 +39,11 @@ public:
     // Why the file cannot be read; empty when it can.
     QString problem() const;
 
+    // A file at a name the user chose (not one of the repository's own):
+    // written as any file at a name other than the document's own is (see
+    // FileSaving): never through a link, never into another user's file.
+    void writeAtChosenName();
+
     // Changes the file as one write into the user's copy; false, with the
     // reason in error, when apply refuses or the file cannot be written.
     bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr);

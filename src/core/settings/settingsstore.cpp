@@ -185,6 +185,7 @@ struct SettingsStore::Impl
     bool flush(const Change &last, QString *why);
 
     QString kind;  // what the messages call the file
+    SettingsStore::FileWriter writer; // empty: QSaveFile
     QString path;
     QByteArray nativePath;
     QMutex mutex;
@@ -458,11 +459,19 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
     // QSaveFile writes a temporary file beside the file and renames it over
     // the file only when everything was written: an interrupted write leaves
     // the previous file whole.
-    QSaveFile file(path);
     g_fileWrites.fetch_add(1, std::memory_order_relaxed);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        *why = QStringLiteral("The %1 %2 cannot be written: %3.").arg(kind, shown(path), file.errorString());
-        return false;
+    if (writer) {
+        QString reason;
+        if (!writer(path, out, &reason)) {
+            *why = QStringLiteral("The %1 %2 cannot be written: %3").arg(kind, shown(path), reason);
+            return false;
+        }
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+            *why = QStringLiteral("The %1 %2 cannot be written: %3.").arg(kind, shown(path), file.errorString());
+            return false;
+        }
     }
     ini = updated;
     ++generation;
@@ -589,6 +598,12 @@ QString SettingsStore::filePath() const
 {
     QMutexLocker locker(&d->mutex);
     return d->path;
+}
+
+void SettingsStore::setFileWriter(FileWriter writer)
+{
+    QMutexLocker locker(&d->mutex);
+    d->writer = std::move(writer);
 }
 
 QString SettingsStore::read(const QString &section, const QString &key, const QString &def)

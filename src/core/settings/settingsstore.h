@@ -44,6 +44,14 @@ public:
 
     QString filePath() const;
 
+    // How the whole file is written: by default beside it and renamed over
+    // it (QSaveFile; a link is written through, as a settings file kept
+    // elsewhere and linked into place wants). A file at a name the user
+    // chose in a shared folder is given the document layer's checked
+    // writer instead. False, with a sentence in why, when not written.
+    using FileWriter = std::function<bool(const QString &path, const QByteArray &bytes, QString *why)>;
+    void setFileWriter(FileWriter writer);
+
     // The stored value, or def when the section or key is missing.
     QString read(const QString &section, const QString &key, const QString &def = QString());
     bool contains(const QString &section, const QString &key);

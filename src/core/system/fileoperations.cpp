@@ -1,6 +1,5 @@
 #include "core/system/fileoperations.h"
 
-#include "core/system/replacementfile.h"
 
 #include <QFile>
 #include <QDir>
@@ -33,10 +32,12 @@ QString refusal(const QString &source, const QString &target, bool replace)
         return QStringLiteral("%1 is not a file.").arg(source);
     if (sameFile(source, target))
         return QStringLiteral("%1 and %2 are the same file.").arg(source, target);
+    // A link at the name, even one that leads nowhere, is something there.
     const QFileInfo to(target);
+    const bool there = to.exists() || to.isSymLink();
     if (to.exists() && !to.isFile())
         return QStringLiteral("%1 is a folder.").arg(target);
-    if (to.exists() && !replace)
+    if (there && !replace)
         return QStringLiteral("%1 already exists.").arg(target);
     if (!to.absoluteDir().exists())
         return QStringLiteral("The folder %1 does not exist.").arg(to.absolutePath());
@@ -64,79 +65,6 @@ QString shownName(const QString &name)
 } // namespace
 
 namespace FileOperations {
-
-bool copyFile(const QString &source, const QString &target, bool replace, QString &error)
-{
-    error = refusal(source, target, replace);
-    if (!error.isEmpty())
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
-        return false;
-    }
-    struct stat from {};
-    if (::fstat(in.handle(), &from) != 0) {
-        error = QStringLiteral("Cannot read %1: %2").arg(source, systemReason(errno));
-        return false;
-    }
-    // A link to replace is followed: its target gets the copy.
-    const QFileInfo to(target);
-    const QString resolved = to.isSymLink() && to.exists() ? to.canonicalFilePath() : to.absoluteFilePath();
-    // The copy has the source's permissions from its creation on, before it
-    // has a byte of the source or the name it is copied to.
-    ReplacementFile out(QFile::encodeName(resolved));
-    int err = 0;
-    if (!out.create(err) || !out.setMode(from.st_mode & 0777)) {
-        error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err ? err : errno));
-        return false;
-    }
-    QByteArray chunk;
-    off_t written = 0;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            break;
-        if (!ReplacementFile::writeAll(out.handle(), chunk.constData(), chunk.size(), written, err)) {
-            error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err));
-            return false;
-        }
-        written += off_t(chunk.size());
-    }
-    if (in.error() != QFile::NoError) {
-        error = QStringLiteral("Cannot read %1: %2").arg(source, in.errorString());
-        return false;
-    }
-    if (!out.commit(err)) {
-        error = QStringLiteral("Cannot write %1: %2").arg(target, systemReason(err));
-        return false;
-    }
-    return true;
-}
-
-bool moveFile(const QString &source, const QString &target, bool replace, QString &error)
-{
-    error = refusal(source, target, replace);
-    if (!error.isEmpty())
-        return false;
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    if (errno != EXDEV) {
-        error = QStringLiteral("Cannot move %1 to %2: %3")
-                    .arg(source, target, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    // Another file system: copy, then remove the source.
-    if (!copyFile(source, target, replace, error))
-        return false;
-    QFile original(source);
-    if (!original.remove()) {
-        error = QStringLiteral("%1 was copied to %2 but cannot be removed: %3")
-                    .arg(source, target, original.errorString());
-        return false;
-    }
-    return true;
-}
 
 bool renameFile(const QString &path, const QString &newName, QString &error)
 {
