@@ -148,6 +148,7 @@ void SoundFileReader::closeFile()
     m_stretches.clear();
     m_silent = false;
     m_endSilenceLeft = -1;
+    m_leadLeft = 0;
 }
 
 bool SoundFileReader::moveTo(qint64 frame)
@@ -177,11 +178,12 @@ bool SoundFileReader::seekFrame(qint64 frame, qint64 lead)
     return true;
 }
 
-void SoundFileReader::startStream()
+void SoundFileReader::startStream(qint64 lead)
 {
     m_streaming = true;
     m_streamFrames = 0;
     m_endSilenceLeft = -1;
+    m_leadLeft = qMax<qint64>(0, lead);
     m_stretches.clear();
     addStretch(true);
 }
@@ -208,7 +210,7 @@ void SoundFileReader::addStretch(bool asked)
     stretch.streamFrame = m_streamFrames;
     stretch.fileFrame = m_frame;
     // At the end of a file that is not going round, only silence follows.
-    stretch.silent = m_silent || (!m_looping && m_frame >= m_format.frames);
+    stretch.silent = m_silent || m_leadLeft > 0 || (!m_looping && m_frame >= m_format.frames);
     stretch.asked = asked;
     if (!m_stretches.empty() && m_stretches.back().streamFrame == m_streamFrames) {
         stretch.asked = stretch.asked || m_stretches.back().asked;
@@ -275,7 +277,7 @@ qint64 SoundFileReader::bytesAvailable() const
     if (!isFileOpen())
         return 0;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
-    qint64 frames = m_format.frames - m_frame;
+    qint64 frames = m_format.frames - m_frame + m_leadLeft;
     // A looping or silent reader always has a whole file more to give.
     if (m_looping || m_silent)
         frames += m_format.frames;
@@ -303,6 +305,14 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
         const qint64 room = (maxSize - done) / frameBytes;
         if (m_silent) {
             done += silence(data + done, room);
+            continue;
+        }
+        if (m_leadLeft > 0) {
+            const qint64 frames = qMin(room, m_leadLeft);
+            done += silence(data + done, frames);
+            m_leadLeft -= frames;
+            if (m_leadLeft == 0)
+                addStretch(false);
             continue;
         }
         if (m_frame >= m_format.frames) {

@@ -75,8 +75,9 @@ public:
         qint64 lead = 0;
     };
 
-    // Begins counting the stream, at the frame last sought.
-    void startStream();
+    // Begins counting the stream, at the frame last sought, with lead
+    // frames of silence before the file (while the file waits there).
+    void startStream(qint64 lead = 0);
     qint64 streamFrames() const { return m_streamFrames; }
     // While silent, reads deliver silence and the file waits at its frame.
     void setSilent(bool on);
@@ -129,6 +130,8 @@ private:
     std::vector<Stretch> m_stretches;
     bool m_silent = false;
     qint64 m_endSilence = 0;
+    // Frames of silence still to deliver before the file.
+    qint64 m_leadLeft = 0;
     // Frames of the end's silence still to deliver; -1 before the end.
     qint64 m_endSilenceLeft = -1;
 };
