@@ -141,7 +141,7 @@ bool SoundOutput::play(quint64 session, QString &error)
     return true;
 }
 
-bool SoundOutput::startSink(qint64 frame, QString &error)
+bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
 {
     const SoundFormat format = m_reader.format();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -164,7 +164,6 @@ bool SoundOutput::startSink(qint64 frame, QString &error)
         return false;
     }
     m_reader.setSilent(false);
-    m_reader.seekFrame(frame);
     // What the sink holds back when the file ends is silence: all of the
     // file is heard before the play ends.
     m_reader.setEndSilence(qint64(format.sampleRate) * BufferMs / 1000);
@@ -172,7 +171,14 @@ bool SoundOutput::startSink(qint64 frame, QString &error)
     // ahead, and a new stream's first moments fall into what it rendered:
     // the stream begins with that much silence, so that the place is heard
     // from its first frame.
-    m_reader.startStream(m_retired ? qint64(format.sampleRate) * LeadMs / 1000 : 0);
+    const qint64 lead = m_retired ? qint64(format.sampleRate) * LeadMs / 1000 : 0;
+    // A resume goes on with what the old stream delivered and was not
+    // heard, and what followed it: nothing sought (a synthesizer's held
+    // notes go on sounding).
+    if (resumeHeard < 0 || !m_reader.resumeStream(resumeHeard, lead)) {
+        m_reader.seekFrame(frame);
+        m_reader.startStream(lead);
+    }
     m_sink = new QAudioSink(device, audio);
     // Far smaller than the server's default of seconds, so what was read
     // ahead is soon heard.
@@ -213,12 +219,14 @@ bool SoundOutput::resume()
         return false;
     // What the held stream still had of the sound was partly dropped when
     // it was held: a new sink goes on from the frame after the last one
-    // heard, the held one keeping the output running until it starts.
+    // heard (what the old one was given past it, given again), the held one
+    // keeping the output running until it starts.
     const qint64 from = m_pausedFileFrame;
+    const qint64 heard = m_pausedFrames;
     retireSink();
     m_reader.setLooping(m_looping);
     QString error;
-    if (!startSink(from, error)) {
+    if (!startSink(from, error, heard)) {
         m_stoppedMs = from * 1000 / qMax(1, m_reader.format().sampleRate);
         m_mode = Mode::Stopped;
         return false;

@@ -60,8 +60,9 @@ public:
     static constexpr int LeadMs = 60;
 
 private:
-    // A new sink, fed from the file's frame.
-    bool startSink(qint64 frame, QString &error);
+    // A new sink, fed from the file's frame, or, with resumeHeard, from
+    // where the old sink's stream was heard up to.
+    bool startSink(qint64 frame, QString &error, qint64 resumeHeard = -1);
     // Lets the sink go, and the one retired before it.
     void releaseSink();
     // Silences the sink at once and keeps it a moment, so that the sound
