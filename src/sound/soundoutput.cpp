@@ -194,7 +194,7 @@ bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
     // The sink before it, silent, has kept the sound server's output
     // running while this one started; it goes once this one is heard.
     if (m_retired)
-        m_retiredTimer.start(BufferMs);
+        m_retiredTimer.start(3 * BufferMs);
     return true;
 }
 

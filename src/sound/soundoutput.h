@@ -19,7 +19,9 @@ class QAudioSink;
 //
 // Every move of the sound is heard at once: a pause has the sound server
 // hold the sink's stream, silent at once, and a resume starts a new sink
-// from the frame after the last one heard; a seek, from a play, a pause or
+// that goes on from the frame after the last one heard (what the held one
+// was given past it is given again, then what followed: nothing is sought,
+// so a synthesizer's held notes sound on); a seek, from a play, a pause or
 // a stop, silences the sink with what it holds of the old place, and the
 // next play starts a new sink whose first frame is the new place's. The
 // silenced sink stays a moment, until the new one is heard, so that the
