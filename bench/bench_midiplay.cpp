@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         print("Play until the sound output plays", spreadOf(toPlay));
         print("Play to the first sound heard", spreadOf(toHeard));
         print("seek while playing (the seek and the play on from there)", spreadOf(seekCall));
-        std::printf("  (after a seek, what the output held, at most 500 ms, is heard before the new place)\n");
+        std::printf("  (after a seek, what the output held of the old place is dropped: the new place is heard from its first frame)\n");
     }
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,8 +65,10 @@ public:
     }
 
     // Reads the track's events into out (sysex bytes into sysex) until its
-    // end, its last byte, or a byte that cannot be read.
-    void read(std::vector<TrackEvent> &out, std::vector<QByteArray> &sysex)
+    // end, its last byte, or a byte that cannot be read; false when it
+    // broke off before its end event, or when its ticks add up past what
+    // any file holds.
+    bool read(std::vector<TrackEvent> &out, std::vector<QByteArray> &sysex)
     {
         qint64 tick = 0;
         // The tick of the last whole event.
@@ -73,7 +76,9 @@ public:
         quint8 running = 0;
         while (m_p < m_end) {
             qint64 delta = 0;
-            if (!readNumber(delta))
+            // No file is big enough to count this far; a sum that would
+            // overflow breaks the track off.
+            if (!readNumber(delta) || tick > std::numeric_limits<qint64>::max() - delta)
                 break;
             tick += delta;
             if (m_p >= m_end)
@@ -114,7 +119,7 @@ public:
                 if (type == 0x2F) {
                     e.end = true;
                     out.push_back(e);
-                    return;
+                    return true;
                 }
                 if (type == 0x51 && length == 3) {
                     e.tempo = bigEndian(data, 3);
@@ -150,6 +155,7 @@ public:
         e.tick = read;
         e.end = true;
         out.push_back(e);
+        return false;
     }
 
 private:
@@ -217,12 +223,17 @@ bool MidiFile::parse(const QByteArray &bytes, QString &error)
     }
 
     std::vector<TrackEvent> all;
+    // Whether a track broke off or its chunk is shorter than it says: the
+    // file is damaged, though what came before may still be played.
+    bool broken = false;
     qint64 at = 8 + headerSize;
     while (at + 8 <= body.size()) {
-        const qint64 size = qMin<qint64>(bigEndian(body.constData() + at + 4, 4), body.size() - at - 8);
+        const qint64 claimed = bigEndian(body.constData() + at + 4, 4);
+        const qint64 size = qMin<qint64>(claimed, body.size() - at - 8);
         if (body.mid(at, 4) == "MTrk") {
             std::vector<TrackEvent> track;
-            TrackReader(body.constData() + at + 8, size).read(track, m_sysex);
+            if (!TrackReader(body.constData() + at + 8, size).read(track, m_sysex) || size < claimed)
+                broken = true;
             all.insert(all.end(), track.begin(), track.end());
         }
         at += 8 + size;
@@ -242,11 +253,22 @@ bool MidiFile::parse(const QByteArray &bytes, QString &error)
     } else {
         usPerTick = double(kDefaultTempo) / division;
     }
+    const QString tooLong = QStringLiteral("The MIDI file's timing is damaged: it would last longer than a day.");
     qint64 lastTick = 0;
     double us = 0;
     for (const TrackEvent &e : all) {
         us += double(e.tick - lastTick) * usPerTick;
         lastTick = e.tick;
+        // Told before the time is taken as a whole number, which a sum
+        // this large would overflow.
+        if (!(us <= double(kLongest))) {
+            m_events.clear();
+            m_sysex.clear();
+            m_durationUs = 0;
+            m_notes = 0;
+            error = tooLong;
+            return false;
+        }
         const qint64 time = qint64(std::llround(us));
         m_durationUs = qMax(m_durationUs, time);
         if (e.tempo) {
@@ -262,12 +284,9 @@ bool MidiFile::parse(const QByteArray &bytes, QString &error)
             ++m_notes;
         m_events.push_back(event);
     }
-    if (m_durationUs > kLongest) {
-        error = QStringLiteral("The MIDI file's timing is damaged: it would last longer than a day.");
-        return false;
-    }
     if (m_notes == 0) {
-        error = QStringLiteral("The MIDI file holds no notes.");
+        error = broken ? QStringLiteral("The MIDI file is damaged: its tracks break off before any note can be read.")
+                       : QStringLiteral("The MIDI file holds no notes.");
         return false;
     }
     return true;

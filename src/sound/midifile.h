@@ -10,8 +10,9 @@
 // in microseconds from the start, the tempo changes applied. Meta events
 // other than the end of a track are dropped; system-exclusive messages are
 // kept. A track that breaks off or holds a byte that cannot be read ends
-// where it broke; a file that is not MIDI at all, or that holds no note, is
-// refused with a sentence saying why.
+// where it broke; a file that is not MIDI at all, whose timing would last
+// longer than a day, or that holds no note is refused with a sentence
+// saying why (damaged, when a track broke off before any note was read).
 class MidiFile
 {
 public:

@@ -34,8 +34,11 @@ struct LoadedSynth
 
 namespace {
 
-// The end of the tail over which what still sounds is faded out.
+// The end of a tail cut short over which what still sounds is faded out.
 constexpr int kFadeMs = 300;
+// How long before the last event a note that still sounds after it may have
+// begun, for the tail to be measured with it.
+constexpr int kLongestHeldMs = 10000;
 // How long the synthesizer's reverb and chorus go on echoing what sounded.
 constexpr int kEffectsEchoMs = 1500;
 // Loud enough to be heard beside sound files, with room for many notes at once.
@@ -151,15 +154,17 @@ bool MidiRenderer::open(const QString &path, const QString &soundFont, QString &
     if (!loaded)
         return false;
     m_synth = loaded.release();
-    restart(0);
     m_file = std::move(file);
     m_eventFrames.clear();
     m_eventFrames.reserve(m_file.events().size());
     for (const MidiFile::Event &event : m_file.events())
         m_eventFrames.push_back(frameOf(event.us));
-    m_frames = frameOf(m_file.durationUs()) + qint64(SampleRate) * TailMs / 1000;
-    m_frame = 0;
-    m_next = 0;
+    const qint64 last = frameOf(m_file.durationUs());
+    m_frames = last + qint64(SampleRate) * TailMs / 1000;
+    m_fadeFrames = 0;
+    m_frames = measureEnd(last);
+    m_fadeFrames = m_frames - last >= qint64(SampleRate) * TailMs / 1000 ? qint64(SampleRate) * kFadeMs / 1000 : 0;
+    seek(0);
     return true;
 }
 
@@ -174,8 +179,51 @@ void MidiRenderer::close()
     m_file = MidiFile();
     m_eventFrames.clear();
     m_frames = 0;
+    m_fadeFrames = 0;
     m_frame = 0;
     m_next = 0;
+}
+
+qint64 MidiRenderer::measureEnd(qint64 lastFrame)
+{
+    const qint64 tail = qint64(SampleRate) * TailMs / 1000;
+    // The notes that may still sound after the last event: those held past
+    // a tail's length before it (a release lasts no longer than that tail),
+    // rendered from where the first of them began, with what the file set
+    // before it; notes begun too long before are left out.
+    const auto &events = m_file.events();
+    std::vector<qint64> on(16 * 128, -1);
+    qint64 from = qMax<qint64>(0, lastFrame - tail);
+    for (size_t i = 0; i < events.size(); ++i) {
+        const MidiFile::Event &event = events[i];
+        const size_t key = size_t(event.channel()) * 128 + event.data1;
+        if (event.isNoteOn() && on[key] < 0) {
+            on[key] = m_eventFrames[i];
+        } else if (event.isNoteOff() && on[key] >= 0) {
+            if (m_eventFrames[i] >= lastFrame - tail)
+                from = qMin(from, on[key]);
+            on[key] = -1;
+        }
+    }
+    for (const qint64 start : on) {
+        if (start >= 0)
+            from = qMin(from, start);
+    }
+    from = qMax(from, qMax<qint64>(0, lastFrame - qint64(SampleRate) * kLongestHeldMs / 1000));
+    seek(from);
+    qint64 end = lastFrame;
+    std::vector<float> block(8192 * Channels);
+    while (m_frame < m_frames) {
+        const qint64 at = m_frame;
+        const qint64 got = renderPlain(block.data(), 8192);
+        if (got <= 0)
+            break;
+        for (qint64 i = qMax<qint64>(0, lastFrame - at); i < got; ++i) {
+            if (qAbs(block[size_t(i * Channels)]) > SilentLevel || qAbs(block[size_t(i * Channels + 1)]) > SilentLevel)
+                end = at + i + 1;
+        }
+    }
+    return qMin(end, lastFrame + tail);
 }
 
 void MidiRenderer::send(const MidiFile::Event &event)
@@ -261,6 +309,20 @@ bool MidiRenderer::seek(qint64 frame)
 
 qint64 MidiRenderer::render(float *out, qint64 frames)
 {
+    const qint64 from = m_frame;
+    const qint64 done = renderPlain(out, frames);
+    // The end of a tail that was cut short fades out.
+    const qint64 fadeStart = m_frames - m_fadeFrames;
+    for (qint64 i = qMax<qint64>(0, fadeStart - from); i < done; ++i) {
+        const float gain = float(m_frames - (from + i)) / float(m_fadeFrames);
+        out[i * Channels] *= gain;
+        out[i * Channels + 1] *= gain;
+    }
+    return done;
+}
+
+qint64 MidiRenderer::renderPlain(float *out, qint64 frames)
+{
     if (!m_synth)
         return 0;
     frames = qMin(frames, m_frames - m_frame);
@@ -276,14 +338,6 @@ qint64 MidiRenderer::render(float *out, qint64 frames)
         float *at = out + done * Channels;
         fluid_synth_write_float(m_synth->synth, int(chunk), at, 0, Channels, at, 1, Channels);
         m_synth->rendered += chunk;
-        // The end of the tail fades out.
-        const qint64 fadeFrames = qint64(SampleRate) * kFadeMs / 1000;
-        const qint64 fadeStart = m_frames - fadeFrames;
-        for (qint64 i = qMax<qint64>(0, fadeStart - m_frame); i < chunk; ++i) {
-            const float gain = float(m_frames - (m_frame + i)) / float(fadeFrames);
-            at[i * Channels] *= gain;
-            at[i * Channels + 1] *= gain;
-        }
         m_frame += chunk;
         done += chunk;
     }

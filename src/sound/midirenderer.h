@@ -12,16 +12,19 @@ struct LoadedSynth;
 // soundfont, as stereo 32-bit float samples at 44100 Hz, rendered as they
 // are read: so the first sound and the sound after a seek cost only the
 // few milliseconds their own frames take. The sound lasts from the start to
-// the file's last event and then a tail in which the last notes die away
-// (faded out over its end, so nothing is cut off short).
+// the file's last event and then a tail in which the last notes die away:
+// it ends where the synthesizer falls silent, and at most TailMs after the
+// last event (faded out over its end then, so nothing is cut off short).
 class MidiRenderer
 {
 public:
     static constexpr int SampleRate = 44100;
     static constexpr int Channels = 2;
-    // The tail after the file's last event: the release of the last notes
-    // and the synthesizer's reverb.
+    // The longest tail after the file's last event: the release of the
+    // last notes and the synthesizer's reverb.
     static constexpr int TailMs = 1500;
+    // The level (of full scale) below which the synthesizer counts as silent.
+    static constexpr float SilentLevel = 0.001f;
 
     MidiRenderer();
     ~MidiRenderer();
@@ -53,12 +56,21 @@ private:
     void send(const MidiFile::Event &event);
     // The synthesizer silent and as it starts, ready to render from frame.
     void restart(qint64 frame);
+    // Renders without the fade at the end.
+    qint64 renderPlain(float *out, qint64 frames);
+    // The frame after the last one that sounds in the tail after lastFrame
+    // (rendered from a little before the notes still sounding there); at
+    // most the longest tail.
+    qint64 measureEnd(qint64 lastFrame);
     qint64 frameOf(qint64 us) const { return us * SampleRate / 1000000; }
 
     MidiFile m_file;
     std::vector<qint64> m_eventFrames;
     LoadedSynth *m_synth = nullptr;
     qint64 m_frames = 0;
+    // The frames at the end that are faded out: none when the tail ends
+    // in silence by itself.
+    qint64 m_fadeFrames = 0;
     qint64 m_frame = 0;
     size_t m_next = 0;
 };

@@ -7,9 +7,14 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The frames a stream keeps of what it delivered, for a resume: far more
+// than a sink holds.
+constexpr qint64 kHistoryFrames = 65536;
 
 int storedBits(int format)
 {
@@ -148,6 +153,10 @@ void SoundFileReader::closeFile()
     m_stretches.clear();
     m_silent = false;
     m_endSilenceLeft = -1;
+    m_leadLeft = 0;
+    m_historyFrames = 0;
+    m_pending.clear();
+    m_pendingAt = 0;
 }
 
 bool SoundFileReader::moveTo(qint64 frame)
@@ -177,13 +186,103 @@ bool SoundFileReader::seekFrame(qint64 frame, qint64 lead)
     return true;
 }
 
-void SoundFileReader::startStream()
+void SoundFileReader::startStream(qint64 lead)
 {
     m_streaming = true;
     m_streamFrames = 0;
     m_endSilenceLeft = -1;
+    m_leadLeft = qMax<qint64>(0, lead);
+    m_historyFrames = 0;
+    m_pending.clear();
+    m_pendingAt = 0;
     m_stretches.clear();
     addStretch(true);
+}
+
+bool SoundFileReader::resumeStream(qint64 heard, qint64 lead)
+{
+    const qint64 kept = qMin<qint64>(m_historyFrames, kHistoryFrames);
+    heard = qBound<qint64>(0, heard, m_streamFrames);
+    // What was delivered and not heard: from the old stream's pending
+    // frames not delivered yet, then from what was delivered.
+    const qint64 undelivered = qint64(m_pending.size() - m_pendingAt) / qMax(1, m_format.channels);
+    const qint64 delivered = m_streamFrames;
+    const qint64 total = delivered + undelivered;
+    if (!m_streaming || m_format.channels <= 0 || heard < delivered - kept)
+        return false;
+    heard = qMin(heard, delivered);
+    // The old stream's silence before the file, not all delivered, is over.
+    if (m_leadLeft > 0) {
+        m_leadLeft = 0;
+        addStretch(false);
+    }
+    const int channels = m_format.channels;
+    std::vector<float> again;
+    for (qint64 f = heard; f < delivered; ++f) {
+        const qint64 slot = (m_historyFrames - (delivered - f)) % kHistoryFrames;
+        again.insert(again.end(), m_history.begin() + slot * channels, m_history.begin() + (slot + 1) * channels);
+    }
+    again.insert(again.end(), m_pending.begin() + qsizetype(m_pendingAt), m_pending.end());
+
+    // The stretches from the one being heard on, counted from the new
+    // stream's first frame after the silence.
+    std::vector<Stretch> stretches;
+    for (size_t i = 0; i < m_stretches.size(); ++i) {
+        const qint64 end = i + 1 < m_stretches.size() ? m_stretches[i + 1].streamFrame : total;
+        if (end <= heard && i + 1 < m_stretches.size())
+            continue;
+        Stretch stretch = m_stretches[i];
+        if (stretch.streamFrame < heard) {
+            if (!stretch.silent && m_format.frames > 0) {
+                const qint64 frame = stretch.fileFrame + heard - stretch.streamFrame;
+                stretch.fileFrame = frame <= m_format.frames ? frame : frame % m_format.frames;
+            }
+            stretch.streamFrame = 0;
+        } else {
+            stretch.streamFrame -= heard;
+        }
+        stretch.lead = 0;
+        stretch.streamFrame += qMax<qint64>(0, lead);
+        stretches.push_back(stretch);
+    }
+    lead = qMax<qint64>(0, lead);
+    if (lead > 0 && !stretches.empty()) {
+        Stretch silent = stretches.front();
+        silent.streamFrame = 0;
+        silent.silent = true;
+        silent.asked = true;
+        stretches.insert(stretches.begin(), silent);
+    }
+    m_stretches = std::move(stretches);
+    // Counted as they are delivered again.
+    m_streamFrames = 0;
+    m_pending = std::move(again);
+    m_pendingAt = 0;
+    m_historyFrames = 0;
+    m_leadLeft = 0;
+    // The lead is delivered as pending silence before the rest.
+    if (lead > 0)
+        m_pending.insert(m_pending.begin(), size_t(lead * channels), 0.0f);
+    emit readyRead();
+    return true;
+}
+
+void SoundFileReader::remember(const float *frames, qint64 count)
+{
+    const int channels = m_format.channels;
+    if (channels <= 0)
+        return;
+    if (m_history.size() != size_t(kHistoryFrames * channels))
+        m_history.assign(size_t(kHistoryFrames * channels), 0.0f);
+    // Silence when frames is null.
+    for (qint64 f = qMax<qint64>(0, count - kHistoryFrames); f < count; ++f) {
+        float *slot = m_history.data() + (m_historyFrames + f) % kHistoryFrames * channels;
+        if (frames)
+            std::memcpy(slot, frames + f * channels, size_t(channels) * sizeof(float));
+        else
+            std::fill(slot, slot + channels, 0.0f);
+    }
+    m_historyFrames += count;
 }
 
 void SoundFileReader::setSilent(bool on)
@@ -208,7 +307,7 @@ void SoundFileReader::addStretch(bool asked)
     stretch.streamFrame = m_streamFrames;
     stretch.fileFrame = m_frame;
     // At the end of a file that is not going round, only silence follows.
-    stretch.silent = m_silent || (!m_looping && m_frame >= m_format.frames);
+    stretch.silent = m_silent || m_leadLeft > 0 || (!m_looping && m_frame >= m_format.frames);
     stretch.asked = asked;
     if (!m_stretches.empty() && m_stretches.back().streamFrame == m_streamFrames) {
         stretch.asked = stretch.asked || m_stretches.back().asked;
@@ -257,6 +356,7 @@ qint64 SoundFileReader::silence(char *data, qint64 frames)
 {
     const qint64 bytes = frames * m_format.channels * qint64(sizeof(float));
     std::memset(data, 0, size_t(bytes));
+    remember(nullptr, frames);
     m_streamFrames += frames;
     return bytes;
 }
@@ -275,7 +375,7 @@ qint64 SoundFileReader::bytesAvailable() const
     if (!isFileOpen())
         return 0;
     const qint64 frameBytes = m_format.channels * qint64(sizeof(float));
-    qint64 frames = m_format.frames - m_frame;
+    qint64 frames = m_format.frames - m_frame + m_leadLeft + qint64(m_pending.size() - m_pendingAt) / qMax(1, m_format.channels);
     // A looping or silent reader always has a whole file more to give.
     if (m_looping || m_silent)
         frames += m_format.frames;
@@ -288,7 +388,7 @@ bool SoundFileReader::atEnd() const
 {
     if (!isFileOpen() || m_format.frames <= 0)
         return true;
-    if (m_silent)
+    if (m_silent || m_pendingAt < m_pending.size())
         return false;
     return !m_looping && m_frame >= m_format.frames && !endSilencePending();
 }
@@ -301,8 +401,31 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
     qint64 done = 0;
     while (maxSize - done >= frameBytes) {
         const qint64 room = (maxSize - done) / frameBytes;
+        if (m_pendingAt < m_pending.size() && !m_silent) {
+            // What an old stream delivered and was not heard, again.
+            const qint64 frames = qMin(room, qint64(m_pending.size() - m_pendingAt) / m_format.channels);
+            const float *from = m_pending.data() + m_pendingAt;
+            std::memcpy(data + done, from, size_t(frames * frameBytes));
+            remember(from, frames);
+            m_pendingAt += size_t(frames * m_format.channels);
+            m_streamFrames += frames;
+            done += frames * frameBytes;
+            if (m_pendingAt >= m_pending.size()) {
+                m_pending.clear();
+                m_pendingAt = 0;
+            }
+            continue;
+        }
         if (m_silent) {
             done += silence(data + done, room);
+            continue;
+        }
+        if (m_leadLeft > 0) {
+            const qint64 frames = qMin(room, m_leadLeft);
+            done += silence(data + done, frames);
+            m_leadLeft -= frames;
+            if (m_leadLeft == 0)
+                addStretch(false);
             continue;
         }
         if (m_frame >= m_format.frames) {
@@ -338,6 +461,7 @@ qint64 SoundFileReader::readData(char *data, qint64 maxSize)
         }
         m_frame += got;
         m_streamFrames += got;
+        remember(m_buffer.data(), got);
         std::memcpy(data + done, m_buffer.data(), size_t(got * frameBytes));
         done += got * frameBytes;
     }

@@ -75,8 +75,15 @@ public:
         qint64 lead = 0;
     };
 
-    // Begins counting the stream, at the frame last sought.
-    void startStream();
+    // Begins counting the stream, at the frame last sought, with lead
+    // frames of silence before the file (while the file waits there).
+    void startStream(qint64 lead = 0);
+    // Begins a new stream that goes on from where the old one was heard up
+    // to: after lead frames of silence, what the old one delivered past
+    // heard is delivered again, and then what follows, as it would have
+    // followed (a synthesizer's notes held on, nothing sought). False, with
+    // the stream as it was, when that much is no longer kept.
+    bool resumeStream(qint64 heard, qint64 lead);
     qint64 streamFrames() const { return m_streamFrames; }
     // While silent, reads deliver silence and the file waits at its frame.
     void setSilent(bool on);
@@ -129,6 +136,15 @@ private:
     std::vector<Stretch> m_stretches;
     bool m_silent = false;
     qint64 m_endSilence = 0;
+    // Frames of silence still to deliver before the file.
+    qint64 m_leadLeft = 0;
+    // The last frames delivered, as a ring: kept for resumeStream().
+    std::vector<float> m_history;
+    qint64 m_historyFrames = 0;  // frames put in it since the stream began
+    // Frames of an old stream to deliver again, and how far that went.
+    std::vector<float> m_pending;
+    size_t m_pendingAt = 0;
+    void remember(const float *frames, qint64 count);
     // Frames of the end's silence still to deliver; -1 before the end.
     qint64 m_endSilenceLeft = -1;
 };

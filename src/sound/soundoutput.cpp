@@ -17,19 +17,13 @@ constexpr int kStalledTicks = 5;
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
 {
+    m_retiredTimer.setSingleShot(true);
+    connect(&m_retiredTimer, &QTimer::timeout, this, &SoundOutput::releaseRetired);
     m_drainTimer.setInterval(100);
     connect(&m_drainTimer, &QTimer::timeout, this, &SoundOutput::checkDrained);
     m_loopEndTimer.setSingleShot(true);
     m_loopEndTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_loopEndTimer, &QTimer::timeout, this, &SoundOutput::checkLoopEnd);
-    // Long enough for a play to follow its seek, short enough not to keep
-    // the sound server busy with silence.
-    m_holdTimer.setSingleShot(true);
-    m_holdTimer.setInterval(2 * BufferMs);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
-        if (m_mode == Mode::Stopped)
-            releaseSink();
-    });
 }
 
 SoundOutput::~SoundOutput()
@@ -64,14 +58,48 @@ void SoundOutput::reachedEnd(quint64 session)
 
 void SoundOutput::releaseSink()
 {
-    m_holdTimer.stop();
+    releaseRetired();
     if (!m_sink)
         return;
     m_drainTimer.stop();
     m_loopEndTimer.stop();
     m_endFrame = -1;
+    m_pausedFrames = -1;
     QAudioSink *sink = m_sink;
     m_sink = nullptr;
+    dropSink(sink);
+}
+
+void SoundOutput::retireSink()
+{
+    if (!m_sink)
+        return;
+    if (m_mode != Mode::Paused)
+        m_sink->suspend();
+    m_drainTimer.stop();
+    m_loopEndTimer.stop();
+    m_endFrame = -1;
+    m_pausedFrames = -1;
+    releaseRetired();
+    m_retired = m_sink;
+    m_retired->disconnect(this);
+    m_sink = nullptr;
+    // Let go once the sink after it has started, or soon when none follows.
+    m_retiredTimer.start(2 * BufferMs);
+}
+
+void SoundOutput::releaseRetired()
+{
+    m_retiredTimer.stop();
+    if (!m_retired)
+        return;
+    QAudioSink *sink = m_retired;
+    m_retired = nullptr;
+    dropSink(sink);
+}
+
+void SoundOutput::dropSink(QAudioSink *sink)
+{
     sink->disconnect(this);
     sink->stop();
     // Deleting a sink runs the events waiting in this thread (the PulseAudio
@@ -107,30 +135,18 @@ bool SoundOutput::play(quint64 session, QString &error)
         return true;
     }
     m_reader.setLooping(m_looping);
-    if (m_sink) {
-        // Held since a seek: the sound goes on from the new place after
-        // what the sink holds, with no new start. What it holds is heard
-        // first, so the sound goes on from as far past the place as that
-        // lasts: once heard, it is where it would be had the seek been heard
-        // at once, and a step of the slider is heard as that step.
-        m_holdTimer.stop();
-        const qint64 unheard = qMax<qint64>(0, m_reader.streamFrames() - heardFrames());
-        m_reader.setSilent(false);
-        m_reader.seekFrame(frameOfMs(m_stoppedMs), unheard);
-        m_mode = Mode::Playing;
-        return true;
-    }
-    if (!startSink(error))
+    if (!startSink(frameOfMs(m_stoppedMs), error))
         return false;
     m_mode = Mode::Playing;
     return true;
 }
 
-bool SoundOutput::startSink(QString &error)
+bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
 {
     const SoundFormat format = m_reader.format();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
+        releaseSink();
         error = QStringLiteral("There is no sound output: no sound server (PulseAudio or PipeWire) "
                                "is running, or it offers no output device.");
         return false;
@@ -140,6 +156,7 @@ bool SoundOutput::startSink(QString &error)
     audio.setChannelCount(format.channels);
     audio.setSampleFormat(QAudioFormat::Float);
     if (!device.isFormatSupported(audio)) {
+        releaseSink();
         error = QStringLiteral("The sound output \"%1\" cannot play %2 channels at %3 Hz.")
                     .arg(device.description())
                     .arg(format.channels)
@@ -147,14 +164,24 @@ bool SoundOutput::startSink(QString &error)
         return false;
     }
     m_reader.setSilent(false);
-    m_reader.seekFrame(frameOfMs(m_stoppedMs));
     // What the sink holds back when the file ends is silence: all of the
     // file is heard before the play ends.
     m_reader.setEndSilence(qint64(format.sampleRate) * BufferMs / 1000);
-    m_reader.startStream();
+    // A sound server whose output runs already has it rendered a little
+    // ahead, and a new stream's first moments fall into what it rendered:
+    // the stream begins with that much silence, so that the place is heard
+    // from its first frame.
+    const qint64 lead = m_retired ? qint64(format.sampleRate) * LeadMs / 1000 : 0;
+    // A resume goes on with what the old stream delivered and was not
+    // heard, and what followed it: nothing sought (a synthesizer's held
+    // notes go on sounding).
+    if (resumeHeard < 0 || !m_reader.resumeStream(resumeHeard, lead)) {
+        m_reader.seekFrame(frame);
+        m_reader.startStream(lead);
+    }
     m_sink = new QAudioSink(device, audio);
-    // Enough to ride out a busy moment of this thread, and far smaller than
-    // the server's default of seconds, so what was read ahead is soon heard.
+    // Far smaller than the server's default of seconds, so what was read
+    // ahead is soon heard.
     m_sink->setBufferSize(qsizetype(format.sampleRate) * format.channels * qsizetype(sizeof(float)) * BufferMs / 1000);
     connect(m_sink, &QAudioSink::stateChanged, this, &SoundOutput::handleSinkState);
     m_sink->start(&m_reader);
@@ -164,6 +191,10 @@ bool SoundOutput::startSink(QString &error)
                     .arg(device.description());
         return false;
     }
+    // The sink before it, silent, has kept the sound server's output
+    // running while this one started; it goes once this one is heard.
+    if (m_retired)
+        m_retiredTimer.start(3 * BufferMs);
     return true;
 }
 
@@ -171,9 +202,12 @@ bool SoundOutput::pause()
 {
     if (m_mode != Mode::Playing || !m_sink)
         return false;
-    // What the sink holds plays out, then silence: resuming goes on from
-    // the frame where the sound stopped.
-    m_reader.setSilent(true);
+    // The sound server holds the stream, silent at once. The last frame
+    // heard is taken just before, while the sink still counts: the resume
+    // goes on from the frame after it.
+    m_pausedFrames = heardFrames();
+    m_pausedFileFrame = m_reader.heardFileFrame(m_pausedFrames);
+    m_sink->suspend();
     m_loopEndTimer.stop();
     m_mode = Mode::Paused;
     return true;
@@ -183,9 +217,21 @@ bool SoundOutput::resume()
 {
     if (m_mode != Mode::Paused || !m_sink)
         return false;
-    m_reader.setSilent(false);
+    // What the held stream still had of the sound was partly dropped when
+    // it was held: a new sink goes on from the frame after the last one
+    // heard (what the old one was given past it, given again), the held one
+    // keeping the output running until it starts.
+    const qint64 from = m_pausedFileFrame;
+    const qint64 heard = m_pausedFrames;
+    retireSink();
+    m_reader.setLooping(m_looping);
+    QString error;
+    if (!startSink(from, error, heard)) {
+        m_stoppedMs = from * 1000 / qMax(1, m_reader.format().sampleRate);
+        m_mode = Mode::Stopped;
+        return false;
+    }
     m_mode = Mode::Playing;
-    checkLoopEnd();
     return true;
 }
 
@@ -204,17 +250,11 @@ bool SoundOutput::seek(qint64 ms)
     if (m_mode == Mode::Closed)
         return false;
     m_stoppedMs = qBound<qint64>(0, ms, length());
-    if (m_sink) {
-        // Held silent for the play that usually follows.
-        m_loopEndTimer.stop();
-        m_drainTimer.stop();
-        m_endFrame = -1;
-        m_reader.setSilent(true);
-        m_reader.seekFrame(frameOfMs(m_stoppedMs));
-        m_holdTimer.start();
-    } else {
-        m_reader.seekFrame(frameOfMs(m_stoppedMs));
-    }
+    // What the sink holds of the old place is dropped with it, silent at
+    // once: the play that follows starts a sink whose first frame is the
+    // new place's.
+    retireSink();
+    m_reader.seekFrame(frameOfMs(m_stoppedMs));
     m_mode = Mode::Stopped;
     return true;
 }
@@ -238,13 +278,19 @@ void SoundOutput::setLooping(bool on)
 
 qint64 SoundOutput::heardFrames() const
 {
-    return m_sink ? m_sink->processedUSecs() * m_reader.format().sampleRate / 1000000 : 0;
+    if (!m_sink)
+        return 0;
+    if (m_mode == Mode::Paused && m_pausedFrames >= 0)
+        return m_pausedFrames;
+    return m_sink->processedUSecs() * m_reader.format().sampleRate / 1000000;
 }
 
 qint64 SoundOutput::position() const
 {
     if (!m_sink || m_mode == Mode::Stopped || m_mode == Mode::Closed)
         return m_stoppedMs;
+    if (m_mode == Mode::Paused)
+        return qMin(m_pausedFileFrame * 1000 / qMax(1, m_reader.format().sampleRate), length());
     const qint64 heard = heardFrames();
     if (m_endFrame >= 0 && heard >= m_endFrame)
         return length();

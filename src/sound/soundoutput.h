@@ -17,13 +17,18 @@ class QAudioSink;
 // is one long stream: the reader goes round to the file's start itself, so
 // the sink never runs dry between passes.
 //
-// Once started, the sink is kept while the sound moves: pausing silences
-// the reader where it stands and resuming lets it go on from that frame,
-// and a seek while playing or paused holds the sink silent until the next
-// play goes on from the new place. So nothing the sink holds is thrown
-// away (nothing skipped, nothing heard twice), and no new sink has to
-// start up (no gap). A sink held after a seek that no play follows is let
-// go after a moment.
+// Every move of the sound is heard at once: a pause has the sound server
+// hold the sink's stream, silent at once, and a resume starts a new sink
+// that goes on from the frame after the last one heard (what the held one
+// was given past it is given again, then what followed: nothing is sought,
+// so a synthesizer's held notes sound on); a seek, from a play, a pause or
+// a stop, silences the sink with what it holds of the old place, and the
+// next play starts a new sink whose first frame is the new place's. The
+// silenced sink stays a moment, until the new one is heard, so that the
+// sound server's output keeps running in between (a null sink left with no
+// stream falls asleep for up to seconds, and its first moments after are
+// lost); the new stream begins with as much silence as the server renders
+// ahead, so that the place is heard from its first frame.
 class SoundOutput : public QObject, public SoundPlayback
 {
     Q_OBJECT
@@ -49,13 +54,25 @@ public:
     QString productName() const override { return m_reader.productName(); }
     void setEndHandler(std::function<void(quint64 session)> handler) override { m_endHandler = std::move(handler); }
 
-    // How much sound the sink holds ahead of what is heard: also how long a
-    // pause, a resume or a seek takes to be heard.
-    static constexpr int BufferMs = 500;
+    // How much sound the sink holds ahead of what is heard: enough to ride
+    // out a busy moment of this thread.
+    static constexpr int BufferMs = 120;
+    // The silence a sink started while the server's output runs begins with:
+    // what the server renders ahead of what is heard for such a sink.
+    static constexpr int LeadMs = 60;
 
 private:
-    bool startSink(QString &error);
+    // A new sink, fed from the file's frame, or, with resumeHeard, from
+    // where the old sink's stream was heard up to.
+    bool startSink(qint64 frame, QString &error, qint64 resumeHeard = -1);
+    // Lets the sink go, and the one retired before it.
     void releaseSink();
+    // Silences the sink at once and keeps it a moment, so that the sound
+    // server's output keeps running until the next sink starts (a null
+    // sink left with no stream falls asleep for up to seconds).
+    void retireSink();
+    void releaseRetired();
+    void dropSink(QAudioSink *sink);
     void reachedEnd(quint64 session);
     void handleSinkState();
     void checkDrained();
@@ -69,10 +86,16 @@ private:
     SoundFileReader m_reader{this};
     // Made in the output's thread, and no child: see releaseSink().
     QAudioSink *m_sink = nullptr;
+    QAudioSink *m_retired = nullptr;
+    QTimer m_retiredTimer{this};
     Mode m_mode = Mode::Closed;
-    // The position while not playing or paused; with a sink held after a
-    // seek, the place the next play goes on from.
+    // The position while not playing or paused: the place the next play
+    // starts from.
     qint64 m_stoppedMs = 0;
+    // While paused, the frames of the sink's stream heard before it paused,
+    // and the frame of the file last heard.
+    qint64 m_pausedFrames = -1;
+    qint64 m_pausedFileFrame = 0;
     quint64 m_session = 0;
     std::function<void(quint64)> m_endHandler;
     QTimer m_drainTimer{this};
@@ -84,5 +107,4 @@ private:
     // ends, which ends the play; -1 otherwise.
     qint64 m_endFrame = -1;
     QTimer m_loopEndTimer{this};
-    QTimer m_holdTimer{this};
 };

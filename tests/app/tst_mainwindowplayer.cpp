@@ -384,7 +384,9 @@ private Q_SLOTS:
                  qPrintable(synth));
         QCOMPARE(w.statusText(), path + QStringLiteral(" - ") + synth + QStringLiteral(" - duration: 0:04 - size: ")
                                      + QString::number(bytes.size()) + QStringLiteral(" bytes"));
-        QCOMPARE(slider(w)->maximum(), 2800 + 1500);
+        // The last event, and the tail while the last notes die away.
+        QVERIFY2(slider(w)->maximum() > 2800 && slider(w)->maximum() <= 2800 + 1500,
+                 qPrintable(QString::number(slider(w)->maximum())));
         QVERIFY(slider(w)->isEnabled());
         QVERIFY(itemEnabled(w, kPause));
         QTRY_VERIFY_WITH_TIMEOUT(slider(w)->value() >= 500, 5000);

@@ -130,7 +130,8 @@ private slots:
             QCOMPARE(device.bitsPerSample(), 0);
             QCOMPARE(device.channels(), 0);
             QCOMPARE(device.bytesPerSecond(), 0);
-            QCOMPARE(device.length(), 2800 + 1500);
+            // The last event, and the tail while the last notes die away.
+            QVERIFY2(device.length() > 2800 && device.length() <= 2800 + 1500, qPrintable(QString::number(device.length())));
             QVERIFY2(device.product().startsWith(QLatin1String("FluidSynth ")), qPrintable(device.product()));
         } else {
             QVERIFY(device.errorString().startsWith(QLatin1String("The file cannot be played")));

@@ -22,6 +22,7 @@ using SoundSupport::CountedRun;
 namespace {
 
 constexpr int kRate = 44100;
+const QStringList kPlay = {QStringLiteral("Player"), QStringLiteral("Play/Restart")};
 const QStringList kPause = {QStringLiteral("Player"), QStringLiteral("Pause/Resume")};
 const QStringList kStop = {QStringLiteral("Player"), QStringLiteral("Stop")};
 
@@ -96,11 +97,103 @@ private Q_SLOTS:
     void cleanup() { m_server.stopRecording(); }
     void cleanupTestCase() { m_server.stop(); }
 
-    // A click on the position slider while the sound plays: the sound goes
-    // on from the place clicked, after less silence than a start from
-    // stopped takes, and what was heard before it is the sound from its
-    // start without a break.
-    void seekWhilePlayingGoesOnWithoutAGap()
+    // The last run of a recording that began at or before the frame;
+    // runs.size() when there is none.
+    static size_t runFrom(const std::vector<CountedRun> &runs, qint64 frame)
+    {
+        size_t found = runs.size();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].first <= frame)
+                found = i;
+        }
+        return found;
+    }
+
+    // Every way to move the sound to a place while it plays or is paused:
+    // what was heard of the old place stops at once (what the output still
+    // held of it is dropped), and the sound from the new place is heard from
+    // its very first frame, soon after.
+    void newPlaceIsHeardFromItsFirstFrame_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("paused");
+        QTest::addRow("Play/Restart while playing") << "restart" << false;
+        QTest::addRow("Play/Restart while paused") << "restart" << true;
+        QTest::addRow("Home on the slider") << "home" << false;
+        QTest::addRow("Right on the slider") << "right" << false;
+        QTest::addRow("Right on the slider while paused") << "right" << true;
+        QTest::addRow("a click on the slider") << "click" << false;
+    }
+
+    void newPlaceIsHeardFromItsFirstFrame()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, paused);
+        const QString recording = recordingPath();
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        w.soundPlayer()->openSound(m_long);
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 2500, 10000);
+        if (paused) {
+            QVERIFY(triggerMenuItem(w, kPause));
+            QTest::qWait(400);
+        }
+
+        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
+        const qint64 before = device(w)->position();
+        qint64 target = 0;
+        if (how == QLatin1String("restart")) {
+            QVERIFY(triggerMenuItem(w, kPlay));
+        } else if (how == QLatin1String("click")) {
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+            target = slider->value();
+            QVERIFY2(target > 3000, qPrintable(QString::number(target)));
+        } else {
+            slider->setFocus();
+            QTest::keyClick(slider, how == QLatin1String("home") ? Qt::Key_Home : Qt::Key_Right);
+            target = slider->value();
+        }
+        if (paused && how != QLatin1String("restart")) {
+            QCOMPARE(device(w)->mode(), MediaDevice::Mode::Paused);
+            // Stepped from the last frame heard, and shown there.
+            QVERIFY2(qAbs(target - before - 1000) <= 1, qPrintable(QStringLiteral("%1 to %2").arg(before).arg(target)));
+            QVERIFY(qAbs(device(w)->position() - target) <= 1);
+            QTest::qWait(300);
+            QVERIFY(triggerMenuItem(w, kPause));
+        }
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= target + 800, 10000);
+        QVERIFY(triggerMenuItem(w, kStop));
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        const std::vector<CountedRun> runs = heardRuns(recording);
+        const QString heard = describe(runs);
+        qInfo("%s from %lld ms to %lld ms: %s", qPrintable(how), before, target, qPrintable(heard));
+        const qint64 place = target * kRate / 1000;
+        size_t after = 1;
+        while (after < runs.size() && runs[after].first != place)
+            ++after;
+        QVERIFY2(after < runs.size(), qPrintable(QStringLiteral("the frame at %1 ms never heard first: %2").arg(target).arg(heard)));
+        QVERIFY2(runs[after].frames > kRate / 2, qPrintable(heard));
+        if (!paused) {
+            // The old place stopped where it was when the sound moved: the
+            // position read just before, to within what the sound server
+            // reports of it.
+            const CountedRun &was = runs[after - 1];
+            const qint64 beforeFrame = before * kRate / 1000;
+            QVERIFY2(was.end() >= beforeFrame - kRate / 10 && was.end() <= beforeFrame + kRate / 10,
+                     qPrintable(QStringLiteral("the old place heard up to %1 s after %2 ms: %3")
+                                    .arg(seconds(was.end())).arg(before).arg(heard)));
+            QVERIFY2(runs[after].at - was.at - was.frames < kRate * 3 / 10, qPrintable(heard));
+        }
+    }
+
+    // Pause is silent at once: the sound stops where it was when the key
+    // came, and the slider shows the last frame heard.
+    void pauseIsSilentAtOnce()
     {
         const QString recording = recordingPath();
         QVERIFY2(m_server.startRecording(recording), "parecord did not start");
@@ -109,98 +202,26 @@ private Q_SLOTS:
         w.soundPlayer()->openSound(m_long);
         QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 1500, 10000);
-
-        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
-        const qint64 before = slider->value();
-        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
-        const qint64 target = slider->value();
-        QVERIFY2(target > 3000, qPrintable(QString::number(target)));
-        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
-        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= target + 700, 10000);
+        const qint64 before = device(w)->position();
+        QVERIFY(triggerMenuItem(w, kPause));
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Paused);
+        const int shown = w.soundPlayer()->bar()->positionSlider()->value();
+        QTest::qWait(600);
+        QCOMPARE(device(w)->position(), qint64(shown));
         QVERIFY(triggerMenuItem(w, kStop));
         QTest::qWait(300);
         m_server.stopRecording();
 
         const std::vector<CountedRun> runs = heardRuns(recording);
         const QString heard = describe(runs);
-        qInfo("seek to %lld ms: %s", target, qPrintable(heard));
-        // What the sound output held is heard first, and then the sound
-        // from as far past the place clicked as that lasted: what is heard
-        // moves from the slider's place to the place clicked. The click
-        // lands on a slider that the position timer moves: to within a tick.
-        const qint64 place = target * kRate / 1000;
-        size_t after = 1;
-        while (after < runs.size() && runs[after].first < place - kRate / 10)
-            ++after;
-        QVERIFY2(after < runs.size(), qPrintable(heard));
-        QVERIFY2(runs[after].first < place + kRate * 7 / 10, qPrintable(heard));
-        const qint64 silence = runs[after].at - runs[after - 1].at - runs[after - 1].frames;
-        QVERIFY2(silence < kRate * 3 / 10, qPrintable(heard));
-        const qint64 wouldBe = runs[after - 1].end() + silence;
-        const qint64 moved = (runs[after].first - wouldBe) * 1000 / kRate;
-        QVERIFY2(qAbs(moved - (target - before)) <= 120,
-                 qPrintable(QStringLiteral("heard to move by %1 ms for a click from %2 ms: %3").arg(moved).arg(before).arg(heard)));
-    }
-
-    // A key on the slider while the sound plays (Right, a second; Left,
-    // back a second): what is heard moves by that step from where it was,
-    // though what the sound output held before the new place is heard first.
-    void keyStepMovesWhatIsHeardByTheStep_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<qint64>("step");  // ms
-        QTest::addRow("Right") << int(Qt::Key_Right) << qint64(1000);
-        QTest::addRow("Left") << int(Qt::Key_Left) << qint64(-1000);
-    }
-
-    void keyStepMovesWhatIsHeardByTheStep()
-    {
-        QFETCH(int, key);
-        QFETCH(qint64, step);
-        const QString recording = recordingPath();
-        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
-        MainWindow w;
-        QVERIFY(WindowSupport::showWindow(w));
-        w.soundPlayer()->openSound(m_long);
-        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
-        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 2000, 10000);
-
-        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
-        slider->setFocus();
-        const qint64 before = slider->value();
-        QTest::keyClick(slider, Qt::Key(key));
-        const qint64 target = slider->value();
-        QVERIFY2(target - before == qBound<qint64>(-before, step, 6000 - before),
-                 qPrintable(QStringLiteral("%1 to %2").arg(before).arg(target)));
-        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
-        // The slider shows the place heard: it goes on from the place asked,
-        // never back to where the sound was.
-        QTest::qWait(200);
-        const qint64 shown = device(w)->position();
-        QVERIFY2(shown >= target - 5 && shown < target + 600, qPrintable(QStringLiteral("%1 after a step to %2").arg(shown).arg(target)));
-        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= qMin<qint64>(target + 800, 5900), 10000);
-        QVERIFY(triggerMenuItem(w, kStop));
-        QTest::qWait(300);
-        m_server.stopRecording();
-
-        const std::vector<CountedRun> runs = heardRuns(recording);
-        const QString heard = describe(runs);
-        qInfo("step from %lld ms to %lld ms: %s", before, target, qPrintable(heard));
-        // The run the step ends and the one it begins: where the sound was
-        // heard to go had it played on, and where it was heard to go on.
-        const qint64 place = target * kRate / 1000;
-        size_t after = 1;
-        while (after < runs.size() && qAbs(runs[after].first - place) > kRate * 6 / 10)
-            ++after;
-        QVERIFY2(after < runs.size(), qPrintable(heard));
-        const CountedRun &was = runs[after - 1];
-        const CountedRun &now = runs[after];
-        const qint64 wouldBe = was.end() + (now.at - was.at - was.frames);
-        const qint64 moved = (now.first - wouldBe) * 1000 / kRate;
-        // The slider's value is the place heard at the last tick of the
-        // position timer, at most 50 ms before the key.
-        QVERIFY2(moved >= step - 120 && moved <= step + 60,
-                 qPrintable(QStringLiteral("heard to move by %1 ms: %2").arg(moved).arg(heard)));
+        qInfo("paused at %lld ms, shown at %d ms: %s", before, shown, qPrintable(heard));
+        const size_t at = runFrom(runs, before * kRate / 1000);
+        QVERIFY2(at < runs.size(), qPrintable(heard));
+        const qint64 end = runs[at].end();
+        QVERIFY2(qAbs(end - before * kRate / 1000) <= kRate / 20,
+                 qPrintable(QStringLiteral("heard up to %1 s after a pause at %2 ms: %3").arg(seconds(end)).arg(before).arg(heard)));
+        QVERIFY2(qAbs(end - qint64(shown) * kRate / 1000) <= kRate / 20,
+                 qPrintable(QStringLiteral("the slider shows %1 ms: %2").arg(shown).arg(heard)));
     }
 
     // Pausing and resuming, three times over: the sound goes on from the
@@ -232,16 +253,45 @@ private Q_SLOTS:
         const QString heard = describe(runs);
         qInfo("%s", qPrintable(heard));
         // Where each pause stopped the sound, the sound stops and goes on
-        // from the next frame. (A machine too busy to feed the sound server
-        // for a moment leaves breaks of its own elsewhere, where the server
-        // may drop what came late.)
+        // from the next frame, to within what the sound server tells of the
+        // frame last heard (a few hundredths of a second). (A machine too
+        // busy to feed the sound server for a moment leaves breaks of its
+        // own elsewhere, where the server may drop what came late.)
+        const qint64 told = kRate * 3 / 100;
         for (const qint64 stop : std::as_const(stops)) {
             const QString at = QStringLiteral("paused at %1 ms: %2").arg(stop).arg(heard);
             size_t i = 1;
-            while (i < runs.size() && qAbs(runs[i - 1].end() - stop * kRate / 1000) > kRate / 1000)
+            while (i < runs.size() && qAbs(runs[i - 1].end() - stop * kRate / 1000) > told)
                 ++i;
             QVERIFY2(i < runs.size(), qPrintable(at));
-            QVERIFY2(runs[i].first == runs[i - 1].end(), qPrintable(at));
+            QVERIFY2(qAbs(runs[i].first - runs[i - 1].end()) <= told, qPrintable(at));
+        }
+    }
+
+    // The window closed while its sound plays, is paused or was just
+    // restarted, many times over, each window then deleted: the sound stops,
+    // the sound server keeps no stream of it, and nothing breaks.
+    void closingWhileSoundPlays()
+    {
+        for (int round = 0; round < 12; ++round) {
+            {
+                MainWindow w;
+                QVERIFY(WindowSupport::showWindow(w));
+                w.soundPlayer()->openSound(m_long);
+                QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+                QTest::qWait(40 + 53 * round % 500);
+                if (round % 3 >= 1)
+                    QVERIFY(triggerMenuItem(w, kPlay));
+                if (round % 3 == 2) {
+                    QVERIFY(triggerMenuItem(w, kPause));
+                    if (round % 2 == 0)
+                        QVERIFY(triggerMenuItem(w, kPause));
+                }
+                QTest::qWait(round % 4 * 30);
+                w.close();
+                QCOMPARE(device(w)->mode(), MediaDevice::Mode::Closed);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(m_server.playingStreams(), 0, 5000);
         }
     }
 

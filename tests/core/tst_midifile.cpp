@@ -157,6 +157,25 @@ private slots:
         QTest::addRow("a tune that would last for years")
             << header(0, 1, 1) + MidiSupport::chunk("MTrk", slow)
             << "The MIDI file's timing is damaged: it would last longer than a day.";
+        // Waits that add up past what a whole number of microseconds holds.
+        QByteArray endless("\x00\xFF\x51\x03\xFF\xFF\xFF", 7);
+        for (int i = 0; i < 2100; ++i)
+            endless += MidiSupport::number(0x0FFFFFFF) + QByteArray("\xB0\x07\x64", 3);
+        endless += QByteArray("\x00\x90\x3C\x64\x10\x80\x3C\x00\x00\xFF\x2F\x00", 12);
+        QTest::addRow("waits that would overflow the clock")
+            << header(0, 1, 1) + MidiSupport::chunk("MTrk", endless)
+            << "The MIDI file's timing is damaged: it would last longer than a day.";
+        // A track chunk that says it is longer than it is, holding bytes
+        // that are no events.
+        QByteArray noise;
+        quint32 seed = 12345;
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1103515245 + 12345;
+            noise += char(seed >> 16);
+        }
+        QTest::addRow("a track cut short holding noise")
+            << header(0, 1, 96) + QByteArray("MTrk") + MidiSupport::bigEndian(5000, 4) + noise
+            << "The MIDI file is damaged: its tracks break off before any note can be read.";
         QTest::addRow("notes of no velocity")
             << MidiSupport::midiFile({{0, 100, 60, 0, 0, 0}}, 0) << "The MIDI file holds no notes.";
     }
@@ -200,7 +219,8 @@ private slots:
         QVERIFY2(reader.openMidi(path, error), qPrintable(error));
         QCOMPARE(reader.format().sampleRate, 44100);
         QCOMPARE(reader.format().channels, 2);
-        QCOMPARE(reader.format().lengthMs(), 2500 + MidiRenderer::TailMs);
+        QVERIFY2(reader.format().lengthMs() > 2700 && reader.format().lengthMs() <= 2500 + MidiRenderer::TailMs,
+                 qPrintable(QString::number(reader.format().lengthMs())));
         QVERIFY(reader.productName().startsWith(QLatin1String("FluidSynth ")));
 
         const std::vector<float> s = readAll(reader);
@@ -211,13 +231,14 @@ private slots:
                                    .arg(rms(s, at(600), at(1400)))
                                    .arg(rms(s, at(1600), at(2400)))
                                    .arg(rms(s, at(2500), at(2700)))
-                                   .arg(rms(s, at(3950), at(4000)));
+                                   .arg(rms(s, qint64(s.size() / 2) - at(50), qint64(s.size() / 2)));
         QVERIFY2(rms(s, 0, at(480)) < 1e-4, qPrintable(levels));
         QVERIFY2(rms(s, at(600), at(1400)) > 0.005, qPrintable(levels));
         QVERIFY2(rms(s, at(1600), at(2400)) > 0.02, qPrintable(levels));
         // The last note dies away in the tail, and its end is silent.
         QVERIFY2(rms(s, at(2500), at(2700)) > 1e-3, qPrintable(levels));
-        QVERIFY2(rms(s, at(3950), at(4000)) < rms(s, at(2500), at(2700)) / 10, qPrintable(levels));
+        QVERIFY2(rms(s, qint64(s.size() / 2) - at(50), qint64(s.size() / 2)) < rms(s, at(2500), at(2700)) / 10,
+                 qPrintable(levels));
         QVERIFY2(qAbs(s.back()) < 1e-3, qPrintable(levels));
 
         // From any place, the same sound as from the start, 10 ms by 10 ms
@@ -242,6 +263,44 @@ private slots:
         std::vector<float> strings(size_t(at(500)) * 2);
         reader.read(reinterpret_cast<char *>(strings.data()), qint64(strings.size() * sizeof(float)));
         QVERIFY(rms(strings, at(200), at(500)) > 0.02);
+    }
+
+    // The tail after the last event lasts while the synthesizer still
+    // sounds, and no longer: nothing when the notes died away before the
+    // end of the tracks, the release of the last note when it ends with them.
+    void tailEndsWhenTheSynthesizerFallsSilent_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("lastMs");
+        QTest::addColumn<int>("shortestTailMs");
+        QTest::addColumn<int>("longestTailMs");
+        QTest::addRow("notes over long before the tracks end")
+            << MidiSupport::midiFile({{0, 300, 72, 110, 0, 0}}, 1, 2000) << 2000 << 0 << 10;
+        QTest::addRow("a note that ends with the file")
+            << MidiSupport::midiFile({{0, 1000, 60, 110, 0, 0}}, 0) << 1000 << 20 << MidiRenderer::TailMs;
+    }
+
+    void tailEndsWhenTheSynthesizerFallsSilent()
+    {
+        KANTREL_NEED(Needs::installed(MidiRenderer::defaultSoundFont(), QStringLiteral("timgm6mb-soundfont")));
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, lastMs);
+        QFETCH(int, shortestTailMs);
+        QFETCH(int, longestTailMs);
+        const QString path = write(QStringLiteral("tail.mid"), bytes);
+        SoundFileReader reader;
+        QString error;
+        QVERIFY2(reader.openMidi(path, error), qPrintable(error));
+        const qint64 tail = reader.format().lengthMs() - lastMs;
+        qInfo("a tail of %lld ms", tail);
+        QVERIFY2(tail >= shortestTailMs && tail <= longestTailMs, qPrintable(QStringLiteral("a tail of %1 ms").arg(tail)));
+        // Where it ends, the sound has died away.
+        const std::vector<float> s = readAll(reader);
+        const qint64 frames = qint64(s.size() / 2);
+        QVERIFY(frames > 441);
+        for (qint64 i = frames - 441; i < frames; ++i)
+            QVERIFY2(qAbs(s[size_t(2 * i)]) <= 2 * MidiRenderer::SilentLevel,
+                     qPrintable(QStringLiteral("%1 at %2 of %3 frames").arg(s[size_t(2 * i)]).arg(i).arg(frames)));
     }
 
     // Loops go round to the start, which sounds as the first time.

@@ -129,8 +129,10 @@ private slots:
     // it is heard), silences (the file waits at its frame and goes on from
     // it), the silence after the end and the returns to the start. Steps on
     // a ramp of 1000 frames: "read N", "seek F", "lead F N" (a seek making
-    // up for N frames not heard yet), "silent", "sound", "loop", "end N"
-    // (frames of silence after the end).
+    // up for N frames not heard yet), "start F N" (a new stream from F,
+    // after N frames of silence), "resume H N" (a new stream going on from
+    // the stream frame H, after N frames of silence), "silent", "sound", "loop", "end N" (frames
+    // of silence after the end).
     void streamTellsTheFrameHeard_data()
     {
         QTest::addColumn<QString>("steps");
@@ -157,6 +159,17 @@ private slots:
         QTest::addRow("a silence before anything was read after such a seek waits at its place")
             << "read 300 lead 800 100 silent read 100 sound read 100" << QList<qint64>{350, 450}
             << QList<qint64>{800, 850} << qint64(500);
+        // A stream begun anew at a place, with 100 frames of silence before
+        // it: the place is heard all through the silence, then counted on.
+        QTest::addRow("a new stream that begins with silence")
+            << "read 200 start 600 100 read 300" << QList<qint64>{0, 99, 100, 250}
+            << QList<qint64>{600, 600, 600, 750} << qint64(300);
+        // A new stream going on from where the old one was heard up to: the
+        // frames delivered past it are delivered again after the silence,
+        // then the file goes on, nothing sought.
+        QTest::addRow("a resume from the frame heard")
+            << "read 300 resume 200 50 read 200" << QList<qint64>{0, 49, 50, 150, 199}
+            << QList<qint64>{200, 200, 200, 300, 349} << qint64(200);
         QTest::addRow("looping on in the silence after the end")
             << "end 100 seek 900 read 150 loop read 100" << QList<qint64>{100, 149, 150, 200}
             << QList<qint64>{1000, 1000, 0, 50} << qint64(250);
@@ -195,6 +208,12 @@ private slots:
             } else if (word == QLatin1String("lead")) {
                 const qint64 frame = words[++i].toLongLong();
                 QVERIFY(reader.seekFrame(frame, words[++i].toLongLong()));
+            } else if (word == QLatin1String("resume")) {
+                const qint64 heardUpTo = words[++i].toLongLong();
+                QVERIFY(reader.resumeStream(heardUpTo, words[++i].toLongLong()));
+            } else if (word == QLatin1String("start")) {
+                QVERIFY(reader.seekFrame(words[++i].toLongLong()));
+                reader.startStream(words[++i].toLongLong());
             } else if (word == QLatin1String("silent") || word == QLatin1String("sound")) {
                 reader.setSilent(word == QLatin1String("silent"));
             } else if (word == QLatin1String("loop")) {

@@ -126,8 +126,11 @@ void SoundPlayer::togglePause()
 {
     switch (m_device->mode()) {
     case MediaDevice::Mode::Playing:
-        if (m_device->pause())
+        if (m_device->pause()) {
             m_timer.stop();
+            // The slider shows, and steps from, the last frame heard.
+            updatePosition();
+        }
         break;
     case MediaDevice::Mode::Paused:
         if (m_device->resume())

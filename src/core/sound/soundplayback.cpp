@@ -41,6 +41,10 @@ SoundPlayback *SoundPlayback::create(QString &error)
             if (!QFileInfo::exists(path))
                 continue;
             QLibrary library(path);
+            // Never unloaded, not even at the program's end: the sound
+            // server's client and the sinks it made live on in the library's
+            // code until the last of them is gone.
+            library.setLoadHints(QLibrary::PreventUnloadHint);
             create = reinterpret_cast<Create>(library.resolve("kantrelCreateSoundPlayback"));
             if (create)
                 break;
