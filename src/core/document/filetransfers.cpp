@@ -1,6 +1,7 @@
 #include "core/document/filetransfers.h"
 
 #include "core/document/filesaving.h"
+#include "core/system/fileoperations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,38 +27,13 @@ bool entryAt(const QString &path, struct stat &st)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// What makes a source or target unusable, or empty.
-QString refusal(const QString &source, const QString &target, bool replace)
-{
-    const QFileInfo from(source);
-    if (!from.exists())
-        return QStringLiteral("%1 does not exist.").arg(source);
-    if (!from.isFile())
-        return QStringLiteral("%1 is not a file.").arg(source);
-    struct stat to {}, file {};
-    const bool there = entryAt(target, to);
-    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
-        || (there && ::stat(QFile::encodeName(source).constData(), &file) == 0 && file.st_dev == to.st_dev
-            && file.st_ino == to.st_ino))
-        return QStringLiteral("%1 and %2 are the same file.").arg(source, target);
-    if (there && S_ISDIR(to.st_mode))
-        return QStringLiteral("%1 is a folder.").arg(target);
-    if (there && !replace)
-        return QStringLiteral("%1 already exists.").arg(target);
-    if (there && !S_ISREG(to.st_mode) && !S_ISLNK(to.st_mode))
-        return QStringLiteral("%1 is not a regular file.").arg(target);
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        return QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(target).absolutePath());
-    return QString();
-}
-
 } // namespace
 
 namespace FileTransfers {
 
 bool copyFile(const QString &source, const QString &target, bool replace, QString &error)
 {
-    error = refusal(source, target, replace);
+    error = FileOperations::transferRefusal(source, target, replace);
     if (!error.isEmpty())
         return false;
     QFile in(source);
@@ -103,7 +79,7 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
 
 bool moveFile(const QString &source, const QString &target, bool replace, QString &error)
 {
-    error = refusal(source, target, replace);
+    error = FileOperations::transferRefusal(source, target, replace);
     if (!error.isEmpty())
         return false;
     // A rename takes the name itself: a link there is replaced, never

@@ -1,6 +1,5 @@
 #include "core/system/fileoperations.h"
 
-
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -13,36 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo x(a), y(b);
-    if (x.absoluteFilePath() == y.absoluteFilePath())
-        return true;
-    return y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
-}
-
-// What makes a source or target unusable, or empty.
-QString refusal(const QString &source, const QString &target, bool replace)
-{
-    const QFileInfo from(source);
-    if (!from.exists())
-        return QStringLiteral("%1 does not exist.").arg(source);
-    if (!from.isFile())
-        return QStringLiteral("%1 is not a file.").arg(source);
-    if (sameFile(source, target))
-        return QStringLiteral("%1 and %2 are the same file.").arg(source, target);
-    // A link at the name, even one that leads nowhere, is something there.
-    const QFileInfo to(target);
-    const bool there = to.exists() || to.isSymLink();
-    if (to.exists() && !to.isFile())
-        return QStringLiteral("%1 is a folder.").arg(target);
-    if (there && !replace)
-        return QStringLiteral("%1 already exists.").arg(target);
-    if (!to.absoluteDir().exists())
-        return QStringLiteral("The folder %1 does not exist.").arg(to.absolutePath());
-    return QString();
-}
 
 QString systemReason(int err)
 {
@@ -66,10 +35,36 @@ QString shownName(const QString &name)
 
 namespace FileOperations {
 
+QString transferRefusal(const QString &source, const QString &target, bool replace)
+{
+    const QFileInfo from(source);
+    if (!from.exists())
+        return QStringLiteral("%1 does not exist.").arg(source);
+    if (!from.isFile())
+        return QStringLiteral("%1 is not a file.").arg(source);
+    // What is at the name itself: a link, even one that leads nowhere, is
+    // something there.
+    struct stat to {}, file {};
+    const bool there = ::lstat(QFile::encodeName(target).constData(), &to) == 0;
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()
+        || (there && ::stat(QFile::encodeName(source).constData(), &file) == 0 && file.st_dev == to.st_dev
+            && file.st_ino == to.st_ino))
+        return QStringLiteral("%1 and %2 are the same file.").arg(source, target);
+    if (there && S_ISDIR(to.st_mode))
+        return QStringLiteral("%1 is a folder.").arg(target);
+    if (there && !replace)
+        return QStringLiteral("%1 already exists.").arg(target);
+    if (there && !S_ISREG(to.st_mode) && !S_ISLNK(to.st_mode))
+        return QStringLiteral("%1 is not a regular file.").arg(target);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(target).absolutePath());
+    return QString();
+}
+
 bool renameFile(const QString &path, const QString &newName, QString &error)
 {
     const QString target = QFileInfo(path).path() + QLatin1Char('/') + newName;
-    error = refusal(path, target, false);
+    error = transferRefusal(path, target, false);
     if (!error.isEmpty())
         return false;
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)

@@ -8,6 +8,14 @@
 // they were; a replaced file is replaced whole or not at all.
 namespace FileOperations {
 
+// Why source cannot be given the name target (by a rename, a copy or a
+// move), as a sentence; empty when nothing stands in the way. The source
+// must be a file. What is at target itself (a link there, even one that
+// leads nowhere, is something) must not be the source or a folder; unless
+// replace is true it must be nothing at all, and otherwise a file or a
+// link. The folder of target must exist.
+QString transferRefusal(const QString &source, const QString &target, bool replace);
+
 // Gives the file a new name in its folder; never replaces a file of that
 // name. A failure names what was tried as a rename, with the names (a long
 // one shortened in its middle, with its length) and the system's reason.

@@ -85,14 +85,16 @@ QString failureText(const QString &programName, int exitCode, bool crashed)
     return programName + QStringLiteral(" failed with exit code %1.").arg(exitCode);
 }
 
-QProcess *startHidden(const QString &program, const QStringList &arguments, const QString &folder)
+QProcess *startKeepingOutput(const QString &program, const QStringList &arguments, const QString &folder,
+                             std::shared_ptr<QFile> &output)
 {
     // The program writes into a file rather than a pipe, so that it can go
     // on writing after Kantrel has ended; the file loses its name once the
     // program has it open, and goes when both have closed it.
-    auto output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kantrel-output-XXXXXX"));
-    output->setAutoRemove(false);
-    const bool kept = output->open();
+    auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kantrel-output-XXXXXX"));
+    file->setAutoRemove(false);
+    const bool kept = file->open();
+    output = kept ? file : nullptr;
 
     auto *process = new QProcess;
     process->setProgram(program);
@@ -100,8 +102,8 @@ QProcess *startHidden(const QString &program, const QStringList &arguments, cons
     process->setWorkingDirectory(folder);
     process->setStandardInputFile(QProcess::nullDevice());
     if (kept) {
-        process->setStandardOutputFile(output->fileName(), QIODevice::Append);
-        process->setStandardErrorFile(output->fileName(), QIODevice::Append);
+        process->setStandardOutputFile(file->fileName(), QIODevice::Append);
+        process->setStandardErrorFile(file->fileName(), QIODevice::Append);
     } else {
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
@@ -109,14 +111,24 @@ QProcess *startHidden(const QString &program, const QStringList &arguments, cons
     process->start();
     const bool started = process->waitForStarted(-1);
     if (kept)
-        QFile::remove(output->fileName());
+        QFile::remove(file->fileName());
     if (!started) {
         delete process;
+        output.reset();
         return nullptr;
     }
     keepUntilEnded(process);
+    return process;
+}
+
+QProcess *startHidden(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    std::shared_ptr<QFile> output;
+    QProcess *process = startKeepingOutput(program, arguments, folder, output);
+    if (!process)
+        return nullptr;
     QObject::connect(process, &QProcess::finished, process,
-                     [process, output, kept](int exitCode, QProcess::ExitStatus status) {
+                     [process, output](int exitCode, QProcess::ExitStatus status) {
                          const bool crashed = status == QProcess::CrashExit;
                          if (!crashed && exitCode == 0)
                              return;
@@ -125,7 +137,7 @@ QProcess *startHidden(const QString &program, const QStringList &arguments, cons
                          failure.arguments = process->arguments();
                          failure.exitCode = crashed ? -1 : exitCode;
                          failure.crashed = crashed;
-                         if (kept)
+                         if (output)
                              failure.lastLines = lastLines(*output);
                          report(failure);
                      });

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QFile;
 class QProcess;
@@ -44,6 +45,15 @@ QString lastLines(QFile &output);
 // when Kantrel ends. Null when it could not be started; the process object
 // deletes itself once the program has ended.
 QProcess *startHidden(const QString &program, const QStringList &arguments, const QString &folder);
+
+// Starts a program of no parent with nothing on its standard input; what
+// it writes, output and error output together, is appended to a private
+// file that loses its name once the program has it open. output is then
+// that file, open for reading, or null when none could be made (what the
+// program writes is lost). The process object is kept until the program
+// has ended (keepUntilEnded). Null when it could not be started.
+QProcess *startKeepingOutput(const QString &program, const QStringList &arguments, const QString &folder,
+                             std::shared_ptr<QFile> &output);
 
 // Keeps a started process object of no parent until its program has ended,
 // then deletes it. Kantrel ending does not end the program.

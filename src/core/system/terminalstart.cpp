@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 
@@ -55,33 +55,13 @@ bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Sh
     // the program; the folder is ours alone (mode 0700).
     auto markerFolder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kantrel-terminal-XXXXXX"));
     const QString marker = markerFolder->isValid() ? markerFolder->filePath(QStringLiteral("started")) : QString();
-    // What the terminal writes goes into a file, as a hidden program's
-    // does, so that it may go on writing after Kantrel has ended.
-    auto output = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kantrel-output-XXXXXX"));
-    output->setAutoRemove(false);
-    const bool kept = output->open();
-
-    auto *process = new QProcess;
-    process->setProgram(plan.program);
-    process->setArguments(terminalArguments(plan.terminal, marker, plan.target, arguments));
-    process->setWorkingDirectory(plan.workingFolder);
-    process->setStandardInputFile(QProcess::nullDevice());
-    if (kept) {
-        process->setStandardOutputFile(output->fileName(), QIODevice::Append);
-        process->setStandardErrorFile(output->fileName(), QIODevice::Append);
-    } else {
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-    }
-    process->start();
-    const bool started = process->waitForStarted(-1);
-    if (kept)
-        QFile::remove(output->fileName());
-    if (!started) {
-        delete process;
+    // What the terminal writes is kept, as a hidden program's is, so that
+    // it may go on writing after Kantrel has ended.
+    std::shared_ptr<QFile> output;
+    QProcess *process = startKeepingOutput(
+        plan.program, terminalArguments(plan.terminal, marker, plan.target, arguments), plan.workingFolder, output);
+    if (!process)
         return false;
-    }
-    keepUntilEnded(process);
     if (marker.isEmpty())
         return true; // nothing to tell a failed start by
 
@@ -101,7 +81,7 @@ bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Sh
     });
     poll->start();
     QObject::connect(process, &QProcess::finished, process,
-                     [process, poll, ran, markerFolder, marker, output, kept, plan, arguments, show,
+                     [process, poll, ran, markerFolder, marker, output, plan, arguments, show,
                       failed](int exitCode, QProcess::ExitStatus status) {
                          poll->stop();
                          pending().remove(process);
@@ -111,7 +91,7 @@ bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Sh
                          if (programRan || (!crashed && exitCode == 0))
                              return;
                          const QString note = terminalFailureNote(plan.program, exitCode, crashed,
-                                                                  kept ? lastLines(*output) : QString(), plan.target);
+                                                                  output ? lastLines(*output) : QString(), plan.target);
                          if (!startOnConsole(plan, arguments, show, note) && failed) {
                              failed(StartResult::failed(QFileInfo::exists(plan.target)
                                                             ? StartResult::Failure::CannotRun
