@@ -76,7 +76,6 @@ MainToolbar::MainToolbar(QWidget *parent)
     // widgets of its own: its extension button would open an empty list,
     // which shows nothing. A press on it opens this one instead.
     m_extensionMenu = new QMenu(this);
-    connect(m_extensionMenu, &QMenu::aboutToShow, this, &MainToolbar::fillExtensionMenu);
     m_extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     if (m_extension)
         m_extension->installEventFilter(this);
@@ -206,6 +205,9 @@ bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
                 m_extension->setDown(true);
+                // Filled before it is shown, so that it is shown (and told to
+                // the accessibility bus) as it stands.
+                fillExtensionMenu();
                 m_extensionMenu->popup(m_extension->mapToGlobal(QPoint(0, m_extension->height())));
             }
             return true;

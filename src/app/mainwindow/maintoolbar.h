@@ -40,7 +40,7 @@ public:
     void setDropDownItems(const QString &key, const QStringList &captions);
     QMenu *dropDownMenu(const QString &key) const;
 
-    // The extension button's list, filled each time it opens.
+    // The extension button's list, filled each time the button is pressed.
     QMenu *extensionMenu() const;
 
     // Shift, Ctrl and Alt as they were held at the last mouse release over
