@@ -96,7 +96,8 @@ bool HandoverServer::listen()
         m_heldElsewhere = true;
         m_error = QStringLiteral("Another editor receives the second starts");
         standBy();
-        return false;
+        // That editor may have ended in the meantime.
+        return isListening();
     }
     return bindSocket();
 }
