@@ -650,11 +650,11 @@ void EditorControl::applyStyles()
     SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_textColor);
     SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_backColor);
     // copy the default style to every style, then put the defined styles'
-    // own colour and weight back on top.
+    // own colour and weight back on top: a bold font makes every style bold.
     sci(SCI_STYLECLEARALL);
     for (auto it = m_styles.cbegin(); it != m_styles.cend(); ++it) {
         SendScintilla(SCI_STYLESETFORE, it.key(), it->color);
-        sci(SCI_STYLESETBOLD, it.key(), it->bold ? 1L : 0L);
+        sci(SCI_STYLESETBOLD, it.key(), it->bold || m_fontBold ? 1L : 0L);
     }
     SendScintilla(SCI_SETCARETFORE, m_textColor);
 }
@@ -715,7 +715,7 @@ void EditorControl::defineStyle(int style, const QColor &color, bool bold)
         return;
     m_styles.insert(style, StyleDef{color, bold});
     SendScintilla(SCI_STYLESETFORE, style, color);
-    sci(SCI_STYLESETBOLD, style, bold ? 1L : 0L);
+    sci(SCI_STYLESETBOLD, style, bold || m_fontBold ? 1L : 0L);
 }
 
 void EditorControl::setStyleRun(int start, int length, int style)

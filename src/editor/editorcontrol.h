@@ -176,9 +176,9 @@ public:
     // Background of the whole text.
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_backColor; }
-    // Font of the whole text; bold applies to the default style, styles
-    // defined with defineStyle() keep their own weight. Keeps the colours of
-    // defined styles. The generic family "Monospace" (the font at first)
+    // Font of the whole text; a bold font makes every style bold, a regular
+    // one leaves styles defined with defineStyle() their own weight. Keeps
+    // the colours of defined styles. The generic family "Monospace" (the font at first)
     // stands for the desktop's own monospaced face, by its name.
     void setDefaultFont(const QString &family, double pointSize, bool bold, bool italic);
     QString defaultFontFamily() const { return m_fontFamily; }

@@ -1,6 +1,7 @@
 // The main toolbar: the command each button runs (five choose another with
 // Ctrl held), the panel buttons following their views, the save button's
-// mixed state and the editing buttons following the editor at every moment.
+// mixed state, the editing buttons following the editor at every moment and
+// the extension button listing the buttons a narrow window cannot show.
 #include "app/edit/finddialog.h"
 #include "app/commands/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QToolButton>
 #include <QtTest>
 
@@ -59,6 +61,42 @@ private Q_SLOTS:
         click(w, "find");
         QVERIFY(!find->isReplaceMode());
         find->close();
+    }
+
+    // With labels on in a 900-pixel window some buttons do not fit: the
+    // extension button lists them, in order, and an item runs its button.
+    void extensionListsTheHiddenButtons()
+    {
+        MainWindow w;
+        w.resize(900, 600);
+        QVERIFY(WindowSupport::showWindow(w));
+        w.toggleLabels(MainWindow::Labels::Toolbar);
+        MainToolbar *bar = w.toolbar();
+        auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        QTRY_VERIFY(extension->isVisible());
+        QStringList hidden;
+        for (const QString &key : MainToolbar::keys())
+            if (bar->button(key)->isHidden())
+                hidden << bar->button(key)->text();
+        QVERIFY(!hidden.isEmpty());
+        QVERIFY(hidden.contains(QStringLiteral("Related")));
+
+        QTest::mousePress(extension, Qt::LeftButton);
+        QMenu *menu = bar->extensionMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QStringList listed;
+        for (QAction *a : menu->actions())
+            listed << a->text();
+        QCOMPARE(listed, hidden);
+        QAction *related = menu->actions().at(listed.indexOf(QStringLiteral("Related")));
+        QVERIFY(related->isCheckable());
+        const bool shown = related->isChecked();
+        QCOMPARE(shown, w.action(CommandId::RelatedFiles)->isChecked());
+        menu->close();
+        related->trigger();
+        QCOMPARE(w.action(CommandId::RelatedFiles)->isChecked(), !shown);
+        QCOMPARE(bar->isButtonPressed(QStringLiteral("related")), !shown);
     }
 
     void buttonsRunTheirCommands_data()

@@ -290,17 +290,6 @@ private Q_SLOTS:
         w.show();
         w.init(QStringLiteral("/i"));
         QVERIFY(w.acceptDrops());
-        // Files dragged over the editor go on to the window.
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
-        QWidget *target = w.editor()->viewport();
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        QCOMPARE(w.document()->path(), first);
-        w.newFile(QString(), DocTypes::TypeText);
         w.dropFiles({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
         QCOMPARE(w.document()->path(), first);
         QCOMPARE(w.document()->type(), DocTypes::TypeScore);
@@ -312,6 +301,71 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), first);
         QCOMPARE(m_boxes.count(), 1);
         w.document()->setModified(false);
+    }
+
+    // Files dragged over the editor go on to the window, which opens the
+    // first. A drop to open a file leaves it with its source: it is a Copy
+    // (or a Link) whatever the source proposes, also when the open asks its
+    // question first; a source that would only move it is refused.
+    void dropLeavesTheFileWithItsSource_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("proposed");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("told"); // Qt::IgnoreAction: refused
+        const int copy = Qt::CopyAction, move = Qt::MoveAction, link = Qt::LinkAction;
+        QTest::addRow("copy proposed") << copy << copy << false << copy;
+        QTest::addRow("move proposed, copy offered") << (copy | move | link) << move << false << copy;
+        QTest::addRow("move proposed, save question") << (copy | move | link) << move << true << copy;
+        QTest::addRow("move proposed, link offered") << (move | link) << move << false << link;
+        QTest::addRow("move alone") << move << move << false << int(Qt::IgnoreAction);
+    }
+    void dropLeavesTheFileWithItsSource()
+    {
+        QFETCH(int, offered);
+        QFETCH(int, proposed);
+        QFETCH(bool, modified);
+        QFETCH(int, told);
+        const QString first = writeFile(QStringLiteral("drop1.sco"), "i 1 0 1\n");
+        const QString second = writeFile(QStringLiteral("drop2.sco"), "i 2 0 1\n");
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        // The start's own messages come first.
+        QTest::qWait(50);
+        const qsizetype before = m_boxes.count();
+        w.document()->setModified(modified);
+        m_boxes.answer = Platform::MessageAnswer::No;
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        const auto actions = Qt::DropActions(offered);
+        // Shift is how a user proposes a Move.
+        const Qt::KeyboardModifiers keys = proposed == Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+        QWidget *target = w.editor()->viewport();
+        const auto answered = [&](QDropEvent &e) {
+            QCoreApplication::sendEvent(target, &e);
+            return e.isAccepted() ? int(e.dropAction()) : int(Qt::IgnoreAction);
+        };
+
+        QDragEnterEvent enter(QPoint(5, 5), actions, &mime, Qt::LeftButton, keys);
+        QCOMPARE(int(enter.proposedAction()), proposed);
+        QCOMPARE(answered(enter), told);
+        QDragMoveEvent move(QPoint(6, 6), actions, &mime, Qt::LeftButton, keys);
+        QCOMPARE(int(move.proposedAction()), proposed);
+        QCOMPARE(answered(move), told);
+        QDropEvent drop(QPointF(6, 6), actions, &mime, Qt::LeftButton, keys);
+        QCOMPARE(int(drop.proposedAction()), proposed);
+        QCOMPARE(answered(drop), told);
+        // The source has its answer before any question is asked.
+        QCOMPARE(m_boxes.count(), before);
+
+        if (told == int(Qt::IgnoreAction)) {
+            QTest::qWait(50);
+            QVERIFY(w.document()->path().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(w.document()->path(), first);
+        QCOMPARE(m_boxes.count(), before + (modified ? 1 : 0));
     }
 
     void secondStartHandsItsFileOver()

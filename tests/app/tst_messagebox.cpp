@@ -1,6 +1,7 @@
 // The program's message box: the buttons, icon and default button a box is
 // asked for, and the answer the button pressed gives.
 #include "app/widgets/desktopintegration.h"
+#include "app/widgets/icons.h"
 #include "app/widgets/messages.h"
 #include "modalsupport.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 using namespace Platform;
@@ -33,7 +35,8 @@ private Q_SLOTS:
                                << MessageAnswer::Ok;
         QTest::addRow("warning") << MessageKind(MessageIcon::Warning) << int(B::Warning) << int(B::Ok) << int(B::Ok)
                                  << int(B::Ok) << MessageAnswer::Ok;
-        QTest::addRow("information") << MessageKind(MessageIcon::Information) << int(B::Information) << int(B::Ok)
+        // The program's own image, not the desktop theme's.
+        QTest::addRow("information") << MessageKind(MessageIcon::Information) << int(B::NoIcon) << int(B::Ok)
                                      << int(B::Ok) << int(B::Ok) << MessageAnswer::Ok;
         QTest::addRow("critical, OK and Cancel")
             << MessageKind(MessageButtons::OkCancel, MessageIcon::Critical) << int(B::Critical) << int(B::Ok | B::Cancel)
@@ -63,13 +66,19 @@ private Q_SLOTS:
         struct Seen {
             QString title, text;
             int icon = -1, buttons = 0, defaultButton = 0;
+            QImage image, ownImage;
         } seen;
         MessageAnswer given = MessageAnswer::Ok;
         const bool shown = ModalSupport::whenModal<QMessageBox>(
             [&] { given = showMessage(QStringLiteral("Replace it?"), kind, QStringLiteral("Backup")); },
             [&](QMessageBox *box) {
                 seen = {box->windowTitle(), box->text(), int(box->icon()), int(box->standardButtons()),
-                        box->defaultButton() ? int(box->standardButton(box->defaultButton())) : 0};
+                        box->defaultButton() ? int(box->standardButton(box->defaultButton())) : 0,
+                        box->iconPixmap().toImage(), QImage()};
+                const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+                seen.ownImage = Icons::icon(QStringLiteral("information"))
+                                    .pixmap(QSize(size, size), box->devicePixelRatioF())
+                                    .toImage();
                 if (QAbstractButton *b = box->button(QMessageBox::StandardButton(press)))
                     b->click();
             });
@@ -77,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(seen.title, QStringLiteral("Backup"));
         QCOMPARE(seen.text, QStringLiteral("Replace it?"));
         QCOMPARE(seen.icon, icon);
+        QCOMPARE(seen.image == seen.ownImage, kind.icon == MessageIcon::Information);
         QCOMPARE(seen.buttons, buttons);
         QCOMPARE(seen.defaultButton, defaultButton);
         QVERIFY(given == answer);

@@ -139,6 +139,41 @@ private Q_SLOTS:
         QCOMPARE(watch.paints(w.editor()->viewport()), 0);
     }
 
+    // A build shows the busy pointer while it fills the tree; the outline
+    // of an empty text (the untitled document of every start) does without
+    // it, so that the pointer is not read from the desktop's theme.
+    void busyPointerOnlyForAText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("busy");
+        QTest::addRow("empty") << QString() << false;
+        QTest::addRow("an instrument") << QStringLiteral("instr 1\nendin\n") << true;
+    }
+    void busyPointerOnlyForAText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, busy);
+        OutlineTree tree;
+        EditorControl editor;
+        editor.setText(text);
+        bool filled = false;
+        bool seenBusy = false;
+        connect(tree.model(), &QAbstractItemModel::modelAboutToBeReset, this, [&] {
+            filled = true;
+            seenBusy = seenBusy || QApplication::overrideCursor() != nullptr;
+        });
+        for (const bool fromEditor : {true, false}) {
+            filled = false;
+            if (fromEditor)
+                tree.buildOutline(&editor, DocTypes::TypeOrchestra);
+            else
+                tree.buildOutline(text, DocTypes::TypeOrchestra);
+            QVERIFY(filled);
+            QCOMPARE(seenBusy, busy);
+            QVERIFY(!QApplication::overrideCursor());
+        }
+    }
+
     // Every kind of node carries the image of its kind, and no two kinds
     // share one.
     void nodesShowTheImageOfTheirKind()

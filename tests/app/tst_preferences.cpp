@@ -177,6 +177,42 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // Ctrl+Tab goes to the next page, from the last to the first, with the
+    // focus in a control of the page; Ctrl+Shift+Tab changes nothing.
+    void ctrlTabTurnsThePages_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");
+        const int ctrl = int(Qt::ControlModifier), shift = int(Qt::ShiftModifier);
+        QTest::addRow("Ctrl+Tab on the first") << 0 << int(Qt::Key_Tab) << ctrl << 1;
+        QTest::addRow("Ctrl+Tab on the last") << 3 << int(Qt::Key_Tab) << ctrl << 0;
+        QTest::addRow("Ctrl+Shift+Tab on the first") << 0 << int(Qt::Key_Backtab) << (ctrl | shift) << 0;
+        QTest::addRow("Ctrl+Shift+Tab on the third") << 2 << int(Qt::Key_Backtab) << (ctrl | shift) << 2;
+        QTest::addRow("Ctrl+Shift+Tab as Tab with Shift") << 0 << int(Qt::Key_Tab) << (ctrl | shift) << 0;
+    }
+    void ctrlTabTurnsThePages()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        MainWindow w;
+        w.show();
+        QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
+            d->tabs()->setCurrentIndex(from);
+            QWidget *focus = d->tabs()->currentWidget()->findChild<QLineEdit *>();
+            if (!focus)
+                focus = d->tabs()->currentWidget()->findChild<QCheckBox *>();
+            QVERIFY(focus);
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(d->tabs()->currentIndex(), to);
+            d->reject();
+        }));
+    }
+
     // Untouched, OK writes every preference in its stored form, the colours
     // as the system colours they stand for.
     void okWritesEveryKey()

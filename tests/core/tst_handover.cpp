@@ -17,9 +17,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <future>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -293,6 +296,49 @@ private Q_SLOTS:
         HandoverServer second;
         QVERIFY(!second.listen());
         QVERIFY(second.isHeldByAnotherEditor());
+    }
+
+    // Whichever editor is left takes the second starts: one that stood by
+    // takes the name over when the listening one ends, whether it closed
+    // or left its socket behind; a second start that comes in between
+    // waits for it.
+    void editorLeftTakesOver_data()
+    {
+        QTest::addColumn<bool>("socketLeft");
+        QTest::addRow("the listening editor closed") << false;
+        QTest::addRow("the listening editor left its socket") << true;
+    }
+    void editorLeftTakesOver()
+    {
+        QFETCH(bool, socketLeft);
+        // The editor that listens, as far as the lock and the socket go.
+        const int holder = ::open(encoded(SingleInstance::lockPath(true)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        if (socketLeft)
+            ::close(listenAt(SingleInstance::socketPath()));
+
+        HandoverServer left;
+        QSignalSpy listening(&left, &HandoverServer::listening);
+        QSignalSpy spy(&left, &HandoverServer::handedOver);
+        QVERIFY(!left.listen());
+        QVERIFY(left.isHeldByAnotherEditor());
+        QVERIFY(SingleInstance::editorIsPresent());
+
+        // The second start comes while no one listens.
+        auto sent = std::async(std::launch::async, [] { return SingleInstance::handOver(QStringLiteral("/tmp/c.orc"), 20000); });
+        QTest::qWait(300);
+        QVERIFY(!left.isListening());
+        ::close(holder);
+        QTRY_VERIFY_WITH_TIMEOUT(left.isListening(), 10000);
+        QCOMPARE(listening.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 20000);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("/tmp/c.orc"));
+        QVERIFY(sent.get());
+
+        // No editor is left.
+        left.close();
+        QVERIFY(!SingleInstance::editorIsPresent());
     }
 
     // The receipt decides who opens the file: a message is acted on only

@@ -301,6 +301,17 @@ public:
         return titles;
     }
 
+    // The visible windows whose title matches the pattern, of the process
+    // given (any when 0).
+    QStringList windowIds(const QString &pattern, qint64 processId = 0) const
+    {
+        QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+        if (processId > 0)
+            arguments << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(processId);
+        arguments << QStringLiteral("--name") << pattern;
+        return run(QStringLiteral("xdotool"), arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // Waits until the active window's title matches; false with the title
     // seen last in *seen.
     bool waitForActiveWindow(const QString &pattern, int timeoutMs = 60000, QString *seen = nullptr)

@@ -1,8 +1,9 @@
 // The main window's bars and boxes with real input: the opcode box holds
 // only what is typed or picked, a file gone from the disk is told in the
 // status line when its node is clicked, the presets band follows its bar's
-// height as labels come and go, and a right click anywhere over the
-// toolbar brings the Workspace menu.
+// height as labels come and go, a right click anywhere over the toolbar
+// brings the Workspace menu, and the toolbar's extension button lists the
+// buttons a narrow window cannot show.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
@@ -154,6 +155,47 @@ private Q_SLOTS:
             QVERIFY(Desktop::waitFor([] { return !workspaceMenuShown(0); }, 5000));
         }
         QVERIFY(kantrel.closeWithKeys());
+    }
+
+    // With labels on in a 900-pixel window the last buttons do not fit
+    // (from Outline on): a click on the extension button lists them, the
+    // list's first item runs the Outline button, and the keys work as
+    // before (Alt+F opens the File menu). The list is a pop-up, which the
+    // accessibility bus does not show: it is used with keys.
+    void extensionButtonListsTheHiddenButtons()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\nLabels=-1\nWindow=0\nWidth=13500\nHeight=9000\n"));
+        const QString song = s.home() + QStringLiteral("/narrow.orc");
+        QVERIFY(writeBytesMakingFolder(song, "instr 1\nendin\n"));
+        Desktop::Program kantrel({song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*narrow\\.orc")));
+        QVERIFY(shown(QStringLiteral("push button"), QStringLiteral("Open"), 30000).isValid());
+        QVERIFY(!shown(QStringLiteral("check box"), QStringLiteral("Outline"), 2000).isValid());
+        const Desktop::Element bar = Desktop::accessibility().find(
+            [](const Desktop::Element &e) { return e.role == QLatin1String("tool bar") && e.showing; }, 10000);
+        QVERIFY(bar.isValid());
+        const QPoint extension(bar.extents.right() - 5, bar.extents.center().y());
+
+        s.click(extension);
+        s.key(QStringLiteral("Escape"));
+        s.key(QStringLiteral("alt+f"));
+        QVERIFY(shown(QStringLiteral("menu item"), QStringLiteral("Preferences...")).isValid());
+        s.key(QStringLiteral("Escape"));
+        QVERIFY(Desktop::waitFor([] { return !shown(QStringLiteral("menu item"), QStringLiteral("Preferences..."), 0).isValid(); }, 5000));
+
+        s.click(extension);
+        QTest::qWait(500);
+        s.key(QStringLiteral("Down"));
+        s.key(QStringLiteral("Return"));
+        // The outline is hidden, as its button would hide it; the window
+        // keeps it so when it closes.
+        QVERIFY(Desktop::waitFor([] { return !shown(QStringLiteral("tree"), QStringLiteral("Code Outline"), 0).isValid()
+                                             && !Desktop::accessibility().find([](const Desktop::Element &e) {
+                                                    return e.name == QLatin1String("Instruments") && e.showing;
+                                                }, 0).isValid(); }, 10000));
+        QVERIFY(kantrel.closeWithKeys());
+        QCOMPARE(Desktop::settingValue(QStringLiteral("Options"), QStringLiteral("CodeOutline")), QStringLiteral("0"));
     }
 };
 

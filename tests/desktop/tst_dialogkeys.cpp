@@ -272,6 +272,50 @@ private Q_SLOTS:
         QVERIFY(kantrel.closeWithKeys());
     }
 
+    // Preferences: Ctrl+Tab goes to the next page and from the last to the
+    // first; Ctrl+Shift+Tab leaves the page as it is.
+    void preferencesPagesByCtrlTab()
+    {
+        Desktop::Session &s = Desktop::session();
+        Desktop::writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        Desktop::Program kantrel;
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - ")));
+        QVERIFY(openWith({QStringLiteral("alt+f"), QStringLiteral("p")}, QStringLiteral("^Kantrel - Preferences$")));
+        // The page shown, known by a control of its own that shows.
+        const auto page = [] {
+            const QList<std::pair<QString, QString>> marks{
+                {QStringLiteral("Csound"), QStringLiteral("Csound #2:")},
+                {QStringLiteral("Options"), QStringLiteral("Allow multiple instances")},
+                {QStringLiteral("Editor"), QStringLiteral("Set Font...")},
+                {QStringLiteral("Document types"), QStringLiteral("Associate Extensions")},
+            };
+            QString found;
+            Desktop::accessibility().find([&](const Desktop::Element &e) {
+                for (const auto &[title, mark] : marks) {
+                    if (e.showing && e.name == mark)
+                        found = title;
+                }
+                return !found.isEmpty();
+            }, 2000);
+            return found;
+        };
+        QVERIFY2(Desktop::waitFor([&] { return page() == QLatin1String("Csound"); }, 10000), qPrintable(page()));
+        const QList<std::pair<QString, QString>> steps{
+            {QStringLiteral("ctrl+shift+Tab"), QStringLiteral("Csound")},
+            {QStringLiteral("ctrl+Tab"), QStringLiteral("Options")},
+            {QStringLiteral("ctrl+shift+Tab"), QStringLiteral("Options")},
+            {QStringLiteral("ctrl+Tab ctrl+Tab"), QStringLiteral("Document types")},
+            {QStringLiteral("ctrl+Tab"), QStringLiteral("Csound")},
+        };
+        for (const auto &[keys, shown] : steps) {
+            s.key(keys);
+            QVERIFY2(Desktop::waitFor([&] { return page() == shown; }, 5000), qPrintable(keys + QStringLiteral(": ") + page()));
+        }
+        s.key(QStringLiteral("Escape"));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - (?!Preferences)")));
+        QVERIFY(kantrel.closeWithKeys());
+    }
+
     // The quick preset runner shown alone: Enter on Cancel ends it without
     // running the preset; Enter in the list runs the preset chosen.
     void quickPresetRunnerKeys()

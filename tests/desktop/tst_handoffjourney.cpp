@@ -1,6 +1,7 @@
 // What the program hands on and what it is handed, as a user meets it on a
 // desktop: a run-only switch with no file ends at once and opens nothing,
-// with or without a running editor; F1 on a word of the Csound manual where
+// with or without a running editor; with two editors open, whichever is
+// left when the other closes takes the later starts; F1 on a word of the Csound manual where
 // no browser is set (xdg-open gives up) says so.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
@@ -53,6 +54,91 @@ private Q_SLOTS:
         QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*after\\.csd"), 30000));
         QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
         QVERIFY(editor.closeWithKeys());
+    }
+
+    // Two editors: the first started with a file, or still showing its
+    // start-up Open dialog or the box that says its file cannot be opened
+    // when the second start came. One of them closes; a later start goes to
+    // the one left.
+    void editorLeftTakesLaterStarts_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("firstFile");
+        QTest::addColumn<QString>("firstShows");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("secondArgument");
+        QTest::addColumn<QString>("secondShows");
+        QTest::addColumn<bool>("closeFirst");
+        const QString first = QStringLiteral("^Kantrel - .*a\\.orc");
+        const QString newInstance = QStringLiteral("^Kantrel$");
+        const QString second = QStringLiteral("^Kantrel - .*b\\.orc");
+        const QString openDialog = QStringLiteral("^Open$");
+        const QString box = QStringLiteral("^Kantrel$");
+        QTest::addRow("new instance, first closes") << "" << "a.orc" << first << "" << "/i" << newInstance << true;
+        QTest::addRow("new instance, new one closes") << "" << "a.orc" << first << "" << "/i" << newInstance << false;
+        QTest::addRow("start-up Open dialog, first closes")
+            << "Startup=1\n" << "" << openDialog << "Escape" << "b.orc" << second << true;
+        QTest::addRow("start-up Open dialog, second closes")
+            << "Startup=1\n" << "" << openDialog << "Escape" << "b.orc" << second << false;
+        QTest::addRow("file not opened, first closes") << "" << "missing.orc" << box << "Return" << "b.orc" << second << true;
+        QTest::addRow("file not opened, second closes") << "" << "missing.orc" << box << "Return" << "b.orc" << second << false;
+    }
+    void editorLeftTakesLaterStarts()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, firstFile);
+        QFETCH(QString, firstShows);
+        QFETCH(QString, answer);
+        QFETCH(QString, secondArgument);
+        QFETCH(QString, secondShows);
+        QFETCH(bool, closeFirst);
+        Session &s = session();
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n") + options);
+        const QString folder = s.home() + QStringLiteral("/left/");
+        for (const char *name : {"a.orc", "b.orc", "c.orc"})
+            QVERIFY(writeBytesMakingFolder(folder + QLatin1String(name), "instr 1\nendin\n"));
+        const auto arguments = [&](const QString &name) {
+            return name.isEmpty() ? QStringList() : QStringList{name.startsWith(QLatin1Char('/')) ? name : folder + name};
+        };
+
+        Program first(arguments(firstFile));
+        QVERIFY(s.waitForActiveWindow(firstShows));
+        Program second(arguments(secondArgument));
+        QVERIFY(s.waitForActiveWindow(secondShows));
+        if (!answer.isEmpty()) {
+            // The first window's question is answered; it then stands too.
+            QString dialog;
+            QVERIFY(waitFor([&] {
+                for (const QString &id : s.windowIds(firstShows, first.processId())) {
+                    if (s.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+                            .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
+                        dialog = id;
+                }
+                return !dialog.isEmpty();
+            }, 30000));
+            s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+            QVERIFY(s.waitForActiveWindow(firstShows));
+            s.key(answer);
+        }
+        QVERIFY(waitFor([&] { return s.windowIds(kMainWindows, first.processId()).size() == 1; }, 30000));
+
+        Program &closing = closeFirst ? first : second;
+        Program &left = closeFirst ? second : first;
+        const QString window = s.windowIds(QStringLiteral("^Kantrel"), closing.processId()).value(0);
+        QVERIFY(!window.isEmpty());
+        s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QVERIFY(waitFor([&] {
+            return s.run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed() == window;
+        }, 20000));
+        QVERIFY(closing.closeWithKeys());
+
+        Program later({folder + QStringLiteral("c.orc")});
+        QVERIFY2(later.waitForExit(30000), qPrintable(later.log()));
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*c\\.orc"), 30000));
+        QVERIFY(left.isRunning());
+        QCOMPARE(s.windowIds(QStringLiteral("^Kantrel - .*c\\.orc"), left.processId()).size(), 1);
+        QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
+        QVERIFY(left.closeWithKeys());
     }
 
     // F1 on "0dbfs" (a page of the manual, though no opcode) hands that page

@@ -1,6 +1,7 @@
 // A second start while the running editor shows Preferences, as a user
 // meets it on a desktop: the second start ends at once with no window of
-// its own, and the running editor opens the file once Preferences closes.
+// its own, the minimized editor comes to the front with Preferences at
+// once, and it opens the file once Preferences closes.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
@@ -32,12 +33,19 @@ private Q_SLOTS:
         session().key(QStringLiteral("alt+f"));
         QVERIFY(clickShownMenuItem(QStringLiteral("Preferences...")));
         QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - Preferences$")));
+        // The user puts the editor away, Preferences with it.
+        const QString window = session().windowIds(kMainWindows).value(0);
+        QVERIFY(!window.isEmpty());
+        session().run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        QVERIFY(waitFor([&] { return session().windowIds(QStringLiteral("^Kantrel - Preferences$")).isEmpty(); }, 20000));
 
-        // The second start is taken while Preferences stays open.
+        // The second start is taken while Preferences stays open, and the
+        // editor comes back at once with Preferences in front.
         Program second({file});
         QVERIFY2(second.waitForExit(30000), qPrintable(second.log()));
         QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
-        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - Preferences$")));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - Preferences$"), 10000));
+        QVERIFY(session().windowIds(kMainWindows).contains(window));
         QVERIFY(session().windowTitles(QStringLiteral("handed")).isEmpty());
 
         // Preferences closes: the file opens in the one editor.

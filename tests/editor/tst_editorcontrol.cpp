@@ -672,6 +672,18 @@ void tst_editorcontrol::fontChangeKeepsDefinedStyles()
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETFORE, 0), long(0x30 << 16 | 0x20 << 8 | 0x10));
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBOLD, 0), 0L);
     QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, 0), 1250L);
+
+    // A bold font is bold in every style, those defined before it and after
+    // it included; back to regular, each defined style keeps its own weight.
+    ed.defineStyle(4, Qt::blue, false);
+    ed.setDefaultFont(QStringLiteral("Sans"), 12.5, true, false);
+    ed.defineStyle(5, Qt::green, false);
+    for (unsigned long style : {0UL, 3UL, 4UL, 5UL})
+        QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBOLD, style), 1L);
+    ed.setDefaultFont(QStringLiteral("Sans"), 12.5, false, false);
+    QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBOLD, 3), 1L);
+    for (unsigned long style : {0UL, 4UL, 5UL})
+        QCOMPARE(get(QsciScintillaBase::SCI_STYLEGETBOLD, style), 0L);
 }
 
 // The editor is disabled while a file is read into it; enabled again, text

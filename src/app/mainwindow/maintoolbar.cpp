@@ -3,6 +3,7 @@
 #include "app/widgets/icons.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -68,6 +69,43 @@ MainToolbar::MainToolbar(QWidget *parent)
         b->setEnabled(false);
         connect(menu, &QMenu::triggered, this, [this, k, menu](QAction *item) {
             Q_EMIT buttonMenuClicked(k, int(menu->actions().indexOf(item)) + 1);
+        });
+    }
+
+    // The bar lists by itself only buttons made from actions, and these are
+    // widgets of its own: its extension button would open an empty list,
+    // which shows nothing. A press on it opens this one instead.
+    m_extensionMenu = new QMenu(this);
+    m_extension = findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (m_extension)
+        m_extension->installEventFilter(this);
+    connect(m_extensionMenu, &QMenu::aboutToHide, this, [this] {
+        if (m_extension)
+            m_extension->setDown(false);
+    });
+}
+
+QMenu *MainToolbar::extensionMenu() const { return m_extensionMenu; }
+
+void MainToolbar::fillExtensionMenu()
+{
+    m_extensionMenu->clear();
+    for (const ButtonDef &def : kButtons) {
+        const QString key = QString::fromLatin1(def.key);
+        QToolButton *b = button(key);
+        if (!b || !b->isHidden())
+            continue;
+        QAction *item = m_extensionMenu->addAction(b->icon(), QString::fromLatin1(def.tag));
+        item->setEnabled(b->isEnabled());
+        item->setToolTip(b->toolTip());
+        if (b->isCheckable()) {
+            item->setCheckable(true);
+            item->setChecked(b->isChecked());
+        }
+        connect(item, &QAction::triggered, this, [this, key, b] {
+            if (b->isCheckable())
+                b->setChecked(!b->isChecked());
+            Q_EMIT buttonClicked(key, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
         });
     }
 }
@@ -162,6 +200,22 @@ QMenu *MainToolbar::dropDownMenu(const QString &key) const { return m_menus.valu
 
 bool MainToolbar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_extension && m_extension) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                m_extension->setDown(true);
+                // Filled before it is shown, so that it is shown (and told to
+                // the accessibility bus) as it stands.
+                fillExtensionMenu();
+                m_extensionMenu->popup(m_extension->mapToGlobal(QPoint(0, m_extension->height())));
+            }
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease)
+            return true;
+        return QToolBar::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         // A button sees its releases even while it is disabled (it then

@@ -9,7 +9,9 @@ class QToolButton;
 // The main toolbar: its buttons by key, their tags (shown as labels when
 // labels are on), tooltips, the two drop-down history buttons and the two
 // two-state panel buttons. A click is reported with whether Ctrl was held
-// at the mouse release that completed it.
+// at the mouse release that completed it. When the bar is too narrow for its
+// buttons, its extension button ("»") lists those it cannot show; an item
+// runs as its button does.
 class MainToolbar : public QToolBar
 {
     Q_OBJECT
@@ -38,6 +40,9 @@ public:
     void setDropDownItems(const QString &key, const QStringList &captions);
     QMenu *dropDownMenu(const QString &key) const;
 
+    // The extension button's list, filled each time the button is pressed.
+    QMenu *extensionMenu() const;
+
     // Shift, Ctrl and Alt as they were held at the last mouse release over
     // the toolbar.
     Qt::KeyboardModifiers releaseModifiers() const { return m_releaseModifiers; }
@@ -57,8 +62,11 @@ protected:
 
 private:
     void addButton(const QString &key, const QString &tag, const QString &tip);
+    void fillExtensionMenu();
     QHash<QString, QToolButton *> m_buttons;
     QHash<QString, QMenu *> m_menus;
+    QMenu *m_extensionMenu = nullptr;
+    QToolButton *m_extension = nullptr;
     bool m_labels = false;
     bool m_saveMixed = false;
     Qt::KeyboardModifiers m_releaseModifiers;

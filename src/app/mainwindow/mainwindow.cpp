@@ -382,6 +382,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
         Q_EMIT closed();
     }
     event->accept();
+    // Second starts go to another editor from now on, if one is left; those
+    // taken while the close asked its question are started again, so that
+    // they reach it (or open a window of their own).
+    if (m_handover)
+        m_handover->close();
+    while (!m_pendingHandovers.isEmpty()) {
+        const QString commandLine = m_pendingHandovers.dequeue();
+        if (!commandLine.isEmpty())
+            Platform::startDetached(QCoreApplication::applicationFilePath(), {commandLine},
+                                    QCoreApplication::applicationDirPath());
+    }
     // Windows still open (such as the code repository) end with the program.
     QCoreApplication::quit();
 }
@@ -552,11 +563,20 @@ void MainWindow::bringToFront()
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    // A dialog that waits for an answer comes with it, in front, with the keys.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void MainWindow::receiveHandover(const QString &commandLine)
 {
     m_pendingHandovers.enqueue(commandLine);
+    // The window comes to the front at once, even while a dialog holds the
+    // file back: the user sees where the second start went.
+    bringToFront();
     // Each hand-over runs to its end (its questions included) before the next.
     if (!m_handlingHandover)
         lookAtHandoversAgain(0);
@@ -770,20 +790,47 @@ void MainWindow::popupWorkspace(const QPoint &globalPos) { workspaceMenu()->popu
 
 // ---- Drops and keys -----------------------------------------------------------
 
+namespace {
+
+bool carriesLocalFile(const QMimeData *mime)
+{
+    return mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
+// A file is dropped to be opened: the source keeps it, whatever it proposes.
+// A source that offers neither to copy nor to link it is refused.
+bool acceptAsOpen(QDropEvent *event)
+{
+    const Qt::DropActions offered = event->possibleActions();
+    if (!carriesLocalFile(event->mimeData()) || !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty()
-        && event->mimeData()->urls().first().isLocalFile())
-        event->acceptProposedAction();
+    acceptAsOpen(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    acceptAsOpen(event);
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    if (!acceptAsOpen(event))
         return;
-    event->acceptProposedAction();
-    dropFiles(urls);
+    // The source is answered first; the file is opened once the drop has
+    // ended, so that its questions do not hold the source up.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QTimer::singleShot(0, this, [this, urls] { dropFiles(urls); });
 }
 
 void MainWindow::dropFiles(const QList<QUrl> &urls)
@@ -807,6 +854,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         // The main window's own layout handles drags of its bars; files come here.
         event->ignore();
         dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+        if (event->isAccepted())
+            return true;
+    } else if (watched == this && event->type() == QEvent::DragMove) {
+        event->ignore();
+        dragMoveEvent(static_cast<QDragMoveEvent *>(event));
         if (event->isAccepted())
             return true;
     } else if (watched == this && event->type() == QEvent::Drop) {

@@ -383,35 +383,37 @@ void OutlineTree::buildOutline(EditorControl *editor, DocTypes::DocumentType typ
         // is made again below.
         std::optional<OutlineResult> early = ahead.result.take();
         if (early && Settings::readBool(SettingKey::ExpandOutline) == ahead.expand) {
-            build([&early](bool) { return std::move(*early); });
+            build([&early](bool) { return std::move(*early); }, !ahead.bytes.isEmpty());
             return;
         }
     }
+    const bool busy = !editor->rawTextView().isEmpty();
     if (editor->isPlainAscii()) {
         // A character is a byte: scan the editor's own bytes.
         build([editor, type](bool expand) {
             const QByteArrayView bytes = editor->rawTextView();
             return ByteOutlineScanners::build(QLatin1StringView(bytes.data(), bytes.size()), type,
                                               expand);
-        });
+        }, busy);
     } else {
         // The editor's UTF-8 bytes, at the positions of its characters.
         build([editor, type](bool expand) {
             if (std::optional<OutlineResult> result = ByteOutlineScanners::buildUtf8(editor->rawTextView(), type, expand))
                 return std::move(*result);
             return OutlineScanners::build(editor->text(), type, expand);
-        });
+        }, busy);
     }
 }
 
 void OutlineTree::buildOutline(const QString &text, DocTypes::DocumentType type)
 {
-    build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); });
+    build([&text, type](bool expand) { return OutlineScanners::build(text, type, expand); }, !text.isEmpty());
 }
 
-void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
+void OutlineTree::build(const std::function<OutlineResult(bool)> &scan, bool busy)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     m_builtExpanded = Settings::readBool(SettingKey::ExpandOutline);
     if (m_singleSelection != m_treeSingleSelection)
         m_singleSelection = m_treeSingleSelection;
@@ -424,13 +426,15 @@ void OutlineTree::build(const std::function<OutlineResult(bool)> &scan)
     struct restore {
         OutlineTree *tree;
         bool updates;
+        bool busy;
         ~restore()
         {
             if (updates)
                 tree->setUpdatesEnabled(true);
-            QApplication::restoreOverrideCursor();
+            if (busy)
+                QApplication::restoreOverrideCursor();
         }
-    } restore{this, updates};
+    } restore{this, updates, busy};
 
     OutlineResult result = scan(m_builtExpanded);
     // A build that scans no instruments keeps the former spans.

@@ -89,8 +89,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // A build whose nodes come from scan(builtExpanded()).
-    void build(const std::function<OutlineResult(bool)> &scan);
+    // A build whose nodes come from scan(builtExpanded()); with busy, under
+    // the busy pointer (a text with nothing in it takes no time, and the
+    // pointer would be read from the desktop's theme for nothing).
+    void build(const std::function<OutlineResult(bool)> &scan, bool busy);
     void onCurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
 
     bool m_outlineValid = false;

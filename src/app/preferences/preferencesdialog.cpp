@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,8 @@ PreferencesDialog::PreferencesDialog(const PreferencesHost &host, QWidget *paren
     m_tabs->addTab(buildOptionsPage(), QStringLiteral("Options"));
     m_tabs->addTab(buildEditorPage(), QStringLiteral("Editor"));
     m_tabs->addTab(buildDocumentTypesPage(), QStringLiteral("Document types"));
+    // The tab widget would go back a page with Ctrl+Shift+Tab.
+    m_tabs->installEventFilter(this);
 
     m_ok = new QPushButton(QStringLiteral("OK"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -91,6 +94,20 @@ PreferencesDialog::PreferencesDialog(const PreferencesHost &host, QWidget *paren
 
     Q_ASSERT(m_controls.size() == SettingsSchema::preferenceKeys().size());
     load();
+}
+
+bool PreferencesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabs && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool backwards = key->key() == Qt::Key_Backtab
+                               || (key->key() == Qt::Key_Tab && key->modifiers().testFlag(Qt::ShiftModifier));
+        if (backwards && key->modifiers().testFlag(Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget *PreferencesDialog::control(SettingKey key) const

@@ -42,7 +42,8 @@ struct PreferencesHost
 // is refused; then it applies what takes effect at once (band labels, flat
 // buttons, drag-and-drop, hot tracking, the editor background, the tool
 // paths) and stores every value. OK is Apply and close; Cancel, Esc and the
-// close box close without storing.
+// close box close without storing. Ctrl+Tab goes to the next page (from the
+// last to the first); Ctrl+Shift+Tab changes nothing.
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -69,6 +70,9 @@ public:
 
     // OK: Apply, and close when nothing was refused.
     void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildCsoundPage();

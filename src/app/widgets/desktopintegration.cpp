@@ -1,4 +1,5 @@
 #include "app/widgets/desktopintegration.h"
+#include "app/widgets/icons.h"
 #include "app/widgets/windowexposure.h"
 
 #include "app/widgets/splashscreen.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -62,7 +64,13 @@ MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QStrin
     case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
     case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Information: {
+        // The program's own image: the desktop's would be looked up in its
+        // icon theme, a good part of a first start, for the welcome box.
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        box.setIconPixmap(Icons::icon(QStringLiteral("information")).pixmap(QSize(size, size), box.devicePixelRatioF()));
+        break;
+    }
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
 

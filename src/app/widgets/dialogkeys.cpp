@@ -3,9 +3,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QVariant>
+
+#include <algorithm>
 
 void DialogKeys::install()
 {
@@ -18,6 +25,14 @@ void DialogKeys::install()
 
 bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        // Before the dialog's own handling of it: a message box works out
+        // its size there.
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow())
+            fitTitle(dialog);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -35,6 +50,64 @@ bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+int DialogKeys::widthForTitle(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The icon and three buttons, each about as wide as the bar is high,
+    // with room between them.
+    return metrics.horizontalAdvance(title) + 6 * (metrics.height() + 4);
+}
+
+void DialogKeys::fitTitle(QDialog *dialog)
+{
+    const int wanted = widthForTitle(dialog->windowTitle());
+    // A dialog laid out in rows gets a row of the wanted width and of no
+    // height, one laid out in a line a gap that makes the line that wide:
+    // its layout, whatever its rule for the dialog's size, is then wide
+    // enough (a message box sizes itself to its layout when shown).
+    QLayout *layout = dialog->layout();
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    if (grid || box) {
+        const char *const kRow = "kantrelTitleRow";
+        auto *row = static_cast<QSpacerItem *>(dialog->property(kRow).value<void *>());
+        const bool inLine = box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft);
+        const QMargins margins = layout->contentsMargins();
+        int width = wanted - margins.left() - margins.right();
+        if (inLine) {
+            // The line's own width, without the gap (a box puts no spacing
+            // beside a gap).
+            if (row)
+                row->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            layout->invalidate();
+            width = wanted - layout->sizeHint().width();
+        }
+        width = std::max(width, 0);
+        if (row) {
+            row->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            layout->invalidate();
+        } else {
+            row = new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            if (grid)
+                grid->addItem(row, grid->rowCount(), 0, 1, std::max(grid->columnCount(), 1));
+            else
+                box->addItem(row);
+            dialog->setProperty(kRow, QVariant::fromValue<void *>(row));
+        }
+        layout->activate();
+    }
+    // Any other dialog (one that places its controls itself) is made wide
+    // enough, also where it has a fixed size.
+    if (dialog->maximumWidth() < wanted)
+        dialog->setMaximumWidth(wanted);
+    if (dialog->minimumWidth() < wanted)
+        dialog->setMinimumWidth(wanted);
+    if (dialog->width() < wanted)
+        dialog->resize(wanted, dialog->height());
 }
 
 bool DialogKeys::pressFocusedButton(QWidget *receiver)

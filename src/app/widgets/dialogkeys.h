@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QDialog;
 class QKeyEvent;
 class QWidget;
 
@@ -15,12 +16,19 @@ class QWidget;
 //   window closes as its close box would.
 // - Shift+F10 is the menu key: it shows the pop-up of the focused control,
 //   at its caret or current row.
+// And every dialog, message boxes and input boxes included, comes up wide
+// enough for its title beside the title bar's buttons.
 class DialogKeys : public QObject
 {
     Q_OBJECT
 public:
     // Installs the keys for the whole application; later calls do nothing.
     static void install();
+
+    // The width a dialog needs for its title to be read whole in the title
+    // bar: the title in bold in the application's font, the icon and the
+    // window manager's buttons beside it.
+    static int widthForTitle(const QString &title);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,4 +38,5 @@ private:
     static bool pressFocusedButton(QWidget *receiver);
     static bool closeWindow(QWidget *receiver);
     static bool showKeyboardMenu(QWidget *receiver, const QKeyEvent *key);
+    static void fitTitle(QDialog *dialog);
 };

@@ -317,6 +317,11 @@ const QHash<QString, Painter> &painters()
              p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
              letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("?"), 8, Qt::white);
          }},
+        {QStringLiteral("information"), [](QPainter &p) {
+             p.setPen(ink(1, kBlue.darker(130))); p.setBrush(kBlue);
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             letter(p, QRectF(1.5, 1.5, 13, 13), QStringLiteral("i"), 8, Qt::white);
+         }},
         {QStringLiteral("play"), [](QPainter &p) {
              QPainterPath tri;
              tri.moveTo(4, 2.5); tri.lineTo(13, 8); tri.lineTo(4, 13.5); tri.closeSubpath();

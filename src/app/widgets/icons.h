@@ -15,7 +15,8 @@ class QRectF;
 // "down") and the outline's node kinds ("csd",
 // "instr", "label", "macro", "macrocall", "include", "section",
 // "namedsection", "table") and the related files' kinds ("orchestra", "score",
-// "csd", "sound", "new" for any other file, "notfound"). An unknown key gives an empty icon.
+// "csd", "sound", "new" for any other file, "notfound"), and the message
+// boxes' "information". An unknown key gives an empty icon.
 namespace Icons {
 
 QIcon icon(const QString &key);

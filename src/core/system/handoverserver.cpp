@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -58,26 +59,54 @@ bool HandoverServer::listen()
     const QString lockPath = SingleInstance::lockPath(true, &error);
     if (lockPath.isEmpty())
         return fail(error);
+    const QString presencePath = SingleInstance::presencePath(false, &error);
     m_socketPath = QFile::encodeName(SingleInstance::socketPath(false, &error));
-    if (m_socketPath.isEmpty())
+    if (m_socketPath.isEmpty() || presencePath.isEmpty())
         return fail(error);
 
-    // Only the holder of the lock listens; the lock goes with its process.
-    m_lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lock < 0)
-        return fail(lockPath + QStringLiteral(": ") + systemError(errno));
-    struct stat st {};
-    if (::fstat(m_lock, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return fail(lockPath + QStringLiteral(" is not a lock file of this user's"));
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
-        m_heldElsewhere = cause == EWOULDBLOCK;
-        return fail(m_heldElsewhere ? QStringLiteral("Another editor receives the second starts")
-                                    : lockPath + QStringLiteral(": ") + systemError(cause));
+    const auto openOwnFile = [](const QString &path, int *fd, QString *why) {
+        *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (*fd < 0) {
+            *why = path + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            *why = path + QStringLiteral(" is not a lock file of this user's");
+            return false;
+        }
+        return true;
+    };
+
+    // Every editor says it is there, for as long as its process lives.
+    if (!openOwnFile(presencePath, &m_presence, &error))
+        return fail(error);
+    while (::flock(m_presence, LOCK_SH) != 0) {
+        if (errno != EINTR)
+            return fail(presencePath + QStringLiteral(": ") + systemError(errno));
     }
 
+    // Only the holder of the lock listens; the lock goes with its process.
+    if (!openOwnFile(lockPath, &m_lock, &error))
+        return fail(error);
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        if (cause != EWOULDBLOCK)
+            return fail(lockPath + QStringLiteral(": ") + systemError(cause));
+        m_heldElsewhere = true;
+        m_error = QStringLiteral("Another editor receives the second starts");
+        standBy();
+        // That editor may have ended in the meantime.
+        return isListening();
+    }
+    return bindSocket();
+}
+
+bool HandoverServer::bindSocket()
+{
     // A socket left by an editor that ended is replaced; anything else is not
     // touched.
+    struct stat st {};
     if (::lstat(m_socketPath.constData(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return fail(QFile::decodeName(m_socketPath) + QStringLiteral(" is not a socket"));
@@ -105,6 +134,60 @@ bool HandoverServer::listen()
     return true;
 }
 
+// The lock is let go when its holder closes the lock file, also when the
+// holder's process ends however it ends: each close of the file is a moment
+// to try again. Where the system cannot tell of closes, it is tried twice a
+// second.
+void HandoverServer::standBy()
+{
+    const QByteArray lockPath = QFile::encodeName(SingleInstance::lockPath());
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, lockPath.constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+    if (m_watch >= 0) {
+        m_watchNotifier = new QSocketNotifier(qintptr(m_watch), QSocketNotifier::Read, this);
+        connect(m_watchNotifier, &QSocketNotifier::activated, this, &HandoverServer::tryTakeOver);
+    } else {
+        m_retry = new QTimer(this);
+        connect(m_retry, &QTimer::timeout, this, &HandoverServer::tryTakeOver);
+        m_retry->start(500);
+    }
+    // The holder may have ended between the first try and the watch.
+    tryTakeOver();
+}
+
+void HandoverServer::tryTakeOver()
+{
+    if (m_watch >= 0) {
+        char events[4096];
+        while (::read(m_watch, events, sizeof events) > 0) {
+        }
+    }
+    if (m_lock < 0 || !m_heldElsewhere || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0)
+        return;
+    m_heldElsewhere = false;
+    m_error.clear();
+    if (m_watchNotifier) {
+        m_watchNotifier->setEnabled(false);
+        m_watchNotifier->deleteLater();
+        m_watchNotifier = nullptr;
+    }
+    if (m_watch >= 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+    if (m_retry) {
+        m_retry->deleteLater();
+        m_retry = nullptr;
+    }
+    if (bindSocket())
+        Q_EMIT listening();
+    else
+        qWarning("Kantrel: second starts cannot be handed to this window: %s", qPrintable(m_error));
+}
+
 void HandoverServer::close()
 {
     while (!m_connections.empty())
@@ -113,6 +196,19 @@ void HandoverServer::close()
         m_notifier->setEnabled(false);
         m_notifier->deleteLater();
         m_notifier = nullptr;
+    }
+    if (m_watchNotifier) {
+        m_watchNotifier->setEnabled(false);
+        m_watchNotifier->deleteLater();
+        m_watchNotifier = nullptr;
+    }
+    if (m_watch >= 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+    if (m_retry) {
+        m_retry->deleteLater();
+        m_retry = nullptr;
     }
     if (m_listener >= 0) {
         ::close(m_listener);
@@ -124,6 +220,11 @@ void HandoverServer::close()
         ::close(m_lock);
         m_lock = -1;
     }
+    if (m_presence >= 0) {
+        ::close(m_presence);
+        m_presence = -1;
+    }
+    m_heldElsewhere = false;
 }
 
 void HandoverServer::acceptConnections()

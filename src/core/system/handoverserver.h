@@ -18,7 +18,11 @@ class QTimer;
 // it can, so a second start never waits for a dialog to close.
 //
 // Only one editor listens per settings file: it holds a lock on the lock file
-// beside the socket, which the system lets go when the editor ends. The
+// beside the socket, which the system lets go when the editor ends. Every
+// other editor stands by and takes the socket over as soon as the lock is
+// let go, so whichever editor is left receives the second starts; each
+// editor also holds a shared lock on the presence file beside it, which
+// tells a second start that an editor is there to take over. The
 // server holds at most MaxConnections connections at once (a new one pushes
 // out the oldest) and drops a connection that has not finished its exchange
 // within the idle time.
@@ -34,7 +38,9 @@ public:
 
     // Starts listening. False, with errorString(), when the runtime folder is
     // not the user's own, when another editor listens already (then
-    // isHeldByAnotherEditor()), or when the socket cannot be made.
+    // isHeldByAnotherEditor(), and the server stands by: it listens, and
+    // says so with listening(), once that editor has let the name go), or
+    // when the socket cannot be made.
     bool listen();
     // Stops listening, drops every connection and lets the name go.
     void close();
@@ -47,6 +53,8 @@ public:
 Q_SIGNALS:
     // One second start's command line (may be empty: just come to the front).
     void handedOver(const QString &commandLine);
+    // A server that stood by has taken the name over.
+    void listening();
 
 private:
     struct Connection
@@ -65,9 +73,17 @@ private:
     void expire(Connection *connection);
     void drop(Connection *connection);
     bool fail(const QString &error);
+    // With the lock held: makes the socket and listens on it.
+    bool bindSocket();
+    void standBy();
+    void tryTakeOver();
 
     int m_listener = -1;
     int m_lock = -1;
+    int m_presence = -1;
+    int m_watch = -1; // inotify on the lock file while standing by
+    QSocketNotifier *m_watchNotifier = nullptr;
+    QTimer *m_retry = nullptr;
     QByteArray m_socketPath;
     QSocketNotifier *m_notifier = nullptr;
     std::deque<Connection *> m_connections; // oldest first

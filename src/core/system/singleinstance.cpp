@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -157,6 +159,29 @@ QString lockPath(bool create, QString *error)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + baseName() + QStringLiteral(".lock");
 }
 
+QString presencePath(bool create, QString *error)
+{
+    const QString folder = runtimeFolder(create, error);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + baseName() + QStringLiteral(".editors");
+}
+
+bool editorIsPresent()
+{
+    const QString path = presencePath();
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const Descriptor file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    // Each editor holds a shared lock: the exclusive one is refused while
+    // any runs. Taken, it goes with the descriptor at once.
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 bool handOver(const QString &commandLine, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -164,19 +189,33 @@ bool handOver(const QString &commandLine, int timeoutMs)
     if (path.isEmpty())
         return false;
 
-    // Only a socket of this user's is talked to.
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.get() < 0 || !connectBefore(socket.get(), address, deadline))
-        return false;
+    // Only a socket of this user's is talked to. Where no one listens yet an
+    // editor is present, it is taking the name over: it is waited for.
+    int fd = -1;
+    for (;;) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0) {
+            if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+                return false;
+            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                return false;
+            if (connectBefore(fd, address, deadline))
+                break;
+            ::close(fd);
+            fd = -1;
+        }
+        if (deadline.hasExpired() || !editorIsPresent())
+            return false;
+        QThread::msleep(25);
+    }
+    const Descriptor socket(fd);
 
     // The process at the other end must be this user's too.
     ucred peer {};

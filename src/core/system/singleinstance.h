@@ -34,11 +34,19 @@ QString runtimeFolder(bool create, QString *error = nullptr);
 // there is no usable folder.
 QString socketPath(bool create = false, QString *error = nullptr);
 QString lockPath(bool create = false, QString *error = nullptr);
+// The file every running editor holds a shared lock on (see HandoverServer).
+QString presencePath(bool create = false, QString *error = nullptr);
+
+// True while an editor of these settings runs and takes second starts, or
+// stands by to take them over from one that is ending.
+bool editorIsPresent();
 
 // Hands the command line to the running editor. True when the editor took it
 // (the caller then ends); false when no editor runs, when the folder or the
 // socket belongs to someone else, and when the editor did not answer within
-// the time (it then drops the message).
+// the time (it then drops the message). While no one listens but an editor
+// is present (it is taking the name over from one that ended), the sender
+// waits for it within the time.
 bool handOver(const QString &commandLine, int timeoutMs = 3000);
 
 } // namespace SingleInstance
