@@ -158,17 +158,9 @@ void HandoverServer::standBy()
     tryTakeOver();
 }
 
-void HandoverServer::tryTakeOver()
+// Ends the watch on the holder's lock that a window standing by keeps.
+void HandoverServer::stopWaiting()
 {
-    if (m_watch >= 0) {
-        char events[4096];
-        while (::read(m_watch, events, sizeof events) > 0) {
-        }
-    }
-    if (m_lock < 0 || !m_heldElsewhere || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0)
-        return;
-    m_heldElsewhere = false;
-    m_error.clear();
     if (m_watchNotifier) {
         m_watchNotifier->setEnabled(false);
         m_watchNotifier->deleteLater();
@@ -182,6 +174,20 @@ void HandoverServer::tryTakeOver()
         m_retry->deleteLater();
         m_retry = nullptr;
     }
+}
+
+void HandoverServer::tryTakeOver()
+{
+    if (m_watch >= 0) {
+        char events[4096];
+        while (::read(m_watch, events, sizeof events) > 0) {
+        }
+    }
+    if (m_lock < 0 || !m_heldElsewhere || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0)
+        return;
+    m_heldElsewhere = false;
+    m_error.clear();
+    stopWaiting();
     if (bindSocket())
         Q_EMIT listening();
     else
@@ -197,19 +203,7 @@ void HandoverServer::close()
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
-    if (m_watchNotifier) {
-        m_watchNotifier->setEnabled(false);
-        m_watchNotifier->deleteLater();
-        m_watchNotifier = nullptr;
-    }
-    if (m_watch >= 0) {
-        ::close(m_watch);
-        m_watch = -1;
-    }
-    if (m_retry) {
-        m_retry->deleteLater();
-        m_retry = nullptr;
-    }
+    stopWaiting();
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;

@@ -77,6 +77,7 @@ private:
     bool bindSocket();
     void standBy();
     void tryTakeOver();
+    void stopWaiting();
 
     int m_listener = -1;
     int m_lock = -1;
