@@ -2,16 +2,19 @@
 // their own place is played through the media device into a private sound
 // server's null sink, and the sink's monitor is read as it comes, each frame
 // given the moment it was heard. Per round, as the player's commands do:
-// Play/Restart while playing, Pause, Resume, a seek while playing, Pause,
-// Play/Restart while paused. Given over the rounds, median [min-max]: the
-// key to the first frame of the new place heard, and how many frames of the
-// place were skipped before it; Pause to silence; Resume to sound, and where
-// it goes on from the last frame heard (frames lost, or heard twice). It
-// reports figures and never fails. The load average is printed before and
-// after.
+// the first Play of a file just opened, Play/Restart while playing, Pause,
+// Resume, a seek while playing, Pause, Play/Restart while paused. Given over
+// the rounds, median [min-max]: the key to the first frame of the new place
+// heard, and how many frames of the place were skipped before it; Pause to
+// silence; Resume to sound, and where it goes on from the last frame heard
+// (frames lost, or heard twice); and the place the slider shows (the
+// device's position, read every 20 ms) against the place heard at that
+// moment, in the first second after a Play and later on. It reports figures
+// and never fails. The load average is printed before and after.
 #include "app/player/mediadevice.h"
 #include "processrun.h"
 
+#include "soundlistener.h"
 #include "soundsupport.h"
 
 #include <QCoreApplication>
@@ -27,129 +30,42 @@
 using ProcessRun::Spread;
 using ProcessRun::spreadOf;
 using SoundSupport::CountedRun;
+using SoundSupport::Listener;
 
 namespace {
 
 constexpr int kRate = 44100;
 
-// The null sink's monitor, read as it comes: the frames recorded and, for
-// each block read, when it arrived and how many frames there were by then.
-class Listener
+// The place the device gave as its position, and when it was read.
+struct Shown
 {
-public:
-    explicit Listener(const SoundSupport::Server &server, const QElapsedTimer &clock)
-        : m_clock(clock)
-    {
-        m_process.setProcessEnvironment(server.environment());
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
-    }
-    ~Listener()
-    {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-
-    bool start()
-    {
-        m_process.start(QStringLiteral("parec"),
-                        {QStringLiteral("--device=nullsink.monitor"), QStringLiteral("--format=float32le"),
-                         QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
-                         QStringLiteral("--latency-msec=5")});
-        return m_process.waitForStarted(5000);
-    }
-
-    // Forgets what was heard so far: a round starts.
-    void clear()
-    {
-        take();
-        m_data.clear();
-        m_arrivals.clear();
-    }
-
-    void take()
-    {
-        const QByteArray more = m_process.readAllStandardOutput();
-        if (more.isEmpty())
-            return;
-        m_data += more;
-        m_arrivals.push_back({m_clock.nsecsElapsed(), m_data.size() / 8});
-    }
-
-    // When the frame (counted from the last clear) was heard, in ns on the
-    // clock: the last frame of a block is taken as heard when it arrived.
-    qint64 heardAt(qint64 frame) const
-    {
-        for (const Arrival &a : m_arrivals) {
-            if (a.frames > frame)
-                return a.ns - (a.frames - 1 - frame) * 1000000000LL / kRate;
-        }
-        return m_arrivals.empty() ? 0 : m_arrivals.back().ns;
-    }
-
-    // What was heard since the last clear, as runs of the counting sound
-    // long enough to be heard (a few frames of a count can be met by chance
-    // where the sound starts or stops).
-    std::vector<CountedRun> runs(const QString &wavPath) const
-    {
-        if (!writeFloatWav(wavPath))
-            qFatal("cannot write %s", qPrintable(wavPath));
-        std::vector<CountedRun> out;
-        for (const CountedRun &run : SoundSupport::countedRuns(SoundSupport::countedFrames(wavPath))) {
-            if (run.frames >= kRate / 100)
-                out.push_back(run);
-        }
-        return out;
-    }
-
-private:
-    struct Arrival
-    {
-        qint64 ns;
-        qint64 frames;
-    };
-
-    bool writeFloatWav(const QString &path) const
-    {
-        const qsizetype bytes = m_data.size() / 8 * 8;
-        QByteArray head;
-        auto put32 = [&head](quint32 v) {
-            for (int i = 0; i < 4; ++i)
-                head.append(char((v >> (8 * i)) & 0xff));
-        };
-        head.append("RIFF");
-        put32(quint32(36 + bytes));
-        head.append("WAVEfmt ");
-        put32(16);
-        put32(3 | (2 << 16));  // IEEE float, 2 channels
-        put32(kRate);
-        put32(kRate * 8);
-        put32(8 | (32 << 16));  // 8 bytes a frame, 32 bits
-        head.append("data");
-        put32(quint32(bytes));
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(head) == head.size()
-               && f.write(m_data.constData(), bytes) == bytes;
-    }
-
-    const QElapsedTimer &m_clock;
-    QProcess m_process;
-    QByteArray m_data;
-    std::vector<Arrival> m_arrivals;
+    qint64 ns;
+    qint64 ms;
+    qint64 sincePlay;  // ms since the Play that started the sound heard
 };
 
-// Turns the event loop for the given time, so the monitor is read as it comes.
-void pump(Listener &listener, int ms)
+// Turns the event loop for the given time, so the monitor is read as it
+// comes; while playing, the device's position is read every 20 ms, as the
+// slider does.
+void pump(Listener &listener, int ms, const QElapsedTimer &clock, MediaDevice *device = nullptr,
+          std::vector<Shown> *shown = nullptr, qint64 playNs = 0)
 {
     QElapsedTimer t;
     t.start();
+    qint64 nextRead = 0;
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         listener.take();
+        if (device && shown && t.elapsed() >= nextRead) {
+            nextRead = t.elapsed() + 20;
+            const qint64 now = clock.nsecsElapsed();
+            shown->push_back({now, device->position(), (now - playNs) / 1000000});
+        }
         QThread::usleep(300);
     }
 }
 
-enum class Kind { RestartPlaying, Pause, Resume, SeekPlaying, RestartPaused };
+enum class Kind { FirstPlay, RestartPlaying, Pause, Resume, SeekPlaying, RestartPaused };
 
 struct Key
 {
@@ -160,9 +76,13 @@ struct Key
 
 struct Figures
 {
-    std::vector<double> restartPlaying, restartPaused, seekPlaying;  // key to the place heard, ms
-    std::vector<double> skippedRestartPlaying, skippedRestartPaused, skippedSeek;  // frames
-    int ownRestartPlaying = 0, ownRestartPaused = 0, ownSeek = 0;
+    std::vector<double> firstPlay, restartPlaying, restartPaused, seekPlaying;  // key to the place heard, ms
+    std::vector<double> skippedFirstPlay, skippedRestartPlaying, skippedRestartPaused, skippedSeek;  // frames
+    int ownFirstPlay = 0, ownRestartPlaying = 0, ownRestartPaused = 0, ownSeek = 0;
+    // The place heard less the place shown, ms: in the first second after a
+    // Play, and later.
+    std::vector<double> shownEarly, shownLater;
+    int shownSilent = 0;  // positions read while nothing of the sound was heard
     int missed = 0;  // moves whose place was never heard
     std::vector<double> pauseSilence;  // ms
     std::vector<double> resumeHeard;   // ms
@@ -242,6 +162,11 @@ void measure(const Listener &listener, const std::vector<CountedRun> &runs, cons
             if (lastHeard >= 0)
                 f.resumeGap.push_back(double(next->first - lastHeard));
             break;
+        case Kind::FirstPlay:
+            f.firstPlay.push_back(heard);
+            f.skippedFirstPlay.push_back(skipped);
+            f.ownFirstPlay += own ? 1 : 0;
+            break;
         case Kind::RestartPlaying:
             f.restartPlaying.push_back(heard);
             f.skippedRestartPlaying.push_back(skipped);
@@ -260,6 +185,24 @@ void measure(const Listener &listener, const std::vector<CountedRun> &runs, cons
         case Kind::Pause:
             break;
         }
+    }
+}
+
+// The slider's place against the place heard when it was read; a read in
+// the first 150 ms after a Play, before anything can be heard, is left out.
+void measureShown(const Listener &listener, const std::vector<CountedRun> &runs, const std::vector<Shown> &shown,
+                  Figures &f)
+{
+    for (const Shown &s : shown) {
+        if (s.sincePlay < 150)
+            continue;
+        const qint64 place = listener.placeHeardAt(runs, s.ns);
+        if (place < 0) {
+            ++f.shownSilent;
+            continue;
+        }
+        const double lag = double(place) * 1000 / kRate - double(s.ms);
+        (s.sincePlay < 1000 ? f.shownEarly : f.shownLater).push_back(lag);
     }
 }
 
@@ -293,60 +236,69 @@ int main(int argc, char **argv)
     }
     MediaDevice device;
     Figures figures;
-    pump(listener, 500);
+    pump(listener, 500, clock);
     for (int round = 0; round < rounds; ++round) {
         listener.clear();
         std::vector<Key> keys;
         auto key = [&](Kind kind, qint64 targetMs) {
             keys.push_back({kind, clock.nsecsElapsed(), targetMs * kRate / 1000});
         };
+        std::vector<Shown> shown;
+        // The first Play of a file just opened, as opening a sound does.
+        key(Kind::FirstPlay, 0);
+        qint64 playNs = keys.back().ns;
         if (!device.open(path) || !device.play(true)) {
             std::printf("cannot play: %s\n", qPrintable(device.errorString()));
             return 0;
         }
-        pump(listener, 1500 + 37 * round);
+        pump(listener, 1500 + 37 * round, clock, &device, &shown, playNs);
         // Play/Restart while playing.
         key(Kind::RestartPlaying, 0);
+        playNs = keys.back().ns;
         device.seekToStart();
         device.play(true);
-        pump(listener, 1200);
+        pump(listener, 1200, clock, &device, &shown, playNs);
         key(Kind::Pause, -1);
         device.pause();
-        pump(listener, 500);
+        pump(listener, 500, clock);
         key(Kind::Resume, -1);
         device.resume();
-        pump(listener, 900);
+        pump(listener, 900, clock, &device, &shown, keys.back().ns);
         // A seek while playing, as a click or a key on the slider does.
         const qint64 place = 8000 + 300 * round;
         key(Kind::SeekPlaying, place);
         device.seek(place);
         device.play(true);
-        pump(listener, 1000);
+        pump(listener, 1000, clock, &device, &shown, keys.back().ns);
         key(Kind::Pause, -1);
         device.pause();
-        pump(listener, 500);
+        pump(listener, 500, clock);
         // Play/Restart while paused.
         key(Kind::RestartPaused, 0);
         device.seekToStart();
         device.play(true);
-        pump(listener, 1000);
+        pump(listener, 1000, clock, &device, &shown, keys.back().ns);
         device.stop();
         device.close();
-        pump(listener, 400);
+        pump(listener, 400, clock);
         const std::vector<CountedRun> runs = listener.runs(dir.filePath(QStringLiteral("round%1.wav").arg(round)));
         measure(listener, runs, keys, figures);
+        measureShown(listener, runs, shown, figures);
     }
 
     std::printf("key to the first frame of the new place heard, median [min-max]:\n");
+    print("the first Play of a file just opened", figures.firstPlay);
     print("Play/Restart while playing", figures.restartPlaying);
     print("Play/Restart while paused", figures.restartPaused);
     print("a seek while playing", figures.seekPlaying);
     std::printf("frames of the place skipped before the first frame heard (44100 a second):\n");
+    printFrames("the first Play of a file just opened", figures.skippedFirstPlay);
     printFrames("Play/Restart while playing", figures.skippedRestartPlaying);
     printFrames("Play/Restart while paused", figures.skippedRestartPaused);
     printFrames("a seek while playing", figures.skippedSeek);
-    std::printf("  %-62s %d/%d, %d/%d, %d/%d\n", "first frame heard is the place's own (restart playing/paused, seek)",
-                figures.ownRestartPlaying, int(figures.skippedRestartPlaying.size()), figures.ownRestartPaused,
+    std::printf("  %-62s %d/%d, %d/%d, %d/%d, %d/%d\n",
+                "first frame heard is the place's own (first, restart playing/paused, seek)", figures.ownFirstPlay,
+                int(figures.skippedFirstPlay.size()), figures.ownRestartPlaying, int(figures.skippedRestartPlaying.size()), figures.ownRestartPaused,
                 int(figures.skippedRestartPaused.size()), figures.ownSeek, int(figures.skippedSeek.size()));
     if (figures.missed > 0)
         std::printf("  %d moves whose place was never heard\n", figures.missed);
@@ -354,6 +306,10 @@ int main(int argc, char **argv)
     print("Pause to the last frame heard", figures.pauseSilence);
     print("Resume to sound", figures.resumeHeard);
     printFrames("Resume: from the last frame heard (+ lost, - heard twice)", figures.resumeGap);
+    std::printf("the slider's place against the place heard as it was read (+ behind, - ahead):\n");
+    print("in the first second after a Play, Resume or seek", figures.shownEarly);
+    print("later", figures.shownLater);
+    std::printf("  %-62s %d\n", "reads while nothing of the sound was heard (after 150 ms)", figures.shownSilent);
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;
 }

@@ -170,8 +170,9 @@ bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
     // A sound server whose output runs already has it rendered a little
     // ahead, and a new stream's first moments fall into what it rendered:
     // the stream begins with that much silence, so that the place is heard
-    // from its first frame.
-    const qint64 lead = m_retired ? qint64(format.sampleRate) * LeadMs / 1000 : 0;
+    // from its first frame. So does the first play of a file: the output
+    // may run for another program's sound, or for a recording of it.
+    const qint64 lead = qint64(format.sampleRate) * LeadMs / 1000;
     // A resume goes on with what the old stream delivered and was not
     // heard, and what followed it: nothing sought (a synthesizer's held
     // notes go on sounding).

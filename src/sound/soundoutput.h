@@ -57,8 +57,8 @@ public:
     // How much sound the sink holds ahead of what is heard: enough to ride
     // out a busy moment of this thread.
     static constexpr int BufferMs = 120;
-    // The silence a sink started while the server's output runs begins with:
-    // what the server renders ahead of what is heard for such a sink.
+    // The silence every new sink begins with: what a sound server whose
+    // output runs renders ahead of what is heard for such a sink.
     static constexpr int LeadMs = 60;
 
 private:

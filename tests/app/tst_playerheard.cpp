@@ -9,9 +9,11 @@
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
+#include "soundlistener.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
 
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -189,6 +191,72 @@ private Q_SLOTS:
                                     .arg(seconds(was.end())).arg(before).arg(heard)));
             QVERIFY2(runs[after].at - was.at - was.frames < kRate * 3 / 10, qPrintable(heard));
         }
+    }
+
+    // The slider shows the place being heard, from the first moments of a
+    // play on: after a file is opened and played, after Play/Restart and
+    // after a step on the slider. Read every 20 ms against the sound heard
+    // at that moment; the slider's own timer moves it every 50 ms. And the
+    // first play of a file just opened is heard from its first frame.
+    void sliderFollowsWhatIsHeard()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        SoundSupport::Listener listener(m_server, clock);
+        QVERIFY2(listener.start(), "parec did not start");
+        // The listener asks for a short latency, which keeps the null sink
+        // ticking as a sound card's clock would, once the long sleep it was
+        // in has ended.
+        QTest::qWait(2500);
+        listener.clear();
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
+        struct Shown
+        {
+            qint64 ns;
+            int ms;
+        };
+        std::vector<Shown> shown;
+        // Reads the slider for a while after a move, leaving out the first
+        // 150 ms, before anything can be heard.
+        const auto follow = [&](int ms) {
+            const qint64 from = clock.nsecsElapsed();
+            while ((clock.nsecsElapsed() - from) / 1000000 < ms) {
+                QTest::qWait(20);
+                if ((clock.nsecsElapsed() - from) / 1000000 >= 150)
+                    shown.push_back({clock.nsecsElapsed(), slider->value()});
+            }
+        };
+        w.soundPlayer()->openSound(m_long);
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        follow(1300);
+        QVERIFY(triggerMenuItem(w, kPlay));
+        follow(1200);
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        follow(1200);
+        QVERIFY(triggerMenuItem(w, kStop));
+        QTest::qWait(300);
+
+        const std::vector<CountedRun> runs = listener.runs(recordingPath());
+        const QString heard = describe(runs);
+        qInfo("%s", qPrintable(heard));
+        QVERIFY2(!runs.empty() && runs.front().first == 0, qPrintable(heard));
+        int judged = 0;
+        QStringList off;
+        for (const Shown &s : shown) {
+            const qint64 place = listener.placeHeardAt(runs, s.ns);
+            if (place < 0)
+                continue;
+            ++judged;
+            const qint64 lag = place * 1000 / kRate - s.ms;
+            if (qAbs(lag) > 120)
+                off << QStringLiteral("%1 ms shown, %2 ms heard").arg(s.ms).arg(place * 1000 / kRate);
+        }
+        QVERIFY2(judged >= int(shown.size()) * 3 / 4, qPrintable(QStringLiteral("%1 of %2 reads while the sound was heard: %3")
+                                                                     .arg(judged).arg(shown.size()).arg(heard)));
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; ")) + QStringLiteral(": ") + heard));
     }
 
     // Pause is silent at once: the sound stops where it was when the key
