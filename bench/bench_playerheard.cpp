@@ -1,30 +1,35 @@
 // What the player is heard to do, and how soon: a sound whose samples tell
-// their own place is played through the media device into a private sound
-// server's null sink, and the sink's monitor is read as it comes, each frame
-// given the moment it was heard. Per round, as the player's commands do:
-// the first Play of a file just opened, Play/Restart while playing, Pause,
-// Resume, a seek while playing, Pause, Play/Restart while paused. Given over
-// the rounds, median [min-max]: the key to the first frame of the new place
-// heard, and how many frames of the place were skipped before it; Pause to
-// silence; Resume to sound, and where it goes on from the last frame heard
-// (frames lost, or heard twice); and the place the slider shows (the
-// device's position, read every 20 ms) against the place heard at that
-// moment, in the first second after a Play and later on. It reports figures
-// and never fails. The load average is printed before and after.
+// their own place is played by the player (its bar, its slider and the
+// commands the Player menu gives) into a private sound server's null sink,
+// and the sink's monitor is read as it comes, each frame given the moment it
+// was heard. Per round: the first Play of a file just opened, Play/Restart
+// while playing, Pause, Resume, Right on the slider, a click on the slider,
+// Pause, Play/Restart while paused. Given over the rounds, median
+// [min-max]: the key to the first frame of the new place heard, and how many
+// frames of the place were skipped before it; Pause to silence; Resume to
+// sound, and where it goes on from the last frame heard (frames lost, or
+// heard twice); and the place the slider shows, read every 20 ms, against
+// the place heard at that moment, in the first second after a move and
+// later on. It reports figures and never fails. The load average is printed
+// before and after.
 #include "app/player/mediadevice.h"
+#include "app/player/playerbar.h"
+#include "app/player/soundplayer.h"
 #include "processrun.h"
 
 #include "soundlistener.h"
 #include "soundsupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <cstdio>
-#include <cstring>
+#include <map>
 #include <vector>
 
 using ProcessRun::Spread;
@@ -36,19 +41,18 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// The place the device gave as its position, and when it was read.
+// The place the slider showed, and when it was read.
 struct Shown
 {
     qint64 ns;
     qint64 ms;
-    qint64 sincePlay;  // ms since the Play that started the sound heard
+    qint64 sinceMove;  // ms since the move that started the sound heard
 };
 
 // Turns the event loop for the given time, so the monitor is read as it
-// comes; while playing, the device's position is read every 20 ms, as the
-// slider does.
-void pump(Listener &listener, int ms, const QElapsedTimer &clock, MediaDevice *device = nullptr,
-          std::vector<Shown> *shown = nullptr, qint64 playNs = 0)
+// comes; with a slider, its place is read every 20 ms.
+void pump(Listener &listener, int ms, const QElapsedTimer &clock, const QSlider *slider = nullptr,
+          std::vector<Shown> *shown = nullptr, qint64 moveNs = 0)
 {
     QElapsedTimer t;
     t.start();
@@ -56,16 +60,24 @@ void pump(Listener &listener, int ms, const QElapsedTimer &clock, MediaDevice *d
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         listener.take();
-        if (device && shown && t.elapsed() >= nextRead) {
+        if (slider && shown && t.elapsed() >= nextRead) {
             nextRead = t.elapsed() + 20;
             const qint64 now = clock.nsecsElapsed();
-            shown->push_back({now, device->position(), (now - playNs) / 1000000});
+            shown->push_back({now, slider->value(), (now - moveNs) / 1000000});
         }
         QThread::usleep(300);
     }
 }
 
-enum class Kind { FirstPlay, RestartPlaying, Pause, Resume, SeekPlaying, RestartPaused };
+enum class Kind { FirstPlay, RestartPlaying, RestartPaused, KeySeek, ClickSeek, Pause, Resume };
+
+const std::vector<std::pair<Kind, const char *>> kMoves = {
+    {Kind::FirstPlay, "the first Play of a file just opened"},
+    {Kind::RestartPlaying, "Play/Restart while playing"},
+    {Kind::RestartPaused, "Play/Restart while paused"},
+    {Kind::KeySeek, "Right on the slider while playing"},
+    {Kind::ClickSeek, "a click on the slider while playing"},
+};
 
 struct Key
 {
@@ -74,19 +86,24 @@ struct Key
     qint64 target;  // the place's first frame, for a move
 };
 
+struct Move
+{
+    std::vector<double> heard;    // key to the place heard, ms
+    std::vector<double> skipped;  // frames
+    int own = 0;                  // first frame heard is the place's own
+    int missed = 0;               // the place never heard
+};
+
 struct Figures
 {
-    std::vector<double> firstPlay, restartPlaying, restartPaused, seekPlaying;  // key to the place heard, ms
-    std::vector<double> skippedFirstPlay, skippedRestartPlaying, skippedRestartPaused, skippedSeek;  // frames
-    int ownFirstPlay = 0, ownRestartPlaying = 0, ownRestartPaused = 0, ownSeek = 0;
-    // The place heard less the place shown, ms: in the first second after a
-    // Play, and later.
-    std::vector<double> shownEarly, shownLater;
-    int shownSilent = 0;  // positions read while nothing of the sound was heard
-    int missed = 0;  // moves whose place was never heard
+    std::map<Kind, Move> moves;
     std::vector<double> pauseSilence;  // ms
     std::vector<double> resumeHeard;   // ms
     std::vector<double> resumeGap;     // frames: lost (+) or heard twice (-)
+    // The place heard less the place shown, ms: in the first second after a
+    // move, and later.
+    std::vector<double> shownEarly, shownLater;
+    int shownSilent = 0;  // reads while nothing of the sound was heard
 };
 
 double ms(qint64 ns)
@@ -143,58 +160,37 @@ void measure(const Listener &listener, const std::vector<CountedRun> &runs, cons
         for (const CountedRun &r : runs) {
             if (startAt(r) < key.ns)
                 continue;
-            if (key.kind == Kind::Resume
-                || (r.first >= key.target - 2 && r.first <= key.target + kRate / 2)) {
+            if (key.kind == Kind::Resume || (r.first >= key.target - 2 && r.first <= key.target + kRate / 2)) {
                 next = &r;
                 break;
             }
         }
-        if (!next) {
-            ++f.missed;
-            continue;
-        }
-        const double heard = ms(startAt(*next) - key.ns);
-        const double skipped = double(next->first - key.target);
-        const bool own = qAbs(next->first - key.target) <= 2;
-        switch (key.kind) {
-        case Kind::Resume:
-            f.resumeHeard.push_back(heard);
+        if (key.kind == Kind::Resume) {
+            if (!next)
+                continue;
+            f.resumeHeard.push_back(ms(startAt(*next) - key.ns));
             if (lastHeard >= 0)
                 f.resumeGap.push_back(double(next->first - lastHeard));
-            break;
-        case Kind::FirstPlay:
-            f.firstPlay.push_back(heard);
-            f.skippedFirstPlay.push_back(skipped);
-            f.ownFirstPlay += own ? 1 : 0;
-            break;
-        case Kind::RestartPlaying:
-            f.restartPlaying.push_back(heard);
-            f.skippedRestartPlaying.push_back(skipped);
-            f.ownRestartPlaying += own ? 1 : 0;
-            break;
-        case Kind::RestartPaused:
-            f.restartPaused.push_back(heard);
-            f.skippedRestartPaused.push_back(skipped);
-            f.ownRestartPaused += own ? 1 : 0;
-            break;
-        case Kind::SeekPlaying:
-            f.seekPlaying.push_back(heard);
-            f.skippedSeek.push_back(skipped);
-            f.ownSeek += own ? 1 : 0;
-            break;
-        case Kind::Pause:
-            break;
+            continue;
         }
+        Move &move = f.moves[key.kind];
+        if (!next) {
+            ++move.missed;
+            continue;
+        }
+        move.heard.push_back(ms(startAt(*next) - key.ns));
+        move.skipped.push_back(double(next->first - key.target));
+        move.own += qAbs(next->first - key.target) <= 2 ? 1 : 0;
     }
 }
 
 // The slider's place against the place heard when it was read; a read in
-// the first 150 ms after a Play, before anything can be heard, is left out.
+// the first 150 ms after a move, before anything can be heard, is left out.
 void measureShown(const Listener &listener, const std::vector<CountedRun> &runs, const std::vector<Shown> &shown,
                   Figures &f)
 {
     for (const Shown &s : shown) {
-        if (s.sincePlay < 150)
+        if (s.sinceMove < 150)
             continue;
         const qint64 place = listener.placeHeardAt(runs, s.ns);
         if (place < 0) {
@@ -202,7 +198,7 @@ void measureShown(const Listener &listener, const std::vector<CountedRun> &runs,
             continue;
         }
         const double lag = double(place) * 1000 / kRate - double(s.ms);
-        (s.sincePlay < 1000 ? f.shownEarly : f.shownLater).push_back(lag);
+        (s.sinceMove < 1000 ? f.shownEarly : f.shownLater).push_back(lag);
     }
 }
 
@@ -210,13 +206,15 @@ void measureShown(const Listener &listener, const std::vector<CountedRun> &runs,
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("counting.wav"));
     if (!SoundSupport::writeCountingSound(path, 20))
         qFatal("cannot write %s", qPrintable(path));
     const int rounds = 7;
-    std::printf("a 20 s sound whose samples tell their place, through the media device into a null sink,\n"
+    std::printf("a 20 s sound whose samples tell their place, played by the player into a null sink,\n"
                 "heard from its monitor; %d rounds\n",
                 rounds);
     std::printf("load average before: %s\n", qPrintable(ProcessRun::loadAverage()));
@@ -234,7 +232,17 @@ int main(int argc, char **argv)
         std::printf("parec did not start\n");
         return 0;
     }
-    MediaDevice device;
+    // The player's bar in a window of its own, and the player behind it.
+    QWidget window;
+    auto *bar = new PlayerBar(&window);
+    (new QVBoxLayout(&window))->addWidget(bar);
+    window.resize(600, bar->sizeHint().height());
+    window.show();
+    SoundPlayer::Host host;
+    host.window = &window;
+    host.setStatus = [](const QString &) {};
+    SoundPlayer player(bar, host);
+    QSlider *slider = bar->positionSlider();
     Figures figures;
     pump(listener, 500, clock);
     for (int round = 0; round < rounds; ++round) {
@@ -242,44 +250,47 @@ int main(int argc, char **argv)
         std::vector<Key> keys;
         auto key = [&](Kind kind, qint64 targetMs) {
             keys.push_back({kind, clock.nsecsElapsed(), targetMs * kRate / 1000});
+            return keys.back().ns;
         };
         std::vector<Shown> shown;
-        // The first Play of a file just opened, as opening a sound does.
-        key(Kind::FirstPlay, 0);
-        qint64 playNs = keys.back().ns;
-        if (!device.open(path) || !device.play(true)) {
-            std::printf("cannot play: %s\n", qPrintable(device.errorString()));
+        qint64 moveNs = key(Kind::FirstPlay, 0);
+        player.openSound(path);
+        if (player.device()->mode() != MediaDevice::Mode::Playing) {
+            std::printf("cannot play: %s\n", qPrintable(player.device()->errorString()));
             return 0;
         }
-        pump(listener, 1500 + 37 * round, clock, &device, &shown, playNs);
-        // Play/Restart while playing.
-        key(Kind::RestartPlaying, 0);
-        playNs = keys.back().ns;
-        device.seekToStart();
-        device.play(true);
-        pump(listener, 1200, clock, &device, &shown, playNs);
+        pump(listener, 1500 + 37 * round, clock, slider, &shown, moveNs);
+        moveNs = key(Kind::RestartPlaying, 0);
+        player.playOrRestart();
+        pump(listener, 1200, clock, slider, &shown, moveNs);
         key(Kind::Pause, -1);
-        device.pause();
+        player.togglePause();
         pump(listener, 500, clock);
-        key(Kind::Resume, -1);
-        device.resume();
-        pump(listener, 900, clock, &device, &shown, keys.back().ns);
-        // A seek while playing, as a click or a key on the slider does.
-        const qint64 place = 8000 + 300 * round;
-        key(Kind::SeekPlaying, place);
-        device.seek(place);
-        device.play(true);
-        pump(listener, 1000, clock, &device, &shown, keys.back().ns);
+        moveNs = key(Kind::Resume, -1);
+        player.togglePause();
+        pump(listener, 900, clock, slider, &shown, moveNs);
+        // Right on the slider: a step of a second from the place shown. The
+        // place is what the slider shows once the key is down.
+        slider->setFocus();
+        moveNs = clock.nsecsElapsed();
+        QTest::keyPress(slider, Qt::Key_Right);
+        const qint64 stepped = slider->value();
+        QTest::keyRelease(slider, Qt::Key_Right);
+        keys.push_back({Kind::KeySeek, moveNs, stepped * kRate / 1000});
+        pump(listener, 1000, clock, slider, &shown, moveNs);
+        // A click on the slider's groove, each round at another place.
+        const QPoint at(slider->width() * (12 + round) / 20, slider->height() / 2);
+        moveNs = clock.nsecsElapsed();
+        QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+        keys.push_back({Kind::ClickSeek, moveNs, qint64(slider->value()) * kRate / 1000});
+        pump(listener, 1000, clock, slider, &shown, moveNs);
         key(Kind::Pause, -1);
-        device.pause();
+        player.togglePause();
         pump(listener, 500, clock);
-        // Play/Restart while paused.
-        key(Kind::RestartPaused, 0);
-        device.seekToStart();
-        device.play(true);
-        pump(listener, 1000, clock, &device, &shown, keys.back().ns);
-        device.stop();
-        device.close();
+        moveNs = key(Kind::RestartPaused, 0);
+        player.playOrRestart();
+        pump(listener, 1000, clock, slider, &shown, moveNs);
+        player.stopSound();
         pump(listener, 400, clock);
         const std::vector<CountedRun> runs = listener.runs(dir.filePath(QStringLiteral("round%1.wav").arg(round)));
         measure(listener, runs, keys, figures);
@@ -287,27 +298,25 @@ int main(int argc, char **argv)
     }
 
     std::printf("key to the first frame of the new place heard, median [min-max]:\n");
-    print("the first Play of a file just opened", figures.firstPlay);
-    print("Play/Restart while playing", figures.restartPlaying);
-    print("Play/Restart while paused", figures.restartPaused);
-    print("a seek while playing", figures.seekPlaying);
+    for (const auto &[kind, label] : kMoves)
+        print(label, figures.moves[kind].heard);
     std::printf("frames of the place skipped before the first frame heard (44100 a second):\n");
-    printFrames("the first Play of a file just opened", figures.skippedFirstPlay);
-    printFrames("Play/Restart while playing", figures.skippedRestartPlaying);
-    printFrames("Play/Restart while paused", figures.skippedRestartPaused);
-    printFrames("a seek while playing", figures.skippedSeek);
-    std::printf("  %-62s %d/%d, %d/%d, %d/%d, %d/%d\n",
-                "first frame heard is the place's own (first, restart playing/paused, seek)", figures.ownFirstPlay,
-                int(figures.skippedFirstPlay.size()), figures.ownRestartPlaying, int(figures.skippedRestartPlaying.size()), figures.ownRestartPaused,
-                int(figures.skippedRestartPaused.size()), figures.ownSeek, int(figures.skippedSeek.size()));
-    if (figures.missed > 0)
-        std::printf("  %d moves whose place was never heard\n", figures.missed);
+    for (const auto &[kind, label] : kMoves)
+        printFrames(label, figures.moves[kind].skipped);
+    std::printf("first frame heard is the place's own, of the rounds:\n");
+    for (const auto &[kind, label] : kMoves) {
+        const Move &move = figures.moves[kind];
+        std::printf("  %-62s %d/%d", label, move.own, int(move.skipped.size()) + move.missed);
+        if (move.missed > 0)
+            std::printf(" (%d never heard)", move.missed);
+        std::printf("\n");
+    }
     std::printf("Pause and Resume:\n");
     print("Pause to the last frame heard", figures.pauseSilence);
     print("Resume to sound", figures.resumeHeard);
     printFrames("Resume: from the last frame heard (+ lost, - heard twice)", figures.resumeGap);
     std::printf("the slider's place against the place heard as it was read (+ behind, - ahead):\n");
-    print("in the first second after a Play, Resume or seek", figures.shownEarly);
+    print("in the first second after a move", figures.shownEarly);
     print("later", figures.shownLater);
     std::printf("  %-62s %d\n", "reads while nothing of the sound was heard (after 150 ms)", figures.shownSilent);
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
