@@ -170,16 +170,13 @@ bool SoundFileReader::moveTo(qint64 frame)
     return true;
 }
 
-bool SoundFileReader::seekFrame(qint64 frame, qint64 lead)
+bool SoundFileReader::seekFrame(qint64 frame)
 {
-    frame = qBound<qint64>(0, frame, m_format.frames);
-    lead = qBound<qint64>(0, lead, m_format.frames - frame);
-    if (!moveTo(frame + lead))
+    if (!moveTo(frame))
         return false;
     if (m_streaming) {
         m_endSilenceLeft = -1;
         addStretch(true);
-        m_stretches.back().lead = lead;
         // A consumer that found the end waits to be told there is more.
         emit readyRead();
     }
@@ -241,7 +238,6 @@ bool SoundFileReader::resumeStream(qint64 heard, qint64 lead)
         } else {
             stretch.streamFrame -= heard;
         }
-        stretch.lead = 0;
         stretch.streamFrame += qMax<qint64>(0, lead);
         stretches.push_back(stretch);
     }
@@ -291,11 +287,6 @@ void SoundFileReader::setSilent(bool on)
         return;
     m_silent = on;
     if (m_streaming) {
-        // Nothing was read since a seek went past its place: the file waits
-        // at the place asked.
-        const Stretch *last = m_stretches.empty() ? nullptr : &m_stretches.back();
-        if (on && last && last->lead > 0 && last->streamFrame == m_streamFrames)
-            moveTo(m_frame - last->lead);
         addStretch(true);
         emit readyRead();
     }
@@ -311,9 +302,6 @@ void SoundFileReader::addStretch(bool asked)
     stretch.asked = asked;
     if (!m_stretches.empty() && m_stretches.back().streamFrame == m_streamFrames) {
         stretch.asked = stretch.asked || m_stretches.back().asked;
-        // Sound let go at the place a seek went to keeps its lead.
-        if (!stretch.silent && stretch.fileFrame == m_stretches.back().fileFrame)
-            stretch.lead = m_stretches.back().lead;
         m_stretches.back() = stretch;
         return;
     }
@@ -327,12 +315,11 @@ qint64 SoundFileReader::heardFileFrame(qint64 heard) const
     size_t at = m_stretches.size() - 1;
     while (at > 0 && m_stretches[at].streamFrame > heard)
         --at;
-    // A place asked for and not reached yet is where the sound is; one that
-    // a seek went past counts on from the place asked.
+    // A place asked for and not reached yet is where the sound is.
     for (size_t later = m_stretches.size() - 1; later > at; --later) {
         const Stretch &pending = m_stretches[later];
         if (pending.asked)
-            return pending.fileFrame - qMin(pending.lead, qMax<qint64>(0, pending.streamFrame - heard));
+            return pending.fileFrame;
     }
     const Stretch &stretch = m_stretches[at];
     if (stretch.silent || m_format.frames <= 0)

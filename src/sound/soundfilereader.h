@@ -46,14 +46,7 @@ public:
 
     // The frame the next read starts at; seeking clamps to 0..frames.
     qint64 framePosition() const { return m_frame; }
-    bool seekFrame(qint64 frame) { return seekFrame(frame, 0); }
-    // A seek made up for the lead frames of the stream that were delivered
-    // and not heard yet: the file goes on from lead frames past frame, so
-    // that once heard it is where it would be had it gone to frame at
-    // once; until then the place heard counts on from frame. A silence
-    // asked before anything more was read takes the lead back: it waits at
-    // frame itself.
-    bool seekFrame(qint64 frame, qint64 lead);
+    bool seekFrame(qint64 frame);
 
     // While looping, a read that reaches the end of the file goes on from
     // its start (a file of no frames still ends).
@@ -71,8 +64,6 @@ public:
         qint64 fileFrame = 0;
         bool silent = false;
         bool asked = true;
-        // Frames a seek went past the place asked (see seekFrame()).
-        qint64 lead = 0;
     };
 
     // Begins counting the stream, at the frame last sought, with lead

@@ -128,11 +128,10 @@ private slots:
     // once so much of it was: across seeks (the place asked for shows until
     // it is heard), silences (the file waits at its frame and goes on from
     // it), the silence after the end and the returns to the start. Steps on
-    // a ramp of 1000 frames: "read N", "seek F", "lead F N" (a seek making
-    // up for N frames not heard yet), "start F N" (a new stream from F,
-    // after N frames of silence), "resume H N" (a new stream going on from
-    // the stream frame H, after N frames of silence), "silent", "sound", "loop", "end N" (frames
-    // of silence after the end).
+    // a ramp of 1000 frames: "read N", "seek F", "start F N" (a new stream
+    // from F, after N frames of silence), "resume H N" (a new stream going
+    // on from the stream frame H, after N frames of silence), "silent",
+    // "sound", "loop", "end N" (frames of silence after the end).
     void streamTellsTheFrameHeard_data()
     {
         QTest::addColumn<QString>("steps");
@@ -150,15 +149,6 @@ private slots:
                                                << QList<qint64>{950, 1000, 1000} << qint64(150);
         QTest::addRow("going round") << "loop seek 900 read 300" << QList<qint64>{50, 101, 250}
                                      << QList<qint64>{950, 1, 150} << qint64(300);
-        // A seek that makes up for 100 frames delivered and not heard: the
-        // file goes on from 100 frames past the place, which is heard as
-        // the place counted on from the seek.
-        QTest::addRow("a seek making up for what was not heard")
-            << "read 300 lead 800 100 read 100" << QList<qint64>{200, 250, 300, 350}
-            << QList<qint64>{800, 850, 900, 950} << qint64(400);
-        QTest::addRow("a silence before anything was read after such a seek waits at its place")
-            << "read 300 lead 800 100 silent read 100 sound read 100" << QList<qint64>{350, 450}
-            << QList<qint64>{800, 850} << qint64(500);
         // A stream begun anew at a place, with 100 frames of silence before
         // it: the place is heard all through the silence, then counted on.
         QTest::addRow("a new stream that begins with silence")
@@ -205,9 +195,6 @@ private slots:
                 }
             } else if (word == QLatin1String("seek")) {
                 QVERIFY(reader.seekFrame(words[++i].toLongLong()));
-            } else if (word == QLatin1String("lead")) {
-                const qint64 frame = words[++i].toLongLong();
-                QVERIFY(reader.seekFrame(frame, words[++i].toLongLong()));
             } else if (word == QLatin1String("resume")) {
                 const qint64 heardUpTo = words[++i].toLongLong();
                 QVERIFY(reader.resumeStream(heardUpTo, words[++i].toLongLong()));
