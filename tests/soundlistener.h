@@ -70,6 +70,22 @@ public:
         return m_arrivals.empty() ? 0 : m_arrivals.back().ns;
     }
 
+    // The frames heard since the last clear, and their samples, interleaved
+    // stereo.
+    qint64 frames() const { return m_data.size() / 8; }
+    const float *samples() const { return reinterpret_cast<const float *>(m_data.constData()); }
+
+    // The frame (counted from the last clear) heard at the moment (ns on
+    // the clock); past the last one read, the last one read.
+    qint64 frameHeardAt(qint64 ns) const
+    {
+        for (const Arrival &a : m_arrivals) {
+            if (a.ns >= ns)
+                return a.frames - 1 - (a.ns - ns) * kRate / 1000000000LL;
+        }
+        return frames() - 1;
+    }
+
     // The place of the sound heard at the moment (ns on the clock), from the
     // counting sound's runs: -1 where silence was heard.
     qint64 placeHeardAt(const std::vector<CountedRun> &runs, qint64 ns) const
