@@ -458,32 +458,11 @@ void waitIntoNote(Listener &listener, Reference &reference, const Key &move, int
     listen(listener, atMostMs, [&] { return heardNow() >= target; });
 }
 
-void print(const char *label, const std::vector<double> &v)
-{
-    if (v.empty()) {
-        std::printf("  %-62s (not heard)\n", label);
-        return;
-    }
-    const Spread s = spreadOf(v);
-    std::printf("  %-62s %7.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high);
-}
-
-void printFrames(const char *label, const std::vector<double> &v)
-{
-    if (v.empty()) {
-        std::printf("  %-62s (not heard)\n", label);
-        return;
-    }
-    const Spread s = spreadOf(v);
-    std::printf("  %-62s %7.0f frames [%.0f-%.0f] = %.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high,
-                s.median * 1000 / kRate, s.low * 1000 / kRate, s.high * 1000 / kRate);
-}
-
 void printMove(const char *label, const Move &m)
 {
     std::printf("  %s:\n", label);
-    print("    key to the place's first frame heard", m.heard);
-    printFrames("    frames of the place skipped", m.skipped);
+    ProcessRun::printMs("    key to the place's first frame heard", m.heard);
+    ProcessRun::printFrames("    frames of the place skipped", m.skipped, kRate);
     if (m.pitch.empty()) {
         std::printf("  %-62s (no pitch heard)\n", "    first note heard, semitones from the place's note");
     } else {
@@ -581,9 +560,9 @@ void run(const SoundSupport::Server &server, const QString &folder, int rounds)
     printMove("Play/Restart while paused", figures.restartPaused);
     printMove("a seek to a whole second while playing", figures.seekPlaying);
     std::printf("Pause and Resume:\n");
-    print("Pause to the last frame heard", figures.pauseSilence);
-    print("Resume to sound", figures.resumeHeard);
-    printFrames("Resume: from the frame after the last heard (+ lost, - twice)", figures.resumeGap);
+    ProcessRun::printMs("Pause to the last frame heard", figures.pauseSilence);
+    ProcessRun::printMs("Resume to sound", figures.resumeHeard);
+    ProcessRun::printFrames("Resume: from the frame after the last heard (+ lost, - twice)", figures.resumeGap, kRate);
     if (figures.resumeUnmatched > 0)
         std::printf("  %-62s %d\n", "resumes whose sound is not the one that stopped", figures.resumeUnmatched);
 }

@@ -111,28 +111,6 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-void print(const char *label, const std::vector<double> &v)
-{
-    if (v.empty()) {
-        std::printf("  %-62s (not heard)\n", label);
-        return;
-    }
-    const Spread s = spreadOf(v);
-    std::printf("  %-62s %7.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high);
-}
-
-// Frames, with the same in ms.
-void printFrames(const char *label, const std::vector<double> &v)
-{
-    if (v.empty()) {
-        std::printf("  %-62s (not heard)\n", label);
-        return;
-    }
-    const Spread s = spreadOf(v);
-    std::printf("  %-62s %7.0f frames [%.0f-%.0f] = %.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high,
-                s.median * 1000 / kRate, s.low * 1000 / kRate, s.high * 1000 / kRate);
-}
-
 void measure(const Listener &listener, const std::vector<CountedRun> &runs, const std::vector<Key> &keys, Figures &f)
 {
     auto startAt = [&](const CountedRun &r) { return listener.heardAt(r.at); };
@@ -299,10 +277,10 @@ int main(int argc, char **argv)
 
     std::printf("key to the first frame of the new place heard, median [min-max]:\n");
     for (const auto &[kind, label] : kMoves)
-        print(label, figures.moves[kind].heard);
+        ProcessRun::printMs(label, figures.moves[kind].heard);
     std::printf("frames of the place skipped before the first frame heard (44100 a second):\n");
     for (const auto &[kind, label] : kMoves)
-        printFrames(label, figures.moves[kind].skipped);
+        ProcessRun::printFrames(label, figures.moves[kind].skipped, kRate);
     std::printf("first frame heard is the place's own, of the rounds:\n");
     for (const auto &[kind, label] : kMoves) {
         const Move &move = figures.moves[kind];
@@ -312,12 +290,12 @@ int main(int argc, char **argv)
         std::printf("\n");
     }
     std::printf("Pause and Resume:\n");
-    print("Pause to the last frame heard", figures.pauseSilence);
-    print("Resume to sound", figures.resumeHeard);
-    printFrames("Resume: from the last frame heard (+ lost, - heard twice)", figures.resumeGap);
+    ProcessRun::printMs("Pause to the last frame heard", figures.pauseSilence);
+    ProcessRun::printMs("Resume to sound", figures.resumeHeard);
+    ProcessRun::printFrames("Resume: from the last frame heard (+ lost, - heard twice)", figures.resumeGap, kRate);
     std::printf("the slider's place against the place heard as it was read (+ behind, - ahead):\n");
-    print("in the first second after a move", figures.shownEarly);
-    print("later", figures.shownLater);
+    ProcessRun::printMs("in the first second after a move", figures.shownEarly);
+    ProcessRun::printMs("later", figures.shownLater);
     std::printf("  %-62s %d\n", "reads while nothing of the sound was heard (after 150 ms)", figures.shownSilent);
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;

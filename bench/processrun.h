@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -185,6 +186,29 @@ inline Spread spreadOf(std::vector<double> v)
     if (v.empty())
         return {};
     return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// A line of figures in ms, median [min-max]; "(not heard)" when there are none.
+inline void printMs(const char *label, const std::vector<double> &v)
+{
+    if (v.empty()) {
+        std::printf("  %-62s (not heard)\n", label);
+        return;
+    }
+    const Spread s = spreadOf(v);
+    std::printf("  %-62s %7.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high);
+}
+
+// The same for counts of frames at rate, with what they last in ms.
+inline void printFrames(const char *label, const std::vector<double> &v, int rate)
+{
+    if (v.empty()) {
+        std::printf("  %-62s (not heard)\n", label);
+        return;
+    }
+    const Spread s = spreadOf(v);
+    std::printf("  %-62s %7.0f frames [%.0f-%.0f] = %.1f ms [%.1f-%.1f]\n", label, s.median, s.low, s.high,
+                s.median * 1000 / rate, s.low * 1000 / rate, s.high * 1000 / rate);
 }
 
 inline QString loadAverage()
