@@ -25,6 +25,7 @@ public:
         : m_clock(clock)
     {
         m_process.setProcessEnvironment(server.environment());
+        endWithThisProgram(m_process);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
     }
     ~Listener()

@@ -48,6 +48,13 @@ inline QString renderTone(const QString &folder, const QString &wavPath, double 
     return QString();
 }
 
+// The process is killed when this program ends, however it ends: a test
+// that dies leaves none of its sound programs behind.
+inline void endWithThisProgram(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 // A PulseAudio server of the test's own, in a private runtime folder, with
 // a null sink whose monitor can be recorded. Clients of this process reach
 // it through PULSE_SERVER, set by start().
@@ -182,12 +189,6 @@ public:
     }
 
 private:
-    // The process is killed when this program ends, however it ends.
-    static void endWithThisProgram(QProcess &process)
-    {
-        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    }
-
     QString m_runtime;
     qint64 m_pid = 0;
     QProcess m_recorder;
