@@ -285,6 +285,33 @@ private Q_SLOTS:
         QCOMPARE(ed->text(), QStringLiteral(";c"));
     }
 
+    // Ctrl+A and Shift+F2 over code with block comments of its own at both
+    // ends, and Shift+End and Shift+F2 from a comment after code: what
+    // Csound reads stays as it was.
+    void uncommentKeepsTheCodesOwnComments()
+    {
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        EditorControl *ed = w.editor();
+        const QString code = QStringLiteral("/* header */\ninstr 2 ; soft pad\nout oscili(0.1,440)\nendin\n/* end */");
+        ed->setText(code);
+        ed->setFocus();
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), code);
+        ed->setSelection(int(code.indexOf(QLatin1Char(';'))), int(code.indexOf(QLatin1Char(';'))));
+        QTest::keyClick(ed, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(ed->selectedText(), QStringLiteral("; soft pad"));
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), code);
+        // F2 then Shift+F2 over the lines gives them back.
+        QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(ed, Qt::Key_F2);
+        QVERIFY(ed->text() != code);
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), code);
+    }
+
     void deleteFollowsTheSelection()
     {
         MainWindow w;

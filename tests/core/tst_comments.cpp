@@ -1,6 +1,99 @@
 #include "core/text/comments.h"
 
+#include "corpussupport.h"
+#include "needs.h"
+
+#include <QDir>
+#include <QRandomGenerator>
 #include <QtTest>
+
+namespace {
+
+// What Csound reads of a text: the text without its comments (";" and "//"
+// to the line's end, "/*" to "*/"), strings kept whole.
+QString reading(QStringView text)
+{
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            const qsizetype close = text.indexOf(u'"', i + 1);
+            const qsizetype lf = text.indexOf(u'\n', i + 1);
+            const qsizetype end = close < 0 || (lf >= 0 && lf < close) ? (lf < 0 ? n : lf) : close + 1;
+            out += text.mid(i, end - i);
+            i = end;
+        } else if (c == u';' || text.mid(i).startsWith(u"//")) {
+            const qsizetype lf = text.indexOf(u'\n', i);
+            i = lf < 0 ? n : lf;
+        } else if (text.mid(i).startsWith(u"/*")) {
+            const qsizetype close = text.indexOf(u"*/", i + 2);
+            out += QLatin1Char(' ');
+            i = close < 0 ? n : close + 2;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+qsizetype lineStartOf(const QString &text, qsizetype pos)
+{
+    return pos == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), pos - 1) + 1;
+}
+
+bool beginsWithSemicolon(QStringView line)
+{
+    for (const QChar c : line) {
+        if (c == u';')
+            return true;
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return false;
+}
+
+// A text that is one block comment, blanks around it: what Comment in C
+// style makes.
+bool isOnePair(const QString &selected)
+{
+    const QString trimmed = selected.trimmed();
+    return trimmed.size() >= 4 && trimmed.startsWith(QLatin1String("/*"))
+        && trimmed.indexOf(QLatin1String("*/"), 2) == trimmed.size() - 2;
+}
+
+// Uncomment of [start, end) of a whole text, the line's start read from the
+// text as the editor does.
+QString uncommentIn(const QString &text, qsizetype start, qsizetype end)
+{
+    const bool atLineStart = Comments::onlyBlanks(QStringView(text).mid(lineStartOf(text, start), start - lineStartOf(text, start)));
+    return text.left(start) + Comments::uncomment(text.mid(start, end - start), atLineStart) + text.mid(end);
+}
+
+// Whole lines put together from the shapes a Csound file's comments take:
+// code, a comment after code, one-line and multi-line block comments, a
+// ";" in a string; no line begins with ";".
+QString generatedCode(QRandomGenerator &random)
+{
+    static const QStringList shapes = {
+        QStringLiteral("instr 1\n"), QStringLiteral("  a1 oscili 0.1, 440\n"),
+        QStringLiteral("instr 2 ; soft pad\n"), QStringLiteral("/* header */\n"),
+        QStringLiteral("/* one\n   two */\n"), QStringLiteral("k1 = 1 /* note */\n"),
+        QStringLiteral("  prints \"a;b\"\n"), QStringLiteral("endin\n"), QStringLiteral("\n"),
+        QStringLiteral("/* a /* b */\n"), QStringLiteral("i1 0 1 // a\n"),
+    };
+    QString text;
+    const int lines = 2 + int(random.bounded(6));
+    for (int i = 0; i < lines; ++i)
+        text += shapes.at(int(random.bounded(qsizetype(shapes.size()))));
+    if (random.bounded(2))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
 
 class tst_comments : public QObject
 {
@@ -51,12 +144,123 @@ private Q_SLOTS:
         QTest::addRow("block marks inside stay") << "a /* x */\nb" << "a /* x */\nb";
         QTest::addRow("line comments inside block marks stay") << "/*;a\n;b*/" << ";a\n;b";
         QTest::addRow("too short for a pair") << "/*/" << "/*/";
+        // Two block comments of the text's own at its start and end: the
+        // first "*/" closes the first "/*", so they are no pair around it.
+        QTest::addRow("two block comments at the ends")
+            << "/* header */\ninstr 1\nout oscili(0.1,440)\nendin\n/* end */"
+            << "/* header */\ninstr 1\nout oscili(0.1,440)\nendin\n/* end */";
+        QTest::addRow("two block comments around code") << "/* one */\nk1 = 1\n/* two */"
+                                                        << "/* one */\nk1 = 1\n/* two */";
+        QTest::addRow("two block comments, lines to uncomment") << "/* one */\n;k1 = 1\n/* two */"
+                                                                << "/* one */\nk1 = 1\n/* two */";
+        QTest::addRow("a pair around an unclosed opening") << "/* a /* b */" << " a /* b ";
     }
     void uncomment()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(Comments::uncomment(text), expected);
+    }
+
+    // A selection that starts in the middle of a line: whether its first ";"
+    // begins a line is a question of the text before it on that line.
+    void uncommentFromTheMiddleOfALine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("expected");
+        const QString pad = QStringLiteral("instr 2 ; soft pad\nendin\n");
+        QTest::addRow("from the comment after code") << pad << 8 << pad;
+        QTest::addRow("from the blank before it") << pad << 7 << pad;
+        QTest::addRow("over two lines") << QStringLiteral("instr 2 ; soft pad\n;endin\n") << 8
+                                        << QStringLiteral("instr 2 ; soft pad\nendin\n");
+        QTest::addRow("within a line's blanks") << QStringLiteral("  ;a\n;b") << 1 << QStringLiteral("  a\nb");
+        QTest::addRow("at the start of the second line") << QStringLiteral("x\n;a") << 2 << QStringLiteral("x\na");
+    }
+    void uncommentFromTheMiddleOfALine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(QString, expected);
+        QCOMPARE(uncommentIn(text, start, text.size()), expected);
+    }
+
+    // Comment in C style would be ended early by a "*/" of the text's own;
+    // ";" on every line comments it all and comes off again.
+    void commentOfTextWithBlockComments()
+    {
+        const QString text = QStringLiteral("/* one */\nk1 = 1\n/* two */");
+        const QString commented = Comments::comment(text, true);
+        QCOMPARE(commented, QStringLiteral(";/* one */\n;k1 = 1\n;/* two */"));
+        QCOMPARE(reading(commented).trimmed(), QString());
+        QCOMPARE(Comments::uncomment(commented), text);
+    }
+
+    // Over generated lines of every comment shape: a selection of whole
+    // lines holding no comment Comment could have made is left as it is,
+    // and Comment then Uncomment gives back any of them.
+    void uncommentKeepsWhatCsoundReads()
+    {
+        QRandomGenerator random(20261217);
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = generatedCode(random);
+            const qsizetype from = lineStartOf(text, random.bounded(text.size() + 1));
+            const qsizetype to = from + random.bounded(text.size() - from + 1);
+            const QString selected = text.mid(from, to - from);
+            if (!isOnePair(selected))
+                QVERIFY2(uncommentIn(text, from, to) == text, qPrintable(QStringLiteral("%1 [%2, %3)").arg(text).arg(from).arg(to)));
+            for (const bool cpp : {false, true}) {
+                const QString commented = text.left(from) + Comments::comment(selected, cpp) + text.mid(to);
+                QCOMPARE(uncommentIn(commented, from, commented.size() - (text.size() - to)), text);
+            }
+        }
+    }
+
+    // Over the Csound manual's examples, real files: Comment then Uncomment
+    // of a selection that starts a line gives the text back; Uncomment of
+    // any selection but one block comment changes what Csound reads of a
+    // line only where the line began with ";".
+    void commentAndUncommentOfRealFiles()
+    {
+        KANTREL_NEED(Needs::installed(QString::fromLatin1(CorpusSupport::kExamples), QStringLiteral("csound-doc")));
+        const QStringList names = QDir(QString::fromLatin1(CorpusSupport::kExamples))
+                                      .entryList({QStringLiteral("*.csd"), QStringLiteral("*.orc"), QStringLiteral("*.sco")}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() > 100);
+        QRandomGenerator random(1217);
+        int checked = 0;
+        for (const QString &name : names) {
+            const QString text = CorpusSupport::readText(QString::fromLatin1(CorpusSupport::kExamples) + QLatin1Char('/') + name);
+            if (text.size() < 2)
+                continue;
+            for (int round = 0; round < 4; ++round) {
+                const qsizetype a = random.bounded(text.size() + 1);
+                const qsizetype b = random.bounded(text.size() + 1);
+                const qsizetype start = std::min(a, b);
+                const qsizetype end = std::max(a, b);
+                if (start == end)
+                    continue;
+                // Round trip from the line's start.
+                const qsizetype from = lineStartOf(text, start);
+                const QString selected = text.mid(from, end - from);
+                for (const bool cpp : {false, true}) {
+                    const QString commented = text.left(from) + Comments::comment(selected, cpp) + text.mid(end);
+                    QVERIFY2(uncommentIn(commented, from, commented.size() - (text.size() - end)) == text,
+                             qPrintable(QStringLiteral("%1 [%2, %3) cpp %4").arg(name).arg(from).arg(end).arg(cpp)));
+                }
+                // From anywhere, line by line.
+                if (!isOnePair(text.mid(start, end - start))) {
+                    const QStringList before = text.split(QLatin1Char('\n'));
+                    const QStringList after = uncommentIn(text, start, end).split(QLatin1Char('\n'));
+                    QCOMPARE(after.size(), before.size());
+                    for (qsizetype line = 0; line < before.size(); ++line) {
+                        QVERIFY2(reading(before.at(line)) == reading(after.at(line)) || beginsWithSemicolon(before.at(line)),
+                                 qPrintable(QStringLiteral("%1 [%2, %3) line %4: %5").arg(name).arg(start).arg(end).arg(line + 1).arg(before.at(line))));
+                    }
+                }
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 1000);
     }
 
     // Uncomment takes away what comment puts in, whatever the text holds.

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,7 +56,12 @@ void EditCommands::uncomment(EditorControl *editor)
     editor->joinSelection();
     if (editor->selection().isEmpty())
         return;
-    insertSelected(editor, Comments::uncomment(editor->selectedText()));
+    // Whether a ";" begins its line is read from the line, not from where
+    // the selection happens to start.
+    const int start = editor->selection().start;
+    const int lineStart = std::max(editor->positionFromLine(editor->lineAt(start)), editor->firstPosition());
+    const bool atLineStart = Comments::onlyBlanks(editor->textRange(lineStart, start));
+    insertSelected(editor, Comments::uncomment(editor->selectedText(), atLineStart));
 }
 
 void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)

@@ -5,7 +5,7 @@ QString Comments::comment(const QString &text, bool cppStyle)
     const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
     if (firstLf < 0 || firstLf == text.size() - 1)
         return QLatin1Char(';') + text;
-    if (cppStyle)
+    if (cppStyle && !text.contains(QLatin1String("*/")))
         return QLatin1String("/*") + text + QLatin1String("*/");
     QString result;
     result.reserve(text.size() + text.size() / 16 + 2);
@@ -20,7 +20,16 @@ QString Comments::comment(const QString &text, bool cppStyle)
     return result;
 }
 
-QString Comments::uncomment(const QString &text)
+bool Comments::onlyBlanks(QStringView textBefore)
+{
+    for (const QChar c : textBefore) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+QString Comments::uncomment(const QString &text, bool atLineStart)
 {
     // A "/*" ... "*/" pair around the whole text (blanks and line breaks
     // may stand outside it) is what the block comment put in.
@@ -34,7 +43,10 @@ QString Comments::uncomment(const QString &text)
     while (last > first && isSpace(text.at(last - 1)))
         --last;
     const QStringView core = QStringView(text).mid(first, last - first);
-    if (core.size() >= 4 && core.startsWith(u"/*") && core.endsWith(u"*/")) {
+    // Only when the "*/" at the end is the one that closes the "/*": in
+    // "/* one */ ... /* two */" the two comments are the text's own.
+    if (core.size() >= 4 && core.startsWith(u"/*") && core.endsWith(u"*/")
+        && core.indexOf(u"*/", 2) == core.size() - 2) {
         QString result = text;
         result.remove(last - 2, 2);
         result.remove(first, 2);
@@ -44,7 +56,7 @@ QString Comments::uncomment(const QString &text)
     // A ";" after code is a comment of the code and stays.
     QString result;
     result.reserve(text.size());
-    bool lineStart = true;
+    bool lineStart = atLineStart;
     for (const QChar c : text) {
         if (lineStart && c == u';') {
             lineStart = false;
