@@ -427,14 +427,21 @@ private Q_SLOTS:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
     }
 
-    // A terminal that cannot open its window ends at once with an error:
-    // the "/r" mode does not end with it, but runs Csound on its own console,
-    // which says first what the terminal said.
-    void runOnlyTellsATerminalThatFailsAtOnce()
+    // A terminal that cannot open its window ends with an error, at once or
+    // after a while: the "/r" mode does not end before it, but runs Csound on
+    // its own console, which says first what the terminal said.
+    void runOnlyTellsATerminalThatFails_data()
     {
+        QTest::addColumn<QByteArray>("wait");
+        QTest::addRow("at once") << QByteArray();
+        QTest::addRow("after 12 s") << QByteArray("sleep 12\n");
+    }
+    void runOnlyTellsATerminalThatFails()
+    {
+        QFETCH(QByteArray, wait);
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
-        writeScript(bin.filePath("broken terminal"), "echo 'cannot open display' >&2\nexit 1\n");
+        writeScript(bin.filePath("broken terminal"), wait + "echo 'cannot open display' >&2\nexit 1\n");
         writeScript(bin.filePath("fake csound"), "echo \"rendering $*\"\n");
         SettingsStore::instance().write("Options", "Terminal", "\"" + bin.filePath("broken terminal") + "\" -e");
         SettingsStore::instance().write("Options", "Csound", bin.filePath("fake csound"));
