@@ -4,6 +4,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/preferences/preferencesdialog.h"
+#include "app/mainwindow/startup.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/runcsounddialog.h"
 #include "core/csound/csoundflags.h"
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PresetSupport;
@@ -455,31 +457,69 @@ private Q_SLOTS:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
     }
 
-    // A file name that is not valid UTF-8 cannot be passed on as it was
-    // given: both run-only modes refuse it, as the editor does, and show
-    // nothing else.
+    // A name that is not valid UTF-8 cannot be passed on as it was given:
+    // decoded, it leads to no file, or to another whose name reads the same
+    // (its twin here, named with the replacement characters themselves).
+    // Both run-only modes refuse it, deciding from the command line's bytes,
+    // say which name, and show nothing else; the twin named by its own
+    // bytes is run on as any file.
+    void runOnlyModesRefuseAnUnreadableName_data()
+    {
+        QTest::addColumn<QByteArray>("argument"); // relative to the pieces' folder, or absolute with %D
+        QTest::addColumn<QString>("why");         // empty: not refused
+        const QString file = "The name of the file cannot be read: it is not valid UTF-8.";
+        const QByteArray bad = "bad\xff\xfename.csd";
+        const QByteArray twin = "bad\xef\xbf\xbd\xef\xbf\xbdname.csd";
+        QTest::addRow("file name, alone") << QByteArray("%D/tune\xff.csd") << file;
+        QTest::addRow("file name, beside its twin") << "%D/" + bad << file;
+        QTest::addRow("file name, relative, beside its twin") << bad << file;
+        QTest::addRow("folder name, beside its twin")
+            << QByteArray("%D/set\xfe/take.csd")
+            << "The name of the folder set" + QString(QChar(0xFFFD)) + " cannot be read: it is not valid UTF-8.";
+        QTest::addRow("folder and file name: the folder is told")
+            << QByteArray("%D/set\xfe/tune\xff.csd")
+            << "The name of the folder set" + QString(QChar(0xFFFD)) + " cannot be read: it is not valid UTF-8.";
+        QTest::addRow("the twin by its own bytes") << "%D/" + twin << QString();
+    }
     void runOnlyModesRefuseAnUnreadableName()
     {
-        const QByteArray bytes = QFile::encodeName(folder()) + "/tune\xff.csd";
-        {
-            QFile f(QString::fromLocal8Bit(bytes)); // a name that is not the file's
-            QVERIFY(!f.exists());
+        QFETCH(QByteArray, argument);
+        QFETCH(QString, why);
+        const QByteArray here = QFile::encodeName(folder());
+        // Each name beside its twin: a file, a folder, a file in each.
+        QList<QByteArray> made;
+        const auto back = qScopeGuard([&made] {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                ::remove(it->constData());
+        });
+        for (const QByteArray folderName : {QByteArray("set\xfe"), QByteArray("set\xef\xbf\xbd")}) {
+            made << here + "/" + folderName;
+            QVERIFY(::mkdir(made.last().constData(), 0700) == 0);
         }
-        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-        const auto back = qScopeGuard([bytes] { ::unlink(bytes.constData()); });
-        const QString decoded = QFile::decodeName(bytes);
-        // Neither the dialog nor the preset runner comes up.
-        int result = 0;
-        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::runOnly(decoded); }, [](QDialog *) {}));
-        QCOMPARE(result, 1);
-        const QString told = "Unable to open " + decoded
-                             + ".\r\n\r\nThe name of the file cannot be read: it is not valid UTF-8.";
-        QCOMPARE(m_boxes.texts(), QStringList{told});
-        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::quickPreset(decoded); }, [](QDialog *) {}));
-        QCOMPARE(result, 1);
-        QCOMPARE(m_boxes.texts(), (QStringList{told, told}));
+        for (const QByteArray name : {QByteArray("tune\xff.csd"), QByteArray("bad\xff\xfename.csd"),
+                                      QByteArray("bad\xef\xbf\xbd\xef\xbf\xbdname.csd"), QByteArray("set\xfe/take.csd"),
+                                      QByteArray("set\xfe/tune\xff.csd"), QByteArray("set\xef\xbf\xbd/take.csd"),
+                                      QByteArray("set\xef\xbf\xbd/tune\xef\xbf\xbd.csd")}) {
+            made.insert(2, here + "/" + name);
+            const int fd = ::open(made.at(2).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        const auto backHere = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        argument.replace("%D", here);
+        const QString decoded = QFile::decodeName(argument.startsWith('/') ? argument : here + "/" + argument);
+        const QString told = "Unable to open " + decoded + ".\r\n\r\n" + why;
+        for (const char *mode : {"/r", "/p"}) {
+            int result = -1;
+            const bool shown = ModalSupport::whenModal<QDialog>([&] { result = Startup::run({mode, argument}); },
+                                                                [](QDialog *) {});
+            QCOMPARE(shown, why.isEmpty());
+            QCOMPARE(result, why.isEmpty() ? 0 : 1);
+            QCOMPARE(m_boxes.texts(), why.isEmpty() ? QStringList() : QStringList{told});
+            m_boxes.clear();
+        }
     }
 
     // With no Csound set, the "/r" mode asks as the editor does, and Yes

@@ -95,11 +95,10 @@ int whileWindowsAreOpen()
 }
 
 // A file whose name on the command line could not be decoded (bytes that are
-// not valid UTF-8 come as replacement characters) is refused, as the editor
-// refuses it: the mode would work on a name that leads nowhere.
-bool refusesName(const QString &path)
+// not valid UTF-8 come as replacement characters) is refused, with why.
+bool refusesName(const QString &path, const FileNames::UnreadableName &unreadable)
 {
-    const QString why = FileNames::unreadableNameText(FileNames::unreadableName(path));
+    const QString why = FileNames::unreadableNameText(unreadable);
     if (why.isEmpty())
         return false;
     installDesktopIntegration();
@@ -116,11 +115,11 @@ void describeDocument(Document &document, const QString &path)
     document.setType(DocTypes::documentTypeOf(path));
 }
 
-int runOnly(const QString &path)
+int runOnly(const QString &path, const FileNames::UnreadableName &unreadable)
 {
     if (path.trimmed().isEmpty())
         return 0;
-    if (refusesName(path))
+    if (refusesName(path, unreadable))
         return 1;
     Document document;
     const PresetHost host = useDocument(document, path);
@@ -132,11 +131,11 @@ int runOnly(const QString &path)
     return whileWindowsAreOpen();
 }
 
-int quickPreset(const QString &path)
+int quickPreset(const QString &path, const FileNames::UnreadableName &unreadable)
 {
     if (path.trimmed().isEmpty())
         return 0;
-    if (refusesName(path))
+    if (refusesName(path, unreadable))
         return 1;
     Document document;
     const PresetHost host = useDocument(document, path);
