@@ -221,29 +221,46 @@ private Q_SLOTS:
         QVERIFY(consoles().isEmpty());
     }
 
-    // A "Csound" that is a document goes to the desktop's handler, which
-    // may give up only once it has run: that is said as well.
+    // A "Csound" that is a document goes to the desktop's handler (xdg-open,
+    // here a stand-in), which may give up only once it has run: Tools > Run
+    // Csound... says so, with the handler and how it ended as the presets
+    // say it, or that nothing can run it when the handler found no program.
+    void aCsoundTheDesktopCannotOpenIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("handler");
+        QTest::addColumn<QString>("why");
+        QTest::addRow("no program for it") << QByteArray("exit 3") << "Nothing can run it.";
+        QTest::addRow("the handler fails")
+            << QByteArray("exit 4") << "It was handed to the desktop's handler, and xdg-open failed with exit code 4.";
+        QTest::addRow("the handler is killed")
+            << QByteArray("kill -KILL $$")
+            << "It was handed to the desktop's handler, and xdg-open was ended before it finished.";
+    }
     void aCsoundTheDesktopCannotOpenIsTold()
     {
+        QFETCH(QByteArray, handler);
+        QFETCH(QString, why);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString opener = bin.filePath("xdg-open");
+        writeScript(opener, handler + "\n");
+        const Platform::DesktopServices desktop = Platform::desktopServices();
+        const auto back = qScopeGuard([desktop] { Platform::desktopServices() = desktop; });
+        Platform::desktopServices().openUrl = [opener](const QUrl &url, const Platform::HandlerFailed &failed) {
+            return Platform::startUrlOpener(opener, url, failed);
+        };
         const QString notes = m_dir.filePath("csound notes.txt");
         QFile f(notes);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         SettingsStore::instance().write("Options", "Csound", notes);
-        const Platform::DesktopServices desktop = Platform::desktopServices();
-        Platform::desktopServices().openUrl = [](const QUrl &, const Platform::HandlerFailed &failed) {
-            QTimer::singleShot(0, [failed] { failed({}); });
-            return true;
-        };
-        Document document;
-        PresetHost host = PresetHost::desktop();
-        host.tools = ToolPaths::fromSettings();
-        host.document = &document;
-        RunCsoundDialog d(host);
-        d.show();
-        QTest::mouseClick(d.runButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound (" + notes + "). Nothing can run it."});
-        Platform::desktopServices() = desktop;
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(w.openFile(piece("sine.csd")));
+        whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {"Tools", "Run Csound..."}));
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound (" + notes + "). " + why});
     }
 
     // No Csound set (here: the second one, chosen): the question, and the
