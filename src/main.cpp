@@ -20,5 +20,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kantrel"));
     QApplication::setOrganizationName(QStringLiteral("Kantrel"));
     QApplication::setWindowIcon(Icons::programIcon());
-    return Startup::main(app.arguments().mid(1));
+    // The arguments as bytes: a file name that is not valid UTF-8 is known
+    // by them (the toolkit has taken its own options out of argv).
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return Startup::run(arguments);
 }

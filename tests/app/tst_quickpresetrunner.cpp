@@ -7,6 +7,7 @@
 #include "app/presets/preseteditor.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/quickpresetrunner.h"
+#include "app/presets/runcsounddialog.h"
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
 #include "keysupport.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -425,6 +427,62 @@ private Q_SLOTS:
         });
         QCOMPARE(PresetModes::quickPreset(folder() + "/piece.orc"), 0);
         QCOMPARE(edited, QString("B"));
+    }
+
+    // A file handed to the desktop's handler (xdg-open) that gives up only
+    // after a while is told before the mode ends, as the editor tells it: a
+    // preset whose command is the document ("/p", Ctrl+1), and a Csound
+    // setting that names a document ("/r", Run).
+    void theModesTellAHandlerThatGivesUp_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("handler"); // what xdg-open does once it has waited
+        QTest::addColumn<QString>("told");       // %D the document, %N the Csound setting
+        const QString handed = " was handed to the desktop's handler, and xdg-open ";
+        QTest::addRow("quick preset, the handler fails")
+            << "/p" << QByteArray("exit 4") << "Cannot execute preset Open. \"%D\"" + handed + "failed with exit code 4.";
+        QTest::addRow("quick preset, the handler is killed")
+            << "/p" << QByteArray("kill -KILL $$") << "Cannot execute preset Open. \"%D\"" + handed + "was ended before it finished.";
+        QTest::addRow("run only, the handler fails")
+            << "/r" << QByteArray("exit 4") << "Cannot start Csound (%N). It" + handed + "failed with exit code 4.";
+    }
+    void theModesTellAHandlerThatGivesUp()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, handler);
+        QFETCH(QString, told);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        {
+            QFile opener(bin.filePath("xdg-open"));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\nsleep 1\n" + handler + "\n");
+            opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        const auto back = qScopeGuard([path] { qputenv("PATH", path); });
+        const QString document = folder() + "/handed.csd";
+        const QString notes = folder() + "/csound notes.txt";
+        for (const QString &file : {document, notes}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        writePreset("Open", {{"Command", "$DOCUMENT$"}, {"Window", "1"}});
+        SettingsStore::instance().write("Options", "Csound", notes);
+        int result = -1;
+        if (mode == "/p") {
+            whenShown<QuickPresetRunner>([](QuickPresetRunner *runner) {
+                QTest::keyClick(runner->presetList(), Qt::Key_1, Qt::ControlModifier);
+            });
+            result = PresetModes::quickPreset(document);
+        } else {
+            whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
+            result = PresetModes::runOnly(document);
+        }
+        QCOMPARE(result, 0);
+        // Said by the time the mode has ended.
+        QCOMPARE(m_boxes.texts(), QStringList{told.replace("%D", document).replace("%N", notes)});
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/preferences/preferencesdialog.h"
+#include "app/mainwindow/startup.h"
 #include "app/presets/presetmodes.h"
 #include "app/presets/runcsounddialog.h"
 #include "core/csound/csoundflags.h"
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace PresetSupport;
@@ -219,29 +221,46 @@ private Q_SLOTS:
         QVERIFY(consoles().isEmpty());
     }
 
-    // A "Csound" that is a document goes to the desktop's handler, which
-    // may give up only once it has run: that is said as well.
+    // A "Csound" that is a document goes to the desktop's handler (xdg-open,
+    // here a stand-in), which may give up only once it has run: Tools > Run
+    // Csound... says so, with the handler and how it ended as the presets
+    // say it, or that nothing can run it when the handler found no program.
+    void aCsoundTheDesktopCannotOpenIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("handler");
+        QTest::addColumn<QString>("why");
+        QTest::addRow("no program for it") << QByteArray("exit 3") << "Nothing can run it.";
+        QTest::addRow("the handler fails")
+            << QByteArray("exit 4") << "It was handed to the desktop's handler, and xdg-open failed with exit code 4.";
+        QTest::addRow("the handler is killed")
+            << QByteArray("kill -KILL $$")
+            << "It was handed to the desktop's handler, and xdg-open was ended before it finished.";
+    }
     void aCsoundTheDesktopCannotOpenIsTold()
     {
+        QFETCH(QByteArray, handler);
+        QFETCH(QString, why);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString opener = bin.filePath("xdg-open");
+        writeScript(opener, handler + "\n");
+        const Platform::DesktopServices desktop = Platform::desktopServices();
+        const auto back = qScopeGuard([desktop] { Platform::desktopServices() = desktop; });
+        Platform::desktopServices().openUrl = [opener](const QUrl &url, const Platform::HandlerFailed &failed) {
+            return Platform::startUrlOpener(opener, url, failed);
+        };
         const QString notes = m_dir.filePath("csound notes.txt");
         QFile f(notes);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         SettingsStore::instance().write("Options", "Csound", notes);
-        const Platform::DesktopServices desktop = Platform::desktopServices();
-        Platform::desktopServices().openUrl = [](const QUrl &, const Platform::HandlerFailed &failed) {
-            QTimer::singleShot(0, [failed] { failed({}); });
-            return true;
-        };
-        Document document;
-        PresetHost host = PresetHost::desktop();
-        host.tools = ToolPaths::fromSettings();
-        host.document = &document;
-        RunCsoundDialog d(host);
-        d.show();
-        QTest::mouseClick(d.runButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound (" + notes + "). Nothing can run it."});
-        Platform::desktopServices() = desktop;
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(w.openFile(piece("sine.csd")));
+        whenShown<RunCsoundDialog>([](RunCsoundDialog *d) { QTest::mouseClick(d->runButton(), Qt::LeftButton); });
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {"Tools", "Run Csound..."}));
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound (" + notes + "). " + why});
     }
 
     // No Csound set (here: the second one, chosen): the question, and the
@@ -427,14 +446,21 @@ private Q_SLOTS:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
     }
 
-    // A terminal that cannot open its window ends at once with an error:
-    // the "/r" mode does not end with it, but runs Csound on its own console,
-    // which says first what the terminal said.
-    void runOnlyTellsATerminalThatFailsAtOnce()
+    // A terminal that cannot open its window ends with an error, at once or
+    // after a while: the "/r" mode does not end before it, but runs Csound on
+    // its own console, which says first what the terminal said.
+    void runOnlyTellsATerminalThatFails_data()
     {
+        QTest::addColumn<QByteArray>("wait");
+        QTest::addRow("at once") << QByteArray();
+        QTest::addRow("after 12 s") << QByteArray("sleep 12\n");
+    }
+    void runOnlyTellsATerminalThatFails()
+    {
+        QFETCH(QByteArray, wait);
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
-        writeScript(bin.filePath("broken terminal"), "echo 'cannot open display' >&2\nexit 1\n");
+        writeScript(bin.filePath("broken terminal"), wait + "echo 'cannot open display' >&2\nexit 1\n");
         writeScript(bin.filePath("fake csound"), "echo \"rendering $*\"\n");
         SettingsStore::instance().write("Options", "Terminal", "\"" + bin.filePath("broken terminal") + "\" -e");
         SettingsStore::instance().write("Options", "Csound", bin.filePath("fake csound"));
@@ -448,31 +474,69 @@ private Q_SLOTS:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
     }
 
-    // A file name that is not valid UTF-8 cannot be passed on as it was
-    // given: both run-only modes refuse it, as the editor does, and show
-    // nothing else.
+    // A name that is not valid UTF-8 cannot be passed on as it was given:
+    // decoded, it leads to no file, or to another whose name reads the same
+    // (its twin here, named with the replacement characters themselves).
+    // Both run-only modes refuse it, deciding from the command line's bytes,
+    // say which name, and show nothing else; the twin named by its own
+    // bytes is run on as any file.
+    void runOnlyModesRefuseAnUnreadableName_data()
+    {
+        QTest::addColumn<QByteArray>("argument"); // relative to the pieces' folder, or absolute with %D
+        QTest::addColumn<QString>("why");         // empty: not refused
+        const QString file = "The name of the file cannot be read: it is not valid UTF-8.";
+        const QByteArray bad = "bad\xff\xfename.csd";
+        const QByteArray twin = "bad\xef\xbf\xbd\xef\xbf\xbdname.csd";
+        QTest::addRow("file name, alone") << QByteArray("%D/tune\xff.csd") << file;
+        QTest::addRow("file name, beside its twin") << "%D/" + bad << file;
+        QTest::addRow("file name, relative, beside its twin") << bad << file;
+        QTest::addRow("folder name, beside its twin")
+            << QByteArray("%D/set\xfe/take.csd")
+            << "The name of the folder set" + QString(QChar(0xFFFD)) + " cannot be read: it is not valid UTF-8.";
+        QTest::addRow("folder and file name: the folder is told")
+            << QByteArray("%D/set\xfe/tune\xff.csd")
+            << "The name of the folder set" + QString(QChar(0xFFFD)) + " cannot be read: it is not valid UTF-8.";
+        QTest::addRow("the twin by its own bytes") << "%D/" + twin << QString();
+    }
     void runOnlyModesRefuseAnUnreadableName()
     {
-        const QByteArray bytes = QFile::encodeName(folder()) + "/tune\xff.csd";
-        {
-            QFile f(QString::fromLocal8Bit(bytes)); // a name that is not the file's
-            QVERIFY(!f.exists());
+        QFETCH(QByteArray, argument);
+        QFETCH(QString, why);
+        const QByteArray here = QFile::encodeName(folder());
+        // Each name beside its twin: a file, a folder, a file in each.
+        QList<QByteArray> made;
+        const auto back = qScopeGuard([&made] {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                ::remove(it->constData());
+        });
+        for (const QByteArray folderName : {QByteArray("set\xfe"), QByteArray("set\xef\xbf\xbd")}) {
+            made << here + "/" + folderName;
+            QVERIFY(::mkdir(made.last().constData(), 0700) == 0);
         }
-        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
-        const auto back = qScopeGuard([bytes] { ::unlink(bytes.constData()); });
-        const QString decoded = QFile::decodeName(bytes);
-        // Neither the dialog nor the preset runner comes up.
-        int result = 0;
-        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::runOnly(decoded); }, [](QDialog *) {}));
-        QCOMPARE(result, 1);
-        const QString told = "Unable to open " + decoded
-                             + ".\r\n\r\nThe name of the file cannot be read: it is not valid UTF-8.";
-        QCOMPARE(m_boxes.texts(), QStringList{told});
-        QVERIFY(!ModalSupport::whenModal<QDialog>([&] { result = PresetModes::quickPreset(decoded); }, [](QDialog *) {}));
-        QCOMPARE(result, 1);
-        QCOMPARE(m_boxes.texts(), (QStringList{told, told}));
+        for (const QByteArray name : {QByteArray("tune\xff.csd"), QByteArray("bad\xff\xfename.csd"),
+                                      QByteArray("bad\xef\xbf\xbd\xef\xbf\xbdname.csd"), QByteArray("set\xfe/take.csd"),
+                                      QByteArray("set\xfe/tune\xff.csd"), QByteArray("set\xef\xbf\xbd/take.csd"),
+                                      QByteArray("set\xef\xbf\xbd/tune\xef\xbf\xbd.csd")}) {
+            made.insert(2, here + "/" + name);
+            const int fd = ::open(made.at(2).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder()));
+        const auto backHere = qScopeGuard([previous] { QDir::setCurrent(previous); });
+        argument.replace("%D", here);
+        const QString decoded = QFile::decodeName(argument.startsWith('/') ? argument : here + "/" + argument);
+        const QString told = "Unable to open " + decoded + ".\r\n\r\n" + why;
+        for (const char *mode : {"/r", "/p"}) {
+            int result = -1;
+            const bool shown = ModalSupport::whenModal<QDialog>([&] { result = Startup::run({mode, argument}); },
+                                                                [](QDialog *) {});
+            QCOMPARE(shown, why.isEmpty());
+            QCOMPARE(result, why.isEmpty() ? 0 : 1);
+            QCOMPARE(m_boxes.texts(), why.isEmpty() ? QStringList() : QStringList{told});
+            m_boxes.clear();
+        }
     }
 
     // With no Csound set, the "/r" mode asks as the editor does, and Yes

@@ -110,6 +110,56 @@ private Q_SLOTS:
         QCOMPARE(cl.mode, mode);
         QCOMPARE(cl.text, text.replace("%D", dir.path()));
     }
+    // A name that is not valid UTF-8 is found from the bytes as given,
+    // wherever it stands on the path; a name that holds the replacement
+    // character itself, as valid UTF-8, reads well.
+    void unreadableNameFromBytes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("args");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QString>("name"); // empty: none
+        QTest::addColumn<bool>("isFile");
+        const QString bad = "bad" + QString(2, QChar(0xFFFD)) + "name.csd";
+        const QString set = "set" + QString(QChar(0xFFFD));
+        QTest::addRow("the file, after /p")
+            << QList<QByteArray>{"/p", "/tmp/bad\xff\xfename.csd"} << QByteArray("/home/ana") << bad << true;
+        QTest::addRow("the file, after /r, relative")
+            << QList<QByteArray>{"/r", "bad\xff\xfename.csd"} << QByteArray("/home/ana") << bad << true;
+        QTest::addRow("the file, opened in the editor")
+            << QList<QByteArray>{"/tmp/bad\xff\xfename.csd"} << QByteArray("/home/ana") << bad << true;
+        QTest::addRow("the file, in pieces")
+            << QList<QByteArray>{"/p", "/tmp/my", "bad\xff\xfename.csd"} << QByteArray("/home/ana") << "my " + bad
+            << true;
+        QTest::addRow("the file, a slash after it")
+            << QList<QByteArray>{"/r", "/tmp/bad\xff\xfename.csd/"} << QByteArray("/home/ana") << bad << true;
+        QTest::addRow("a folder") << QList<QByteArray>{"/p", "/tmp/set\xfe/a.csd"} << QByteArray("/home/ana") << set
+                                  << false;
+        QTest::addRow("a folder and the file: the folder")
+            << QList<QByteArray>{"/p", "/tmp/set\xfe/bad\xff\xfename.csd"} << QByteArray("/home/ana") << set << false;
+        QTest::addRow("the start folder, for a relative name")
+            << QList<QByteArray>{"/r", "a.csd"} << QByteArray("/home/set\xfe") << set << false;
+        QTest::addRow("the start folder does not count for an absolute name")
+            << QList<QByteArray>{"/r", "/tmp/a.csd"} << QByteArray("/home/set\xfe") << QString() << false;
+        QTest::addRow("the replacement character itself")
+            << QList<QByteArray>{"/p", "/tmp/bad\xef\xbf\xbd\xef\xbf\xbdname.csd"} << QByteArray("/home/ana")
+            << QString() << false;
+        QTest::addRow("no path") << QList<QByteArray>{"/p"} << QByteArray("/home/set\xfe") << QString() << false;
+    }
+    void unreadableNameFromBytes()
+    {
+        QFETCH(QList<QByteArray>, args);
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, isFile);
+        const CommandLine cl = CommandLine::parse(args, folder);
+        QCOMPARE(cl.unreadable.name, name);
+        QCOMPARE(cl.unreadable.isFile, isFile);
+        // The path is the one the text of the arguments gives.
+        QStringList decoded;
+        for (const QByteArray &a : args)
+            decoded << QFile::decodeName(a);
+        QCOMPARE(cl.text, CommandLine::parse(decoded, QFile::decodeName(folder)).text);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_commandline)

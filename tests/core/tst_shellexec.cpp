@@ -514,9 +514,8 @@ private Q_SLOTS:
                              Show::Normal, [&told](const Shell::StartResult &r) { told << r.failure; });
         QVERIFY(result.started());
         // A mode that ends with its window waits so; the console is there
-        // when the wait returns.
-        Shell::waitForTerminalStarts(Shell::TerminalStartWaitMs);
-        QVERIFY(!Shell::terminalStartsPending());
+        // when the wait is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!Shell::terminalStartsPending(), 10000);
         QCOMPARE(notes.size(), console ? 1 : 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(runs), 10000);
         QTest::qWait(400); // long enough for a second run to show

@@ -2,9 +2,13 @@
 // Run Csound dialog alone ("/r") with no second Csound set, and the quick
 // preset runner ("/p") with a preset whose command is a sound editor not
 // set. Yes shows Preferences over the mode's window; the program ends only
-// when Preferences has closed.
+// when Preferences has closed. A desktop's handler that gives up after the
+// runner has gone is still told.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Desktop;
 
@@ -69,6 +73,39 @@ private Q_SLOTS:
         QVERIFY2(s.waitForActiveWindow(kPreferences, 30000), qPrintable(runner.exitText()));
         QVERIFY(runner.isRunning());
         s.key(QStringLiteral("Escape"));
+        QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
+    }
+    // A preset whose command is the document: Ctrl+1 in the quick preset
+    // runner hands the file to the desktop's handler (xdg-open), which gives
+    // up a moment after the runner has gone (exit code 4). A box says so
+    // with the handler and its exit code, and the program ends once it is
+    // answered.
+    void quickPresetTellsAHandlerThatGivesUp()
+    {
+        Session &s = session();
+        const QString opener = s.home() + QStringLiteral("/handler/xdg-open");
+        QVERIFY(writeBytesMakingFolder(opener, "#!/bin/sh\nsleep 1\nexit 4\n"));
+        QVERIFY(QFile::setPermissions(opener, QFile::permissions(opener) | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(QFileInfo(opener).path()) + ":" + path);
+        const auto back = qScopeGuard([path] { qputenv("PATH", path); });
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n\n[Presets]\nOpen=\n\n"
+                                     "[Open]\nName=Open\nCommand=$DOCUMENT$\nWindow=1\n"));
+        const QString song = s.home() + QStringLiteral("/handed.csd");
+        QVERIFY(writeBytesMakingFolder(song, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
+        Program runner({QStringLiteral("/p"), song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
+        QVERIFY(accessibility().find([](const Element &e) { return e.focused && e.showing; }, 20000).isValid());
+        s.key(QStringLiteral("ctrl+1"));
+        const QString told = QStringLiteral("Cannot execute preset Open. \"") + song
+                             + QStringLiteral("\" was handed to the desktop's handler, and xdg-open failed with exit "
+                                              "code 4.");
+        const Element box = accessibility().find(
+            [&](const Element &e) { return e.role == QLatin1String("label") && e.name == told && e.showing; }, 30000);
+        QVERIFY2(box.isValid(), qPrintable(runner.exitText() + QStringLiteral("; labels: ")
+                                           + accessibility().namesOf(QStringLiteral("label")).join(QLatin1Char('|'))));
+        QVERIFY(runner.isRunning());
+        QVERIFY(clickOn(QStringLiteral("push button"), QStringLiteral("OK")));
         QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
     }
 };

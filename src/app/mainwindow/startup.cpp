@@ -14,6 +14,7 @@
 #include "core/settings/settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 
@@ -51,6 +52,15 @@ private:
 
 int main(const QStringList &arguments)
 {
+    QList<QByteArray> bytes;
+    bytes.reserve(arguments.size());
+    for (const QString &argument : arguments)
+        bytes << QFile::encodeName(argument);
+    return run(bytes);
+}
+
+int run(const QList<QByteArray> &arguments)
+{
     installDesktopIntegration();
     // Enter, Escape and the menu key alike in every window, also in the
     // quick preset runner and the Run Csound dialog shown alone.
@@ -84,8 +94,8 @@ int main(const QStringList &arguments)
         // their window closes; with no file they end at once.
         if (cl.text.isEmpty())
             return 0;
-        return cl.mode == CommandLine::QuickPreset ? PresetModes::quickPreset(cl.text)
-                                                   : PresetModes::runOnly(cl.text);
+        return cl.mode == CommandLine::QuickPreset ? PresetModes::quickPreset(cl.text, cl.unreadable)
+                                                   : PresetModes::runOnly(cl.text, cl.unreadable);
     case CommandLine::Editor:
     case CommandLine::NewInstance:
         break;

@@ -10,16 +10,22 @@
 #include "core/document/document.h"
 #include "core/presets/presethost.h"
 #include "core/presets/presetrunner.h"
+#include "core/system/desktop.h"
 #include "core/system/filenames.h"
 #include "core/system/terminalstart.h"
 #include "app/widgets/messages.h"
 #include "core/system/toolpaths.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace PresetModes {
 
 namespace {
+
+// How often a mode whose window has closed looks whether it may end.
+constexpr int StartCheckMs = 50;
 
 // Presets and Run Csound work on the file, with no main window: nothing is
 // selected and nothing is saved first; the file dialogs of the macros and
@@ -48,29 +54,51 @@ PresetHost useDocument(Document &document, const QString &path)
     return host;
 }
 
-// Runs until the last window is closed: a program started on our console
-// keeps running, and is shown, after the mode's own window has gone. A
-// terminal just started is watched first, so that one that fails at once
-// leaves its program to our console rather than to nobody.
+// Whether a window of the program is on the screen: the mode's own, a box
+// or our console, not a pop-up or a tooltip.
+bool windowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            return true;
+    }
+    return false;
+}
+
+// Runs until the last window is closed and nothing started is left to be
+// told of: a program started on our console keeps running, and is shown,
+// after the mode's own window has gone; a terminal that has not run its
+// program yet, or a desktop's handler that has not ended, is waited for,
+// however long it takes, so that one that fails is still said (on our
+// console, or in a box). A request to end (log-out, kill) ends the wait.
 int whileWindowsAreOpen()
 {
-    Shell::waitForTerminalStarts(Shell::TerminalStartWaitMs);
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (w->isVisible()) {
-            QApplication::setQuitOnLastWindowClosed(true);
-            return QApplication::exec();
-        }
-    }
-    return 0;
+    const auto over = [] {
+        return !windowShown() && !Shell::terminalStartsPending() && !Platform::handOffsPending();
+    };
+    if (over())
+        return 0;
+    // Qt's own end at the last window closed knows nothing of the starts.
+    const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto restore = qScopeGuard([quitOnLastWindow] { QApplication::setQuitOnLastWindowClosed(quitOnLastWindow); });
+    QTimer check;
+    check.setInterval(StartCheckMs);
+    QObject::connect(&check, &QTimer::timeout, [&over] {
+        if (over())
+            QCoreApplication::quit();
+    });
+    check.start();
+    return QApplication::exec();
 }
 
 // A file whose name on the command line could not be decoded (bytes that are
-// not valid UTF-8 come as replacement characters) is refused, as the editor
-// refuses it: the mode would work on a name that leads nowhere.
-bool refusesName(const QString &path)
+// not valid UTF-8 come as replacement characters) is refused, with why.
+bool refusesName(const QString &path, const FileNames::UnreadableName &unreadable)
 {
-    const QString why = FileNames::unreadableNameText(FileNames::unreadableName(path));
+    const QString why = FileNames::unreadableNameText(unreadable);
     if (why.isEmpty())
         return false;
     installDesktopIntegration();
@@ -87,11 +115,11 @@ void describeDocument(Document &document, const QString &path)
     document.setType(DocTypes::documentTypeOf(path));
 }
 
-int runOnly(const QString &path)
+int runOnly(const QString &path, const FileNames::UnreadableName &unreadable)
 {
     if (path.trimmed().isEmpty())
         return 0;
-    if (refusesName(path))
+    if (refusesName(path, unreadable))
         return 1;
     Document document;
     const PresetHost host = useDocument(document, path);
@@ -103,11 +131,11 @@ int runOnly(const QString &path)
     return whileWindowsAreOpen();
 }
 
-int quickPreset(const QString &path)
+int quickPreset(const QString &path, const FileNames::UnreadableName &unreadable)
 {
     if (path.trimmed().isEmpty())
         return 0;
-    if (refusesName(path))
+    if (refusesName(path, unreadable))
         return 1;
     Document document;
     const PresetHost host = useDocument(document, path);

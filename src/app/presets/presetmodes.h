@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/filenames.h"
+
 #include <QString>
 
 class Document;
@@ -15,8 +17,11 @@ namespace PresetModes {
 // The document of the file: its path, and its type by its extension.
 void describeDocument(Document &document, const QString &path);
 
-// Both return the process's exit code; an empty path ends at once.
-int runOnly(const QString &path);
-int quickPreset(const QString &path);
+// Both return the process's exit code; an empty path ends at once. A path
+// with a name that could not be read off the command line (unreadable, from
+// its bytes) is refused, as the editor refuses it: it would lead to no file,
+// or to another one whose name reads the same.
+int runOnly(const QString &path, const FileNames::UnreadableName &unreadable = {});
+int quickPreset(const QString &path, const FileNames::UnreadableName &unreadable = {});
 
 } // namespace PresetModes

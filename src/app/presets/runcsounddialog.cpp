@@ -229,7 +229,7 @@ void RunCsoundDialog::runCsound()
 
     // Told at once, or when the desktop's handler of a document gives up.
     const Shell::FailureHandler failed = [program = run.program](const Shell::StartResult &result) {
-        Platform::showMessage(RunCsoundModel::startFailure(program, result.failure), Platform::MessageIcon::Warning);
+        Platform::showMessage(RunCsoundModel::startFailure(program, result), Platform::MessageIcon::Warning);
     };
     const Shell::StartResult started =
         m_host.shellExec ? m_host.shellExec(QString(), run.program, run.arguments, run.folder, Shell::Show::Normal,

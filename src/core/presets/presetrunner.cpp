@@ -240,8 +240,7 @@ QString PresetRunner::failureReason(const Shell::StartResult &result, const QStr
     case Failure::NoHandler:
         return QStringLiteral("No program is set to open \"%1\".").arg(program);
     case Failure::HandlerFailed:
-        return QStringLiteral("\"%1\" was handed to the desktop's handler, and ").arg(program)
-               + Shell::failureText(QFileInfo(result.handler).fileName(), result.exitCode, result.crashed);
+        return Shell::handlerFailureText(QStringLiteral("\"%1\"").arg(program), result);
     case Failure::None:
         break;
     }

@@ -95,11 +95,11 @@ void RunCsoundModel::remember(const QString &flagsLine) const
         Settings::pushToList(SettingList::RecentCommandLines, flagsLine);
 }
 
-QString RunCsoundModel::startFailure(const QString &program, Shell::StartResult::Failure failure)
+QString RunCsoundModel::startFailure(const QString &program, const Shell::StartResult &result)
 {
     using Failure = Shell::StartResult::Failure;
     QString why;
-    switch (failure) {
+    switch (result.failure) {
     case Failure::FileNotFound:
         why = QStringLiteral("The program was not found.");
         break;
@@ -108,6 +108,9 @@ QString RunCsoundModel::startFailure(const QString &program, Shell::StartResult:
         break;
     case Failure::CannotRun:
         why = QStringLiteral("The program could not be run.");
+        break;
+    case Failure::HandlerFailed:
+        why = Shell::handlerFailureText(QStringLiteral("It"), result);
         break;
     default:
         why = QStringLiteral("Nothing can run it.");

@@ -57,8 +57,9 @@ public:
     void remember(const QString &flagsLine) const;
 
     // The message for a Csound program that could not be started, with the
-    // reason the desktop gave.
-    static QString startFailure(const QString &program, Shell::StartResult::Failure failure);
+    // reason the desktop gave: for a document whose handler gave up, the
+    // handler and how it ended, in the words the presets use.
+    static QString startFailure(const QString &program, const Shell::StartResult &result);
 
 private:
     // The document's companion of that type, found without asking.

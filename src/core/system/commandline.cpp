@@ -3,7 +3,11 @@
 #include "core/system/pathparts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
 
 QString CommandLine::join(const QStringList &arguments)
 {
@@ -30,7 +34,49 @@ QString existingFile(const QString &name, const QString &folder)
     return QFileInfo::exists(path) ? QDir::cleanPath(path) : QString();
 }
 
+// The bytes of the current folder, as the system gives them.
+QByteArray currentFolder()
+{
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer))
+        return QByteArray(buffer);
+    return QFile::encodeName(QDir::currentPath());
+}
+
+// The first name on the path whose bytes are not valid UTF-8.
+FileNames::UnreadableName unreadableNameOf(const QByteArray &path)
+{
+    const QList<QByteArray> names = path.split('/');
+    qsizetype last = names.size() - 1;
+    while (last >= 0 && names.at(last).isEmpty())
+        --last;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (!names.at(i).isValidUtf8())
+            return {QFile::decodeName(names.at(i)), i == last};
+    }
+    return {};
+}
+
 } // namespace
+
+CommandLine CommandLine::parse(const QList<QByteArray> &arguments, const QByteArray &folder)
+{
+    const QByteArray here = folder.isNull() ? currentFolder() : folder;
+    QStringList decoded;
+    decoded.reserve(arguments.size());
+    for (const QByteArray &argument : arguments)
+        decoded << QFile::decodeName(argument);
+    CommandLine cl = parse(decoded, QFile::decodeName(here));
+    // The path's own bytes: the arguments after a switch, or all of them.
+    if (cl.mode == NewInstance)
+        return cl;
+    const bool afterSwitch = cl.mode == QuickPreset || cl.mode == RunOnly;
+    const QByteArray name = afterSwitch ? arguments.mid(1).join(' ') : arguments.join(' ');
+    if (name.trimmed().isEmpty())
+        return cl;
+    cl.unreadable = unreadableNameOf(name.startsWith('/') ? name : here + '/' + name);
+    return cl;
+}
 
 CommandLine CommandLine::parse(const QStringList &arguments, const QString &folder)
 {

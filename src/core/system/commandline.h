@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/system/filenames.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +30,20 @@ struct CommandLine
     // For Editor: the whole command line (it is the path). For QuickPreset and
     // RunOnly: the path that remains. Either made absolute.
     QString text;
+    // The first name on that path (of a folder or of the file itself)
+    // whose bytes on the command line are not valid UTF-8, as decoded; empty
+    // when every name reads well. The decoded path does not lead back to
+    // those bytes: it names no file, or another one whose name reads the same.
+    // Known only to the parse of the bytes.
+    FileNames::UnreadableName unreadable;
 
     // folder: where the program was started; a null text means the current folder.
     static CommandLine parse(const QStringList &arguments, const QString &folder = QString());
+    // The same of the arguments as the system hands them over, bytes that
+    // are decoded as file names are; folder: the bytes of the folder the
+    // program was started in, null for the current folder. Also finds the
+    // path's unreadable name, from its bytes.
+    static CommandLine parse(const QList<QByteArray> &arguments, const QByteArray &folder = QByteArray());
     // A path that does not begin with "/", without the quotes around it,
     // joined to folder and cleaned of "." and ".." parts; an absolute or
     // empty path unchanged.

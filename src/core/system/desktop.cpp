@@ -3,8 +3,21 @@
 #include "core/system/hiddenprogram.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 
 namespace Platform {
+
+namespace {
+
+// The openers whose failure would be told and that have not ended.
+QSet<QProcess *> &pendingOpeners()
+{
+    static QSet<QProcess *> processes;
+    return processes;
+}
+
+} // namespace
 
 DesktopServices &desktopServices()
 {
@@ -47,13 +60,25 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed 
         return false;
     }
     Shell::keepUntilEnded(process);
+    if (failed) {
+        pendingOpeners().insert(process);
+        QObject::connect(process, &QObject::destroyed, [process] { pendingOpeners().remove(process); });
+    }
     QObject::connect(process, &QProcess::finished, process,
-                     [failed, opener](int exitCode, QProcess::ExitStatus status) {
+                     [process, failed, opener](int exitCode, QProcess::ExitStatus status) {
+                         // Pending until told: the failure is shown before
+                         // a mode waiting for it may end.
+                         const auto told = qScopeGuard([process] { pendingOpeners().remove(process); });
                          const bool crashed = status != QProcess::NormalExit;
                          if ((crashed || exitCode != 0) && failed)
                              failed(HandlerEnd{opener, crashed ? -1 : exitCode, crashed});
                      });
     return true;
+}
+
+bool handOffsPending()
+{
+    return !pendingOpeners().isEmpty();
 }
 
 void setClipboardText(const QString &text)

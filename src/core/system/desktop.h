@@ -52,6 +52,10 @@ bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater);
 // when it could not be started; failed runs when it ends with an error.
 // The opener, and what it starts, go on when Kantrel ends.
 bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed);
+// Whether an opener so started, with a failure to tell, has not ended yet:
+// a mode that ends once its own window has closed waits for it, so that a
+// handler that gives up is still told.
+bool handOffsPending();
 
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);

@@ -90,6 +90,12 @@ ShellExecPlan openUrl(const QUrl &url, const QString &target)
 
 } // namespace
 
+QString handlerFailureText(const QString &what, const StartResult &result)
+{
+    return what + QStringLiteral(" was handed to the desktop's handler, and ")
+           + failureText(QFileInfo(result.handler).fileName(), result.exitCode, result.crashed);
+}
+
 QString findProgram(const QString &name, const QString &folder)
 {
     if (name.isEmpty() || name.contains(QChar(0)))

@@ -31,6 +31,11 @@ struct StartResult
     static StartResult failed(Failure why) { return StartResult{why, {}, 0, false}; }
 };
 
+// How a hand-off to the desktop's handler that failed (HandlerFailed) ended,
+// said of what was handed (a name in quotes, or "It"): "… was handed to the
+// desktop's handler, and xdg-open failed with exit code 4."
+QString handlerFailureText(const QString &what, const StartResult &result);
+
 // The program a name stands for, as an absolute path, or empty when there
 // is none. A bare name (no "/") is looked for in PATH alone: never in the
 // folder a program starts in nor in the current folder, so a file that

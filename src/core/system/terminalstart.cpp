@@ -2,15 +2,12 @@
 
 #include "core/system/hiddenprogram.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -104,15 +101,6 @@ bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Sh
 bool terminalStartsPending()
 {
     return !pending().isEmpty();
-}
-
-void waitForTerminalStarts(int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!pending().isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(10);
-    }
 }
 
 } // namespace Shell

@@ -24,14 +24,9 @@ QString terminalFailureNote(const QString &terminal, int exitCode, bool crashed,
 bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Show show,
                      const FailureHandler &failed);
 
-// How long a mode that ends with its window waits for its terminals.
-constexpr int TerminalStartWaitMs = 10000;
-
-// Whether a terminal so started has neither ended nor started its program.
+// Whether a terminal so started has neither ended nor started its program:
+// a mode that ends once its own window has closed waits for it, so that a
+// terminal that fails is still told, however long it took.
 bool terminalStartsPending();
-// Serves events until no terminal start is pending, for at most timeoutMs:
-// a mode that ends once its own window has closed waits so, so that a
-// terminal that fails at once is still told.
-void waitForTerminalStarts(int timeoutMs);
 
 } // namespace Shell
