@@ -619,6 +619,9 @@ private Q_SLOTS:
         QTest::addRow("no score after an orchestra that ends the file")
             << "<CsInstruments>\r\nold\r\n</CsInstruments>" << "new" << "i1 0 1\r\n"
             << "<CsInstruments>\r\nnew\r\n</CsInstruments>\r\n<CsScore>\r\ni1 0 1\r\n</CsScore>";
+        QTest::addRow("no score after an orchestra that ends the text, before NULs")
+            << QStringLiteral("<CsInstruments>\nold\n</CsInstruments>\0\0\0\0\n") << "new" << "i1 0 1\n"
+            << QStringLiteral("<CsInstruments>\nnew\n</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\0\0\0\0\n");
         QTest::addRow("no orchestra, an empty orchestra file")
             << "<CsoundSynthesizer>\n<CsScore>\nold\n</CsScore>\n</CsoundSynthesizer>\n" << "" << "\ni1 0 1\n"
             << "<CsoundSynthesizer>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";

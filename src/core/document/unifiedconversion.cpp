@@ -273,7 +273,7 @@ QString unifiedPathBeside(const QString &documentPath)
         return path;
     const QString wanted = info.fileName();
     const QStringView stem = QStringView(wanted).chopped(4);
-    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         if (name.size() == wanted.size() && name.startsWith(stem)
             && name.endsWith(QLatin1StringView(".csd"), Qt::CaseInsensitive))
@@ -358,10 +358,13 @@ Insertion missingSection(const QString &existing, const CsdTags::Section &beside
             --at;
         return {at, section + lineBreak};
     }
+    // Before the NULs that may pad the file's end.
+    const QStringView text = TextCheck::withoutPadding(existing);
+    const qsizetype end = text.data() - existing.constData() + text.size();
     qsizetype at = beside.closing.end;
-    while (at < existing.size() && !isBreak(existing.at(at)))
+    while (at < end && !isBreak(existing.at(at)))
         ++at;
-    if (at == existing.size())
+    if (at == end)
         return {at, lineBreak + section};
     at += existing.at(at) == u'\r' && at + 1 < existing.size() && existing.at(at + 1) == u'\n' ? 2 : 1;
     return {at, section + lineBreak};
