@@ -305,19 +305,25 @@ private Q_SLOTS:
 
     // Insert file puts the file's text in place of the include line, not
     // its line break, and leaves it selected; the outline shown is built
-    // anew from the text. A byte-order mark that starts the file is no part
-    // of its text.
+    // anew from the text. A byte-order mark that starts the file and the
+    // NULs that pad it are no part of its text.
     void insertIncludedFile_data()
     {
         QTest::addColumn<QByteArray>("mark");
-        QTest::addRow("plain") << QByteArray();
-        QTest::addRow("after a byte-order mark") << QByteArray("\xef\xbb\xbf");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray pad(16, '\0');
+        QTest::addRow("plain") << QByteArray() << QByteArray();
+        QTest::addRow("after a byte-order mark") << QByteArray("\xef\xbb\xbf") << QByteArray();
+        QTest::addRow("after NULs") << pad << QByteArray();
+        QTest::addRow("before NULs and a line break") << QByteArray() << QByteArray(84, '\0') + "\n";
+        QTest::addRow("between NULs, after a byte-order mark") << pad + "\xef\xbb\xbf" << pad + "\r\n";
     }
     void insertIncludedFile()
     {
         QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, after);
         const QString orc = make(QStringLiteral("piece.orc"), kOrchestra);
-        make(QStringLiteral("macros.h"), mark + "#define X #1#\n#define Y #2#");
+        make(QStringLiteral("macros.h"), mark + "#define X #1#\n#define Y #2#" + after);
         MainWindow w;
         open(w, orc);
         QMenu *menu = rightClick(outlineOf(w), QStringLiteral("inc1"));
@@ -329,6 +335,7 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selectedText(), QStringLiteral("#define X #1#\n#define Y #2#"));
         QVERIFY(w.document()->isModified());
         QVERIFY(!w.editor()->rawText().contains("\xef\xbb\xbf"));
+        QVERIFY(!w.editor()->rawText().contains('\0'));
         QVERIFY(outlineOf(w)->isOutlineValid());
         QVERIFY(!outlineOf(w)->findKey(QStringLiteral("inc1")));
         QVERIFY(outlineOf(w)->findKey(QStringLiteral("ins2")));

@@ -6,8 +6,10 @@
 #include "app/mainwindow/mainwindow.h"
 #include "core/document/document.h"
 #include "editor/editorcontrol.h"
+#include "csoundrender.h"
 #include "filecommandsupport.h"
 #include "mainwindowsupport.h"
+#include "needs.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -321,24 +323,35 @@ private Q_SLOTS:
 
     // A unified file taken to a pair and back over itself and saved is the
     // file it was, byte for byte.
+    // The way back goes to the file the pair came from, whatever the letter
+    // case of its extension: no second file beside it. A file without a
+    // score comes back with its options and other sections.
     void pairAndBackKeepsTheFile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addRow("options, a licence and widget data") << "keeps.csd";
-        QTest::addRow("Latin-1 in a comment, an ASCII score") << "latin1.csd";
+        QTest::addColumn<QString>("fileName");
+        QTest::addRow("options, a licence and widget data") << "keeps.csd" << "piece.csd";
+        QTest::addRow("Latin-1 in a comment, an ASCII score") << "latin1.csd" << "piece.csd";
+        QTest::addRow("an upper-case extension") << "keeps.csd" << "DNB1.CSD";
+        QTest::addRow("a mixed-case extension") << "latin1.csd" << "DNB1.Csd";
+        QTest::addRow("no score: live code with options and a front end") << "noscore.csd" << "piece.csd";
+        QTest::addRow("no score, an upper-case extension") << "noscore.csd" << "DNB1.CSD";
     }
     void pairAndBackKeepsTheFile()
     {
         QFETCH(QString, name);
+        QFETCH(QString, fileName);
         QTemporaryDir dir;
         const QByteArray original = fixture(name);
-        const QString unified = dir.filePath(QStringLiteral("piece.csd"));
+        const QString unified = dir.filePath(fileName);
+        const QString base = fileName.chopped(4);
         writeFile(unified, original);
         MainWindow w;
         w.show();
         QVERIFY(w.openFile(unified));
-        const QString orchestra = dir.filePath(QStringLiteral("piece.orc"));
-        m_answers.choices = QStringList{orchestra, dir.filePath(QStringLiteral("piece.sco"))};
+        const QString orchestra = dir.filePath(base + QStringLiteral(".orc"));
+        const QString score = dir.filePath(base + QStringLiteral(".sco"));
+        m_answers.choices = QStringList{orchestra, score};
         m_answers.answers << Platform::MessageAnswer::Yes; // open the orchestra
         QVERIFY(triggerMenuItem(w, kToPair));
         QCOMPARE(w.document()->path(), orchestra);
@@ -355,6 +368,112 @@ private Q_SLOTS:
         QCOMPARE(w.document()->encoding() == TextEncoding::Latin1 ? text.toLatin1() : text.toUtf8(), original);
         QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
         QCOMPARE(readBytes(unified), original);
+        QStringList files{fileName, QFileInfo(orchestra).fileName(), QFileInfo(score).fileName()};
+        files.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
+    }
+
+    // The NULs that pad an orchestra or a score (at its start or its end,
+    // in either file or both) stay in their file: the unified document
+    // saved from them opens again, and csound renders it as the pair
+    // without its padding (csound reads no orchestra after NULs, and
+    // stalls on a score after them).
+    static QByteArray plainOrchestra()
+    {
+        return "sr=22050\nksmps=25\nnchnls=1\n0dbfs=1\ninstr 1\na1 oscili 0.5, 330\nout a1\nendin\n";
+    }
+    static QByteArray plainScore() { return "i1 0 0.5\ne\n"; }
+    void paddingStaysBehind_data()
+    {
+        QTest::addColumn<QByteArray>("orchestra");
+        QTest::addColumn<QByteArray>("score");
+        const QByteArray orc = plainOrchestra();
+        const QByteArray sco = plainScore();
+        const QByteArray pad(16, '\0');
+        QTest::addRow("before the score") << orc << pad + sco;
+        QTest::addRow("after the score, then a line break") << orc << sco + QByteArray(84, '\0') + "\n";
+        QTest::addRow("before the orchestra") << pad + orc << sco;
+        QTest::addRow("after the orchestra") << orc + pad << sco;
+        QTest::addRow("around both") << pad + orc + pad + "\n" << pad + sco + pad;
+    }
+    void paddingStaysBehind()
+    {
+        QFETCH(QByteArray, orchestra);
+        QFETCH(QByteArray, score);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("pad.orc"));
+        const QString sco = dir.filePath(QStringLiteral("pad.sco"));
+        const QString csd = dir.filePath(QStringLiteral("pad.csd"));
+        writeFile(orc, orchestra);
+        writeFile(sco, score);
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(w.openFile(orc));
+            QVERIFY(triggerMenuItem(w, kToUnified));
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+            QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+            QVERIFY(!w.document()->isModified());
+        }
+        QVERIFY(!readBytes(csd).contains('\0'));
+        MainWindow again;
+        again.show();
+        QVERIFY(again.openFile(csd));
+        QVERIFY2(m_answers.boxes.isEmpty(), qPrintable(m_answers.texts().join('|')));
+        QCOMPARE(again.document()->type(), DocTypes::TypeUnified);
+
+        KANTREL_NEED(Needs::csound());
+        const QString plainOrc = dir.filePath(QStringLiteral("plain.orc"));
+        const QString plainSco = dir.filePath(QStringLiteral("plain.sco"));
+        writeFile(plainOrc, plainOrchestra());
+        writeFile(plainSco, plainScore());
+        QByteArray pair;
+        QVERIFY2(renderSamples({plainOrc, plainSco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
+        QByteArray unifiedSamples;
+        QVERIFY2(renderSamples({csd}, dir.filePath(QStringLiteral("unified.wav")), unifiedSamples),
+                 unifiedSamples.constData());
+        QVERIFY2(pair.size() >= 22000, QByteArray::number(pair.size()).constData());
+        QVERIFY(unifiedSamples == pair);
+    }
+
+    // The other way, the padding of a unified file stays in it too.
+    void pairLeavesPaddingBehind()
+    {
+        QTemporaryDir dir;
+        const QString unified = dir.filePath(QStringLiteral("song.csd"));
+        writeFile(unified, QByteArray(16, '\0') + fixture(QStringLiteral("linux.csd")) + QByteArray(84, '\0') + "\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(unified));
+        const QString orchestra = dir.filePath(QStringLiteral("song.orc"));
+        const QString score = dir.filePath(QStringLiteral("song.sco"));
+        m_answers.choices = QStringList{orchestra, score};
+        m_answers.answers << Platform::MessageAnswer::No;
+        QVERIFY(triggerMenuItem(w, kToPair));
+        QCOMPARE(readBytes(orchestra), QByteArray("\ninstr 1\nout 0\nendin\n"));
+        QCOMPARE(readBytes(score), QByteArray("\ni1 0 1\n\n"));
+    }
+
+    // A text that the open would refuse is never saved: the save says why,
+    // the file stays as it was and the document stays modified.
+    void notTextIsNotSaved()
+    {
+        QTemporaryDir dir;
+        writePair(dir);
+        const QString orchestra = dir.filePath(QStringLiteral("song.orc"));
+        const QByteArray before = readBytes(orchestra);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orchestra));
+        w.editor()->setSelection(0, 0);
+        w.editor()->replaceSelectedText(QStringLiteral("; a\0\0\0\0\r\n"));
+        QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save")}));
+        QCOMPARE(m_answers.texts(),
+                 QStringList{QStringLiteral("Unable to save ") + orchestra
+                             + QStringLiteral(".\r\n\r\nThe file was not written: with the NUL characters in its text "
+                                              "(the first on line 1) it would not open again as a text file.")});
+        QCOMPARE(readBytes(orchestra), before);
+        QVERIFY(w.document()->isModified());
     }
 
     // Made back into that file from a pair, the question names every

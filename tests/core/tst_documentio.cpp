@@ -382,6 +382,11 @@ private Q_SLOTS:
         if (!text) {
             QCOMPARE(error, QStringLiteral("The file is not a text file."));
             QCOMPARE(bytesError, error);
+            // What the open refuses is never written: the writer says so.
+            QVERIFY(!saveDocumentFile(path("copy.csd"), QString::fromLatin1(bytes), TextEncoding::Latin1, error));
+            QVERIFY2(error.startsWith(QStringLiteral("The file was not written: with the NUL characters")),
+                     qPrintable(error));
+            QVERIFY(!QFile::exists(path("copy.csd")));
             return;
         }
         QCOMPARE(loaded.encoding, encoding);
@@ -424,6 +429,9 @@ private Q_SLOTS:
         QCOMPARE(loadDocumentBytes(file, loaded, error), text);
         if (text)
             QCOMPARE(loaded.characters, bytes.size());
+        // The writer takes what the open takes, and nothing else.
+        QCOMPARE(saveDocumentBytes(path("copy.csd"), bytes, error), text);
+        QCOMPARE(QFile::exists(path("copy.csd")), text);
     }
 
     // A save that fails says why and leaves the file on disk as it was.
@@ -440,6 +448,10 @@ private Q_SLOTS:
         QTest::addRow("character Latin-1 cannot hold") << "unencodable"
                                                       << QString::fromUtf8("The character '\xE2\x99\xAB' (U+266B) on line 2 "
                                                                            "cannot be saved in the Latin-1 encoding.");
+        QTest::addRow("NULs that the open would refuse")
+            << "notText"
+            << "The file was not written: with the NUL characters in its text (the first on line 3) it would not open "
+               "again as a text file.";
     }
     void failedSave()
     {
@@ -474,6 +486,9 @@ private Q_SLOTS:
         } else if (kind == "unencodable") {
             text = QString::fromUtf8("i1 0 1\r\n; \xE2\x99\xAB and \xCE\xA9\n");
             enc = TextEncoding::Latin1;
+        } else if (kind == "notText") {
+            // Padding before the text is no reason; the NULs on line 3 are.
+            text = QStringLiteral("\0\0\0i1 0 1\r\n\r\ni2\0\0 0 1\n");
         }
 
         QString message;

@@ -1,11 +1,11 @@
 #include "core/base/lineendings.h"
 #include "core/document/documentio.h"
 #include "core/document/unifiedconversion.h"
+#include "csoundrender.h"
 #include "filebytes.h"
 #include "needs.h"
 
-#include <QProcess>
-#include <QtEndian>
+#include <QRegularExpression>
 #include <QtTest>
 
 using LineEndings::LineEnding;
@@ -52,32 +52,6 @@ QString throughPair(const QString &csd, const QString &orc, const QString &sco, 
     return out.text;
 }
 
-// The sample bytes (the data chunk) of a WAV file that csound renders from
-// the files; false with csound's output in samples when it fails.
-bool render(const QStringList &files, const QString &wav, QByteArray &samples)
-{
-    QProcess csound;
-    csound.setProcessChannelMode(QProcess::MergedChannels);
-    csound.start(QStringLiteral("csound"), QStringList{QStringLiteral("-d"), QStringLiteral("-m0"),
-                                                       QStringLiteral("-W"), QStringLiteral("-o"), wav}
-                                               + files);
-    if (!csound.waitForFinished(60000) || csound.exitCode() != 0) {
-        samples = csound.readAll().right(800);
-        return false;
-    }
-    const QByteArray bytes = readBytes(wav);
-    for (qsizetype at = 12; at + 8 <= bytes.size();) {
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        if (bytes.mid(at, 4) == "data") {
-            samples = bytes.mid(at + 8, size);
-            return true;
-        }
-        at += 8 + size + (size & 1);
-    }
-    samples = "no data chunk in " + wav.toUtf8();
-    return false;
-}
-
 } // namespace
 
 class tst_unifiedconversion : public QObject
@@ -100,6 +74,90 @@ private Q_SLOTS:
         QFETCH(QString, document);
         QFETCH(QString, unified);
         QCOMPARE(UnifiedConversion::unifiedPath(document), unified);
+    }
+
+    // The way back from a pair goes to the unified file it came from,
+    // whatever the letter case of that file's extension; the lower-case
+    // name where there is one, or none at all.
+    void unifiedPathBeside_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("unified");
+        QTest::addRow("none") << QStringList() << "DNB1.csd";
+        QTest::addRow("the lower-case name") << QStringList{"DNB1.csd"} << "DNB1.csd";
+        QTest::addRow("an upper-case extension") << QStringList{"DNB1.CSD"} << "DNB1.CSD";
+        QTest::addRow("a mixed-case extension") << QStringList{"DNB1.Csd"} << "DNB1.Csd";
+        QTest::addRow("the lower-case name first") << QStringList{"DNB1.CSD", "DNB1.csd"} << "DNB1.csd";
+        QTest::addRow("of several, the first by name") << QStringList{"DNB1.cSd", "DNB1.CSD"} << "DNB1.CSD";
+        QTest::addRow("another name is another file") << QStringList{"dnb1.CSD", "DNB10.CSD"} << "DNB1.csd";
+        QTest::addRow("a folder is no file") << QStringList{"DNB1.CSD/"} << "DNB1.csd";
+    }
+    void unifiedPathBeside()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, unified);
+        QTemporaryDir dir;
+        for (const QString &name : std::as_const(files)) {
+            if (name.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir(dir.path()).mkdir(name.chopped(1)));
+            else
+                QVERIFY(writeBytes(dir.filePath(name), "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
+        }
+        QCOMPARE(UnifiedConversion::unifiedPathBeside(dir.filePath(QStringLiteral("DNB1.orc"))), dir.filePath(unified));
+    }
+
+    // The NULs that pad an orchestra or a score belong to its file: none of
+    // them reaches the unified text, new or merged into the unified file
+    // beside the pair, which opens again as text.
+    void paddingStaysInItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("orchestra");
+        QTest::addColumn<QByteArray>("score");
+        QTest::addColumn<QString>("plainOrchestra");
+        QTest::addColumn<bool>("existing");
+        const QByteArray orc = "instr 1\nendin\n";
+        const QByteArray sco = "i1 0 1\n";
+        const QByteArray pad(16, '\0');
+        for (const bool existing : {false, true}) {
+            const char *into = existing ? "into the unified file" : "a new unified text";
+            QTest::addRow("%s: NULs before the score", into) << orc << pad + sco << QString(orc) << existing;
+            QTest::addRow("%s: NULs and a line break after the score", into)
+                << orc << sco + QByteArray(84, '\0') + "\n" << QString(orc) << existing;
+            QTest::addRow("%s: NULs before the orchestra", into) << pad + orc << sco << QString(orc) << existing;
+            QTest::addRow("%s: NULs after the orchestra's last line", into)
+                << QByteArray("instr 1\nendin") + pad << sco << "instr 1\nendin" << existing;
+            QTest::addRow("%s: both files padded at both ends", into)
+                << pad + orc + pad + "\r\n \0" << pad + sco + pad << QString(orc) << existing;
+        }
+    }
+    void paddingStaysInItsFile()
+    {
+        QFETCH(QByteArray, orchestra);
+        QFETCH(QByteArray, score);
+        QFETCH(QString, plainOrchestra);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
+        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
+        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
+        QVERIFY(writeBytes(orc, orchestra));
+        QVERIFY(writeBytes(sco, score));
+        if (existing)
+            QVERIFY(writeBytes(csd, readBytes(fixture(QStringLiteral("keeps.csd")))));
+        UnifiedDocument out;
+        QString error;
+        QCOMPARE(toUnified(orc, orc, sco, [](const QString &, const QString &) { return ExistingFileAnswer::Replace; },
+                           out, error),
+                 Outcome::Done);
+        QVERIFY2(!out.text.contains(QChar(0)), qPrintable(out.text));
+        const OrchestraScorePair pair = UnifiedConversion::splitUnified(out.text);
+        QVERIFY2(pair.orchestra.contains(plainOrchestra), qPrintable(pair.orchestra));
+        QVERIFY2(pair.score.contains(QStringLiteral("i1 0 1\n")), qPrintable(pair.score));
+        if (!existing)
+            QCOMPARE(out.text, unifiedText(plainOrchestra, QStringLiteral("i1 0 1\n"), QStringLiteral("\n")));
+        QVERIFY2(DocumentIo::saveDocumentFile(csd, out.text, out.encoding, error), qPrintable(error));
+        LoadedText again;
+        QVERIFY2(DocumentIo::loadDocumentFile(csd, again, error), qPrintable(error));
     }
 
     // Converting a pair gives the golden unified text, named after the
@@ -380,6 +438,33 @@ private Q_SLOTS:
         QCOMPARE(readBytes(csd), original);
     }
 
+    // A unified file without a score (live code, a front end that sends its
+    // own events) or without an orchestra, taken to a pair and back over
+    // itself, is the file it was: the missing section is an empty one,
+    // and nothing of the file is told lost.
+    void missingSectionComesBack_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addRow("no score, options and a front end") << readBytes(fixture(QStringLiteral("noscore.csd")));
+        QTest::addRow("no score, PC line breaks")
+            << QByteArray("<CsoundSynthesizer>\r\n<CsOptions>\r\n-odac\r\n</CsOptions>\r\n<CsInstruments>\r\n"
+                          "instr 1\r\nendin\r\n</CsInstruments>\r\n<CsLicence>\r\nCC0\r\n</CsLicence>\r\n"
+                          "</CsoundSynthesizer>");
+        QTest::addRow("no orchestra")
+            << QByteArray("; notes for another orchestra\n<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n"
+                          "<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
+    }
+    void missingSectionComesBack()
+    {
+        QFETCH(QByteArray, original);
+        QTemporaryDir dir;
+        const QString csd = dir.filePath(QStringLiteral("piece.csd"));
+        QVERIFY(writeBytes(csd, original));
+        const QString back = throughPair(csd, dir.filePath(QStringLiteral("piece.orc")),
+                                         dir.filePath(QStringLiteral("piece.sco")));
+        QCOMPARE(back.toUtf8(), original);
+    }
+
     // Where the unified file cannot take the pair, the user is told what a
     // save over it would lose; a score tag with attributes goes with the
     // old score.
@@ -388,15 +473,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("existing");
         QTest::addColumn<QString>("lost");
         QTest::addColumn<bool>("merged");
-        QTest::addRow("no score section")
+        QTest::addRow("no orchestra or score section")
+            << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsLicence>\nL\n</CsLicence>\n"
+                          "</CsoundSynthesizer>\n<bsbPanel>\n <bsbObject>\n </bsbObject>\n</bsbPanel>\n")
+            << "its <CsOptions>, <CsLicence>, <bsbPanel> sections" << false;
+        QTest::addRow("comment lines before the root, one section")
+            << QByteArray("; a piece\n;   by someone\n\n; 2024\n<CsoundSynthesizer>\n<CsOptions>\n-d\n"
+                          "</CsOptions>\n</CsoundSynthesizer>\n")
+            << "its <CsOptions> section and 3 lines of text outside its sections" << false;
+        QTest::addRow("a score never closed")
+            << QByteArray("<CsoundSynthesizer>\n<CsInstruments>\nx\n</CsInstruments>\n<CsScore>\ni1 0 1\n")
+            << "its <CsInstruments>, <CsScore> sections" << false;
+        QTest::addRow("no score section is an empty one")
             << QByteArray("<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\nx\n"
                           "</CsInstruments>\n<CsLicence>\nL\n</CsLicence>\n</CsoundSynthesizer>\n<bsbPanel>\n"
                           " <bsbObject>\n </bsbObject>\n</bsbPanel>\n")
-            << "its <CsOptions>, <CsInstruments>, <CsLicence>, <bsbPanel> sections" << false;
-        QTest::addRow("comment lines before the root, one section")
-            << QByteArray("; a piece\n;   by someone\n\n; 2024\n<CsoundSynthesizer>\n<CsInstruments>\nx\n"
-                          "</CsInstruments>\n</CsoundSynthesizer>\n")
-            << "its <CsInstruments> section and 3 lines of text outside its sections" << false;
+            << "" << true;
         QTest::addRow("text between the sections and after the root")
             << QByteArray("<CsoundSynthesizer> ; root\n<CsOptions>\n-d\n</CsOptions> options\nstray\n"
                           "</CsoundSynthesizer>\nend\n")
@@ -444,7 +536,8 @@ private Q_SLOTS:
         QCOMPARE(pair.score, QStringLiteral("\ni1 0 1\n"));
         QVERIFY(out.text.contains(QStringLiteral("\n<CsScore>\n")));
         QVERIFY(UnifiedConversion::pairProblem(out.text, QString()).isEmpty());
-        QVERIFY(out.text.contains(QStringLiteral("-d -m0")));
+        // The options are kept.
+        QVERIFY(out.text.contains(QRegularExpression(QStringLiteral("<CsOptions>\r?\n-d"))));
     }
 
     // csound renders the pair and the unified file made back from it to the
@@ -461,14 +554,14 @@ private Q_SLOTS:
         const QString orc = dir.filePath(QStringLiteral("piece.orc"));
         const QString sco = dir.filePath(QStringLiteral("piece.sco"));
         QByteArray first;
-        QVERIFY2(render({csd}, dir.filePath(QStringLiteral("first.wav")), first), first.constData());
+        QVERIFY2(renderSamples({csd}, dir.filePath(QStringLiteral("first.wav")), first), first.constData());
         const QString unifiedBack = throughPair(csd, orc, sco);
         const QString back = dir.filePath(QStringLiteral("back.csd"));
         QVERIFY(writeBytes(back, unifiedBack.toUtf8()));
         QByteArray pair;
-        QVERIFY2(render({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
+        QVERIFY2(renderSamples({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
         QByteArray again;
-        QVERIFY2(render({back}, dir.filePath(QStringLiteral("back.wav")), again), again.constData());
+        QVERIFY2(renderSamples({back}, dir.filePath(QStringLiteral("back.wav")), again), again.constData());
         QVERIFY(first.size() > 1000);
         QVERIFY(pair == first);
         QVERIFY(again == first);
@@ -507,6 +600,36 @@ private Q_SLOTS:
             << lf << "  \n\ninstr 1\nendin\n\t" << "\r\ni1 0 1\r\n  "
             << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>  \n\ninstr 1\nendin\n\t"
                "</CsInstruments>\n<CsScore>\r\ni1 0 1\r\n  </CsScore>\n</CsoundSynthesizer>\n";
+        // A section missing from the file is an empty one: empty it stays
+        // out, with contents it comes in on lines of its own beside the other.
+        const QString noScore = QStringLiteral("<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n<CsInstruments>\n"
+                                               "old\n</CsInstruments>\n</CsoundSynthesizer>\n<Cabbage>\n</Cabbage>\n");
+        QTest::addRow("no score, an empty score file")
+            << noScore << "\nnew\n" << ""
+            << "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n<CsInstruments>\nnew\n</CsInstruments>\n"
+               "</CsoundSynthesizer>\n<Cabbage>\n</Cabbage>\n";
+        QTest::addRow("no score, a blank score file")
+            << noScore << "\nnew\n" << "\n \n"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n<CsInstruments>\nnew\n</CsInstruments>\n"
+               "</CsoundSynthesizer>\n<Cabbage>\n</Cabbage>\n";
+        QTest::addRow("no score, notes in the score file")
+            << noScore << "\nnew\n" << "i1 0 1"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-odac\n</CsOptions>\n<CsInstruments>\nnew\n</CsInstruments>\n"
+               "<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n<Cabbage>\n</Cabbage>\n";
+        QTest::addRow("no score after an orchestra that ends the file")
+            << "<CsInstruments>\r\nold\r\n</CsInstruments>" << "new" << "i1 0 1\r\n"
+            << "<CsInstruments>\r\nnew\r\n</CsInstruments>\r\n<CsScore>\r\ni1 0 1\r\n</CsScore>";
+        QTest::addRow("no score after an orchestra that ends the text, before NULs")
+            << QStringLiteral("<CsInstruments>\nold\n</CsInstruments>\0\0\0\0\n") << "new" << "i1 0 1\n"
+            << QStringLiteral("<CsInstruments>\nnew\n</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\0\0\0\0\n");
+        QTest::addRow("no orchestra, an empty orchestra file")
+            << "<CsoundSynthesizer>\n<CsScore>\nold\n</CsScore>\n</CsoundSynthesizer>\n" << "" << "\ni1 0 1\n"
+            << "<CsoundSynthesizer>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("no orchestra, an orchestra file")
+            << "<CsoundSynthesizer>\n  <CsScore>\nold\n</CsScore>\n</CsoundSynthesizer>\n" << "instr 1\nendin\n"
+            << "i1 0 1\n"
+            << "<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\nendin\n</CsInstruments>\n  <CsScore>\ni1 0 1\n"
+               "</CsScore>\n</CsoundSynthesizer>\n";
         QTest::addRow("a score tag with attributes")
             << "<CsInstruments>\nold\n</CsInstruments>\n<CsScore bin=\"csbeats\">\nold\n</CsScore>\n" << "instr 1"
             << "i1 0 1"
@@ -547,9 +670,9 @@ private Q_SLOTS:
         QCOMPARE(out.path, csd);
         QVERIFY2(DocumentIo::saveDocumentFile(csd, out.text, out.encoding, error), qPrintable(error));
         QByteArray pair;
-        QVERIFY2(render({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
+        QVERIFY2(renderSamples({orc, sco}, dir.filePath(QStringLiteral("pair.wav")), pair), pair.constData());
         QByteArray unified;
-        QVERIFY2(render({csd}, dir.filePath(QStringLiteral("unified.wav")), unified), unified.constData());
+        QVERIFY2(renderSamples({csd}, dir.filePath(QStringLiteral("unified.wav")), unified), unified.constData());
         // Half a second of 16-bit mono at 22050 Hz.
         QVERIFY2(pair.size() >= 22000 && pair.size() <= 23000, QByteArray::number(pair.size()).constData());
         QVERIFY(unified == pair);

@@ -1,5 +1,6 @@
 #include "app/edit/editcommands.h"
 
+#include "core/document/textcheck.h"
 #include "core/text/editorlines.h"
 
 #include "core/text/comments.h"
@@ -134,8 +135,12 @@ bool EditCommands::insertFile(EditorControl *editor, QString path)
                          Platform::MessageIcon::Warning);
         return false;
     }
-    // A byte-order mark belongs to the file it starts, not to the text it
-    // brings: in the middle of the document it would be a stray character.
+    // The NULs that pad the file and a byte-order mark belong to the file
+    // they stand in, not to the text it brings: in the middle of the
+    // document they would be stray characters.
+    const QStringView unpadded = TextCheck::withoutPadding(text);
+    if (unpadded.size() != text.size())
+        text = unpadded.toString();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     insertSelected(editor, text);

@@ -426,10 +426,28 @@ bool checkSavePath(const QString &path, QString &error)
     return true;
 }
 
+// Why bytes that are not text (TextCheck::isText) are not written.
+QString notTextWritten(QByteArrayView bytes)
+{
+    const qsizetype nul = TextCheck::firstStrayNul(bytes);
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < nul; ++i) {
+        if (bytes.at(i) == '\n' || (bytes.at(i) == '\r' && (i + 1 == nul || bytes.at(i + 1) != '\n')))
+            ++line;
+    }
+    return QStringLiteral("The file was not written: with the NUL characters in its text (the first on line ")
+         + QString::number(line) + QStringLiteral(") it would not open again as a text file.");
+}
+
 } // namespace
 
 bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error, FileSaving::Check *check)
 {
+    // A document is never written where its open would refuse it.
+    if (!TextCheck::isText(bytes)) {
+        error = notTextWritten(bytes);
+        return false;
+    }
     return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error, check);
 }
 

@@ -56,7 +56,8 @@ bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error);
 // FileSaving does (atomically, or in place where a rename would change what
 // the file is; the old file stays whole when anything fails).
 // No line-ending conversion takes place. Refuses a text that the encoding
-// cannot hold (see firstUnencodable) without touching the file. On failure
+// cannot hold (see firstUnencodable), and one whose bytes the open would
+// refuse as not text (TextCheck::isText), without touching the file. On failure
 // the result is false, error holds a sentence saying why, and the file on
 // disk is as it was. check (see FileSaving::Check) makes sure the file
 // written is the one the document was read from.

@@ -157,4 +157,29 @@ bool isText(QByteArrayView bytes)
     return !(nul > 0 && binary >= 2 && binary * 100 > counted);
 }
 
+QStringView withoutPadding(QStringView text)
+{
+    qsizetype begin = 0;
+    while (begin < text.size() && text.at(begin).unicode() == 0)
+        ++begin;
+    qsizetype end = text.size();
+    for (qsizetype i = text.size(); i > begin; --i) {
+        const char16_t c = text.at(i - 1).unicode();
+        if (c == 0)
+            end = i - 1;
+        else if (c != u'\n' && c != u'\r' && c != u' ' && c != u'\t')
+            break;
+    }
+    return text.mid(begin, end - begin);
+}
+
+qsizetype firstStrayNul(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    while (begin < bytes.size() && bytes.at(begin) == '\0')
+        ++begin;
+    const qsizetype stray = bytes.indexOf('\0', begin);
+    return stray >= 0 ? stray : bytes.indexOf('\0');
+}
+
 } // namespace TextCheck

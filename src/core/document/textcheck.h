@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QStringView>
 
 // Whether a file's bytes are text that a document can hold, or a sound
 // file, a picture, a program or another file that is plainly not text.
@@ -26,5 +27,16 @@
 namespace TextCheck {
 
 bool isText(QByteArrayView bytes);
+
+// The text without the padding that isText sets aside: the run of NULs at
+// its start and, where the run of NULs, line breaks and blanks at its end
+// holds a NUL, that run from its first NUL on. Padding fills out a file and
+// is no part of its text: a text taken into another file leaves it behind,
+// since in the middle of that file it would make it a file that is not text.
+QStringView withoutPadding(QStringView text);
+
+// Where the bytes hold the first NUL that is not padding (see above), or
+// the first NUL when all of them are; -1 when they hold none.
+qsizetype firstStrayNul(QByteArrayView bytes);
 
 } // namespace TextCheck

@@ -4,7 +4,9 @@
 #include "core/document/documentio.h"
 #include "core/base/lineendings.h"
 #include "core/document/tagsections.h"
+#include "core/document/textcheck.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -18,8 +20,12 @@ bool readCompanion(const QString &path, const QString &what, LoadedText &out, QS
 {
     QString why;
     if (DocumentIo::loadDocumentFile(path, out, why)) {
-        // A byte-order mark belongs to the file it starts; inside a section
-        // it would be a stray character in the middle of the unified text.
+        // The NULs that pad the file and a byte-order mark belong to the
+        // file they stand in; inside a section they would be stray
+        // characters in the middle of the unified text.
+        const QStringView text = TextCheck::withoutPadding(out.text);
+        if (text.size() != out.text.size())
+            out.text = text.toString();
         if (out.text.startsWith(QChar(0xFEFF)))
             out.text.remove(0, 1);
         return true;
@@ -259,6 +265,23 @@ QString unifiedPath(const QString &documentPath)
     return stem + QStringLiteral(".csd");
 }
 
+QString unifiedPathBeside(const QString &documentPath)
+{
+    const QString path = unifiedPath(documentPath);
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.exists() || info.isSymLink())
+        return path;
+    const QString wanted = info.fileName();
+    const QStringView stem = QStringView(wanted).chopped(4);
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        if (name.size() == wanted.size() && name.startsWith(stem)
+            && name.endsWith(QLatin1StringView(".csd"), Qt::CaseInsensitive))
+            return info.dir().filePath(name);
+    }
+    return path;
+}
+
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
                   const AskExistingFile &askExisting, UnifiedDocument &out, QString &error)
 {
@@ -273,7 +296,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
         return Outcome::Failed;
 
     UnifiedDocument result;
-    result.path = unifiedPath(documentPath);
+    result.path = unifiedPathBeside(documentPath);
     // A MAC file is loaded with its CRs turned into LF, so its text breaks
     // with LF; the tag lines follow the text.
     result.lineEndings = orchestra.platform;
@@ -313,14 +336,59 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
     return Outcome::Done;
 }
 
+namespace {
+
+// Where a section missing from a unified file goes, with its tags on lines
+// of their own: the orchestra on the line before the score's opening tag,
+// the score on the line after the orchestra's closing tag.
+struct Insertion
+{
+    qsizetype at = 0;
+    QString text;
+};
+
+Insertion missingSection(const QString &existing, const CsdTags::Section &beside, QStringView name,
+                         const QString &content, const QString &lineBreak)
+{
+    const QString section = TagSections::openingTag(name) + onLinesOfTheirOwn(content, lineBreak)
+                          + TagSections::closingTag(name);
+    if (name == u"CsInstruments") {
+        qsizetype at = beside.opening.start;
+        while (at > 0 && !isBreak(existing.at(at - 1)))
+            --at;
+        return {at, section + lineBreak};
+    }
+    // Before the NULs that may pad the file's end.
+    const QStringView text = TextCheck::withoutPadding(existing);
+    const qsizetype end = text.data() - existing.constData() + text.size();
+    qsizetype at = beside.closing.end;
+    while (at < end && !isBreak(existing.at(at)))
+        ++at;
+    if (at == end)
+        return {at, lineBreak + section};
+    at += existing.at(at) == u'\r' && at + 1 < existing.size() && existing.at(at + 1) == u'\n' ? 2 : 1;
+    return {at, section + lineBreak};
+}
+
+} // namespace
+
 bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
                        QString &lost)
 {
     const QList<CsdTags::Tag> tags = CsdTags::scan(existing);
     CsdTags::Section instruments;
     CsdTags::Section notes;
-    if (!CsdTags::findSection(tags, existing, u"CsInstruments", instruments)
-        || !CsdTags::findSection(tags, existing, u"CsScore", notes))
+    const bool hasInstruments = CsdTags::findSection(tags, existing, u"CsInstruments", instruments);
+    const bool hasNotes = CsdTags::findSection(tags, existing, u"CsScore", notes);
+    // One of the two missing is an empty one (a file of live code or of a
+    // front end that makes its own score), as the pair made from the file
+    // has it. A section whose opening tag stands in the file all the same
+    // (never closed) is not missing: the file cannot be kept.
+    if (!hasInstruments && !hasNotes)
+        return false;
+    const QList<CsdTags::Section> found{hasInstruments ? instruments : notes};
+    if ((!hasInstruments && mentionsTag(existing, u"CsInstruments", found))
+        || (!hasNotes && mentionsTag(existing, u"CsScore", found)))
         return false;
     struct Piece
     {
@@ -332,19 +400,29 @@ bool mergeIntoExisting(const QString &existing, const QString &orchestra, const 
     // file is read with LF).
     const QString lineBreak =
         LineEndings::detectPlatform(existing) == LineEndings::LineEnding::PC ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QList<Piece> pieces{{instruments.contentStart(), instruments.contentEnd(), onLinesOfTheirOwn(orchestra, lineBreak)},
-                        {notes.contentStart(), notes.contentEnd(), onLinesOfTheirOwn(score, lineBreak)}};
+    QList<Piece> pieces;
     lost.clear();
-    if (notes.opening.hasAttributes()) {
-        // The score file is a plain score: the tag that said how to make one
-        // goes with the old score.
-        pieces[1].start = notes.opening.start;
-        pieces[1].text.prepend(TagSections::openingTag(u"CsScore"));
-        lost = QStringLiteral("the attributes of its ")
-             + existing.mid(notes.opening.start, notes.opening.end - notes.opening.start) + QStringLiteral(" tag");
+    if (hasInstruments) {
+        pieces.append({instruments.contentStart(), instruments.contentEnd(), onLinesOfTheirOwn(orchestra, lineBreak)});
+    } else if (!orchestra.trimmed().isEmpty()) {
+        Insertion added = missingSection(existing, notes, u"CsInstruments", orchestra, lineBreak);
+        pieces.append({added.at, added.at, std::move(added.text)});
     }
-    if (pieces[0].start > pieces[1].start)
-        std::swap(pieces[0], pieces[1]);
+    if (hasNotes) {
+        pieces.append({notes.contentStart(), notes.contentEnd(), onLinesOfTheirOwn(score, lineBreak)});
+        if (notes.opening.hasAttributes()) {
+            // The score file is a plain score: the tag that said how to make
+            // one goes with the old score.
+            pieces.last().start = notes.opening.start;
+            pieces.last().text.prepend(TagSections::openingTag(u"CsScore"));
+            lost = QStringLiteral("the attributes of its ")
+                 + existing.mid(notes.opening.start, notes.opening.end - notes.opening.start) + QStringLiteral(" tag");
+        }
+    } else if (!score.trimmed().isEmpty()) {
+        Insertion added = missingSection(existing, instruments, u"CsScore", score, lineBreak);
+        pieces.append({added.at, added.at, std::move(added.text)});
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.start < b.start; });
     QString text;
     text.reserve(existing.size() + orchestra.size() + score.size());
     qsizetype at = 0;

@@ -36,6 +36,13 @@ QString unifiedText(const QString &orchestra, const QString &score, const QStrin
 // ".csd"; the empty text for an untitled document.
 QString unifiedPath(const QString &documentPath);
 
+// The unified file beside a document that its pair goes back to: the file
+// at unifiedPath, or where nothing is there, the file of the same name
+// whose extension has other letter case ("DNB1.CSD", which the pair
+// DNB1.orc and DNB1.sco came from; of several, the first by name). The
+// unifiedPath where there is neither.
+QString unifiedPathBeside(const QString &documentPath);
+
 // A unified document made by toUnified, not yet on disk.
 struct UnifiedDocument
 {
@@ -63,14 +70,15 @@ enum class Outcome { Done, Cancelled, Failed };
 // or score path (none was found, or the user cancelled the choice) gives
 // Cancelled. A file that cannot be read gives Failed and error says which
 // and why. When the unified path names an existing file, askExisting
-// decides (without it the document stays untitled). The line breaks of the
+// decides (without it the document stays untitled); the unified path is
+// unifiedPathBeside. The line breaks of the
 // tag lines are those of the orchestra file (CR LF when it has none); the
 // encoding is Latin-1 when one file is Latin-1 and the other is ASCII or
 // Latin-1, else UTF-8.
 //
-// Where that unified file exists and has its orchestra and score sections,
-// the new document is that file with the contents of the two sections
-// replaced by the orchestra and the score, so it keeps the options and
+// Where that unified file exists and has its orchestra or score section,
+// the new document is that file with the contents of the sections replaced
+// by the orchestra and the score (see mergeIntoExisting), so it keeps the options and
 // every other section (and its line breaks; Latin-1 when one of the three
 // files is and the others are ASCII or Latin-1). Each tag keeps a line of
 // its own whatever the files hold (a line break goes after the opening tag
@@ -78,16 +86,21 @@ enum class Outcome { Done, Cancelled, Failed };
 // hand-written pair reads in the unified file as it reads on its own, and a
 // pair made from a unified file comes back as that file byte for byte. A
 // score tag with attributes becomes a plain one, as the score file is a
-// plain score. Where the file cannot be kept so (it cannot be read, or a
-// section is missing), the new document has the layout above and lost
+// plain score. Where the file cannot be kept so (it cannot be read, or
+// mergeIntoExisting cannot take it), the new document has the layout above and lost
 // tells what of the existing file a save over it would lose
 // (whatWouldBeLost).
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
                   const AskExistingFile &askExisting, UnifiedDocument &out, QString &error);
 
 // The text of a unified file (existing) with the contents of its orchestra
-// and score sections replaced; false, with merged untouched, when one of
-// the sections is missing. lost is set as for toUnified.
+// and score sections replaced. A section missing from the file counts as an
+// empty one: it stays missing when its new contents are blank, and is added
+// on lines of its own beside the other section when they are not (the
+// orchestra before the score, the score after the orchestra). False, with
+// merged untouched, when both sections are missing or a missing one's
+// opening tag stands in the file all the same (never closed). lost is set
+// as for toUnified.
 bool mergeIntoExisting(const QString &existing, const QString &orchestra, const QString &score, QString &merged,
                        QString &lost);
 
