@@ -8,13 +8,17 @@
 // user's (a home a start has used before: settings and caches in place).
 // Each figure is the median of the rounds with its spread, and the ratio the
 // median of the pairs' ratios; the load average is printed before and after.
+// Both programs start on the offscreen platform and then on an X display of
+// the bench's own (Xvfb, when installed): only a real display draws the
+// buttons' images and serves a clipboard, whose costs the offscreen
+// platform never meets.
 //
 // Run with "--editor", this program is the measured editor: it starts as
 // Kantrel's own main() does (the same calls, then Startup::main with no
 // arguments: settings check, splash, main window, its initialisation) and
 // says "shown" once the main window has been exposed and painted.
 //
-// Usage: bench_startup [rounds]   (default 7)
+// Usage: bench_startup [rounds] [platform...]   (default 7, offscreen xcb)
 #include "app/mainwindow/mainwindow.h"
 #include "app/mainwindow/startup.h"
 #include "core/settings/settingsstore.h"
@@ -29,6 +33,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 // Outside any namespace, as the resource macro needs.
@@ -98,6 +105,63 @@ int runEditor(int argc, char **argv)
     return Startup::main({});
 }
 
+// An X server of the bench's own, on a display it picks itself.
+class XServer
+{
+public:
+    XServer()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return;
+        const QString displayFile = m_folder.filePath(QStringLiteral("display"));
+        m_process.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>\"$1\""),
+                         QStringLiteral("sh"), displayFile});
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000 && m_process.state() != QProcess::NotRunning) {
+            QFile f(displayFile);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray text = f.readAll();
+                if (text.endsWith('\n')) {
+                    m_display = QLatin1Char(':') + QString::fromLatin1(text.trimmed());
+                    break;
+                }
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~XServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // ":N", or empty when no X server could start.
+    QString display() const { return m_display; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QString m_display;
+};
+
+QString &display()
+{
+    static QString d;
+    return d;
+}
+
+QString &platform()
+{
+    static QString p = QStringLiteral("offscreen");
+    return p;
+}
+
 QProcessEnvironment homeEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -112,8 +176,12 @@ QProcessEnvironment homeEnvironment(const QString &home)
     QFile::setPermissions(home + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform());
+    if (platform() == QLatin1String("xcb"))
+        env.insert(QStringLiteral("DISPLAY"), display());
+    // No clipboard manager, desktop theme or session of the machine's own.
+    for (const char *name : {"WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORMTHEME", "SESSION_MANAGER"})
+        env.remove(QString::fromLatin1(name));
     return env;
 }
 
@@ -130,13 +198,11 @@ void report(const char *what, const char *unit, const std::vector<double> &kantr
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+// The interleaved rounds on the current platform; 0, or 1 when a program did
+// not report its window.
+int measure(int rounds)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--editor") == 0)
-        return runEditor(argc, argv);
-
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = QStringLiteral(STARTUP_WINDOW_PROGRAM);
     // The settled user's home: a program that has run before, whose caches a
@@ -150,10 +216,9 @@ int main(int argc, char **argv)
     const QProcessEnvironment settled = homeEnvironment(settledHome.path());
     ProcessRun::runUntilQuiet(self, {QStringLiteral("--editor")}, settled, true);
 
-    std::printf("start-up with no file until the window is shown and CPU-quiet, %d interleaved rounds, platform %s\n",
-                rounds,
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen"
-                                                              : qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf("start-up with no file until the window is shown and CPU-quiet, %d interleaved rounds, platform %s%s\n",
+                rounds, qPrintable(platform()),
+                platform() == QLatin1String("xcb") ? qPrintable(QStringLiteral(" (Xvfb on %1)").arg(display())) : "");
     std::printf("load average before: %s\n", qPrintable(ProcessRun::loadAverage()));
     for (const bool first : {true, false}) {
         std::vector<double> kCpu, bCpu, kPeak, bPeak, kShown, bShown, kOwn, bOwn, kCode;
@@ -201,5 +266,35 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--editor") == 0)
+        return runEditor(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    QStringList platforms;
+    for (int i = 2; i < argc; ++i)
+        platforms << QString::fromLocal8Bit(argv[i]);
+    if (platforms.isEmpty())
+        platforms = {QStringLiteral("offscreen"), QStringLiteral("xcb")};
+    std::unique_ptr<XServer> xserver;
+    for (const QString &name : std::as_const(platforms)) {
+        platform() = name;
+        if (name == QLatin1String("xcb")) {
+            xserver = std::make_unique<XServer>();
+            display() = xserver->display();
+            if (display().isEmpty()) {
+                std::printf("no X server could start (Xvfb): no starts on the X platform\n");
+                continue;
+            }
+        }
+        if (const int failed = measure(rounds))
+            return failed;
+    }
     return 0;
 }

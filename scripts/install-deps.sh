@@ -10,11 +10,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
+  libxcb1-dev  # whether the X clipboard has a holder, asked of the display
+  libfontconfig-dev  # the desktop's monospaced face for the editor, asked of fontconfig
   libsndfile1-dev
   libfluidsynth-dev timgm6mb-soundfont  # MIDI files in the player: the synthesizer and its General MIDI sounds
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info
+  fontconfig  # fc-match: the tests compare the editor's face with the desktop's
   xvfb xauth x11-utils openbox xdotool  # the desktop journeys: X server, window manager, real input
   dbus-daemon  # a private session bus for the tests of the desktop services
 )

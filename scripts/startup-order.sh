@@ -4,6 +4,9 @@
 # the Release link to put together (see kantrel_program_link in
 # CMakeLists.txt). Functions a settled user's start runs come first, then
 # those only a first start (an empty home) adds; each part in name order.
+# Each kind of start is profiled on the offscreen platform and on an X
+# display of the script's own (Xvfb), where the program draws its buttons'
+# images and meets a real clipboard as it does on a desktop.
 #
 # Run it after changes to what the start does: it needs the bench build
 # (scripts/build.sh bench) and valgrind. A stale list costs memory at start,
@@ -23,16 +26,26 @@ command -v valgrind >/dev/null || { echo "needs valgrind (apt-get install valgri
 
 work="$(mktemp -d)"
 pid=""
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+xpid=""
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
-# The environment bench_startup gives the editor: a home of its own.
+# The X server: it picks a free display itself and writes its number.
+command -v Xvfb >/dev/null || { echo "needs Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xpid=$!
+for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
+display=":$(head -n1 "$work/display")"
+
+# The environment bench_startup gives the editor: a home of its own, on
+# the platform given (offscreen or xcb).
 use_home() {
   local home="$1"
   mkdir -p "$home/runtime"
   chmod 700 "$home/runtime"
   export HOME="$home" KANTREL_SETTINGS="$home/Kantrel.ini" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-    QT_QPA_PLATFORM=offscreen
+    QT_QPA_PLATFORM="$2" DISPLAY="$display"
+  unset WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORMTHEME SESSION_MANAGER
 }
 
 # The program's functions with instructions of their own in a callgrind
@@ -75,20 +88,26 @@ profile() {
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=""
-  own_functions "$(ls "$work/$name".*.1)"
+  local profiled
+  profiled="$(ls "$work/$name".*.1)"
+  # What the start cost, for whoever compares starts.
+  echo "$name: $(awk '/^(summary|totals):/ { print $2; exit }' "$profiled") instructions" >&2
+  own_functions "$profiled"
 }
 
-use_home "$work/settled"
-printf '[Options]\nUsed=2\n' >"$HOME/Kantrel.ini"
-"$program" --editor >/dev/null 2>&1 &
-pid=$!
-sleep 5
-kill -9 "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
-profile settled >"$work/settled.txt"
-use_home "$work/first"
-profile first >"$work/first.txt"
+for platform in offscreen xcb; do
+  use_home "$work/settled-$platform" "$platform"
+  printf '[Options]\nUsed=2\n' >"$HOME/Kantrel.ini"
+  "$program" --editor >/dev/null 2>&1 &
+  pid=$!
+  sleep 5
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  profile "settled-$platform" >>"$work/settled.txt"
+  use_home "$work/first-$platform" "$platform"
+  profile "first-$platform" >>"$work/first.txt"
+done
 
 # Name order keeps a remade list's changes to what changed.
 LC_ALL=C sort -u "$work/settled.txt" >"$work/settled-sorted.txt"

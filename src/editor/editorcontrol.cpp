@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "editor/desktopfonts.h"
 #include "editor/editoraccessible.h"
 #include "editor/pendingstyles.h"
 #include "core/text/editorpositions.h"
 
-#include <QFontDatabase>
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -62,28 +62,11 @@ long EditorControl::sci(unsigned int message, unsigned long wParam, long lParam)
     return SendScintilla(message, wParam, lParam);
 }
 
-namespace {
-const QString kGenericMonospace = QStringLiteral("Monospace");
-
-// The desktop's monospaced face by its own name where it has the usual one.
-// Asked for by the generic name, the font lookup first searches every font
-// for the best match, which costs as much as the rest of the editor's first
-// showing; the face it finds here is this one.
-QString monospacedFamily()
-{
-    static const QString family = [] {
-        const QString usual = QStringLiteral("DejaVu Sans Mono");
-        return QFontDatabase::families().contains(usual) ? usual : kGenericMonospace;
-    }();
-    return family;
-}
-} // namespace
-
 EditorControl::EditorControl(QWidget *parent)
     : QsciScintilla(parent)
     , m_textColor(Qt::black)
     , m_backColor(Qt::white)
-    , m_fontFamily(monospacedFamily())
+    , m_fontFamily(DesktopFonts::monospacedFamily())
 {
     EditorAccessible::install();
 
@@ -688,8 +671,8 @@ void EditorControl::setBackgroundColor(const QColor &color)
 void EditorControl::setDefaultFont(const QString &family, double pointSize, bool bold, bool italic)
 {
     // The generic name, kept by earlier starts, stands for the same face.
-    if (family.compare(kGenericMonospace, Qt::CaseInsensitive) == 0)
-        m_fontFamily = monospacedFamily();
+    if (family.compare(DesktopFonts::genericMonospace, Qt::CaseInsensitive) == 0)
+        m_fontFamily = DesktopFonts::monospacedFamily();
     else if (!family.isEmpty())
         m_fontFamily = family;
     if (pointSize > 0)

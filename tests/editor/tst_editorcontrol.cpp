@@ -3,14 +3,15 @@
 #include "editor/editoraccessible.h"
 #include "editor/editorcontrol.h"
 #include "core/text/editorpositions.h"
+#include "needs.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -911,10 +912,12 @@ void tst_editorcontrol::wordChars()
     QCOMPARE(EditorControl::isWordChar(char32_t(c)), word);
 }
 
-// The editor starts in the desktop's monospaced face, named as the desktop
-// names it where it has the usual one: that is the face the generic name
-// "Monospace" gives. The generic name, as kept by earlier starts, stands for
-// it; any other family is kept as given.
+// The editor starts in the face the desktop gives for "monospace", by that
+// face's own name: what fontconfig answers under the user's settings, as
+// `fc-match monospace` says, whatever fonts the machine has (the test also
+// runs under a fontconfig setting of a user's own, see CMakeLists.txt). The
+// generic name, as kept by earlier starts, stands for it; any other family
+// is kept as given.
 void tst_editorcontrol::genericMonospaceIsTheDesktopsFace_data()
 {
     QTest::addColumn<QString>("given");
@@ -929,14 +932,18 @@ void tst_editorcontrol::genericMonospaceIsTheDesktopsFace()
 {
     QFETCH(QString, given);
     QFETCH(bool, generic);
+    KANTREL_NEED(Needs::program(QStringLiteral("fc-match")));
+    QProcess fcMatch;
+    fcMatch.start(QStringLiteral("fc-match"), {QStringLiteral("--format=%{family[0]}"), QStringLiteral("monospace")});
+    QVERIFY(fcMatch.waitForFinished());
+    const QString desktops = QString::fromUtf8(fcMatch.readAllStandardOutput());
+    QVERIFY(!desktops.isEmpty());
+
     EditorControl editor;
     const QString first = editor.defaultFontFamily();
-    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))) {
-        QCOMPARE(first, QStringLiteral("DejaVu Sans Mono"));
-        QCOMPARE(QFontInfo(QFont(QStringLiteral("Monospace"))).family(), first);
-    } else {
-        QCOMPARE(first, QStringLiteral("Monospace"));
-    }
+    QCOMPARE(first, desktops);
+    // The name finds that face itself.
+    QCOMPARE(QFontInfo(QFont(first)).family(), first);
     editor.setDefaultFont(given, 12, false, false);
     QCOMPARE(editor.defaultFontFamily(), generic ? first : given);
     QCOMPARE(editor.defaultFontSize(), 12.0);

@@ -12,6 +12,7 @@
 #include "editor/editorevents.h"
 #include "editor/findtext.h"
 #include "editor/numericcommand.h"
+#include "app/widgets/clipboardtext.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -153,8 +154,7 @@ void EditorCommands::releaseEditorKeys()
 
 void EditorCommands::readClipboard()
 {
-    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
-    m_clipboardHasText = mime && mime->hasText();
+    m_clipboardHasText = ClipboardText::available();
     m_commands->updateEnabled({CommandId::Paste});
 }
 

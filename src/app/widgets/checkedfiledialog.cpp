@@ -3,10 +3,18 @@
 #include "app/widgets/messages.h"
 #include "core/document/filesaving.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace Platform;
 
@@ -15,6 +23,47 @@ CheckedFileDialog::Handler &handler()
 {
     static CheckedFileDialog::Handler h;
     return h;
+}
+
+// The size the user last left a file dialog at; invalid until one was shown.
+QSize &keptSize()
+{
+    static QSize size;
+    return size;
+}
+
+// The widest of the texts in the font.
+int widest(const QFontMetrics &metrics, const QStringList &texts)
+{
+    int width = 0;
+    for (const QString &text : texts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    return width;
+}
+
+// The sizes the list can show, as its model writes them: the widest number
+// of each unit, from bytes up.
+QStringList sizeTexts()
+{
+    const QLocale locale = QLocale::system();
+    QStringList texts;
+    qint64 unit = 1;
+    for (int power = 0; power < 5; ++power, unit *= 1024) {
+        for (qint64 count : {999, 1023})
+            texts << locale.formattedDataSize(count * unit + (unit - 1) * 99 / 100);
+    }
+    return texts;
+}
+
+// Times of modification, as the model writes them: a late hour on a
+// two-digit day of every month (month names differ in width).
+QStringList dateTexts()
+{
+    const QLocale locale = QLocale::system();
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month)
+        texts << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    return texts;
 }
 }
 
@@ -28,6 +77,59 @@ CheckedFileDialog::CheckedFileDialog(QWidget *owner)
         if (!m_root.isEmpty() && !insideRoot(folder))
             setDirectory(m_root);
     });
+}
+
+void CheckedFileDialog::fitColumns()
+{
+    auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    // What the view's item adds around a text: its margins and the focus
+    // frame's, with a character to spare.
+    const QFontMetrics metrics(view->font());
+    const int frame = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int padding = 2 * frame + metrics.averageCharWidth();
+    const auto atLeast = [&](int column, int needed) {
+        needed = std::max(needed, header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    };
+    atLeast(0, metrics.horizontalAdvance(QStringLiteral("w")) * 26);
+    atLeast(1, widest(metrics, sizeTexts()) + padding);
+    atLeast(3, widest(metrics, dateTexts()) + padding);
+
+    if (keptSize().isValid()) {
+        resize(keptSize());
+        return;
+    }
+    // Wide enough for every column: the dialog grows by what the list lacks.
+    adjustSize();
+    for (int tries = 0; tries < 3; ++tries) {
+        if (layout())
+            layout()->activate();
+        const int needed = header->length() + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+        const int lacking = needed - view->width();
+        if (lacking <= 0)
+            break;
+        resize(width() + lacking, height());
+    }
+}
+
+void CheckedFileDialog::showEvent(QShowEvent *event)
+{
+    if (!m_shown)
+        fitColumns();
+    m_shown = true;
+    QFileDialog::showEvent(event);
+}
+
+void CheckedFileDialog::done(int result)
+{
+    // The next dialog opens at the size the user left this one.
+    if (m_shown)
+        keptSize() = size();
+    QFileDialog::done(result);
 }
 
 QString CheckedFileDialog::replaceQuestion(const QString &shown, const QString &path)

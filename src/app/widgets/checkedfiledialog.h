@@ -11,6 +11,8 @@
 //   asked to, confirms before an existing file is replaced;
 // - a folder dialog accepts only an existing folder, and with a root folder
 //   never leaves it.
+// Every such dialog opens wide enough for its list's names, sizes and dates
+// uncut, or at the size the user last gave one in this session.
 class CheckedFileDialog : public QFileDialog
 {
     Q_OBJECT
@@ -45,14 +47,22 @@ public:
     // Checks the choice (see above) before the dialog closes with OK.
     void accept() override;
 
+
     // The full path of the file the dialog was accepted with, or empty. A
     // name typed with double quotes in it is taken as it stands (Qt's own
     // dialog would read it as a list of quoted names); only one pair around
     // the whole name is taken away.
     QString chosenFile() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
 private:
     bool insideRoot(const QString &path) const;
+    // Widens the list's columns to what their texts need and the dialog to
+    // show them all, or gives it the size the user last chose.
+    void fitColumns();
     // The typed name as it stands, as a full path, when it holds double
     // quotes that Qt's dialog would read otherwise; empty when it does not.
     QString typedAsItStands() const;
@@ -60,4 +70,5 @@ private:
     bool m_confirmOverwrite = false;
     QString m_root;
     QString m_typedChoice;
+    bool m_shown = false;
 };

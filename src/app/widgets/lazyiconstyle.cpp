@@ -77,6 +77,14 @@ QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOptio
     }));
 }
 
+int LazyIconStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                             QStyleHintReturn *returnData) const
+{
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void LazyIconStyle::install()
 {
     QApplication::setStyle(new LazyIconStyle(QApplication::style()->name()));
