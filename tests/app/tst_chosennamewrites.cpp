@@ -6,8 +6,10 @@
 // before replacing says what is there and the user's own private file takes
 // its place; where the program chose it (the side file), nothing is written
 // and the user is told why. The link's target and the other user's file are
-// never written, and the other user reads nothing at any moment.
-#include "app/instruments/documentdatastore.h"
+// never written, and the other user reads nothing at any moment. The same
+// writers after the other user has taken the document's own name, and in a
+// folder that lets only an entry's owner replace it.
+#include "app/instruments/instrumentpropertiesdialog.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/outline/outlinetree.h"
 #include "core/document/backups.h"
@@ -15,6 +17,7 @@
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "filecommandsupport.h"
+#include "instrumentsupport.h"
 #include "mainwindowsupport.h"
 #include "plantednames.h"
 #include "seconduser.h"
@@ -24,11 +27,14 @@
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace FileCommandSupport;
 using namespace PlantedNames;
@@ -66,6 +72,15 @@ class tst_chosennamewrites : public QObject
     {
         writeFile(path, bytes);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // Tools > Instrument Properties, then OK: what the document holds is
+    // stored.
+    static bool storeInstruments(MainWindow &w)
+    {
+        return InstrumentSupport::withWindow<InstrumentPropertiesDialog>(
+            w, QStringLiteral("Instrument Properties..."),
+            [](InstrumentPropertiesDialog *d) { QTest::mouseClick(d->okButton(), Qt::LeftButton); });
     }
 
     static QMenu *rightClick(OutlineTree *tree, const QString &key)
@@ -189,10 +204,7 @@ private Q_SLOTS:
             QCOMPARE(w.document()->path(), name);
             QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save"))));
         } else if (sideFile) {
-            DocumentDataStore store(w.document(), w.editor());
-            QString reason;
-            store.storeElement(QStringLiteral("instruments"), QStringLiteral("<instruments><instrument number=\"1\"/></instruments>"),
-                               &reason);
+            QVERIFY(storeInstruments(w));
         } else if (caller == "outline instrument Export") {
             m_answers.choices << name;
             QMenu *menu = rightClick(w.findChild<OutlineTree *>(), QStringLiteral("ins1"));
@@ -209,10 +221,13 @@ private Q_SLOTS:
         QVERIFY2(plant.untouched().isEmpty(), qPrintable(plant.untouched()));
         QCOMPARE(reader.stop(), 0);
         if (sideFile && planted != Planted::Nothing) {
-            // Not the user's choice: refused, saying what is there.
+            // Not the user's choice: refused, saying what is there, in one
+            // box that is no bug to report.
             QVERIFY2(plant.stillPlanted().isEmpty(), qPrintable(plant.stillPlanted()));
+            QCOMPARE(m_answers.boxes.size(), 1);
+            QVERIFY2(said.startsWith("Cannot save Instrument Properties.\r\n\r\n" + name), qPrintable(said));
             QVERIFY2(said.contains(plant.named()), qPrintable(said));
-            QVERIFY2(!said.contains("new file named"), qPrintable(said));
+            QVERIFY2(!said.contains("new file named") && !said.contains("report this bug"), qPrintable(said));
             return;
         }
         const QByteArray written = sideFile ? QByteArray("<instruments") : QByteArray("the private ");
@@ -226,6 +241,165 @@ private Q_SLOTS:
             QCOMPARE(::lstat(native(other).constData(), &st), 0);
             QCOMPARE(st.st_mode & 077, mode_t(0));
         }
+    }
+
+    // The other user has taken the document's own name since it was read:
+    // the private document (0600, in a folder open to all) was renamed, and
+    // a link to their own file, open to all, put at its name. Whatever is
+    // then made from the document at another name is no more open than the
+    // document as it was read; the other user reads nothing. A move, which
+    // opens what it moved as the document, moves nothing but the file the
+    // document was read from.
+    void afterTheNameWasTaken_data()
+    {
+        QTest::addColumn<QString>("caller");
+        for (const char *caller : {"Save as", "Export Pc", "Export RTF", "Export HTML", "Convert to pair, orchestra",
+                                   "Convert to pair, score", "Convert to unified, then Save",
+                                   "instrument data side file", "outline instrument Export", "Copy to", "Move to",
+                                   "Backup"})
+            QTest::addRow("%s", caller) << QString::fromLatin1(caller);
+    }
+    void afterTheNameWasTaken()
+    {
+        QFETCH(QString, caller);
+        KANTREL_NEED(SecondUser::missing());
+
+        const bool unified = caller.startsWith("Convert to pair");
+        const QString document = shared(unified ? "idx.csd" : "idx.orc");
+        writePrivate(document, unified ? kUnified : kOrchestra);
+        if (caller.startsWith("Convert to unified"))
+            writePrivate(shared("idx.sco"), kScore);
+        const QString theirs = shared(unified ? "theirs.csd" : "theirs.orc");
+        const QByteArray theirBytes =
+            unified ? QByteArray("<CsoundSynthesizer>\n<CsInstruments>\ninstr 1 ; theirs\nendin\n</CsInstruments>\n"
+                                 "<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n")
+                    : QByteArray("instr 1 ; theirs\nendin\n");
+        writeFile(theirs, theirBytes);
+        QCOMPARE(::chown(native(theirs).constData(), SecondUser::Id, SecondUser::Id), 0);
+        QCOMPARE(::chmod(native(theirs).constData(), 0666), 0);
+
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        QVERIFY(w.openFile(document));
+        // The other user's doing, while the document is open.
+        QCOMPARE(::rename(native(document).constData(), native(shared("taken")).constData()), 0);
+        QCOMPARE(::symlink(native(theirs).constData(), native(document).constData()), 0);
+        QCOMPARE(::lchown(native(document).constData(), SecondUser::Id, SecondUser::Id), 0);
+        SecondUser::Reader reader(native(m_shared));
+        QVERIFY(reader.watching());
+
+        QStringList made; // the files the program was to make
+        if (caller == "Save as") {
+            made << shared("saveas.orc");
+            m_answers.choices << made;
+            QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save as..."))));
+        } else if (caller.startsWith("Export")) {
+            const QString form = caller.mid(7);
+            made << shared("export.") + form.toLower();
+            m_answers.choices << made;
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Export"),
+                                        form == "RTF" ? QStringLiteral("RTF (Rich Text Format)") : form}));
+        } else if (unified) {
+            made << shared("half.orc") << shared("half.sco");
+            m_answers.choices << made;
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Tools"), QStringLiteral("Convert to Orchestra/Score pair")}));
+        } else if (caller.startsWith("Convert to unified")) {
+            made << shared("idx.csd");
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("Tools"), QStringLiteral("Convert to Unified file format (CSD)")}));
+            QCOMPARE(w.document()->path(), made.first());
+            QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save"))));
+        } else if (caller == "instrument data side file") {
+            made << shared("idx.xml");
+            QVERIFY(storeInstruments(w));
+        } else if (caller == "outline instrument Export") {
+            made << shared("Instr1.orc");
+            m_answers.choices << made;
+            QMenu *menu = rightClick(w.findChild<OutlineTree *>(), QStringLiteral("ins1"));
+            QVERIFY(menu);
+            QVERIFY(WindowSupport::choose(menu, QStringLiteral("&Export...")));
+        } else if (caller == "Copy to" || caller == "Move to") {
+            made << shared("copied.orc");
+            m_answers.choices << made;
+            QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Shell operation"), caller + "..."}));
+        } else if (caller == "Backup") {
+            Settings::writeText(SettingKey::BackupPath, m_shared);
+            made << Backups::backupPath(document, m_shared, QDate::currentDate());
+            QVERIFY(triggerMenuItem(w, file(QStringLiteral("Backup..."))));
+        }
+        const QString said = m_answers.texts().join(QLatin1Char('|'));
+
+        QCOMPARE(reader.stop(), 0);
+        QCOMPARE(readBytes(theirs), theirBytes);
+        if (caller == "Move to") {
+            // What took the name is not the document's file: not moved.
+            QVERIFY2(!QFileInfo::exists(made.first()), qPrintable(said));
+            QVERIFY2(QFileInfo(document).isSymLink(), qPrintable(said));
+            QVERIFY2(said.contains(document + " has been replaced on disk since it was opened"), qPrintable(said));
+            return;
+        }
+        for (const QString &path : std::as_const(made)) {
+            struct stat st {};
+            QVERIFY2(::lstat(native(path).constData(), &st) == 0, qPrintable(path + ": not made. " + said));
+            QVERIFY(S_ISREG(st.st_mode));
+            QCOMPARE(st.st_uid, ::geteuid());
+            QVERIFY2(!(st.st_mode & 077), qPrintable(QStringLiteral("%1 is %2").arg(path).arg(st.st_mode & 0777, 0, 8)));
+        }
+    }
+
+    // In a folder that lets only an entry's owner (or the folder's) replace
+    // it, a link another user made at the name the user chose stays: the
+    // user is told why nothing was written there, as for another user's
+    // file. The user here is the second user; the link is a third's.
+    void stickyFolderKeepsTheirLink_data()
+    {
+        QTest::addColumn<QString>("caller");
+        for (const char *caller : {"Save as", "Export HTML", "Copy to", "Move to"})
+            QTest::addRow("%s", caller) << QString::fromLatin1(caller);
+    }
+    void stickyFolderKeepsTheirLink()
+    {
+        QFETCH(QString, caller);
+        KANTREL_NEED(SecondUser::missing());
+        constexpr uid_t Third = SecondUser::Id + 1;
+        QCOMPARE(::chmod(native(m_shared).constData(), 01777), 0);
+        const QString name = shared("chosen.orc");
+        const QString target = shared("theirs.txt");
+        QCOMPARE(::symlink(native(target).constData(), native(name).constData()), 0);
+        QCOMPARE(::lchown(native(name).constData(), Third, Third), 0);
+        // The user's home, settings and document are the second user's.
+        const QString document = home("piece.orc");
+        writePrivate(document, kOrchestra);
+        QDirIterator files(m_home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            QCOMPARE(::lchown(native(files.next()).constData(), SecondUser::Id, SecondUser::Id), 0);
+        QCOMPARE(::chown(native(m_home).constData(), SecondUser::Id, SecondUser::Id), 0);
+
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        QVERIFY(w.openFile(document));
+        m_answers.choices << name;
+        {
+            SecondUser::Scope scope;
+            QVERIFY(scope.ok());
+            if (caller == "Save as") {
+                QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save as..."))));
+            } else if (caller == "Export HTML") {
+                QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("HTML")}));
+            } else {
+                QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Shell operation"), caller + "..."}));
+            }
+        }
+        const QString said = m_answers.texts().join(QLatin1Char('|'));
+        struct stat st {};
+        QCOMPARE(::lstat(native(name).constData(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
+        QCOMPARE(st.st_uid, Third);
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY2(said.contains(name + " is a symbolic link to " + target), qPrintable(said));
+        QVERIFY2(said.contains("it belongs to another user (user " + QString::number(Third)
+                               + ") and its folder does not let it be replaced (Operation not permitted)"),
+                 qPrintable(said));
+        QVERIFY(QFileInfo::exists(document));
     }
 };
 

@@ -17,10 +17,12 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using LineEndings::LineEnding;
@@ -296,6 +298,40 @@ private Q_SLOTS:
         QCOMPARE(w.document()->path(), m_saveAsChoice);
         QCOMPARE(QFile::permissions(m_saveAsChoice),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // The mode the document's file had when it was read bounds the new
+    // file, whatever it is changed to later; its owner closing it further
+    // meanwhile is kept to.
+    void saveAsKeepsToTheModeAsRead_data()
+    {
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("since");
+        QTest::addColumn<int>("made");
+        QTest::addRow("opened to others since it was read") << 0600 << 0666 << 0600;
+        QTest::addRow("closed to others since it was read") << 0644 << 0600 << 0600;
+        QTest::addRow("as it was read") << 0640 << 0640 << 0640;
+    }
+    void saveAsKeepsToTheModeAsRead()
+    {
+        QFETCH(int, read);
+        QFETCH(int, since);
+        QFETCH(int, made);
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        MainWindow w;
+        w.show();
+        const QString path = write(QStringLiteral("piece.orc"), "instr 1\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(read)), 0);
+        QVERIFY(w.openFile(path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(since)), 0);
+        QTemporaryDir dir;
+        m_saveAsChoice = dir.filePath(QStringLiteral("copy.orc"));
+        QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Save as...")}));
+        QCOMPARE(w.document()->path(), m_saveAsChoice);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(m_saveAsChoice).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(made));
     }
 
     // Undo and Redo that come back to the text as last saved leave nothing

@@ -177,28 +177,40 @@ private Q_SLOTS:
         QCOMPARE(reader.stop(), 0);
     }
 
-    // In a sticky folder another user's file cannot be replaced by the
-    // user's own: the save, the copy and the move are refused, saying whose
-    // the file is, and the file is not written into.
+    // In a sticky folder another user's file, or a link another user made,
+    // cannot be replaced by the user's own: the save, the copy and the move
+    // are refused, saying whose it is and why, and the file is not written
+    // into (nor the link's target made).
     void stickyFolderRefuses_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addRow("save at a chosen name") << "save";
-        QTest::addRow("save after the user's yes") << "asked";
-        QTest::addRow("Copy to") << "copy";
-        QTest::addRow("Move to") << "move";
+        QTest::addColumn<bool>("link");
+        for (const bool link : {false, true}) {
+            const char *entry = link ? "their link" : "their file";
+            QTest::addRow("%s, save at a chosen name", entry) << "save" << link;
+            QTest::addRow("%s, save after the user's yes", entry) << "asked" << link;
+            QTest::addRow("%s, Copy to", entry) << "copy" << link;
+            QTest::addRow("%s, Move to", entry) << "move" << link;
+        }
     }
     void stickyFolderRefuses()
     {
         QFETCH(QString, operation);
+        QFETCH(bool, link);
         KANTREL_NEED(SecondUser::missing());
         // The user is the second user; the file's owner a third.
         constexpr uid_t Third = SecondUser::Id + 1;
         QCOMPARE(::chmod(native(m_shared).constData(), 01777), 0);
         const QString name = shared("piece.orc");
-        QVERIFY(writeBytes(name, QByteArray()));
-        QCOMPARE(::chown(native(name).constData(), Third, Third), 0);
-        QCOMPARE(::chmod(native(name).constData(), 0666), 0);
+        const QString target = shared("theirs.orc");
+        if (link) {
+            QCOMPARE(::symlink(native(target).constData(), native(name).constData()), 0);
+            QCOMPARE(::lchown(native(name).constData(), Third, Third), 0);
+        } else {
+            QVERIFY(writeBytes(name, QByteArray()));
+            QCOMPARE(::chown(native(name).constData(), Third, Third), 0);
+            QCOMPARE(::chmod(native(name).constData(), 0666), 0);
+        }
         const QString source = shared("mine.orc");
         QVERIFY(writeBytes(source, kText));
         QCOMPARE(::chown(native(source).constData(), SecondUser::Id, SecondUser::Id), 0);
@@ -225,12 +237,19 @@ private Q_SLOTS:
                 done = FileTransfers::moveFile(source, name, true, error);
         }
         QVERIFY(!done);
-        QVERIFY2(error.contains(QStringLiteral("belongs to another user (user %1)").arg(Third)), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("folder does not let it be replaced")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("belongs to another user (user %1) and its folder does not let it be "
+                                               "replaced (Operation not permitted)")
+                                    .arg(Third)),
+                 qPrintable(error));
+        if (link)
+            QVERIFY2(error.contains(name + QStringLiteral(" is a symbolic link to ") + target), qPrintable(error));
         struct stat st {};
         QCOMPARE(::lstat(native(name).constData(), &st), 0);
         QCOMPARE(st.st_uid, Third);
-        QCOMPARE(st.st_size, off_t(0));
+        QCOMPARE(S_ISLNK(st.st_mode), link);
+        if (!link)
+            QCOMPARE(st.st_size, off_t(0));
+        QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(readBytes(source), kText);
         QVERIFY(!QDir(m_shared).entryList(QDir::Files | QDir::Hidden).join(' ').contains("kantrel-"));
     }

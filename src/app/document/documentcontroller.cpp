@@ -80,8 +80,7 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
 
     m_document->setType(type);
     m_document->setPath(name);
-    m_file = {};
-    m_madeFrom = {};
+    m_document->setFile({});
     m_document->setEncoding(TextEncoding::Utf8);
     m_document->setModified(false);
     Q_EMIT created();
@@ -145,8 +144,7 @@ bool DocumentController::openFile(const QString &rawPath)
     // former document's type would look that type up for nothing.
     m_document->setType(type);
     m_document->setPath(path);
-    m_file = file.identity;
-    m_madeFrom = {};
+    m_document->setFile(file.identity);
     m_document->setEncoding(file.encoding);
     m_document->setLineEndings(file.platform);
     m_document->setModified(false);
@@ -223,8 +221,8 @@ bool DocumentController::saveFile(const QString &path, bool chosen)
     // A file made for the document is never more open than its file was.
     FileSaving::Check check;
     if (path == m_document->path())
-        check.expected = m_file;
-    check.document = m_file.known ? m_file : m_madeFrom;
+        check.expected = m_document->file();
+    check.document = m_document->fileAsRead();
     check.chosen = chosen && !check.expected.known;
     QString error;
     bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
@@ -240,10 +238,9 @@ bool DocumentController::saveFile(const QString &path, bool chosen)
         return false;
     }
     m_editor->setSavePoint();
-    m_file = check.written;
-    m_madeFrom = {};
     m_document->setEncoding(encoding);
     m_document->setPath(path);
+    m_document->setFile(check.written);
     m_document->setModified(false);
     m_document->setType(DocTypes::documentTypeOf(path));
     Q_EMIT saved(path);

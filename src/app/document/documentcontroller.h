@@ -48,10 +48,6 @@ public:
     // user has just chosen the name and was asked before what is there is
     // replaced (a link there gives way to the file, never followed).
     bool saveFile(const QString &path, bool chosen = false);
-    // A new document made from files (a conversion): its first save is
-    // never more open than made (see FileSaving::mostPrivate). Cleared by
-    // newFile and openFile.
-    void setMadeFrom(const FileSaving::FileIdentity &made) { m_madeFrom = made; }
     // Says which saves of path (of any file when path is empty) were
     // interrupted and offers to put the earlier contents back, or to keep
     // the file as it is. A save the user decides on later is asked about
@@ -115,10 +111,6 @@ private:
     QWidget *m_dialogParent;
     TypeChooser m_typeChooser;
     std::function<void(const QString &)> m_status;
-    // The file the document was read from or last written to.
-    FileSaving::FileIdentity m_file;
-    // What a new document was made from, while it has no file.
-    FileSaving::FileIdentity m_madeFrom;
     // The kept copies the user left for later.
     QSet<QString> m_postponed;
     // What was told of kept copies that could not be read or were not used.

@@ -65,8 +65,23 @@ void DocumentShellCommands::moveTo()
     if (m_document->isUntitled())
         return;
     bool dropEdits = false;
-    const QString target =
-        ShellOperations::moveTo(m_document->path(), [this, &dropEdits] { return askToSave(dropEdits); });
+    const QString path = m_document->path();
+    const auto guard = [this, &dropEdits, &path] {
+        if (!askToSave(dropEdits))
+            return false;
+        // What is moved is opened as the document: only the file it was
+        // read from (or saved to), not another that took its name since.
+        const FileSaving::FileIdentity file = m_document->file();
+        if (file.known && FileSaving::identityOf(path) != file) {
+            Platform::showMessage(path + QStringLiteral(" has been replaced on disk since it was opened, so it is not "
+                                                        "moved. Open it again to move the file that is there now."),
+                                  Platform::MessageIcon::Warning);
+            return false;
+        }
+        return true;
+    };
+    const QString target = ShellOperations::moveTo(path, guard, SettingKey::CopyTo,
+                                                   [this] { return m_document->fileAsRead(); });
     if (!target.isEmpty())
         reopen(target, dropEdits);
 }
@@ -75,7 +90,8 @@ void DocumentShellCommands::copyTo()
 {
     if (m_document->isUntitled())
         return;
-    const QString target = ShellOperations::copyTo(m_document->path());
+    const QString target =
+        ShellOperations::copyTo(m_document->path(), SettingKey::CopyTo, [this] { return m_document->fileAsRead(); });
     if (!target.isEmpty()
         && Platform::showMessage(QStringLiteral("Do you want to open the new file?"),
                                  {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})

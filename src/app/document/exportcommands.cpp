@@ -56,9 +56,8 @@ void ExportCommands::exportDocument(DocumentExport::Format format)
     if (target.isEmpty())
         return;
 
-    // The export is never more open than the document's file.
-    const FileSaving::FileIdentity file =
-        documentPath.isEmpty() ? FileSaving::FileIdentity() : FileSaving::identityOf(documentPath);
+    // The export is never more open than the document's file as it was read.
+    const FileSaving::FileIdentity file = m_document->fileAsRead();
     QString error;
     bool written = false;
     if (format == Rtf || format == Html) {
@@ -92,7 +91,8 @@ void ExportCommands::backup()
         return;
 
     QString error;
-    Backups::Outcome outcome = Backups::createBackup(documentPath, target, false, error);
+    const FileSaving::FileIdentity asRead = m_document->fileAsRead();
+    Backups::Outcome outcome = Backups::createBackup(documentPath, target, false, error, asRead);
     if (outcome == Backups::Outcome::Exists) {
         // The day's backup is there already: replaced only when the user
         // agrees; declining leaves it and makes none.
@@ -102,7 +102,7 @@ void ExportCommands::backup()
                             + QStringLiteral("Do you want to replace it?"),
                         {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, kBackupTitle)
             == MessageAnswer::Yes)
-            outcome = Backups::createBackup(documentPath, target, true, error);
+            outcome = Backups::createBackup(documentPath, target, true, error, asRead);
         else
             outcome = Backups::Outcome::Failed;
     }

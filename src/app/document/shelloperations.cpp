@@ -41,7 +41,8 @@ QString nameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard, SettingKey lastFolder)
+QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard, SettingKey lastFolder,
+                 const ShellOperations::AsRead &asRead)
 {
     if (path.isEmpty())
         return QString();
@@ -76,9 +77,11 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
         return QString();
     if (guard && !guard())
         return QString();
+    // Asked once the guard has saved the document, which makes its file anew.
+    const FileSaving::FileIdentity bound = asRead ? asRead() : FileSaving::FileIdentity();
     QString error;
-    const bool done = move ? FileTransfers::moveFile(path, target, true, error)
-                           : FileTransfers::copyFile(path, target, true, error);
+    const bool done = move ? FileTransfers::moveFile(path, target, true, error, bound)
+                           : FileTransfers::copyFile(path, target, true, error, bound);
     if (!done) {
         report(error);
         return QString();
@@ -178,14 +181,14 @@ void showProperties(QWidget *owner, const QString &path)
         FileProperties::show(owner, path);
 }
 
-QString copyTo(const QString &path, SettingKey lastFolder)
+QString copyTo(const QString &path, SettingKey lastFolder, const AsRead &asRead)
 {
-    return transfer(path, false, Guard(), lastFolder);
+    return transfer(path, false, Guard(), lastFolder, asRead);
 }
 
-QString moveTo(const QString &path, const Guard &beforeMove, SettingKey lastFolder)
+QString moveTo(const QString &path, const Guard &beforeMove, SettingKey lastFolder, const AsRead &asRead)
 {
-    return transfer(path, true, beforeMove, lastFolder);
+    return transfer(path, true, beforeMove, lastFolder, asRead);
 }
 
 QString rename(const QString &path, const Guard &beforeRename)

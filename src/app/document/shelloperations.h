@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/filesaving.h"
 #include "core/settings/settingsschema.h"
 
 #include <QString>
@@ -40,15 +41,21 @@ void showProperties(QWidget *owner, const QString &path);
 // here, and a failed save keeps the file where it is).
 using Guard = std::function<bool()>;
 
+// For the document's file: the file as it was read (see
+// Document::fileAsRead), asked for once the guard has run.
+using AsRead = std::function<FileSaving::FileIdentity()>;
+
 // Copy to, Move to: the target is chosen in a save dialog titled "Copy to"
 // or "Move to" that asks before replacing a file, or, with Ctrl held, in a
 // folder picker ("Pick a target folder.") keeping the file's name, where an
 // existing file is replaced only after a question. Both start in the folder
 // of the setting lastFolder ("CopyTo", for sounds "SFCopyTo") and store the
-// target's folder there once one is chosen. The target's full path, or
-// empty when nothing was copied or moved.
-QString copyTo(const QString &path, SettingKey lastFolder = SettingKey::CopyTo);
-QString moveTo(const QString &path, const Guard &beforeMove = Guard(), SettingKey lastFolder = SettingKey::CopyTo);
+// target's folder there once one is chosen. A file made for the copy is no
+// more open than the file, nor than asRead gives, when given. The target's
+// full path, or empty when nothing was copied or moved.
+QString copyTo(const QString &path, SettingKey lastFolder = SettingKey::CopyTo, const AsRead &asRead = AsRead());
+QString moveTo(const QString &path, const Guard &beforeMove = Guard(), SettingKey lastFolder = SettingKey::CopyTo,
+               const AsRead &asRead = AsRead());
 
 // Asks for a new name in the file's folder ("Rename '<name>' to:") and
 // renames the file; an existing file is never replaced. Names are compared

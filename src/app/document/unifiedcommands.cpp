@@ -40,9 +40,10 @@ QString companionOf(const Document &document, DocTypes::DocumentType type)
 // Asks for the file of one half of the pair and writes its text there.
 // False when the user cancelled or the file could not be written (which
 // is told).
-bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QString &text, TextEncoding encoding,
+bool savePart(const Document &document, DocTypes::DocumentType type, const QString &text, TextEncoding encoding,
               QString &written)
 {
+    const QString documentPath = document.path();
     const QString typeName = DocTypes::typeName(type);
     const QString extension = DocTypes::primaryExtension(type);
     const QString name = QFileInfo(documentPath).fileName();
@@ -54,10 +55,10 @@ bool savePart(const QString &documentPath, DocTypes::DocumentType type, const QS
                                                      QStringLiteral("Save ") + typeName, filter, flags);
     if (path.isEmpty())
         return false;
-    // Never more open than the document's file; the dialog asked before
-    // what is at the name is replaced.
+    // Never more open than the document's file as it was read; the dialog
+    // asked before what is at the name is replaced.
     FileSaving::Check check;
-    check.document = FileSaving::identityOf(documentPath);
+    check.document = document.fileAsRead();
     check.chosen = true;
     QString error;
     if (!DocumentIo::saveDocumentFile(path, text, encoding, error, &check)) {
@@ -131,8 +132,8 @@ void UnifiedCommands::convertToUnified()
     // Everything is read: only now is the document replaced.
     m_editor->hide();
     m_controller->newFile(unified.path, DocTypes::TypeUnified);
-    // Its file is no more open than the most private of the two.
-    m_controller->setMadeFrom(FileSaving::mostPrivate(FileSaving::identityOf(orchestra), FileSaving::identityOf(score)));
+    // Its file is no more open than the more private of the two as read.
+    m_document->setFile({}, unified.madeFrom);
     m_document->setEncoding(unified.encoding);
     m_document->setLineEndings(unified.lineEndings);
     // Not a load: the new text is an edit, which marks the document modified.
@@ -165,8 +166,8 @@ void UnifiedCommands::convertToPair()
     const TextEncoding encoding = m_document->encoding();
     QString orchestraPath;
     QString scorePath;
-    if (!savePart(documentPath, DocTypes::TypeOrchestra, pair.orchestra, encoding, orchestraPath)
-        || !savePart(documentPath, DocTypes::TypeScore, pair.score, encoding, scorePath))
+    if (!savePart(*m_document, DocTypes::TypeOrchestra, pair.orchestra, encoding, orchestraPath)
+        || !savePart(*m_document, DocTypes::TypeScore, pair.score, encoding, scorePath))
         return;
     if (showMessage(QFileInfo(documentPath).fileName()
                         + QStringLiteral(" successfully converted to Orchestra/Score pair. Would you like to open "

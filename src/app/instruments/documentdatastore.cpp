@@ -17,17 +17,23 @@ using namespace Platform;
 namespace {
 const QString kSection = DocumentData::sectionName.toString();
 
-// Writes the side file of the document at documentPath, never more open
-// than the document's file, never through a link or into another user's
-// file; a failure is shown in the common error report.
-bool writeReported(const QString &path, const QString &text, const QString &documentPath)
+// Writes the side file of the document, never more open than the
+// document's file as it was read, never through a link or into another
+// user's file. What is at the name refuses the write (a link, another
+// user's file): *refusal says so; a failure of the system is shown in the
+// common error report.
+bool writeReported(const QString &path, const QString &text, const Document &document, QString *refusal)
 {
     if (path.isEmpty())
         return false;
     QString why;
-    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, FileSaving::identityOf(documentPath)))
+    bool refused = false;
+    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, document.fileAsRead(), false, &refused))
         return true;
-    ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
+    if (refused)
+        *refusal = why;
+    else
+        ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
     return false;
 }
 }
@@ -62,10 +68,10 @@ bool DocumentDataStore::storeElement(const QString &name, const QString &element
     QString merged;
     if (!DocumentData::mergeElement(old, name, element, &merged, reason))
         return false;
-    return save(merged);
+    return save(merged, reason);
 }
 
-bool DocumentDataStore::save(const QString &block)
+bool DocumentDataStore::save(const QString &block, QString *reason)
 {
     const QString path = m_document->path();
     const QString side = path.isEmpty() ? QString() : DocumentData::sideFilePath(path);
@@ -76,16 +82,16 @@ bool DocumentDataStore::save(const QString &block)
             return false;
         // Whatever is at the name (a link too) is no new file: the writer
         // says why it is not written.
-        if (!FileSaving::somethingAt(side) && !confirmNewFile(side))
+        if (!FileSaving::somethingAt(side) && !confirmNewFile(side, reason))
             return false;
-        return writeSideFile(side, block);
+        return writeSideFile(side, block, reason);
     case DocTypes::TypeUnified:
         if (TagSectionEditing::contentStart(m_editor, kSection) >= 0)
             return writeSection(block);
         if (path.isEmpty())
             return false;
         if (FileSaving::somethingAt(side))
-            return writeSideFile(side, block);
+            return writeSideFile(side, block, reason);
         switch (showMessage(QStringLiteral("Choose where to store this information.\r\n\r\n"
                                            "  - Press Yes to create a new tag named <")
                                 + kSection + QStringLiteral(">.\r\n  - Press No to create a new file named '")
@@ -97,7 +103,7 @@ bool DocumentDataStore::save(const QString &block)
                 return false;
             return writeSection(block);
         case MessageAnswer::No:
-            return writeSideFile(side, block);
+            return writeSideFile(side, block, reason);
         default:
             return false;
         }
@@ -115,17 +121,17 @@ bool DocumentDataStore::writeSection(const QString &block)
     return TagSectionEditing::replaceContent(m_editor, kSection, content);
 }
 
-bool DocumentDataStore::writeSideFile(const QString &path, const QString &block)
+bool DocumentDataStore::writeSideFile(const QString &path, const QString &block, QString *reason)
 {
-    return writeReported(path, block, m_document->path());
+    return writeReported(path, block, *m_document, reason);
 }
 
-bool DocumentDataStore::confirmNewFile(const QString &path)
+bool DocumentDataStore::confirmNewFile(const QString &path, QString *reason)
 {
     if (showMessage(QStringLiteral("Kantrel will store information onto a new file named: ") + path
                         + QStringLiteral("\r\n\r\nWould you like to proceed?"),
                     {MessageButtons::YesNo, MessageIcon::Warning})
         != MessageAnswer::Yes)
         return false;
-    return writeReported(path, QString(), m_document->path());
+    return writeReported(path, QString(), *m_document, reason);
 }

@@ -24,16 +24,17 @@ public:
     // when nothing was stored: no place for the data (other text, an
     // untitled orchestra or score, an untitled unified document without
     // the section), the user's No or Cancel, a failed write (already
-    // shown), or an old block that cannot be read (a side file that cannot
-    // be read is never written over) or holds another element (*reason then
-    // says why; it is otherwise left empty).
+    // shown), a side file's name that refuses the write (a link or another
+    // user's file there), or an old block that cannot be read (a side file
+    // that cannot be read is never written over) or holds another element
+    // (*reason then says why; it is otherwise left empty).
     bool storeElement(const QString &name, const QString &element, QString *reason);
 
 private:
-    bool save(const QString &block);
+    bool save(const QString &block, QString *reason);
     bool writeSection(const QString &block);
-    bool writeSideFile(const QString &path, const QString &block);
-    bool confirmNewFile(const QString &path);
+    bool writeSideFile(const QString &path, const QString &block, QString *reason);
+    bool confirmNewFile(const QString &path, QString *reason);
 
     const Document *m_document;
     EditorControl *m_editor;

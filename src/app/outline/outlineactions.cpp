@@ -166,9 +166,9 @@ void OutlineActions::exportInstrument(const QString &nodeText, int start, int en
         return;
     QString error;
     // The dialog asked before what is at the name is replaced; the
-    // instrument is never more open than the document's file.
+    // instrument is never more open than the document's file as read.
     if (!TextFiles::write(path, m_editor->textRange(start, end), m_document->encoding(), &error,
-                          FileSaving::identityOf(m_document->path()), true))
+                          m_document->fileAsRead(), true))
         Platform::showMessage(QStringLiteral("Cannot export the instrument to ") + path + QStringLiteral(".\n\n")
                                   + error,
                               Platform::MessageIcon::Warning);

@@ -37,7 +37,8 @@ QString confirmationText(const QString &documentPath, const QString &backupPath)
          + QStringLiteral("\r\n\r\nDo you want to continue?");
 }
 
-Outcome createBackup(const QString &source, const QString &target, bool replace, QString &error)
+Outcome createBackup(const QString &source, const QString &target, bool replace, QString &error,
+                     const FileSaving::FileIdentity &asRead)
 {
     error.clear();
     const QFileInfo from(source);
@@ -75,9 +76,13 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
     // Read-only alone, from its first byte on: the document's read
     // permissions (its owner's always), no write or execute; its group the
     // document's where it can be given, else the group may not read it.
+    // Whatever is at the name now is no more open than the document's
+    // file as it was read.
     FileSaving::Check check;
     check.chosen = replace;
     check.document = FileSaving::identityOf(in.handle());
+    if (check.document.known && asRead.known)
+        check.document = FileSaving::mostPrivate(check.document, asRead);
     check.mode = int((check.document.mode & 0444) | 0400);
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError || !check.document.known) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/filesaving.h"
+
 #include <QDate>
 #include <QString>
 
@@ -29,7 +31,10 @@ enum class Outcome {
 // read-only. An existing target is replaced only with replace; the copy is
 // written beside it and takes its place only once complete, so a failure
 // leaves any old backup whole. Failed, with a sentence in error, when the
-// source cannot be read or the target cannot be written.
-Outcome createBackup(const QString &source, const QString &target, bool replace, QString &error);
+// source cannot be read or the target cannot be written. The copy is no
+// more open than the file at source, nor than asRead (the document's file
+// as it was read, when known), whatever source leads to now.
+Outcome createBackup(const QString &source, const QString &target, bool replace, QString &error,
+                     const FileSaving::FileIdentity &asRead = FileSaving::FileIdentity());
 
 } // namespace Backups

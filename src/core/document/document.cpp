@@ -46,3 +46,19 @@ void Document::setModified(bool modified)
     m_modified = modified;
     Q_EMIT modifiedChanged(m_modified);
 }
+
+void Document::setFile(const FileSaving::FileIdentity &file, const FileSaving::FileIdentity &madeFrom)
+{
+    m_file = file;
+    m_madeFrom = file.known ? FileSaving::FileIdentity() : madeFrom;
+}
+
+FileSaving::FileIdentity Document::fileAsRead() const
+{
+    if (!m_file.known)
+        return m_madeFrom;
+    // Its owner may have closed the file since: that is kept to. Whatever
+    // else took the name opens nothing up.
+    const FileSaving::FileIdentity now = FileSaving::identityOf(m_path);
+    return now == m_file ? FileSaving::mostPrivate(m_file, now) : m_file;
+}

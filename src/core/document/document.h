@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/doctypes.h"
+#include "core/document/filesaving.h"
 #include "core/base/lineendings.h"
 #include "core/base/textencoding.h"
 
@@ -41,6 +42,25 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
 
+    // The file the document was read from or last written to, as it was
+    // then (which file it is, its mode, owner and group); unknown for a
+    // document that has none. A save of the document's own name writes
+    // only while the name still leads to it.
+    FileSaving::FileIdentity file() const { return m_file; }
+    // Set with the path by whatever reads or writes the document's file;
+    // madeFrom: what a document without a file was made from (a
+    // conversion's files), else unknown.
+    void setFile(const FileSaving::FileIdentity &file,
+                 const FileSaving::FileIdentity &madeFrom = FileSaving::FileIdentity());
+    // What every file made from the document (a copy in another name or
+    // form, a file beside it) is no more open than: its file as it was
+    // read or last written, or what it was made from. Never taken from
+    // what is at the document's name now, which may be another file;
+    // only where the name still leads to that very file is it also no
+    // more open than the file is now. Unknown for a document made from
+    // nothing.
+    FileSaving::FileIdentity fileAsRead() const;
+
 Q_SIGNALS:
     void pathChanged(const QString &path);
     void typeChanged(DocTypes::DocumentType type);
@@ -54,4 +74,6 @@ private:
     LineEndings::LineEnding m_lineEndings = LineEndings::defaultPlatform();
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_modified = false;
+    FileSaving::FileIdentity m_file;
+    FileSaving::FileIdentity m_madeFrom;
 };

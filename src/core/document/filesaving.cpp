@@ -75,12 +75,18 @@ QString notWritten(const QString &path, const struct stat &entry)
          + QStringLiteral("): it is not written into.");
 }
 
-// The same when the user has said to replace it, and the folder does not
-// let it be.
+// The same when the user has said to replace it (another user's file, or
+// a link another user made), and the folder does not let it be (a sticky
+// folder lets only an entry's owner and the folder's replace it).
 QString notReplaced(const QString &path, const struct stat &entry)
 {
-    return path + QStringLiteral(" belongs to another user (") + userName(entry.st_uid)
-         + QStringLiteral(") and its folder does not let it be replaced (") + systemReason(EPERM)
+    const QString folder = QStringLiteral(" and its folder does not let it be replaced (") + systemReason(EPERM);
+    if (S_ISLNK(entry.st_mode)) {
+        return path + QStringLiteral(" is a symbolic link to ") + linkTarget(path)
+             + QStringLiteral("; it belongs to another user (") + userName(entry.st_uid) + QLatin1Char(')') + folder
+             + QStringLiteral("): nothing is written there.");
+    }
+    return path + QStringLiteral(" belongs to another user (") + userName(entry.st_uid) + QLatin1Char(')') + folder
          + QStringLiteral("): it is not written into.");
 }
 
@@ -239,9 +245,10 @@ Outcome replaceByRename(const Target &target, const Contents &contents, const Ma
 {
     ReplacementFile file(target.folder, target.folderPath, target.name);
     int err = 0;
-    // Another user's file that the folder does not let the user's own
-    // replace stays as it is, and the user is told whose it is.
-    const bool others = replacing && ownedByOther(*replacing);
+    // Another user's file, or a link another user made, that the folder
+    // does not let the user's own replace stays as it is, and the user is
+    // told whose it is.
+    const bool others = replacing && replacing->st_uid != ::geteuid();
     const QString shownPath = QFile::decodeName(target.path());
     if (!file.create(err)) {
         if (others && (err == EACCES || err == EPERM)) {

@@ -96,8 +96,9 @@ struct Check
     // replaced itself; what it leads to is never written. The file is never
     // written in place.
     bool replace = false;
-    // The document's file as it was read (its mode, owner and group): a
-    // file made anew for the document is never more open than it was.
+    // The document's file as it was read (its mode, owner and group; see
+    // Document::fileAsRead, never what is at its name now): a file made
+    // anew for the document is never more open than it was.
     // Made at the document's own name (expected known) it has the
     // document's mode, and its owner and group where the saver can give
     // them; made at another name, its group and others get no more than

@@ -31,7 +31,8 @@ bool entryAt(const QString &path, struct stat &st)
 
 namespace FileTransfers {
 
-bool copyFile(const QString &source, const QString &target, bool replace, QString &error)
+bool copyFile(const QString &source, const QString &target, bool replace, QString &error,
+              const FileSaving::FileIdentity &asRead)
 {
     error = FileOperations::transferRefusal(source, target, replace);
     if (!error.isEmpty())
@@ -48,7 +49,10 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
         return false;
     }
     // The copy has the source's permissions from its creation on, before
-    // it has a byte of the source or the name it is copied to.
+    // it has a byte of the source or the name it is copied to; a
+    // document's file no more than it had as it was read.
+    if (asRead.known)
+        check.document = FileSaving::mostPrivate(check.document, asRead);
     check.mode = int(check.document.mode & 0777);
     check.chosen = replace;
     bool readFailed = false;
@@ -77,7 +81,8 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
     return copied;
 }
 
-bool moveFile(const QString &source, const QString &target, bool replace, QString &error)
+bool moveFile(const QString &source, const QString &target, bool replace, QString &error,
+              const FileSaving::FileIdentity &asRead)
 {
     error = FileOperations::transferRefusal(source, target, replace);
     if (!error.isEmpty())
@@ -88,11 +93,17 @@ bool moveFile(const QString &source, const QString &target, bool replace, QStrin
         return true;
     const int err = errno;
     struct stat there {};
-    if ((err == EPERM || err == EACCES) && entryAt(target, there) && !S_ISLNK(there.st_mode)
-        && there.st_uid != ::geteuid()) {
-        error = QStringLiteral("Cannot move %1 to %2: %2 belongs to another user (%3) and its folder does not let it be "
-                               "replaced (%4); it is left as it is.")
-                    .arg(source, target, FileSaving::userName(there.st_uid), systemReason(err));
+    // Another user's file, or a link another user made, in a folder that
+    // lets only its owner replace it (a sticky folder).
+    if ((err == EPERM || err == EACCES) && entryAt(target, there) && there.st_uid != ::geteuid()) {
+        const QString what = S_ISLNK(there.st_mode)
+                               ? QStringLiteral("%1 is a symbolic link to %2; it belongs to another user (%3)")
+                                     .arg(target, QFileInfo(target).symLinkTarget(), FileSaving::userName(there.st_uid))
+                               : QStringLiteral("%1 belongs to another user (%2)")
+                                     .arg(target, FileSaving::userName(there.st_uid));
+        error = QStringLiteral("Cannot move %1 to %2: %3 and its folder does not let it be replaced (%4); it is left "
+                               "as it is.")
+                    .arg(source, target, what, systemReason(err));
         return false;
     }
     if (err != EXDEV) {
@@ -100,7 +111,7 @@ bool moveFile(const QString &source, const QString &target, bool replace, QStrin
         return false;
     }
     // Another file system: copy, then remove the source.
-    if (!copyFile(source, target, replace, error))
+    if (!copyFile(source, target, replace, error, asRead))
         return false;
     QFile original(source);
     if (!original.remove()) {

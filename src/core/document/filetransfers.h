@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/filesaving.h"
+
 #include <QString>
 
 // Copying and moving a user's file to a name the user has chosen (File >
@@ -19,12 +21,16 @@ namespace FileTransfers {
 // replace is true (the copy is written beside it first, then put in its
 // place); a file is never copied onto itself. The copy has the source's
 // permission bits (and its group where the user can give it, else its
-// group gets nothing) from its first byte on.
-bool copyFile(const QString &source, const QString &target, bool replace, QString &error);
+// group gets nothing) from its first byte on; for a document's file, no
+// more than asRead gives (its file as it was read), whatever source leads
+// to now.
+bool copyFile(const QString &source, const QString &target, bool replace, QString &error,
+              const FileSaving::FileIdentity &asRead = FileSaving::FileIdentity());
 
-// Moves source to target: a rename on the same file system, otherwise a
-// copy and the removal of the source. An existing target is replaced only
-// when replace is true.
-bool moveFile(const QString &source, const QString &target, bool replace, QString &error);
+// Moves source to target: a rename on the same file system (the file
+// keeps its mode), otherwise a copy as copyFile makes it and the removal
+// of the source. An existing target is replaced only when replace is true.
+bool moveFile(const QString &source, const QString &target, bool replace, QString &error,
+              const FileSaving::FileIdentity &asRead = FileSaving::FileIdentity());
 
 } // namespace FileTransfers

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace TextFiles {
 
@@ -15,7 +16,7 @@ namespace {
 
 using Files::fileError;
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, FileSaving::Check &check)
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, FileSaving::Check &check, bool &refused)
 {
     // A link at the name is not looked through: the writer says what it is.
     const QFileInfo info(path);
@@ -24,13 +25,19 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, File
         return fileError(why, QStringLiteral("Path/File access error"), path, QStringLiteral("a folder, not a file"));
     if (!info.absoluteDir().exists())
         return fileError(why, QStringLiteral("Path not found"), path);
-    if (!link && info.exists() && !info.isWritable())
+    // Another user's file there is the writer's to refuse, saying whose.
+    if (!link && info.exists() && info.ownerId() == ::geteuid() && !info.isWritable())
         return fileError(why, QStringLiteral("Permission denied"), path);
     QString error;
     if (FileSaving::writeBytes(path, bytes, error, &check))
         return true;
-    if (check.replaced)
-        return fileError(why, QStringLiteral("Path/File access error"), path, error);
+    if (check.replaced) {
+        // What is at the name is not the program's to write: the writer's
+        // sentence says what it is.
+        refused = true;
+        *why = error;
+        return false;
+    }
     if (error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         return fileError(why, QStringLiteral("Disk full"), path, error);
     if (error.contains(QString::fromLocal8Bit(std::strerror(EACCES))) || error.contains(QStringLiteral("does not allow new files")))
@@ -41,8 +48,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, File
 } // namespace
 
 bool write(const QString &path, const QString &text, TextEncoding encoding, QString *error,
-           const FileSaving::FileIdentity &document, bool chosen)
+           const FileSaving::FileIdentity &document, bool chosen, bool *refused)
 {
+    bool notOurs = false;
     FileSaving::Check check;
     check.document = document;
     check.chosen = chosen;
@@ -52,10 +60,12 @@ bool write(const QString &path, const QString &text, TextEncoding encoding, QStr
         why = QStringLiteral("No file name was given");
     else if (!Files::encodeText(text, encoding, bytes, &why))
         why += QStringLiteral(": ") + path;
-    else if (writeBytes(path, bytes, &why, check))
+    else if (writeBytes(path, bytes, &why, check, notOurs))
         return true;
     if (error)
         *error = why;
+    if (refused)
+        *refused = notOurs;
     return false;
 }
 

@@ -21,9 +21,12 @@ namespace TextFiles {
 // a name is refused, saying what is there, unless the user chose it and
 // was asked (chosen), when the entry itself gives way to the new file. The
 // file, and the temporary it is written to, are never more open than the
-// document's file (document, when known).
+// document's file (document, when known: its file as it was read). Such a
+// refusal, or a name that another file took while it was written, sets
+// refused (when given), error then being the sentence that says what is
+// there; a failure of the system leaves it false.
 bool write(const QString &path, const QString &text, TextEncoding encoding = TextEncoding::Utf8,
            QString *error = nullptr, const FileSaving::FileIdentity &document = FileSaving::FileIdentity(),
-           bool chosen = false);
+           bool chosen = false, bool *refused = nullptr);
 
 } // namespace TextFiles

@@ -304,6 +304,7 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
                                                                              : QStringLiteral("\n");
     result.text = unifiedText(orchestra.text, score.text, lineBreak);
     TextEncoding encoding = joinedEncoding({&orchestra, &score});
+    result.madeFrom = FileSaving::mostPrivate(orchestra.identity, score.identity);
 
     if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
         // What the existing file holds beside its orchestra and score is kept

@@ -2,6 +2,7 @@
 
 #include "core/base/lineendings.h"
 #include "core/base/textencoding.h"
+#include "core/document/filesaving.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,9 @@ struct UnifiedDocument
     // The line-ending convention of the orchestra file, whose breaks the tag
     // lines use too.
     LineEndings::LineEnding lineEndings = LineEndings::LineEnding::PC;
+    // The files its text was read from, as they were read: its first save
+    // is no more open than the more private of the two.
+    FileSaving::FileIdentity madeFrom;
 };
 
 // The answer to "the unified file already exists": keep its name (a later
