@@ -1,5 +1,7 @@
 #include "sound/midirenderer.h"
 
+#include "sound/midinotes.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -293,16 +295,34 @@ bool MidiRenderer::seek(qint64 frame)
         return false;
     frame = qBound<qint64>(0, frame, m_frames);
     restart(frame);
-    // What the file set before the place holds there; the notes before it
-    // are over.
+    // The synthesizer is given, without a sound rendered, what the file sent
+    // before the place, in its order: every setting (programs, controllers,
+    // pitch bends, pressure, system-exclusive messages) and the notes that
+    // still sound there, each with the settings it began with. Those notes
+    // sound from their attack at the place, at once; the notes that ended
+    // before it are never started.
     const auto &events = m_file.events();
-    m_next = 0;
-    while (m_next < events.size() && m_eventFrames[m_next] < frame) {
-        const MidiFile::Event &event = events[m_next];
-        if (event.kind() != 0x80 && event.kind() != 0x90 && event.kind() != 0xA0)
-            send(event);
-        ++m_next;
+    size_t end = 0;
+    while (end < events.size() && m_eventFrames[end] < frame)
+        ++end;
+    const std::vector<bool> sounding = MidiNotes::soundingAt(events, end);
+    std::vector<bool> started(16 * 128, false);
+    for (size_t i = 0; i < end; ++i) {
+        const MidiFile::Event &event = events[i];
+        const size_t key = size_t(event.channel()) * 128 + event.data1;
+        if (event.isNoteOn()) {
+            if (!sounding[i])
+                continue;
+            started[key] = true;
+        } else if (event.isNoteOff()) {
+            // Only a note started here is let go: one held by a pedal.
+            if (!started[key])
+                continue;
+            started[key] = false;
+        }
+        send(event);
     }
+    m_next = end;
     m_frame = frame;
     return true;
 }
