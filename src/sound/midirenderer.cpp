@@ -1,6 +1,7 @@
 #include "sound/midirenderer.h"
 
 #include "sound/midinotes.h"
+#include "sound/reasontext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -95,7 +96,8 @@ std::unique_ptr<LoadedSynth> loadSynth(const QFileInfo &font, int sampleRate, QS
     lastSynthError.clear();
     loaded->synth = new_fluid_synth(loaded->settings);
     if (!loaded->synth) {
-        error = QStringLiteral("The synthesizer cannot be started: %1").arg(lastSynthError);
+        error = lastSynthError.isEmpty() ? QStringLiteral("The synthesizer cannot be started.")
+                                         : QStringLiteral("The synthesizer cannot be started: %1.").arg(asReason(lastSynthError));
         return nullptr;
     }
     if (fluid_synth_sfload(loaded->synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED) {
@@ -134,16 +136,16 @@ bool MidiRenderer::open(const QString &path, const QString &soundFont, QString &
         return false;
     const QFileInfo font(soundFont);
     if (!font.exists()) {
-        error = QStringLiteral("The soundfont %1 is missing: MIDI files are played with it (package "
-                               "timgm6mb-soundfont).")
+        error = QStringLiteral("The soundfont %1 is missing: MIDI files are played with it, from the package "
+                               "timgm6mb-soundfont.")
                     .arg(soundFont);
         return false;
     }
     quietenSynth();
     QFile fontFile(soundFont);
     if (!font.isFile() || !fontFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The soundfont %1 cannot be read: %2")
-                    .arg(soundFont, font.isFile() ? fontFile.errorString() : QStringLiteral("it is not a file."));
+        error = QStringLiteral("The soundfont %1 cannot be read: %2.")
+                    .arg(soundFont, font.isFile() ? asReason(fontFile.errorString()) : QStringLiteral("it is not a file"));
         return false;
     }
     fontFile.close();
