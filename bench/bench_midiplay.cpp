@@ -569,6 +569,129 @@ void run(const SoundSupport::Server &server, const QString &folder, int rounds)
 
 } // namespace Heard
 
+// Seeks far into a five-minute MIDI file while it plays, each landing inside
+// notes that began before the place and sound on past it (a bass's notes of
+// 1.9 s from every odd half second on), between a piano's short notes (at a
+// quarter and three quarters of every second): the key to the first sound
+// heard, and where that sound lies in the file rendered offline from the
+// place (0 when it is the place's own first frames; the next piano note's
+// place when the notes sounding at the place were not heard). Play/Restart
+// to 0:00, where a note begins, is measured beside them. The places are taken in turn, round by
+// round, each from a play of some moments.
+namespace Seeks {
+
+using Heard::kRate;
+using Heard::kWindow;
+using SoundSupport::Listener;
+
+QByteArray fiveMinutes()
+{
+    // A short bass note at 0:00, so that Play/Restart has a sound at once.
+    QList<MidiSupport::Note> notes = {{0, 400, 36, 100, 1, 33}};
+    for (int t = 0; t < 300000; t += 500) {
+        notes.append({t + 250, 200, 60 + (t / 500) % 24, 90, 0, 0});
+        if (t % 2000 == 0)
+            notes.append({t + 500, 1900, 36 + (t / 2000) % 12, 100, 1, 33});
+    }
+    return MidiSupport::midiFile(notes, 1);
+}
+
+struct Place
+{
+    const char *label;
+    qint64 ms;
+    std::vector<double> heard;  // key to the first sound heard, ms
+    std::vector<double> into;   // where that sound lies from the place, ms
+    int unmatched = 0;          // heard, but not the place's sound
+};
+
+// The first sound heard after the silence that follows the key at keyNs:
+// its frame in the recording, or -1.
+qint64 firstSound(const Listener &listener, qint64 keyNs)
+{
+    const float *rec = listener.samples();
+    const auto silent = [rec](qint64 f, float below) {
+        return std::fabs(rec[2 * f]) < below && std::fabs(rec[2 * f + 1]) < below;
+    };
+    qint64 f = std::max<qint64>(0, listener.frameHeardAt(keyNs));
+    const qint64 until = std::min(listener.frames(), f + kRate * 2);
+    for (qint64 quiet = 0; f < until && quiet < kRate / 200; ++f)
+        quiet = silent(f, 1e-4f) ? quiet + 1 : 0;
+    while (f < until && silent(f, 1e-3f))
+        ++f;
+    return f + kWindow < listener.frames() && f < until ? f : -1;
+}
+
+void run(const SoundSupport::Server &server, const QString &folder, int rounds)
+{
+    const QString path = folder + QStringLiteral("/five-minutes.mid");
+    if (!MidiSupport::write(path, fiveMinutes()))
+        qFatal("cannot write %s", qPrintable(path));
+    Heard::Reference reference;
+    QString error;
+    if (!reference.open(path, error)) {
+        std::printf("cannot render the MIDI file: %s\n", qPrintable(error));
+        return;
+    }
+    std::printf("seeks while a five-minute MIDI file plays, into a bass note held across the place between a\n"
+                "piano's notes, through the media device into a null sink, heard from its monitor; %d rounds\n",
+                rounds);
+    std::vector<Place> places = {{"Play/Restart to 0:00", 0, {}, {}, 0},
+                                 {"a seek to 0:01", 1000, {}, {}, 0},
+                                 {"a seek to 0:10", 10000, {}, {}, 0},
+                                 {"a seek to 4:00", 240000, {}, {}, 0}};
+    QElapsedTimer clock;
+    clock.start();
+    Listener listener(server, clock);
+    if (!listener.start()) {
+        std::printf("parec did not start\n");
+        return;
+    }
+    MediaDevice device;
+    Heard::listen(listener, 500);
+    for (int round = 0; round < rounds; ++round) {
+        if (!device.open(path) || !device.play(true)) {
+            std::printf("cannot play: %s\n", qPrintable(device.errorString()));
+            return;
+        }
+        Heard::listen(listener, 1200);
+        for (size_t i = 0; i < places.size(); ++i) {
+            Place &place = places[(i + size_t(round)) % places.size()];
+            listener.clear();
+            const qint64 keyNs = clock.nsecsElapsed();
+            if (place.ms == 0)
+                device.seekToStart();
+            else
+                device.seek(place.ms);
+            device.play(true);
+            Heard::listen(listener, 1000 + 37 * round);
+            const qint64 first = firstSound(listener, keyNs);
+            if (first < 0)
+                continue;
+            place.heard.push_back(Heard::ms(listener.heardAt(first) - keyNs));
+            const Heard::Sound rec{listener.samples(), listener.frames()};
+            const Heard::Sound ref = reference.from(place.ms * kRate / 1000);
+            const std::optional<Heard::Match> at = Heard::find(ref, 0, kRate, rec, first, kWindow);
+            if (at)
+                place.into.push_back(double(at->frame) * 1000 / kRate);
+            else
+                ++place.unmatched;
+        }
+        device.stop();
+        device.close();
+        Heard::listen(listener, 300);
+    }
+    for (const Place &place : places) {
+        std::printf("  %s:\n", place.label);
+        ProcessRun::printMs("    key to the first sound heard", place.heard);
+        ProcessRun::printMs("    where that sound lies from the place", place.into);
+        if (place.unmatched > 0)
+            std::printf("  %-62s %d\n", "    sounds heard that are not the place's", place.unmatched);
+    }
+}
+
+} // namespace Seeks
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -615,6 +738,33 @@ int main(int argc, char **argv)
         print("open, the soundfont kept from the file before", spreadOf(open));
         print("render the first 0.5 s", spreadOf(first));
         print("go to a place and render 0.5 s there", spreadOf(seek));
+    }
+    // The synthesizer alone going to places far into a five-minute file,
+    // inside notes held across them, the places taken in turn.
+    {
+        const QString five = dir.filePath(QStringLiteral("five-minutes-alone.mid"));
+        if (!MidiSupport::write(five, Seeks::fiveMinutes()))
+            qFatal("cannot write %s", qPrintable(five));
+        MidiRenderer renderer;
+        QString error;
+        if (!renderer.open(five, MidiRenderer::defaultSoundFont(), error))
+            qFatal("%s", qPrintable(error));
+        const qint64 placesMs[] = {1000, 10000, 240000};
+        std::vector<double> times[3];
+        std::vector<float> buffer(size_t(MidiRenderer::SampleRate) * 2);
+        for (int round = 0; round < 3 * rounds; ++round) {
+            const int which = round % 3;
+            QElapsedTimer t;
+            t.start();
+            renderer.seek(placesMs[which] * MidiRenderer::SampleRate / 1000);
+            renderer.render(buffer.data(), MidiRenderer::SampleRate / 20);
+            times[which].push_back(msSince(t));
+            renderer.render(buffer.data(), MidiRenderer::SampleRate / 2);
+        }
+        std::printf("the synthesizer going to a place of a five-minute file and rendering 50 ms there:\n");
+        print("at 0:01", spreadOf(times[0]));
+        print("at 0:10", spreadOf(times[1]));
+        print("at 4:00", spreadOf(times[2]));
     }
 
     // Through the media device and a sound server, as the player plays it.
@@ -665,6 +815,7 @@ int main(int argc, char **argv)
         std::printf("  (after a seek, what the output held of the old place is dropped: the new place is heard from its first frame)\n");
     }
     Heard::run(server, dir.path(), rounds);
+    Seeks::run(server, dir.path(), rounds);
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;
 }

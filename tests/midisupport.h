@@ -110,6 +110,49 @@ inline QByteArray midiFile(const QList<Note> &notes, int format, int endMs = 0)
     return chunk("MThd", header) + tracks;
 }
 
+// A message sent at a time (ms from the start); at one time, in the order given.
+struct Message
+{
+    int ms = 0;
+    QByteArray bytes;
+};
+
+inline Message noteOn(int ms, int key, int channel = 0, int velocity = 100)
+{
+    return {ms, QByteArray(1, char(0x90 | channel)) + char(key) + char(velocity)};
+}
+inline Message noteOff(int ms, int key, int channel = 0)
+{
+    return {ms, QByteArray(1, char(0x80 | channel)) + char(key) + char(0)};
+}
+inline Message controller(int ms, int number, int value, int channel = 0)
+{
+    return {ms, QByteArray(1, char(0xB0 | channel)) + char(number) + char(value)};
+}
+inline Message program(int ms, int number, int channel = 0)
+{
+    return {ms, QByteArray(1, char(0xC0 | channel)) + char(number)};
+}
+inline Message pitchBend(int ms, int value, int channel = 0)
+{
+    return {ms, QByteArray(1, char(0xE0 | channel)) + char(value & 0x7F) + char((value >> 7) & 0x7F)};
+}
+
+// A format 0 file of the messages, ending at endMs (or its last message).
+inline QByteArray messagesFile(QList<Message> messages, int endMs = 0)
+{
+    std::stable_sort(messages.begin(), messages.end(), [](const Message &a, const Message &b) { return a.ms < b.ms; });
+    QByteArray body = number(0) + QByteArray("\xFF\x51\x03", 3) + bigEndian(kTempo, 3);
+    int at = 0;
+    for (const Message &m : std::as_const(messages)) {
+        body += number(quint32(m.ms - at)) + m.bytes;
+        at = m.ms;
+    }
+    body += number(quint32(std::max(0, endMs - at))) + QByteArray("\xFF\x2F\x00", 3);
+    const QByteArray header = bigEndian(0, 2) + bigEndian(1, 2) + bigEndian(kTicksPerQuarter, 2);
+    return chunk("MThd", header) + chunk("MTrk", body);
+}
+
 inline bool write(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -1,5 +1,8 @@
 #include "sound/midirenderer.h"
 
+#include "sound/midinotes.h"
+#include "sound/reasontext.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +96,8 @@ std::unique_ptr<LoadedSynth> loadSynth(const QFileInfo &font, int sampleRate, QS
     lastSynthError.clear();
     loaded->synth = new_fluid_synth(loaded->settings);
     if (!loaded->synth) {
-        error = QStringLiteral("The synthesizer cannot be started: %1").arg(lastSynthError);
+        error = lastSynthError.isEmpty() ? QStringLiteral("The synthesizer cannot be started.")
+                                         : QStringLiteral("The synthesizer cannot be started: %1.").arg(asReason(lastSynthError));
         return nullptr;
     }
     if (fluid_synth_sfload(loaded->synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED) {
@@ -132,16 +136,16 @@ bool MidiRenderer::open(const QString &path, const QString &soundFont, QString &
         return false;
     const QFileInfo font(soundFont);
     if (!font.exists()) {
-        error = QStringLiteral("The soundfont %1 is missing: MIDI files are played with it (package "
-                               "timgm6mb-soundfont).")
+        error = QStringLiteral("The soundfont %1 is missing: MIDI files are played with it, from the package "
+                               "timgm6mb-soundfont.")
                     .arg(soundFont);
         return false;
     }
     quietenSynth();
     QFile fontFile(soundFont);
     if (!font.isFile() || !fontFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The soundfont %1 cannot be read: %2")
-                    .arg(soundFont, font.isFile() ? fontFile.errorString() : QStringLiteral("it is not a file."));
+        error = QStringLiteral("The soundfont %1 cannot be read: %2.")
+                    .arg(soundFont, font.isFile() ? asReason(fontFile.errorString()) : QStringLiteral("it is not a file"));
         return false;
     }
     fontFile.close();
@@ -293,16 +297,34 @@ bool MidiRenderer::seek(qint64 frame)
         return false;
     frame = qBound<qint64>(0, frame, m_frames);
     restart(frame);
-    // What the file set before the place holds there; the notes before it
-    // are over.
+    // The synthesizer is given, without a sound rendered, what the file sent
+    // before the place, in its order: every setting (programs, controllers,
+    // pitch bends, pressure, system-exclusive messages) and the notes that
+    // still sound there, each with the settings it began with. Those notes
+    // sound from their attack at the place, at once; the notes that ended
+    // before it are never started.
     const auto &events = m_file.events();
-    m_next = 0;
-    while (m_next < events.size() && m_eventFrames[m_next] < frame) {
-        const MidiFile::Event &event = events[m_next];
-        if (event.kind() != 0x80 && event.kind() != 0x90 && event.kind() != 0xA0)
-            send(event);
-        ++m_next;
+    size_t end = 0;
+    while (end < events.size() && m_eventFrames[end] < frame)
+        ++end;
+    const std::vector<bool> sounding = MidiNotes::soundingAt(events, end);
+    std::vector<bool> started(16 * 128, false);
+    for (size_t i = 0; i < end; ++i) {
+        const MidiFile::Event &event = events[i];
+        const size_t key = size_t(event.channel()) * 128 + event.data1;
+        if (event.isNoteOn()) {
+            if (!sounding[i])
+                continue;
+            started[key] = true;
+        } else if (event.isNoteOff()) {
+            // Only a note started here is let go: one held by a pedal.
+            if (!started[key])
+                continue;
+            started[key] = false;
+        }
+        send(event);
     }
+    m_next = end;
     m_frame = frame;
     return true;
 }

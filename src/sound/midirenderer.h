@@ -42,7 +42,9 @@ public:
     qint64 framePosition() const { return m_frame; }
     // Goes to frame (clamped to 0..frames()): the synthesizer starts again
     // silent, with every setting the file made before that place (programs,
-    // controllers, pitch bends), and the notes from there on.
+    // controllers, pitch bends, system-exclusive messages) and the notes
+    // still sounding there, which sound from their attack at once; nothing
+    // before the place is rendered, so a seek costs the same anywhere.
     bool seek(qint64 frame);
     // Renders up to frames frames into out (interleaved); fewer at the end.
     qint64 render(float *out, qint64 frames);

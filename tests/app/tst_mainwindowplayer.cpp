@@ -309,10 +309,11 @@ private Q_SLOTS:
         QVERIFY(m_answers.boxes.isEmpty());
     }
 
-    // Files that cannot be played (MIDI files with no notes or that are no
-    // MIDI files, video, MPEG that is no sound, text under a sound's name)
-    // are refused with the device's message saying why, the status line
-    // ends in " - cannot load" and the controls stay off.
+    // Files that cannot be played (MIDI files with no notes, damaged or that
+    // are no MIDI files, video, MPEG that is no sound, text under a sound's
+    // name) are refused with the device's message saying why, in one
+    // sentence with the sound library's reason, the status line ends in
+    // " - cannot load" and the controls stay off.
     void filesThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("name");
@@ -320,10 +321,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::addRow("MIDI with no notes") << "m.mid"
                                             << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26)
-                                            << "The MIDI file holds no notes.";
-        QTest::addRow("text named .mid") << "t.mid" << QByteArray("not a tune\n") << "It is not a MIDI file.";
+                                            << "The file cannot be played (the MIDI file holds no notes).";
+        // The slowest tempo and a wait of years before the note's end.
+        QTest::addRow("MIDI whose timing is damaged")
+            << "d.mid"
+            << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x01MTrk\0\0\0\x16"
+                          "\x00\xFF\x51\x03\xFF\xFF\xFF\x00\x90\x3C\x64\xFF\xFF\xFF\x7F\x80\x3C\x00\x00\xFF\x2F\x00",
+                          44)
+            << "The file cannot be played (the MIDI file's timing is damaged: it would last longer than a day).";
+        QTest::addRow("text named .mid") << "t.mid" << QByteArray("not a tune\n")
+                                         << "The file cannot be played (it is not a MIDI file).";
         QTest::addRow("RMID without its MIDI file") << "m.rmi" << QByteArray("RIFF\x1a\0\0\0RMIDdata", 16)
-                                                    << "It is not a MIDI file.";
+                                                    << "The file cannot be played (it is not a MIDI file).";
         QTest::addRow("MPEG that is no sound") << "a.mp3" << QByteArray("ID3\x03\0\0\0\0\0\0not an mpeg stream", 28)
                                                << "";
         QTest::addRow("video") << "v.avi" << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) << "";
@@ -341,9 +350,15 @@ private Q_SLOTS:
         m_answers.choices << path;
         QVERIFY(triggerMenuItem(w, kOpenSound));
         QCOMPARE(m_answers.boxes.size(), 1);
-        QVERIFY2(m_answers.boxes[0].text.startsWith(QLatin1String("The file cannot be played")),
-                 qPrintable(m_answers.boxes[0].text));
-        QVERIFY2(m_answers.boxes[0].text.endsWith(why), qPrintable(m_answers.boxes[0].text));
+        const QString text = m_answers.boxes[0].text;
+        if (!why.isEmpty())
+            QCOMPARE(text, why);
+        // One sentence, whatever the library said: it begins the player's
+        // way, ends once, and no capital follows a colon.
+        QVERIFY2(text.startsWith(QLatin1String("The file cannot be played (")), qPrintable(text));
+        QVERIFY2(text.endsWith(QLatin1String(").")), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[.!?]\\s|:\\s*[A-Z][a-z]"))), qPrintable(text));
+        QVERIFY2(text.count(QLatin1Char(':')) <= 1, qPrintable(text));
         QVERIFY(m_answers.boxes[0].kind.icon == Platform::MessageIcon::Warning);
         QCOMPARE(w.statusText(), path + QStringLiteral(" - cannot load"));
         QCOMPARE(mode(w), MediaDevice::Mode::Closed);

@@ -8,7 +8,9 @@
 #include "app/player/playerbar.h"
 #include "app/player/soundplayer.h"
 #include "mainwindowsupport.h"
+#include "midisupport.h"
 #include "needs.h"
+#include "sound/midirenderer.h"
 #include "soundlistener.h"
 #include "soundsupport.h"
 #include "windowsupport.h"
@@ -17,6 +19,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using MainWindowSupport::triggerMenuItem;
 using SoundSupport::CountedRun;
@@ -48,6 +52,88 @@ QString describe(const std::vector<CountedRun> &runs)
         parts << part;
     }
     return parts.join(QStringLiteral("; "));
+}
+
+// Twenty seconds of notes held long: a piano's from the start, a bass's
+// from 2 s, and, after the piano's channel changed to a guitar at 5 s, a
+// guitar's from 6 s, all sounding until 19 s. No note begins anywhere else,
+// so the sound of a place between 6 s and 19 s is the held notes' alone.
+QByteArray heldNotes()
+{
+    using namespace MidiSupport;
+    return messagesFile({program(0, 0), program(0, 33, 1), noteOn(0, 60), noteOn(2000, 40, 1), program(5000, 24),
+                         noteOn(6000, 67), noteOff(19000, 60), noteOff(19000, 40, 1), noteOff(19000, 67)});
+}
+
+// The file rendered offline from a place on, as the player renders it
+// after a seek there: the first frames.
+std::vector<float> renderedFrom(const QString &path, qint64 place, qint64 frames)
+{
+    MidiRenderer renderer;
+    QString error;
+    if (!renderer.open(path, MidiRenderer::defaultSoundFont(), error))
+        qFatal("%s", qPrintable(error));
+    renderer.seek(place);
+    std::vector<float> sound(size_t(frames) * 2, 0.0f);
+    qint64 done = 0;
+    while (done < frames) {
+        const qint64 got = renderer.render(sound.data() + 2 * done, frames - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return sound;
+}
+
+// When the first frame of a place's sound was heard, in ns on the clock,
+// after a key at keyNs that silenced the sound before it: the first frame
+// loud enough to be told from silence after that silence is found in the
+// place's rendering, within its first 20 ms (its quietest first frames may
+// pass for silence), and the 40 ms from there are the rendering's, to
+// within the sound server's 16-bit rounding. -1, with why in failure, when
+// the place's sound is not heard so within a second.
+qint64 placeHeardAt(const SoundSupport::Listener &listener, qint64 keyNs, const std::vector<float> &place,
+                    QString &failure)
+{
+    const float *rec = listener.samples();
+    const auto silent = [rec](qint64 frame, float below) {
+        return std::fabs(rec[2 * frame]) < below && std::fabs(rec[2 * frame + 1]) < below;
+    };
+    const qint64 from = std::max<qint64>(0, listener.frameHeardAt(keyNs));
+    const qint64 until = std::min(listener.frames(), from + kRate);
+    const qint64 window = kRate * 40 / 1000;
+    // The sound before the key stops: 5 ms of silence.
+    qint64 first = from;
+    for (qint64 quiet = 0; first < until && quiet < kRate / 200; ++first)
+        quiet = silent(first, 1e-4f) ? quiet + 1 : 0;
+    while (first < until && silent(first, 1e-3f))
+        ++first;
+    if (first >= until || first + window > listener.frames()) {
+        failure = QStringLiteral("nothing heard within a second of the key");
+        return -1;
+    }
+    double best = -1;
+    qint64 bestAt = 0;
+    for (qint64 at = 0; at <= kRate / 50 && 2 * (at + window) <= qint64(place.size()); ++at) {
+        double off = 0;
+        double energy = 0;
+        for (qint64 i = 0; i < 2 * window; ++i) {
+            const double want = place[size_t(2 * at + i)];
+            off += (rec[2 * first + i] - want) * (rec[2 * first + i] - want);
+            energy += want * want;
+        }
+        const double share = energy > 0 ? off / energy : 1;
+        if (best < 0 || share < best) {
+            best = share;
+            bestAt = at;
+        }
+    }
+    if (best > 2e-2) {
+        failure = QStringLiteral("the sound heard %1 s after the key is not the place's (off by %2 of its energy)")
+                      .arg(seconds(first - from)).arg(best);
+        return -1;
+    }
+    return listener.heardAt(first - bestAt);
 }
 
 } // namespace
@@ -191,6 +277,72 @@ private Q_SLOTS:
                                     .arg(seconds(was.end())).arg(before).arg(heard)));
             QVERIFY2(runs[after].at - was.at - was.frames < kRate * 3 / 10, qPrintable(heard));
         }
+    }
+
+    // A seek far into a MIDI file, into notes that began long before the
+    // place and sound on past it, is heard at once, as soon after the key
+    // as Play/Restart's start of the file is: the notes sounding at the
+    // place, each with the program it began with, from the place's first
+    // frame, as the file rendered from that place sounds.
+    void midiSeekIsHeardAtOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("a click on the slider") << "click";
+        QTest::addRow("Right on the slider") << "right";
+    }
+
+    void midiSeekIsHeardAtOnce()
+    {
+        KANTREL_NEED(Needs::installed(MidiRenderer::defaultSoundFont(), QStringLiteral("timgm6mb-soundfont")));
+        QFETCH(QString, how);
+        const QString path = m_dir.filePath(QStringLiteral("held.mid"));
+        QVERIFY(MidiSupport::write(path, heldNotes()));
+        QElapsedTimer clock;
+        clock.start();
+        SoundSupport::Listener listener(m_server, clock);
+        QVERIFY2(listener.start(), "parec did not start");
+        // As in a desktop session, the sound server's output runs.
+        QTest::qWait(2500);
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        w.soundPlayer()->openSound(path);
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 6500, 15000);
+        listener.clear();
+        const qint64 restartNs = clock.nsecsElapsed();
+        QVERIFY(triggerMenuItem(w, kPlay));
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 6500, 15000);
+
+        QSlider *slider = w.soundPlayer()->bar()->positionSlider();
+        const qint64 seekNs = clock.nsecsElapsed();
+        if (how == QLatin1String("click")) {
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+        } else {
+            slider->setFocus();
+            QTest::keyClick(slider, Qt::Key_Right);
+        }
+        const qint64 target = slider->value();
+        QVERIFY2(target > 7000 && target < 18000, qPrintable(QString::number(target)));
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTest::qWait(1200);
+        QVERIFY(triggerMenuItem(w, kStop));
+        QTest::qWait(200);
+
+        QString failure;
+        const qint64 restartHeard = placeHeardAt(listener, restartNs, renderedFrom(path, 0, kRate / 10), failure);
+        QVERIFY2(restartHeard >= 0, qPrintable(QStringLiteral("Play/Restart: ") + failure));
+        const qint64 seekHeard =
+            placeHeardAt(listener, seekNs, renderedFrom(path, target * kRate / 1000, kRate / 10), failure);
+        QVERIFY2(seekHeard >= 0, qPrintable(QStringLiteral("the seek to %1 ms: %2").arg(target).arg(failure)));
+        const double restartMs = double(restartHeard - restartNs) / 1e6;
+        const double seekMs = double(seekHeard - seekNs) / 1e6;
+        qInfo("Play/Restart heard %.0f ms after the key, the seek to %lld ms %.0f ms after it", restartMs, target,
+              seekMs);
+        // What a restart takes, with room for a busy machine; a seek that
+        // rendered the sound before the place, or waited for the next note
+        // to begin, takes far longer.
+        QVERIFY2(seekMs < 300, qPrintable(QStringLiteral("heard %1 ms after the key (Play/Restart: %2 ms)")
+                                              .arg(seekMs).arg(restartMs)));
     }
 
     // The slider shows the place being heard, from the first moments of a

@@ -265,6 +265,98 @@ private slots:
         QVERIFY(rms(strings, at(200), at(500)) > 0.02);
     }
 
+    // A place inside notes that still sound there: they sound at once, as
+    // the same notes begun at the place would, each with what the file set
+    // before the place (its program as it began, a pitch bend, a pedal that
+    // holds it); notes that ended before the place are silent there. Each
+    // file is compared with one whose sounding notes begin at the place.
+    void placeInsideHeldNotesSoundsThemAtOnce_data()
+    {
+        using namespace MidiSupport;
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("sameAs");
+        QTest::addColumn<int>("placeMs");
+        QTest::addColumn<bool>("sounds");
+        // Each file ends with the same note at 2500 ms, so that both last as long.
+        const QList<Message> last = {noteOn(2500, 72), noteOff(2800, 72)};
+        const auto file = [&](const QList<Message> &m) { return messagesFile(m + last); };
+
+        QTest::addRow("one note held across the place")
+            << file({program(0, 0), noteOn(0, 60), noteOff(0 + 2000, 60)})
+            << file({program(0, 0), noteOn(1000, 60), noteOff(2000, 60)}) << 1000 << true;
+        QTest::addRow("two at once on two programs, one bent")
+            << file({program(0, 0), program(0, 33, 1), noteOn(0, 60), noteOn(500, 40, 1), pitchBend(700, 12000, 1),
+                     noteOff(2000, 60), noteOff(2200, 40, 1)})
+            << file({program(0, 0), program(0, 33, 1), noteOn(1000, 60), noteOn(1000, 40, 1),
+                     pitchBend(1000, 12000, 1), noteOff(2000, 60), noteOff(2200, 40, 1)})
+            << 1000 << true;
+        QTest::addRow("begun at the start, the place near the end")
+            << file({program(0, 33), noteOn(0, 40), noteOff(2400, 40)})
+            << file({program(0, 33), noteOn(2100, 40), noteOff(2400, 40)}) << 2100 << true;
+        QTest::addRow("a place at the very start")
+            << file({program(0, 0), noteOn(0, 60), noteOff(1000, 60)})
+            << file({program(0, 0), noteOn(0, 60), noteOff(1000, 60)}) << 0 << true;
+        QTest::addRow("its program changed while it sounds")
+            << file({program(0, 0), noteOn(0, 60), program(400, 48), noteOff(2000, 60)})
+            << file({program(0, 0), noteOn(1000, 60), program(1000, 48), noteOff(2000, 60)}) << 1000 << true;
+        QTest::addRow("let go under the sustain pedal")
+            << file({controller(100, 64, 127), noteOn(200, 60), noteOff(500, 60), controller(1800, 64, 0)})
+            << file({controller(100, 64, 127), noteOn(1000, 60), noteOff(1000, 60), controller(1800, 64, 0)})
+            << 1000 << true;
+        QTest::addRow("let go under the sostenuto pedal")
+            << file({noteOn(200, 60), controller(300, 66, 127), noteOff(500, 60), controller(1800, 66, 0)})
+            << file({noteOn(1000, 60), controller(1000, 66, 127), noteOff(1000, 60), controller(1800, 66, 0)})
+            << 1000 << true;
+        QTest::addRow("a key struck again while it sounds")
+            << file({noteOn(0, 60), noteOn(400, 60), noteOff(2000, 60)})
+            << file({noteOn(1000, 60), noteOff(2000, 60)}) << 1000 << true;
+        QTest::addRow("ended before the place")
+            << file({noteOn(0, 60), noteOn(100, 64), noteOff(900, 60), noteOff(990, 64)}) << file({}) << 1000
+            << false;
+        QTest::addRow("the sustain pedal up before the place")
+            << file({controller(100, 64, 127), noteOn(200, 60), noteOff(500, 60), controller(800, 64, 0)})
+            << file({}) << 1000 << false;
+        QTest::addRow("all notes off before the place")
+            << file({noteOn(0, 60), noteOn(0, 64), controller(600, 123, 0), noteOff(2000, 60), noteOff(2000, 64)})
+            << file({}) << 1000 << false;
+    }
+
+    void placeInsideHeldNotesSoundsThemAtOnce()
+    {
+        KANTREL_NEED(Needs::installed(MidiRenderer::defaultSoundFont(), QStringLiteral("timgm6mb-soundfont")));
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, sameAs);
+        QFETCH(int, placeMs);
+        QFETCH(bool, sounds);
+        const auto at = [](int ms) { return qint64(ms) * 44100 / 1000; };
+        // 300 ms from the place, sought after the whole file was read.
+        const auto fromPlace = [&](const QByteArray &bytes, const QString &name) {
+            SoundFileReader reader;
+            QString error;
+            const QString path = write(name, bytes);
+            if (!reader.openMidi(path, error))
+                qFatal("%s", qPrintable(error));
+            reader.readAll();
+            reader.seekFrame(at(placeMs));
+            std::vector<float> s(size_t(at(300)) * 2);
+            reader.read(reinterpret_cast<char *>(s.data()), qint64(s.size() * sizeof(float)));
+            return s;
+        };
+        const std::vector<float> wanted = fromPlace(sameAs, QStringLiteral("begun.mid"));
+        const std::vector<float> heard = fromPlace(file, QStringLiteral("held.mid"));
+        if (sounds)
+            QVERIFY2(rms(heard, 0, at(30)) > 0.005, qPrintable(QString::number(rms(heard, 0, at(30)))));
+        else
+            QVERIFY2(rms(heard, 0, at(300)) < 1e-4, qPrintable(QString::number(rms(heard, 0, at(300)))));
+        for (int w = 0; w < 30; ++w) {
+            const double a = rms(heard, at(10 * w), at(10 * w + 10));
+            const double b = rms(wanted, at(10 * w), at(10 * w + 10));
+            QVERIFY2(qAbs(a - b) <= 0.1 * b + 1e-4,
+                     qPrintable(QStringLiteral("at +%1 ms: %2 where the notes begun at the place give %3")
+                                    .arg(10 * w).arg(a).arg(b)));
+        }
+    }
+
     // The tail after the last event lasts while the synthesizer still
     // sounds, and no longer: nothing when the notes died away before the
     // end of the tracks, the release of the last note when it ends with them.

@@ -33,6 +33,31 @@ bool isMidiExtension(const QString &ext)
     return list.contains(ext, Qt::CaseInsensitive);
 }
 
+// The sound library's sentence saying why a file cannot be played, told as
+// the reason in brackets at the end of the player's own sentence, so that
+// the whole reads as one sentence: blanks at either end and a single final
+// full stop go (an ellipsis stays), and a first word that is a plain
+// capitalised word ("The", "It") begins in lower case, as does the article
+// "A"; a first word written otherwise (MIDI) stays as it is.
+QString withReason(const QString &sentence, const QString &reason)
+{
+    QString text = reason.trimmed();
+    if (text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("..")))
+        text.chop(1);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return sentence + QLatin1Char('.');
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    bool plain = end >= 2 && text.at(0).isUpper();
+    for (qsizetype i = 1; plain && i < end; ++i)
+        plain = text.at(i).isLower();
+    if (plain || (end == 1 && text.at(0) == QLatin1Char('A')))
+        text[0] = text.at(0).toLower();
+    return sentence + QStringLiteral(" (") + text + QStringLiteral(").");
+}
+
 } // namespace
 
 MediaDevice::MediaDevice(QObject *parent)
@@ -134,7 +159,7 @@ bool MediaDevice::open(const QString &path, const QString &type)
     const SoundPlayback::Source source = sequencer ? SoundPlayback::Source::Midi : SoundPlayback::Source::SoundFile;
     const bool ok = call<bool>([&](SoundPlayback &o) { return o.open(path, source, why); });
     if (!ok)
-        return fail(Error::CannotOpen, QStringLiteral("The file cannot be played: %1").arg(why));
+        return fail(Error::CannotOpen, withReason(QStringLiteral("The file cannot be played"), why));
     m_type = sequencer ? kSequencerType : kSoundFileType;
     m_error = Error::None;
     m_errorString.clear();
