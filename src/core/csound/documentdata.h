@@ -63,12 +63,16 @@ public:
     qint64 offset() const { return m_xml.characterOffset(); }
     // Why the block cannot be read, in a sentence; empty while it can.
     const QString &error() const { return m_error; }
+    // The same reason as a clause ("line 1, column 9: premature end of
+    // document", "its elements nest more than 64 deep").
+    const QString &reason() const { return m_reason; }
 
 private:
-    bool refuse(const QString &why);
+    bool refuse(const QString &reason, const QString &sentence);
 
     QXmlStreamReader m_xml;
     QString m_error;
+    QString m_reason;
     int m_depth = 0;
     qsizetype m_elements = 0;
 };
@@ -93,8 +97,10 @@ QString formatXml(const QDomNode &node, int level);
 // comment) stay in their order and the element comes after them. element is
 // the element's text in the block's layout. A block that is empty or blank
 // holds nothing. False, with the reason in *error, when the old block does
-// not parse (it is never dropped unseen) or its top-level element has
-// another name (a block holds one element).
+// not parse (it is never dropped unseen), its top-level element has
+// another name (a block holds one element), or the merged block would not
+// read back (a character no XML text can hold, a block beyond the limits):
+// nothing is stored that the next read refuses.
 bool mergeElement(const QString &block, const QString &name, const QString &element, QString *merged,
                   QString *error);
 
