@@ -32,11 +32,13 @@ QString sideFilePath(const QString &documentPath);
 QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText,
                   QString *why = nullptr);
 
-// What no block a person or the program writes comes near: its length in
-// characters (for a side file, its size in bytes), the number of its
-// elements and how deep they nest. A block beyond one of them is not read.
-inline constexpr qsizetype maxBlockSize = 16 * 1024 * 1024;
-inline constexpr qsizetype maxElements = 50000;
+// What no block a person or the program writes comes near (the data of a
+// few hundred instruments is some thousands of elements, well under a
+// megabyte): its length in characters (for a side file, its size in
+// bytes), the number of its elements and how deep they nest. A block beyond
+// one of them is not read; what is within them reads at once.
+inline constexpr qsizetype maxBlockSize = 4 * 1024 * 1024;
+inline constexpr qsizetype maxElements = 20000;
 inline constexpr int maxDepth = 64;
 
 // The reason a block of the length cannot be read, or empty when the
