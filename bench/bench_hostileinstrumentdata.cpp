@@ -119,8 +119,10 @@ int main(int argc, char **argv)
              return "<instruments><!--" + QByteArray(4 * 1024 * 1024 - 40, 'c') + "--></instruments>";
          }},
     };
-    std::printf("hostile instrument data side files, read as the tools read them (best of %d):\n",
-                BenchSupport::runs);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("hostile instrument data side files, read as the tools read them (best of %d; load %s):\n",
+                BenchSupport::runs, loadAverage.constData());
     std::printf("  %-30s %9s %11s %11s %11s %13s  %s\n", "file", "MB", "load ms", "one ms", "dialog ms", "peak +MB",
                 "outcome");
     for (const Case &c : cases) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -130,7 +131,10 @@ int main(int argc, char **argv)
         {"200,000 fragments (17 MB)", 200000, 30},
         {"one fragment of 20 MB", 1, 20 * 1024 * 1024},
     };
-    std::printf("one large repository file, window opened once:\n");
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("one large repository file, window opened (fastest .. slowest of 3; load %s):\n",
+                loadAverage.constData());
     int round = 0;
     for (const Big &big : bigs) {
         CodeRepository::Folders one;
@@ -142,9 +146,15 @@ int main(int argc, char **argv)
         resetPeak();
         CodeRepositoryWindow bigWindow(&editor, nullptr, one);
         bigWindow.show();
-        const double ms = BenchSupport::bestMs([&] { bigWindow.prepareContent(); }, 1);
+        double low = 1e300;
+        double high = 0;
+        for (int run = 0; run < 3; ++run) {
+            const double ms = BenchSupport::bestMs([&] { bigWindow.prepareContent(); }, 1);
+            low = std::min(low, ms);
+            high = std::max(high, ms);
+        }
         const qint64 peak = statusKb("VmHWM");
-        std::printf("  %-36s %6.1f MB  open %8.1f ms  peak +%6.1f MB  (%d nodes)\n", big.name, mb, ms,
+        std::printf("  %-36s %6.1f MB  open %8.1f .. %8.1f ms  peak +%6.1f MB  (%d nodes)\n", big.name, mb, low, high,
                     double(peak - before) / 1024, countItems(bigWindow.tree()->invisibleRootItem()));
     }
     return 0;
