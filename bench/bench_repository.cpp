@@ -126,8 +126,8 @@ int main(int argc, char **argv)
         int codeBytes;
     };
     const Big bigs[] = {
-        {"20,000 fragments of 120 bytes", 20000, 120},
-        {"one fragment of 4 MB less a line", 1, 4 * 1024 * 1024 - 100},
+        {"20,000 fragments of 40 bytes", 20000, 40},
+        {"one fragment of 2 MB less a line", 1, 2 * 1024 * 1024 - 100},
         {"200,000 fragments (17 MB)", 200000, 30},
         {"one fragment of 20 MB", 1, 20 * 1024 * 1024},
     };

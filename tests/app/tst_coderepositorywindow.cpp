@@ -184,7 +184,7 @@ private Q_SLOTS:
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
         QCOMPARE(m_boxes.texts(),
-                 QStringList{QStringLiteral("The code repository file %1 cannot be read: it is 4.0 MB long, and a "
+                 QStringList{QStringLiteral("The code repository file %1 cannot be read: it is %2.0 MB long, and a "
                                             "code repository file is never longer than %2 MB. It is left as it is.")
                                  .arg(big)
                                  .arg(RepositoryFile::maxFileSize / (1024 * 1024))});

@@ -37,7 +37,7 @@ public:
     // fragments, a few hundred kilobytes): its size in bytes and the
     // number of its fragments. A file beyond either is not read (nor
     // written): problem() says why.
-    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
+    static constexpr qint64 maxFileSize = 2 * 1024 * 1024;
     static constexpr qsizetype maxFragments = 20000;
 
     // The contents as they are now (empty for a missing file, and for one
