@@ -3,8 +3,12 @@
 // one instrument for the i-statement window and p-Fields mapping): elements
 // 300,000 deep, 200,000 "instr" elements (37 MB), an entity bomb, and the
 // largest data within the limits. Each is refused or read at once; the
-// figures are the time and the growth of the resident memory's peak.
+// figures are the time (the load alone, one instrument, and the Instrument
+// Properties dialog opened over it, its tree filled and shown) and the growth of the
+// resident memory's peak.
 #include "app/instruments/documentdatastore.h"
+#include "app/instruments/instrumentpropertiesdialog.h"
+#include "app/widgets/messages.h"
 #include "core/csound/documentdata.h"
 #include "core/csound/instrumentdata.h"
 #include "core/document/document.h"
@@ -89,6 +93,9 @@ QByteArray bomb()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The dialog's report of what it cannot read is answered at once.
+    Platform::setMessageHandler(
+        [](const QString &, Platform::MessageKind, const QString &) { return Platform::MessageAnswer::Cancel; });
     QTemporaryDir dir;
     const QString orc = dir.filePath(QStringLiteral("deep.orc"));
     const QString side = DocumentData::sideFilePath(orc);
@@ -104,11 +111,20 @@ int main(int argc, char **argv)
         {"entity bomb", [] { return bomb(); }},
         {"49,999 instr, one number", [] { return manyInstruments(49999, 200, false); }},
         {"49,999 instr, 32,767 numbers", [] { return manyInstruments(49999, 200, true); }},
-        {"24 instr x 2,000 p-fields", [] { return wideInstruments(24, 2000); }},
+        {"400 instr x 20 p-fields", [] { return wideInstruments(400, 20); }},
+        {"19,999 instr, one number", [] { return manyInstruments(19999, 140, false); }},
+        {"19,999 instr, distinct numbers", [] { return manyInstruments(19999, 140, true); }},
+        {"9 instr x 2,000 p-fields", [] { return wideInstruments(9, 2000); }},
+        {"a comment of 4 MB less 40 bytes", [] {
+             return "<instruments><!--" + QByteArray(4 * 1024 * 1024 - 40, 'c') + "--></instruments>";
+         }},
     };
-    std::printf("hostile instrument data side files, read as the tools read them (best of %d):\n",
-                BenchSupport::runs);
-    std::printf("  %-30s %9s %11s %11s %13s  %s\n", "file", "MB", "load ms", "one ms", "peak +MB", "outcome");
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("hostile instrument data side files, read as the tools read them (best of %d; load %s):\n",
+                BenchSupport::runs, loadAverage.constData());
+    std::printf("  %-30s %9s %11s %11s %11s %13s  %s\n", "file", "MB", "load ms", "one ms", "dialog ms", "peak +MB",
+                "outcome");
     for (const Case &c : cases) {
         {
             const QByteArray bytes = c.bytes();
@@ -136,7 +152,12 @@ int main(int argc, char **argv)
                 InstrumentData::readInstrument(7, block);
         });
         const qint64 peak = statusKb("VmHWM");
-        std::printf("  %-30s %9.1f %11.1f %11.1f %13.1f  %s\n", c.name, mb, load, one,
+        const double dialog = BenchSupport::bestMs([&] {
+            InstrumentPropertiesDialog d(&store);
+            d.show();
+            QCoreApplication::processEvents();
+        });
+        std::printf("  %-30s %9.1f %11.1f %11.1f %11.1f %13.1f  %s\n", c.name, mb, load, one, dialog,
                     double(peak - before) / 1024, qPrintable(outcome.left(110)));
     }
     return 0;

@@ -1,16 +1,20 @@
 // The Code Repository window over a repository of 5,000 fragments: opening
 // it (listing and reading the files, building the tree of the stored view)
-// and filling each of the five views. Target: under 100 ms each.
+// and filling each of the five views. Target: under 100 ms each. Then one
+// large file at a time, at the limits of what is read and beyond them.
 #include "app/repository/coderepositorywindow.h"
+#include "app/widgets/messages.h"
 #include "benchsupport.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,6 +39,45 @@ void writeRepository(const QString &folder)
         }
         file.write(out);
     }
+}
+
+// One file of n fragments, each codeBytes of code on one stored line.
+void writeOneFile(const QString &folder, int n, int codeBytes)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/big.csr"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray code(codeBytes, 'k');
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        out += "[Fragment " + QByteArray::number(i) + "]\nCode=" + code + "\nAuthor=Author " + QByteArray::number(i % 40)
+               + "\nCategory=Category " + QByteArray::number(i % 12) + "\n\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+}
+
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 int countItems(QTreeWidgetItem *parent)
@@ -69,6 +112,50 @@ int main(int argc, char **argv)
         const double ms = BenchSupport::bestMs([&] { window.setView(CodeRepository::View(view)); });
         std::printf("fill the %-20s view (%5d nodes)          %8.1f ms  (target 100 ms)\n", names[view],
                     countItems(window.tree()->invisibleRootItem()), ms);
+    }
+
+    // Files at and beyond the limits: the window opened over each (the file
+    // read, the tree filled, or the refusal told).
+    Platform::setMessageHandler([](const QString &text, Platform::MessageKind, const QString &) {
+        std::printf("    told: %s\n", qPrintable(text.left(150)));
+        return Platform::MessageAnswer::Ok;
+    });
+    struct Big {
+        const char *name;
+        int fragments;
+        int codeBytes;
+    };
+    const Big bigs[] = {
+        {"20,000 fragments of 40 bytes", 20000, 40},
+        {"one fragment of 2 MB less a line", 1, 2 * 1024 * 1024 - 100},
+        {"200,000 fragments (17 MB)", 200000, 30},
+        {"one fragment of 20 MB", 1, 20 * 1024 * 1024},
+    };
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("one large repository file, window opened (fastest .. slowest of 3; load %s):\n",
+                loadAverage.constData());
+    int round = 0;
+    for (const Big &big : bigs) {
+        CodeRepository::Folders one;
+        one.user = dir.filePath(QStringLiteral("user%1").arg(round));
+        one.shipped = {dir.filePath(QStringLiteral("big%1").arg(round++))};
+        writeOneFile(one.shipped.first(), big.fragments, big.codeBytes);
+        const double mb = double(QFileInfo(one.shipped.first() + QStringLiteral("/big.csr")).size()) / (1024 * 1024);
+        const qint64 before = statusKb("VmRSS");
+        resetPeak();
+        CodeRepositoryWindow bigWindow(&editor, nullptr, one);
+        bigWindow.show();
+        double low = 1e300;
+        double high = 0;
+        for (int run = 0; run < 3; ++run) {
+            const double ms = BenchSupport::bestMs([&] { bigWindow.prepareContent(); }, 1);
+            low = std::min(low, ms);
+            high = std::max(high, ms);
+        }
+        const qint64 peak = statusKb("VmHWM");
+        std::printf("  %-36s %6.1f MB  open %8.1f .. %8.1f ms  peak +%6.1f MB  (%d nodes)\n", big.name, mb, low, high,
+                    double(peak - before) / 1024, countItems(bigWindow.tree()->invisibleRootItem()));
     }
     return 0;
 }

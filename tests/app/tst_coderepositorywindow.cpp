@@ -169,6 +169,29 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // A repository file beyond what any holds (here one fragment longer
+    // than the limit) is not read: Tools > Code Repository says so as the
+    // window opens, at once, and shows the other files' fragments.
+    void fileBeyondTheLimitsIsTold()
+    {
+        const QString big = m_folders.shipped.first() + QStringLiteral("/big.csr");
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Huge]\nCode=" + QByteArray(RepositoryFile::maxFileSize, 'k') + "\n");
+        file.close();
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QCOMPARE(m_boxes.texts(),
+                 QStringList{QStringLiteral("The code repository file %1 cannot be read: it is %2.0 MB long, and a "
+                                            "code repository file is never longer than %2 MB. It is left as it is.")
+                                 .arg(big)
+                                 .arg(RepositoryFile::maxFileSize / (1024 * 1024))});
+        QVERIFY(!findItem(win->tree(), QStringLiteral("Huge")));
+        QVERIFY(findItem(win->tree(), QStringLiteral("Simple oscillator")));
+    }
+
     // A click shows a fragment's fields; a change enables save, and Ctrl+S
     // writes them after the question.
     void showAndSave()

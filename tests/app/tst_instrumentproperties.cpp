@@ -6,6 +6,7 @@
 #include "app/instruments/instrumentpropertiesdialog.h"
 #include "app/instruments/istatementwindow.h"
 #include "app/widgets/errorreporter.h"
+#include "core/csound/documentdata.h"
 #include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "core/document/document.h"
@@ -325,8 +326,9 @@ private Q_SLOTS:
         QTest::addRow("200,000 instruments")
             << wide
             << QStringLiteral("The stored data cannot be read: it is %1 MB long, and stored data is never longer "
-                              "than 16 MB. It is left as it is.")
-                   .arg(double(wide.size()) / (1024 * 1024), 0, 'f', 1);
+                              "than %2 MB. It is left as it is.")
+                   .arg(double(wide.size()) / (1024 * 1024), 0, 'f', 1)
+                   .arg(DocumentData::maxBlockSize / (1024 * 1024));
         QTest::addRow("entity bomb")
             << QByteArray("<!DOCTYPE instruments [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
                           "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><instruments><instr number=\"1\" "
@@ -526,6 +528,71 @@ private Q_SLOTS:
         }));
     }
 
+    // Ctrl+D, Cancel on the report of what cannot be read, OK with nothing
+    // changed, five times: the side file is the same after every OK as
+    // after the first, however the elements that cannot be read stand (an
+    // instrument inside one, two of them, at the start and the end), and it
+    // never holds what the next read refuses (a processing instruction
+    // whose target holds U+FFFD or a control character).
+    void okWithNothingChangedKeepsTheSideFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("tree");
+        QTest::addRow("instrument inside a kept one")
+            << QByteArray("<instruments><instr number=\"x\"><instr number=\"2\"/></instr></instruments>")
+            << QStringList{};
+        QTest::addRow("kept ones first and last")
+            << QByteArray("<instruments><instr number=\"x\"><instr number=\"2\"/></instr><instr number=\"3\"/>"
+                          "<instr number=\"3\"><instr number=\"4\"/></instr></instruments>")
+            << QStringList{QStringLiteral("[instr 3]")};
+        QTest::addRow("processing instructions")
+            << QByteArray("<?m\xEF\xBF\xBD?><instruments><instr number=\"1\"/><instr number=\"x\">"
+                          "<?m\x7F?></instr></instruments><?m\xEF\xBF\xBD?>")
+            << QStringList{QStringLiteral("[instr 1]")};
+        QTest::addRow("Latin-1 side file")
+            << QByteArray("<?m\xFF?><instruments><instr number=\"x\" name=\"\xE9\"/></instruments>")
+            << QStringList{};
+    }
+    void okWithNothingChangedKeepsTheSideFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, tree);
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        writeFile(side, bytes);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        QByteArray first;
+        for (int round = 1; round <= 5; ++round) {
+            // Active again once the dialog has closed, as the desktop makes it.
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            m_answers.boxes.clear();
+            m_answers.answers = {Platform::MessageAnswer::Cancel}; // no bug mail
+            bool stored = false;
+            const bool seen = ModalSupport::whenModal<Properties>(
+                [&] {
+                    // Its keys work while it is the active window.
+                    w.editor()->setFocus();
+                    QTest::keyClick(w.editor(), Qt::Key_D, Qt::ControlModifier);
+                },
+                [&](Properties *d) {
+                    QCOMPARE(treeTexts(d->tree()), tree);
+                    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+                    stored = !d->isVisible();
+                });
+            QVERIFY2(seen, qPrintable(QString::number(round) + QLatin1Char(' ') + m_answers.texts().join(QLatin1Char('|'))));
+            QVERIFY2(stored, qPrintable(m_answers.texts().join(QLatin1Char('|'))));
+            // The report of what cannot be read, at every load alike.
+            QCOMPARE(m_answers.boxes.size(), 1);
+            if (round == 1)
+                first = readBytes(side);
+            else
+                QCOMPARE(readBytes(side), first);
+        }
+    }
+
     // Stored data with instruments that cannot be read: the rest load, the
     // error is reported, and OK writes the unreadable ones back unchanged.
     void damagedDataIsNeverDropped()
@@ -552,7 +619,7 @@ private Q_SLOTS:
         m_answers.boxes.clear();
         QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), kProperties}));
         QCOMPARE(m_answers.texts(),
-                 QStringList{"The stored data cannot be read (line 1, column 31: Premature end of document.); it is "
+                 QStringList{"The stored data cannot be read (line 1, column 31: premature end of document); it is "
                              "left as it is."});
         QCOMPARE(readBytes(side), QByteArray("<instruments><instr number=\"1\">"));
     }

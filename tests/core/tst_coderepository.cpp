@@ -376,6 +376,71 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path), QByteArray("[ok]\nCode=1\nthis line is no entry\n"));
     }
 
+    // Files beyond what any repository holds are not read: each, in the
+    // user's folder or shipped, lists nothing and says why, and a change is
+    // refused with the same reason, the file left as it was; a change that
+    // would take a file beyond the limits is refused too. The files just
+    // within them are read.
+    void filesBeyondTheLimits_data()
+    {
+        QTest::addColumn<bool>("shipped");
+        QTest::addColumn<int>("fragments");
+        QTest::addColumn<int>("codeBytes");
+        QTest::addColumn<QString>("why"); // "" read; @ the file
+        const auto tooLong = [](qint64 bytes) {
+            return QStringLiteral("The code repository file @ cannot be read: it is %1 MB long, and a code "
+                                  "repository file is never longer than %2 MB. It is left as it is.")
+                .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
+                .arg(RepositoryFile::maxFileSize / (1024 * 1024));
+        };
+        const QString tooMany = QStringLiteral("The code repository file @ cannot be read: it holds more than %1 "
+                                               "code fragments, which no code repository file does. It is left as "
+                                               "it is.")
+                                    .arg(RepositoryFile::maxFragments);
+        const int most = int(RepositoryFile::maxFragments);
+        // "[Fn]\nCode=" and "\n" around each fragment's code.
+        const int oneLong = int(RepositoryFile::maxFileSize) - 20;
+        QTest::addRow("one fragment too long") << false << 1 << oneLong + 21 << tooLong(oneLong + 21 + 11);
+        QTest::addRow("one fragment too long, shipped") << true << 1 << oneLong + 21 << tooLong(oneLong + 21 + 11);
+        QTest::addRow("one fragment too many") << false << most + 1 << 1 << tooMany;
+        QTest::addRow("one fragment too many, shipped") << true << most + 1 << 1 << tooMany;
+        QTest::addRow("the most fragments") << false << most << 1 << QString();
+        QTest::addRow("the longest fragment") << true << 1 << oneLong << QString();
+    }
+    void filesBeyondTheLimits()
+    {
+        QFETCH(bool, shipped);
+        QFETCH(int, fragments);
+        QFETCH(int, codeBytes);
+        QFETCH(QString, why);
+        const QString path = (shipped ? shippedFolder() : userFolder()) + QStringLiteral("/big.csr");
+        QByteArray bytes;
+        const QByteArray code(codeBytes, 'k');
+        for (int i = 0; i < fragments; ++i)
+            bytes += "[F" + QByteArray::number(i) + "]\nCode=" + code + "\n";
+        QVERIFY(writeBytesMakingFolder(path, bytes));
+        CodeRepository repo = open();
+        const int file = repo.fileAt(path);
+        QVERIFY(file >= 0);
+        const CodeRepository::Result added = repo.addFragment(file, QStringLiteral("new"), {});
+        if (why.isEmpty()) {
+            QVERIFY(repo.problems().isEmpty());
+            QCOMPARE(repo.fragmentNames(file).size(), fragments);
+            QCOMPARE(repo.fragment(file, QStringLiteral("F0")).code.size(), codeBytes);
+            // Full: a change that would go beyond the limits is refused.
+            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::Failed));
+            QVERIFY2(added.message.contains(QStringLiteral("cannot")), qPrintable(added.message));
+        } else {
+            why.replace(QLatin1Char('@'), path);
+            QCOMPARE(repo.problems(), QStringList{why});
+            QVERIFY(repo.fragmentNames(file).isEmpty());
+            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::Failed));
+            QCOMPARE(added.message, why);
+        }
+        QCOMPARE(readBytes(path), bytes);
+        QVERIFY(!QFileInfo::exists(userFolder() + QStringLiteral("/big.csr")) || !shipped);
+    }
+
     void findName_data()
     {
         QTest::addColumn<QString>("answer");

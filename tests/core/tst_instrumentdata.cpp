@@ -4,6 +4,7 @@
 #include "core/csound/documentdata.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -87,6 +88,155 @@ QStringList describe(const QList<Instrument> &list)
     for (const Instrument &ins : list)
         out << describe(ins);
     return out;
+}
+
+// Side files as people and other programs leave them: "instr" elements good
+// and bad (a number that is none, one stored twice, a p-field that cannot
+// be read), nested in each other and in other elements, among comments,
+// processing instructions and text, before and after the root too, with
+// values holding every character that needs care.
+class SideFileShapes
+{
+public:
+    explicit SideFileShapes(quint32 seed) : m_random(seed) {}
+
+    QString block()
+    {
+        QString out;
+        if (chance(4))
+            out += QStringLiteral("<?xml version=\"1.0\"?>\r\n");
+        out += misc();
+        out += QStringLiteral("<instruments>");
+        const int n = pick(5);
+        for (int i = 0; i < n; ++i)
+            out += child(0);
+        out += QStringLiteral("</instruments>");
+        out += misc();
+        return out;
+    }
+
+private:
+    int pick(int n) { return int(m_random.bounded(n)); }
+    bool chance(int n) { return pick(n) == 0; }
+
+    QString value()
+    {
+        static const QStringList parts{
+            QStringLiteral("a"), QStringLiteral("&amp;"), QStringLiteral("&lt;"), QStringLiteral(">"),
+            QStringLiteral("&quot;"), QStringLiteral("'"), QStringLiteral("?"), QStringLiteral("&#9;"),
+            QStringLiteral("&#10;"), QStringLiteral("&#13;"), QStringLiteral("\t"), QStringLiteral(" "),
+            QStringLiteral("\uFFFD"), QStringLiteral("\u007F"), QStringLiteral("\u0085"), QStringLiteral("\u00e9"),
+            QStringLiteral("\U0001D11E"), QStringLiteral("&#63;")};
+        QString out;
+        const int n = pick(4);
+        for (int i = 0; i < n; ++i)
+            out += parts.at(pick(int(parts.size())));
+        return out;
+    }
+    QString number()
+    {
+        static const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                         QStringLiteral("x"), QStringLiteral("-4"), QStringLiteral(" 2 ")};
+        return numbers.at(pick(int(numbers.size())));
+    }
+    QString misc()
+    {
+        QString out;
+        const int n = pick(3);
+        for (int i = 0; i < n; ++i) {
+            switch (pick(4)) {
+            case 0:
+                out += QStringLiteral("<!-- ") + QStringLiteral("c\u00e9\uFFFD").left(pick(4)) + QStringLiteral(" -->");
+                break;
+            case 1:
+                out += QStringLiteral("<?m\uFFFD?>");
+                break;
+            case 2:
+                out += QStringLiteral("<?m\u007F?>");
+                break;
+            default:
+                out += QStringLiteral("<?pi d\uFFFD \u0085?>");
+                break;
+            }
+            if (chance(2))
+                out += QStringLiteral("\r\n");
+        }
+        return out;
+    }
+    QString child(int depth)
+    {
+        switch (depth > 3 ? 3 : pick(6)) {
+        case 0:
+        case 1: {
+            QString out = QStringLiteral("<instr");
+            if (!chance(6))
+                out += QStringLiteral(" number=\"") + number() + QLatin1Char('"');
+            if (chance(2))
+                out += QStringLiteral(" name=\"") + value() + QLatin1Char('"');
+            if (chance(3))
+                out += QStringLiteral(" description='") + value() + QLatin1Char('\'');
+            const int n = pick(4);
+            if (n == 0)
+                return out + QStringLiteral("/>");
+            out += QLatin1Char('>');
+            for (int i = 0; i < n; ++i)
+                out += child(depth + 1);
+            return out + QStringLiteral("</instr>");
+        }
+        case 2: {
+            QString out = QStringLiteral("<p number=\"") + (chance(8) ? QStringLiteral("y") : number())
+                          + QLatin1Char('"');
+            if (chance(2))
+                out += QStringLiteral(" name=\"") + value() + QLatin1Char('"');
+            if (chance(4))
+                out += QStringLiteral(" format=\"") + (chance(3) ? QStringLiteral("300") : QStringLiteral("1"))
+                       + QLatin1Char('"');
+            if (chance(4))
+                out += QStringLiteral(" other=\"") + value() + QLatin1Char('"');
+            return out + QStringLiteral("/>");
+        }
+        case 3:
+            return misc() + (chance(2) ? QStringLiteral(" t\u00e9xt &amp; ") : QString());
+        case 4:
+            return QStringLiteral("<![CDATA[a < b]]>");
+        default: {
+            QString out = QStringLiteral("<group>");
+            const int n = pick(3);
+            for (int i = 0; i < n; ++i)
+                out += child(depth + 1);
+            return out + QStringLiteral("</group>");
+        }
+        }
+    }
+
+    QRandomGenerator m_random;
+};
+
+// What the Instrument Properties dialog stores when OK is pressed with
+// nothing changed: the instruments it read and the elements it kept, merged
+// into the block. Empty when the store is refused (why says why).
+QString storedUnchanged(const QString &block, QString *why)
+{
+    const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(block);
+    if (!loaded.unreadable.isEmpty()) {
+        *why = loaded.unreadable;
+        return QString();
+    }
+    QList<Instrument> list = loaded.instruments;
+    QString merged;
+    if (!DocumentData::mergeElement(block, InstrumentData::elementName.toString(),
+                                    InstrumentData::instrumentsXml(list, loaded.kept), &merged, why))
+        return QString();
+    return merged;
+}
+
+QStringList loadedText(const QString &block)
+{
+    const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(block);
+    QStringList out{loaded.unreadable};
+    for (const Instrument &ins : loaded.instruments)
+        out << InstrumentData::instrumentXml(ins);
+    return out << QStringLiteral("kept:") << loaded.kept;
 }
 
 } // namespace
@@ -243,21 +393,23 @@ private Q_SLOTS:
                                                "which stored data never does. It is left as it is.");
         QTest::addRow("300,000 deep") << deep(300000) << tooDeep;
         QTest::addRow("65 deep") << deep(63) << tooDeep;
-        QTest::addRow("50,001 elements")
-            << QStringLiteral("<instruments>") + QStringLiteral("<instr number=\"1\"/>").repeated(50000)
+        QTest::addRow("one element too many")
+            << QStringLiteral("<instruments>") + QStringLiteral("<instr number=\"1\"/>").repeated(DocumentData::maxElements)
                    + QStringLiteral("</instruments>")
-            << "The stored data cannot be read: it holds more than 50000 elements, which stored data never does. "
-               "It is left as it is.";
+            << QStringLiteral("The stored data cannot be read: it holds more than %1 elements, which stored data "
+                              "never does. It is left as it is.")
+                   .arg(DocumentData::maxElements);
         QTest::addRow("2,001 p-fields")
             << QStringLiteral("<instruments><instr number=\"1\">") + QStringLiteral("<p number=\"1\"/>").repeated(2001)
                    + QStringLiteral("</instr></instruments>")
             << "The stored data cannot be read: an instrument in it has more than 2000 p-fields, which no "
                "instrument has. It is left as it is.";
-        QTest::addRow("longer than 16 MB")
-            << QStringLiteral("<instruments><!--") + QString(16 * 1024 * 1024, QLatin1Char('x'))
+        QTest::addRow("longer than the limit")
+            << QStringLiteral("<instruments><!--") + QString(DocumentData::maxBlockSize, QLatin1Char('x'))
                    + QStringLiteral("--></instruments>")
-            << "The stored data cannot be read: it is 16.0 MB long, and stored data is never longer than 16 MB. It "
-               "is left as it is.";
+            << QStringLiteral("The stored data cannot be read: it is %1.0 MB long, and stored data is never longer "
+                              "than %1 MB. It is left as it is.")
+                   .arg(DocumentData::maxBlockSize / (1024 * 1024));
         const QString doctype = QStringLiteral("The stored data cannot be read: it holds a document type declaration "
                                                "(<!DOCTYPE>), which stored data never has. It is left as it is.");
         QString bomb = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE instruments [\n<!ENTITY a0 \"lol\">\n");
@@ -269,10 +421,10 @@ private Q_SLOTS:
             << "<!DOCTYPE instruments><instruments><instr number=\"1\"/></instruments>" << doctype;
         QTest::addRow("an entity never declared")
             << "<instruments><instr number=\"1\" name=\"&x;\"/></instruments>"
-            << "The stored data cannot be read (line 1, column 40: Entity 'x' not declared.); it is left as it is.";
+            << "The stored data cannot be read (line 1, column 40: entity 'x' not declared); it is left as it is.";
         QTest::addRow("not well-formed")
             << "<instruments><instr number=\"1\">"
-            << "The stored data cannot be read (line 1, column 31: Premature end of document.); it is left as it "
+            << "The stored data cannot be read (line 1, column 31: premature end of document); it is left as it "
                "is.";
     }
     void hostileDataIsRefused()
@@ -337,6 +489,94 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("<instr number=\"x\" name=\"a &amp; b\">\r\n<p number=\"1\" "
                                              "name=\"\U0001D11E&#63;\"/>\r\n</instr>\r\n"),
                               QStringLiteral("<instr number=\"2\">\r\n<p/>\r\n</instr>\r\n")}));
+    }
+    // Storing what was read, unchanged, changes nothing: the first store
+    // puts the block in its layout and every later one writes the same
+    // bytes, and each reads back as the block did (the same instruments,
+    // the same elements kept). Over hand-made shapes (an "instr" inside a
+    // kept one, at the start and the end, two kept at once, nested two
+    // deep) and generated side files.
+    void storingUnchangedDataChangesNothing_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addRow("instrument inside a kept one")
+            << "<instruments><instr number=\"x\"><instr number=\"2\"/></instr></instruments>";
+        QTest::addRow("kept one first and last")
+            << "<instruments><instr number=\"x\"><instr number=\"2\"/></instr><instr number=\"3\"/>"
+               "<instr number=\"y\"><instr number=\"3\"/><instr number=\"4\"><p number=\"1\"/></instr></instr>"
+               "</instruments>";
+        QTest::addRow("nested two deep")
+            << "<instruments><instr number=\"1\"><p number=\"1\"/><instr number=\"2\"><p number=\"1\"/>"
+               "<instr number=\"z\"><instr number=\"5\"/></instr></instr></instr></instruments>";
+        QTest::addRow("stored twice, inside")
+            << "<instruments><instr number=\"1\"/><instr number=\"1\"><instr number=\"1\"/></instr></instruments>";
+        QTest::addRow("values that need references")
+            << "<?m\uFFFD?><instruments><instr number=\"1\" name=\"a&#9;b&#10;c&#13;d\"/>"
+               "<instr number=\"q\" name=\"&#9;\"><?m\u007F?></instr></instruments><?n?>";
+        SideFileShapes shapes(6504);
+        for (int i = 0; i < 400; ++i)
+            QTest::addRow("generated %d", i) << shapes.block();
+    }
+    void storingUnchangedDataChangesNothing()
+    {
+        QFETCH(QString, block);
+        QString why;
+        const QStringList read = loadedText(block);
+        if (!read.first().isEmpty())
+            QSKIP("not a block the tools read");
+        const QString first = storedUnchanged(block, &why);
+        QVERIFY2(!first.isEmpty(), qPrintable(why));
+        QCOMPARE(loadedText(first), read);
+        QString stored = first;
+        for (int round = 2; round <= 5; ++round) {
+            stored = storedUnchanged(stored, &why);
+            QCOMPARE(stored, first);
+        }
+    }
+
+    // A store writes only what the next read takes: a value holding a
+    // character no XML text can hold is refused with the reason, and so is
+    // a block beyond the limits of data.
+    void storeRefusesWhatWouldNotReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("why");
+        QTest::addRow("control character") << QStringLiteral("a\u0001b") << 1
+                                           << "The data cannot be stored: it holds the character U+0001, which stored data "
+                                              "cannot hold. The stored data is left as it is.";
+        QTest::addRow("U+FFFF") << QStringLiteral("\uFFFF") << 1
+                                << "The data cannot be stored: it holds the character U+FFFF, which stored data cannot hold. "
+                                   "The stored data is left as it is.";
+        QTest::addRow("half a surrogate pair")
+            << QString(QChar(0xD834)) + QStringLiteral("x") << 1
+            << "The data cannot be stored: it holds the character U+D834, which stored data cannot hold. The stored "
+               "data is left as it is.";
+        QTest::addRow("too many elements")
+            << QStringLiteral("n") << int(DocumentData::maxElements)
+            << QStringLiteral("The data cannot be stored: it would not read back (it holds more than %1 elements). "
+                              "The stored data is left as it is.")
+                   .arg(DocumentData::maxElements);
+    }
+    void storeRefusesWhatWouldNotReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        QFETCH(QString, why);
+        QList<Instrument> list;
+        for (int i = 0; i < count; ++i) {
+            Instrument ins;
+            ins.number = i % 30000 + 1;
+            ins.name = name;
+            list << ins;
+        }
+        const QString old = QStringLiteral("<instruments/>\r\n");
+        QString merged = old;
+        QString error;
+        QVERIFY(!DocumentData::mergeElement(old, InstrumentData::elementName.toString(),
+                                            InstrumentData::instrumentsXml(list), &merged, &error));
+        QCOMPARE(error, why);
+        QCOMPARE(merged, old);
     }
 };
 

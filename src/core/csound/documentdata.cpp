@@ -1,5 +1,6 @@
 #include "core/csound/documentdata.h"
 
+#include "core/base/messagetext.h"
 #include "core/document/tagsections.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
@@ -9,6 +10,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 
 namespace DocumentData {
 
@@ -46,30 +48,65 @@ QString nodeText(const QDomNode &node)
     return text;
 }
 
+// The first character of the text that no XML text can hold (a control
+// character other than TAB, LF and CR; U+FFFE, U+FFFF; half a surrogate
+// pair), or none.
+std::optional<char32_t> characterNotHeld(const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xE000 && c != 0xFFFE && c != 0xFFFF)
+            continue;
+        return char32_t(c);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace {
+
+QString sizeReason(qint64 length)
+{
+    if (length <= maxBlockSize)
+        return QString();
+    return QStringLiteral("it is %1 MB long, and stored data is never longer than %2 MB")
+        .arg(double(length) / (1024 * 1024), 0, 'f', 1)
+        .arg(maxBlockSize / (1024 * 1024));
+}
+
 } // namespace
 
 QString sizeRefusal(qint64 length)
 {
-    if (length <= maxBlockSize)
+    const QString reason = sizeReason(length);
+    if (reason.isEmpty())
         return QString();
-    return QStringLiteral("The stored data cannot be read: it is %1 MB long, and stored data is never longer than "
-                          "%2 MB. It is left as it is.")
-        .arg(double(length) / (1024 * 1024), 0, 'f', 1)
-        .arg(maxBlockSize / (1024 * 1024));
+    return QStringLiteral("The stored data cannot be read: %1. It is left as it is.").arg(reason);
 }
 
 BlockReader::BlockReader(const QString &block)
     : m_xml(block.size() > maxBlockSize ? QString() : block)
 {
     m_xml.setNamespaceProcessing(false);
-    refuse(sizeRefusal(block.size()));
+    refuse(sizeReason(block.size()), sizeRefusal(block.size()));
 }
 
-bool BlockReader::refuse(const QString &why)
+bool BlockReader::refuse(const QString &reason, const QString &sentence)
 {
-    if (why.isEmpty())
+    if (reason.isEmpty())
         return false;
-    m_error = why;
+    m_reason = reason;
+    m_error = sentence;
     return true;
 }
 
@@ -80,25 +117,30 @@ bool BlockReader::next()
     if (m_xml.atEnd())
         return false;
     switch (m_xml.readNext()) {
-    case QXmlStreamReader::Invalid:
-        refuse(QStringLiteral("The stored data cannot be read (line %1, column %2: %3); it is left as it is.")
-                   .arg(m_xml.lineNumber())
-                   .arg(m_xml.columnNumber())
-                   .arg(m_xml.errorString()));
+    case QXmlStreamReader::Invalid: {
+        const QString where = QStringLiteral("line %1, column %2: %3")
+                                  .arg(m_xml.lineNumber())
+                                  .arg(m_xml.columnNumber())
+                                  .arg(MessageText::clause(m_xml.errorString()));
+        refuse(where, QStringLiteral("The stored data cannot be read (%1); it is left as it is.").arg(where));
         return false;
+    }
     case QXmlStreamReader::DTD:
-        refuse(QStringLiteral("The stored data cannot be read: it holds a document type declaration (<!DOCTYPE>), "
+        refuse(QStringLiteral("it holds a document type declaration (<!DOCTYPE>)"),
+               QStringLiteral("The stored data cannot be read: it holds a document type declaration (<!DOCTYPE>), "
                               "which stored data never has. It is left as it is."));
         return false;
     case QXmlStreamReader::StartElement:
         if (++m_depth > maxDepth) {
-            refuse(QStringLiteral("The stored data cannot be read: its elements nest more than %1 deep, which "
+            refuse(QStringLiteral("its elements nest more than %1 deep").arg(maxDepth),
+                   QStringLiteral("The stored data cannot be read: its elements nest more than %1 deep, which "
                                   "stored data never does. It is left as it is.")
                        .arg(maxDepth));
             return false;
         }
         if (++m_elements > maxElements) {
-            refuse(QStringLiteral("The stored data cannot be read: it holds more than %1 elements, which stored "
+            refuse(QStringLiteral("it holds more than %1 elements").arg(maxElements),
+                   QStringLiteral("The stored data cannot be read: it holds more than %1 elements, which stored "
                                   "data never does. It is left as it is.")
                        .arg(maxElements));
             return false;
@@ -214,6 +256,15 @@ QString formatXml(const QDomNode &node, int level)
         const QString text = nodeText(node);
         return (text.contains(QLatin1Char('\r')) ? QString() : tabs) + text + kBreak;
     }
+    case QDomNode::ProcessingInstructionNode: {
+        // Written as the reader took it: with no data, no blank before "?>"
+        // (the reader takes a target such as "m\uFFFD" whole only then).
+        const QDomProcessingInstruction pi = node.toProcessingInstruction();
+        QString out = tabs + QStringLiteral("<?") + pi.target();
+        if (!pi.data().isEmpty())
+            out += QLatin1Char(' ') + pi.data();
+        return out + QStringLiteral("?>") + kBreak;
+    }
     case QDomNode::EntityNode:
         return QString();
     case QDomNode::DocumentNode:
@@ -232,33 +283,50 @@ QString formatXml(const QDomNode &node, int level)
 bool mergeElement(const QString &block, const QString &name, const QString &element, QString *merged,
                   QString *error)
 {
-    if (block.trimmed().isEmpty()) {
-        *merged = element;
-        return true;
-    }
-    // Read once at bounded cost before the object model takes it.
-    if (!readable(block, error))
-        return false;
-    QDomDocument doc;
-    if (!doc.setContent(block)) {
-        *error = QStringLiteral("The stored data cannot be read; it is left as it is.");
-        return false;
-    }
     QString out;
-    const QDomNodeList top = doc.childNodes();
-    for (int i = 0; i < top.size(); ++i) {
-        const QDomNode node = top.at(i);
-        if (node.isElement()) {
-            if (node.toElement().tagName() != name) {
-                *error = QStringLiteral("The stored data holds the element <%1>, which cannot be replaced.")
-                             .arg(node.toElement().tagName());
-                return false;
-            }
-            continue;
+    if (!block.trimmed().isEmpty()) {
+        // Read once at bounded cost before the object model takes it.
+        if (!readable(block, error))
+            return false;
+        QDomDocument doc;
+        if (!doc.setContent(block)) {
+            *error = QStringLiteral("The stored data cannot be read; it is left as it is.");
+            return false;
         }
-        out += formatXml(node, 0);
+        const QDomNodeList top = doc.childNodes();
+        for (int i = 0; i < top.size(); ++i) {
+            const QDomNode node = top.at(i);
+            if (node.isElement()) {
+                if (node.toElement().tagName() != name) {
+                    *error = QStringLiteral("The stored data holds the element <%1>, which cannot be replaced.")
+                                 .arg(node.toElement().tagName());
+                    return false;
+                }
+                continue;
+            }
+            out += formatXml(node, 0);
+        }
     }
-    *merged = out + element;
+    out += element;
+    // What the next read would refuse is not stored: a character no XML
+    // text can hold (a control character typed into a name), a block
+    // beyond the limits.
+    if (const std::optional<char32_t> c = characterNotHeld(out)) {
+        *error = QStringLiteral("The data cannot be stored: it holds the character U+%1, which stored data cannot "
+                                "hold. The stored data is left as it is.")
+                     .arg(QString::number(uint(*c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        return false;
+    }
+    BlockReader reader(out);
+    while (reader.next()) {
+    }
+    if (!reader.error().isEmpty()) {
+        *error = QStringLiteral("The data cannot be stored: it would not read back (%1). The stored data is left "
+                                "as it is.")
+                     .arg(reader.reason());
+        return false;
+    }
+    *merged = out;
     return true;
 }
 

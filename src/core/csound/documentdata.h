@@ -32,11 +32,13 @@ QString sideFilePath(const QString &documentPath);
 QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText,
                   QString *why = nullptr);
 
-// What no block a person or the program writes comes near: its length in
-// characters (for a side file, its size in bytes), the number of its
-// elements and how deep they nest. A block beyond one of them is not read.
-inline constexpr qsizetype maxBlockSize = 16 * 1024 * 1024;
-inline constexpr qsizetype maxElements = 50000;
+// What no block a person or the program writes comes near (the data of a
+// few hundred instruments is some thousands of elements, well under a
+// megabyte): its length in characters (for a side file, its size in
+// bytes), the number of its elements and how deep they nest. A block beyond
+// one of them is not read; what is within them reads at once.
+inline constexpr qsizetype maxBlockSize = 4 * 1024 * 1024;
+inline constexpr qsizetype maxElements = 20000;
 inline constexpr int maxDepth = 64;
 
 // The reason a block of the length cannot be read, or empty when the
@@ -63,12 +65,16 @@ public:
     qint64 offset() const { return m_xml.characterOffset(); }
     // Why the block cannot be read, in a sentence; empty while it can.
     const QString &error() const { return m_error; }
+    // The same reason as a clause ("line 1, column 9: premature end of
+    // document", "its elements nest more than 64 deep").
+    const QString &reason() const { return m_reason; }
 
 private:
-    bool refuse(const QString &why);
+    bool refuse(const QString &reason, const QString &sentence);
 
     QXmlStreamReader m_xml;
     QString m_error;
+    QString m_reason;
     int m_depth = 0;
     qsizetype m_elements = 0;
 };
@@ -93,8 +99,10 @@ QString formatXml(const QDomNode &node, int level);
 // comment) stay in their order and the element comes after them. element is
 // the element's text in the block's layout. A block that is empty or blank
 // holds nothing. False, with the reason in *error, when the old block does
-// not parse (it is never dropped unseen) or its top-level element has
-// another name (a block holds one element).
+// not parse (it is never dropped unseen), its top-level element has
+// another name (a block holds one element), or the merged block would not
+// read back (a character no XML text can hold, a block beyond the limits):
+// nothing is stored that the next read refuses.
 bool mergeElement(const QString &block, const QString &name, const QString &element, QString *merged,
                   QString *error);
 

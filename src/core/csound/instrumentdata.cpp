@@ -60,6 +60,8 @@ struct Record {
     qsizetype fieldElements = 0;
     // Its p-fields are not wanted (another instrument is looked for).
     bool passedOver = false;
+    // The index of the "instr" element it stands inside, or -1.
+    qsizetype parent = -1;
 };
 
 void startInstrument(Record &r, const QXmlStreamAttributes &a)
@@ -159,6 +161,8 @@ Scan scan(const QString &block, std::optional<int> wanted = std::nullopt)
                     bool number = false;
                     r.passedOver = NumberText::toNumber(r.numberText, &number) != *wanted || !number;
                 }
+                if (!open.isEmpty())
+                    r.parent = open.last().first;
                 open.append({s.records.size(), reader.depth()});
                 s.records << r;
             } else if (name == u"p") {
@@ -291,6 +295,11 @@ QString escapeXml(QString text)
     text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
     text.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
     text.replace(QLatin1Char('?'), QStringLiteral("&#63;"));
+    // A reader makes every TAB and line break of an attribute value a
+    // blank; as references they read back as they were.
+    text.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("&#10;"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("&#13;"));
     return text;
 }
 
@@ -374,8 +383,16 @@ Loaded loadInstruments(const QString &block)
     loaded.unreadable = s.unreadable;
     QSet<int> numbers;
     QSet<qsizetype> kept;
+    // Whether each element is kept, or stands inside one that is: an
+    // element inside a kept one is written back with it, as part of its
+    // text, and is not read on its own as well.
+    QList<bool> inKept(s.records.size(), false);
     for (qsizetype i = 0; i < s.records.size(); ++i) {
         Record &r = s.records[i];
+        if (r.parent >= 0 && inKept.at(r.parent)) {
+            inKept[i] = true;
+            continue;
+        }
         if (r.ok && numbers.contains(r.instrument.number)) {
             r.error = QStringLiteral("Instrument %1 is stored twice; the second is kept as it is.")
                           .arg(r.instrument.number);
@@ -385,6 +402,7 @@ Loaded loadInstruments(const QString &block)
             if (loaded.error.isEmpty())
                 loaded.error = r.error;
             kept.insert(i);
+            inKept[i] = true;
             continue;
         }
         numbers.insert(r.instrument.number);

@@ -22,7 +22,7 @@ inline constexpr QStringView elementName = u"instruments";
 inline constexpr qsizetype maxFields = 2000;
 
 // "&" as "&amp;", "<" "&lt;", ">" "&gt;", '"' "&quot;", "'" "&#39;" and "?"
-// "&#63;".
+// "&#63;"; a TAB, LF and CR as "&#9;", "&#10;" and "&#13;".
 QString escapeXml(QString text);
 
 // The stored text of one "instr" element: attributes number, name and
@@ -61,7 +61,8 @@ struct Loaded {
     QList<Instrument> instruments;
     // The stored text of the "instr" elements that could not be read (a bad
     // number, a bad p-field, or a number an earlier instrument has), kept so
-    // that storing the list again loses none of them.
+    // that storing the list again loses none of them. An "instr" element
+    // inside a kept one is part of its text and is not read on its own.
     QStringList kept;
     // The first reason, or empty.
     QString error;

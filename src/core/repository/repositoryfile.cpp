@@ -45,14 +45,49 @@ SettingsStore &RepositoryFile::reader() const
     return *m_user;
 }
 
+QString RepositoryFile::sizeProblem(const QString &path) const
+{
+    const qint64 size = path.isEmpty() ? 0 : QFileInfo(path).size();
+    if (size <= maxFileSize)
+        return QString();
+    return QStringLiteral("The %1 %2 cannot be read: it is %3 MB long, and a code repository file is never longer "
+                          "than %4 MB. It is left as it is.")
+        .arg(kKind, path)
+        .arg(double(size) / (1024 * 1024), 0, 'f', 1)
+        .arg(maxFileSize / (1024 * 1024));
+}
+
+QString RepositoryFile::countProblem(const QString &path, const IniFile &contents) const
+{
+    if (contents.sections().size() <= maxFragments)
+        return QString();
+    return QStringLiteral("The %1 %2 cannot be read: it holds more than %3 code fragments, which no code repository "
+                          "file does. It is left as it is.")
+        .arg(kKind, path)
+        .arg(maxFragments);
+}
+
 IniFile RepositoryFile::contents() const
 {
-    return reader().contents();
+    // A file beyond the limits is not even read into memory.
+    const QString at = path();
+    if (!sizeProblem(at).isEmpty())
+        return IniFile();
+    IniFile ini = reader().contents();
+    if (!countProblem(at, ini).isEmpty())
+        return IniFile();
+    return ini;
 }
 
 QString RepositoryFile::problem() const
 {
-    return reader().fileError();
+    const QString at = path();
+    QString why = sizeProblem(at);
+    if (why.isEmpty())
+        why = reader().fileError();
+    if (why.isEmpty())
+        why = countProblem(at, reader().contents());
+    return why;
 }
 
 void RepositoryFile::writeAtChosenName()
@@ -68,6 +103,12 @@ void RepositoryFile::writeAtChosenName()
 
 bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error)
 {
+    // A file that is not read is not written over either.
+    if (const QString refused = problem(); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     SettingsStore *shipped = m_shipped.get();
     const QString userPath = m_userPath;
     return m_user->edit(
@@ -80,7 +121,22 @@ bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> 
                 }
                 ini = shipped->contents();
             }
-            return apply(ini, why);
+            if (!apply(ini, why))
+                return false;
+            // Nothing is written that the next read would refuse.
+            if (ini.sections().size() > maxFragments) {
+                *why = QStringLiteral("The %1 %2 cannot hold more than %3 code fragments.")
+                           .arg(kKind, userPath)
+                           .arg(maxFragments);
+                return false;
+            }
+            if (ini.toBytes().size() > maxFileSize) {
+                *why = QStringLiteral("The %1 %2 cannot be longer than %3 MB.")
+                           .arg(kKind, userPath)
+                           .arg(maxFileSize / (1024 * 1024));
+                return false;
+            }
+            return true;
         },
         error);
 }

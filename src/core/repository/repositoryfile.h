@@ -33,8 +33,16 @@ public:
     QString userPath() const { return m_userPath; }
     bool exists() const;
 
+    // What no repository file a person keeps comes near (a few thousand
+    // fragments, a few hundred kilobytes): its size in bytes and the
+    // number of its fragments. A file beyond either is not read (nor
+    // written): problem() says why.
+    static constexpr qint64 maxFileSize = 2 * 1024 * 1024;
+    static constexpr qsizetype maxFragments = 20000;
+
     // The contents as they are now (empty for a missing file, and for one
-    // that cannot be read or parsed: see problem()).
+    // that cannot be read or parsed, or is beyond the limits: see
+    // problem()).
     IniFile contents() const;
     // Why the file cannot be read; empty when it can.
     QString problem() const;
@@ -50,6 +58,10 @@ public:
 
 private:
     SettingsStore &reader() const;
+    // Why the file at path, or the contents read from it, go beyond the
+    // limits; empty when they do not.
+    QString sizeProblem(const QString &path) const;
+    QString countProblem(const QString &path, const IniFile &contents) const;
 
     QString m_userPath;
     QString m_shippedPath;

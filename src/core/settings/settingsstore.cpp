@@ -1,5 +1,7 @@
 #include "core/settings/settingsstore.h"
 
+#include "core/base/messagetext.h"
+
 #include "core/settings/inifile.h"
 #include "core/settings/settingsstorecounters.h"
 
@@ -323,7 +325,8 @@ void SettingsStore::Impl::refresh()
             stamp = now;
             loaded = true;
             unreadable = true;
-            error = QStringLiteral("The %1 %2 cannot be read: %3. %4").arg(kind, shown(path), why, unusableNote());
+            error = QStringLiteral("The %1 %2 cannot be read: %3. %4")
+                        .arg(kind, shown(path), MessageText::clause(why), unusableNote());
             return;
         }
     }
@@ -469,7 +472,8 @@ bool SettingsStore::Impl::change(Edit apply, QString *why)
     } else {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-            *why = QStringLiteral("The %1 %2 cannot be written: %3.").arg(kind, shown(path), file.errorString());
+            *why = QStringLiteral("The %1 %2 cannot be written: %3.")
+                       .arg(kind, shown(path), MessageText::clause(file.errorString()));
             return false;
         }
     }
