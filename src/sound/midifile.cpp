@@ -1,6 +1,6 @@
 #include "sound/midifile.h"
 
-#include "sound/reasontext.h"
+#include "core/base/messagetext.h"
 
 #include <QFile>
 
@@ -195,7 +195,7 @@ bool MidiFile::load(const QString &path, QString &error)
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("The file cannot be read: %1.").arg(asReason(file.errorString()));
+        error = QStringLiteral("The file cannot be read: %1.").arg(MessageText::clause(file.errorString()));
         return false;
     }
     if (!looksLikeMidi(file.peek(12)) || file.size() > kLargestFile) {

@@ -1,7 +1,7 @@
 #include "sound/midirenderer.h"
 
 #include "sound/midinotes.h"
-#include "sound/reasontext.h"
+#include "core/base/messagetext.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -97,7 +97,7 @@ std::unique_ptr<LoadedSynth> loadSynth(const QFileInfo &font, int sampleRate, QS
     loaded->synth = new_fluid_synth(loaded->settings);
     if (!loaded->synth) {
         error = lastSynthError.isEmpty() ? QStringLiteral("The synthesizer cannot be started.")
-                                         : QStringLiteral("The synthesizer cannot be started: %1.").arg(asReason(lastSynthError));
+                                         : QStringLiteral("The synthesizer cannot be started: %1.").arg(MessageText::clause(lastSynthError));
         return nullptr;
     }
     if (fluid_synth_sfload(loaded->synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED) {
@@ -145,7 +145,7 @@ bool MidiRenderer::open(const QString &path, const QString &soundFont, QString &
     QFile fontFile(soundFont);
     if (!font.isFile() || !fontFile.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("The soundfont %1 cannot be read: %2.")
-                    .arg(soundFont, font.isFile() ? asReason(fontFile.errorString()) : QStringLiteral("it is not a file"));
+                    .arg(soundFont, font.isFile() ? MessageText::clause(fontFile.errorString()) : QStringLiteral("it is not a file"));
         return false;
     }
     fontFile.close();

@@ -1,5 +1,7 @@
 #include "app/player/mediadevice.h"
 
+#include "core/base/messagetext.h"
+
 #include "core/sound/soundplayback.h"
 
 #include <QFileInfo>
@@ -41,20 +43,9 @@ bool isMidiExtension(const QString &ext)
 // "A"; a first word written otherwise (MIDI) stays as it is.
 QString withReason(const QString &sentence, const QString &reason)
 {
-    QString text = reason.trimmed();
-    if (text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("..")))
-        text.chop(1);
-    text = text.trimmed();
+    const QString text = MessageText::clause(reason);
     if (text.isEmpty())
         return sentence + QLatin1Char('.');
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end).isLetter())
-        ++end;
-    bool plain = end >= 2 && text.at(0).isUpper();
-    for (qsizetype i = 1; plain && i < end; ++i)
-        plain = text.at(i).isLower();
-    if (plain || (end == 1 && text.at(0) == QLatin1Char('A')))
-        text[0] = text.at(0).toLower();
     return sentence + QStringLiteral(" (") + text + QStringLiteral(").");
 }
 

@@ -1,5 +1,7 @@
 #include "core/sound/soundplayback.h"
 
+#include "core/base/messagetext.h"
+
 #include "core/system/appinfo.h"
 
 #include <QCoreApplication>
@@ -54,7 +56,7 @@ SoundPlayback *SoundPlayback::create(QString &error)
             failure = QStringLiteral("%1 is not installed.").arg(kLibraryName);
     }
     if (!create) {
-        error = QStringLiteral("The sound output cannot be loaded: %1").arg(failure);
+        error = QStringLiteral("The sound output cannot be loaded: %1.").arg(MessageText::clause(failure));
         return nullptr;
     }
     return create();
