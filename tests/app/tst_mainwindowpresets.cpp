@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -361,6 +362,62 @@ private Q_SLOTS:
         } else {
             QCOMPARE(w.statusLabel()->text(), QStringLiteral("csound failed with exit code 1."));
         }
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The buttons a narrow bar cannot show are listed by its extension
+    // button under their whole labels, so that presets whose labels begin
+    // alike are told apart; an item chosen there runs its preset.
+    void hiddenButtonsListedWhole()
+    {
+        QStringList labels;
+        for (int n = 1; n <= 30; ++n)
+            labels << QStringLiteral("Preset render %1").arg(n);
+        labels << QStringLiteral("Preset save & play") << QStringLiteral("Ten chars!");
+        const QString marker = folder() + QStringLiteral("/listed.ran");
+        for (const QString &label : labels) {
+            // The names differ from the labels: the list shows the labels.
+            writePreset(QStringLiteral("P ") + label, {{"Name", label},
+                                                      {"Command", "/usr/bin/touch"},
+                                                      {"Args", '"' + marker + QLatin1Char('"')},
+                                                      {"Window", "0"}});
+        }
+        MainWindow w;
+        QVERIFY(WindowSupport::showStarted(w));
+        auto *bar = w.findChild<PresetsBar *>();
+        QVERIFY(bar);
+        auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        // A window narrower than the bar's buttons.
+        w.resize(500, 400);
+        QTRY_VERIFY2(extension->isVisible(), "the bar shows every button");
+
+        QStringList listed;
+        QString chosen;
+        QTimer::singleShot(0, this, [&] {
+            QMenu *menu = nullptr;
+            if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000)
+                || !QTest::qWaitForWindowExposed(menu))
+                return;
+            QAction *last = nullptr;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                listed << MainWindowSupport::plainCaption(a->text());
+                last = a;
+            }
+            if (last) {
+                chosen = MainWindowSupport::plainCaption(last->text());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(last).center());
+            }
+            menu->close();
+        });
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTRY_VERIFY(!listed.isEmpty());
+        // The last buttons, those that do not fit, each under its whole label.
+        QCOMPARE(listed, labels.mid(labels.size() - listed.size()));
+        QCOMPARE(chosen, QStringLiteral("Ten chars!"));
+        QTRY_VERIFY(QFileInfo::exists(marker));
         QVERIFY(m_boxes.isEmpty());
     }
 };
