@@ -4,6 +4,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/presets/presetsbar.h"
+#include "app/widgets/errorreporter.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
 #include "core/settings/settings.h"
@@ -419,6 +420,44 @@ private Q_SLOTS:
         QCOMPARE(chosen, QStringLiteral("Ten chars!"));
         QTRY_VERIFY(QFileInfo::exists(marker));
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A window state stored as no 16-bit whole number is an error, told in
+    // the common error box: the action it belongs to does not start, and
+    // neither does what would follow it.
+    void badWindowStateIsTold_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("first action's, a word") << "Window" << "abc";
+        QTest::addRow("first action's, beyond 16 bits") << "Window" << "70000";
+        QTest::addRow("second action's") << "2ndWindow" << "max";
+    }
+    void badWindowStateIsTold()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        const QString first = folder() + QStringLiteral("/first.ran");
+        const QString second = folder() + QStringLiteral("/second.ran");
+        QFile::remove(first);
+        QFile::remove(second);
+        QList<QPair<QString, QString>> keys{{"Command", "/usr/bin/touch"}, {"Args", '"' + first + '"'},
+                                            {"Window", "0"}, {"2ndCommand", "/usr/bin/touch"},
+                                            {"2ndArgs", '"' + second + '"'}, {"2ndWindow", "0"}};
+        keys << qMakePair(key, stored);
+        writePreset(QStringLiteral("Render"), keys);
+        const QString document = folder() + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        const QString why = "The preset Render cannot run: its window state (" + key + ") is \"" + stored
+                            + "\", where a whole number is wanted: 0 Hidden, 1 Normal, 2 Minimized or 3 Maximized.";
+        QTRY_COMPARE(m_boxes.texts(),
+                     QStringList{ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::TypeMismatch)});
+        QCOMPARE(m_boxes.boxes.first().kind.icon, Platform::MessageIcon::Critical);
+        QTest::qWait(300);
+        QCOMPARE(QFileInfo::exists(first), key == QLatin1String("2ndWindow"));
+        QVERIFY(!QFileInfo::exists(second));
     }
 };
 
