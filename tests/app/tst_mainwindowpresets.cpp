@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +52,13 @@ class tst_mainwindowpresets : public QObject
         if (!bar || !bar->button(name))
             return nullptr;
         return qobject_cast<QToolButton *>(bar->widgetForAction(bar->button(name)));
+    }
+
+    // A shell script at path that may be run.
+    static bool writeScript(const QString &path, const QByteArray &body)
+    {
+        return writeBytesMakingFolder(path, "#!/bin/sh\n" + body)
+               && QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
 
     // Shows the main window with the document open and clicks the preset's
@@ -458,6 +466,72 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(QFileInfo::exists(first), key == QLatin1String("2ndWindow"));
         QVERIFY(!QFileInfo::exists(second));
+    }
+
+    // A program shown in a terminal: the terminal starts in the user's home,
+    // the program in the preset's folder. With "." first in PATH, a
+    // terminal's launcher script (as lxterm and uxterm are) that runs xterm
+    // by name never runs an "xterm" or "sh" lying in the document's folder;
+    // with a second action waiting or without one.
+    void terminalStartsInAFolderOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("secondAction");
+        QTest::addRow("alone") << false;
+        QTest::addRow("second action waiting") << true;
+    }
+    void terminalStartsInAFolderOfItsOwn()
+    {
+        QFETCH(bool, secondAction);
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const QString home = place.filePath(QStringLiteral("home"));
+        const QString bin = place.filePath(QStringLiteral("bin"));
+        const QString shared = place.filePath(QStringLiteral("shared pieces"));
+        const QString records = place.filePath(QStringLiteral("records"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(records));
+        // A launcher in the manner of lxterm, and the "xterm" it runs.
+        QVERIFY(writeScript(bin + QStringLiteral("/lxterm"),
+                            "pwd > '" + records.toUtf8() + "/terminal'\nexec xterm \"$@\"\n"));
+        QVERIFY(writeScript(bin + QStringLiteral("/xterm"), "[ \"$1\" = -e ] && shift\nexec \"$@\"\n"));
+        // What another user left in the shared folder.
+        for (const char *planted : {"xterm", "sh"})
+            QVERIFY(writeScript(shared + QLatin1Char('/') + QLatin1String(planted),
+                                "touch '" + records.toUtf8() + "/planted " + planted + "'\n"));
+        const QString document = shared + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray homeWas = qgetenv("HOME");
+        qputenv("PATH", ".:" + QFile::encodeName(bin) + ':' + path);
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qputenv("HOME", homeWas);
+        });
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"),
+                                        QStringLiteral("lxterm -e"));
+        QList<QPair<QString, QString>> keys{{"Command", "/bin/sh"},
+                                            {"Args", "-c \"pwd > '" + records + "/program'\""},
+                                            {"Folder", shared},
+                                            {"Window", "1"}};
+        if (secondAction) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+            keys << qMakePair(QStringLiteral("2ndArgs"), "\"" + records + "/second\"");
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Where"), keys);
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Where"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(records + QStringLiteral("/program")), 20000);
+        if (secondAction)
+            QTRY_VERIFY(QFileInfo::exists(records + QStringLiteral("/second")));
+        QTest::qWait(300);
+        QCOMPARE(readBytes(records + QStringLiteral("/terminal")).trimmed(), QFile::encodeName(home));
+        QCOMPARE(readBytes(records + QStringLiteral("/program")).trimmed(), QFile::encodeName(shared));
+        QCOMPARE(QDir(records).entryList(QDir::Files, QDir::Name),
+                 secondAction ? QStringList({"program", "second", "terminal"}) : QStringList({"program", "terminal"}));
+        QVERIFY(consoles().isEmpty());
+        QVERIFY(m_boxes.isEmpty());
     }
 };
 
