@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -531,6 +533,68 @@ private Q_SLOTS:
         QCOMPARE(QDir(records).entryList(QDir::Files, QDir::Name),
                  secondAction ? QStringList({"program", "second", "terminal"}) : QStringList({"program", "terminal"}));
         QVERIFY(consoles().isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A terminal that fails before it runs the program leaves the program
+    // to an output window of ours, which opens at its top, where it says
+    // what the terminal said, however much that is; what the program writes
+    // once the window shows its end follows.
+    void outputWindowOpensAtItsTop_data()
+    {
+        QTest::addColumn<QByteArray>("said");   // what the terminal writes
+        QTest::addColumn<QByteArray>("render"); // what the program does
+        QTest::addColumn<bool>("secondAction");
+        QTest::addColumn<bool>("atEnd");        // where the window shows once the program has ended
+        // More than the window shows at once.
+        const QByteArray much = "seq 1 40 >&2\necho 'cannot open display' >&2\n";
+        QTest::addRow("the terminal said much") << much << QByteArray("echo rendering\n") << false << false;
+        QTest::addRow("the terminal said much, a second action waiting")
+            << much << QByteArray("echo rendering\n") << true << false;
+        QTest::addRow("output written after the opening follows")
+            << QByteArray("echo 'cannot open display' >&2\n") << QByteArray("sleep 1\nseq 1 60\n") << false << true;
+    }
+    void outputWindowOpensAtItsTop()
+    {
+        QFETCH(QByteArray, said);
+        QFETCH(QByteArray, render);
+        QFETCH(bool, secondAction);
+        QFETCH(bool, atEnd);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("broken terminal")), said + "exit 1\n"));
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("render")), render));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"),
+                                        '"' + bin.filePath(QStringLiteral("broken terminal")) + "\" -e");
+        QList<QPair<QString, QString>> keys{{"Command", bin.filePath(QStringLiteral("render"))}, {"Window", "1"}};
+        if (secondAction) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/bin/true"));
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Render"), keys);
+        const QString document = folder() + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        QTRY_COMPARE_WITH_TIMEOUT(consoles().size(), 1, 20000);
+        ConsoleWindow *console = consoles().first();
+        QVERIFY(QTest::qWaitForWindowExposed(console));
+        auto *output = console->findChild<QPlainTextEdit *>();
+        QVERIFY(output);
+        QScrollBar *bar = output->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("render finished.")), 10000);
+        const QString told = QStringLiteral("The terminal broken terminal failed with exit code 1 before it could run "
+                                            "render, which runs in this window instead. It said:\n");
+        QVERIFY2(console->text().startsWith(told), qPrintable(console->text()));
+        QVERIFY2(console->text().contains(QStringLiteral("cannot open display\n")), qPrintable(console->text()));
+        QVERIFY(bar->maximum() > 0);
+        if (atEnd) {
+            QCOMPARE(bar->value(), bar->maximum());
+        } else {
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(output->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+        }
         QVERIFY(m_boxes.isEmpty());
     }
 };
