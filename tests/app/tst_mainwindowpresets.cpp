@@ -4,6 +4,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/presets/presetsbar.h"
+#include "app/widgets/errorreporter.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
 #include "core/settings/settings.h"
@@ -18,7 +19,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -49,6 +54,13 @@ class tst_mainwindowpresets : public QObject
         if (!bar || !bar->button(name))
             return nullptr;
         return qobject_cast<QToolButton *>(bar->widgetForAction(bar->button(name)));
+    }
+
+    // A shell script at path that may be run.
+    static bool writeScript(const QString &path, const QByteArray &body)
+    {
+        return writeBytesMakingFolder(path, "#!/bin/sh\n" + body)
+               && QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
 
     // Shows the main window with the document open and clicks the preset's
@@ -360,6 +372,228 @@ private Q_SLOTS:
             QTRY_VERIFY(QFileInfo::exists(marker));
         } else {
             QCOMPARE(w.statusLabel()->text(), QStringLiteral("csound failed with exit code 1."));
+        }
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // The buttons a narrow bar cannot show are listed by its extension
+    // button under their whole labels, so that presets whose labels begin
+    // alike are told apart; an item chosen there runs its preset.
+    void hiddenButtonsListedWhole()
+    {
+        QStringList labels;
+        for (int n = 1; n <= 30; ++n)
+            labels << QStringLiteral("Preset render %1").arg(n);
+        labels << QStringLiteral("Preset save & play") << QStringLiteral("Ten chars!");
+        const QString marker = folder() + QStringLiteral("/listed.ran");
+        for (const QString &label : labels) {
+            // The names differ from the labels: the list shows the labels.
+            writePreset(QStringLiteral("P ") + label, {{"Name", label},
+                                                      {"Command", "/usr/bin/touch"},
+                                                      {"Args", '"' + marker + QLatin1Char('"')},
+                                                      {"Window", "0"}});
+        }
+        MainWindow w;
+        QVERIFY(WindowSupport::showStarted(w));
+        auto *bar = w.findChild<PresetsBar *>();
+        QVERIFY(bar);
+        auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(extension);
+        // A window narrower than the bar's buttons.
+        w.resize(500, 400);
+        QTRY_VERIFY2(extension->isVisible(), "the bar shows every button");
+
+        QStringList listed;
+        QString chosen;
+        QTimer::singleShot(0, this, [&] {
+            QMenu *menu = nullptr;
+            if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 5000)
+                || !QTest::qWaitForWindowExposed(menu))
+                return;
+            QAction *last = nullptr;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                listed << MainWindowSupport::plainCaption(a->text());
+                last = a;
+            }
+            if (last) {
+                chosen = MainWindowSupport::plainCaption(last->text());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(last).center());
+            }
+            menu->close();
+        });
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTRY_VERIFY(!listed.isEmpty());
+        // The last buttons, those that do not fit, each under its whole label.
+        QCOMPARE(listed, labels.mid(labels.size() - listed.size()));
+        QCOMPARE(chosen, QStringLiteral("Ten chars!"));
+        QTRY_VERIFY(QFileInfo::exists(marker));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A window state stored as no 16-bit whole number is an error, told in
+    // the common error box: the action it belongs to does not start, and
+    // neither does what would follow it.
+    void badWindowStateIsTold_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("first action's, a word") << "Window" << "abc";
+        QTest::addRow("first action's, beyond 16 bits") << "Window" << "70000";
+        QTest::addRow("second action's") << "2ndWindow" << "max";
+    }
+    void badWindowStateIsTold()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        const QString first = folder() + QStringLiteral("/first.ran");
+        const QString second = folder() + QStringLiteral("/second.ran");
+        QFile::remove(first);
+        QFile::remove(second);
+        QList<QPair<QString, QString>> keys{{"Command", "/usr/bin/touch"}, {"Args", '"' + first + '"'},
+                                            {"Window", "0"}, {"2ndCommand", "/usr/bin/touch"},
+                                            {"2ndArgs", '"' + second + '"'}, {"2ndWindow", "0"}};
+        keys << qMakePair(key, stored);
+        writePreset(QStringLiteral("Render"), keys);
+        const QString document = folder() + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        const QString why = "The preset Render cannot run: its window state (" + key + ") is \"" + stored
+                            + "\", where a whole number is wanted: 0 Hidden, 1 Normal, 2 Minimized or 3 Maximized.";
+        QTRY_COMPARE(m_boxes.texts(),
+                     QStringList{ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::TypeMismatch)});
+        QCOMPARE(m_boxes.boxes.first().kind.icon, Platform::MessageIcon::Critical);
+        QTest::qWait(300);
+        QCOMPARE(QFileInfo::exists(first), key == QLatin1String("2ndWindow"));
+        QVERIFY(!QFileInfo::exists(second));
+    }
+
+    // A program shown in a terminal: the terminal starts in the user's home,
+    // the program in the preset's folder. With "." first in PATH, a
+    // terminal's launcher script (as lxterm and uxterm are) that runs xterm
+    // by name never runs an "xterm" or "sh" lying in the document's folder;
+    // with a second action waiting or without one.
+    void terminalStartsInAFolderOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("secondAction");
+        QTest::addRow("alone") << false;
+        QTest::addRow("second action waiting") << true;
+    }
+    void terminalStartsInAFolderOfItsOwn()
+    {
+        QFETCH(bool, secondAction);
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const QString home = place.filePath(QStringLiteral("home"));
+        const QString bin = place.filePath(QStringLiteral("bin"));
+        const QString shared = place.filePath(QStringLiteral("shared pieces"));
+        const QString records = place.filePath(QStringLiteral("records"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(records));
+        // A launcher in the manner of lxterm, and the "xterm" it runs.
+        QVERIFY(writeScript(bin + QStringLiteral("/lxterm"),
+                            "pwd > '" + records.toUtf8() + "/terminal'\nexec xterm \"$@\"\n"));
+        QVERIFY(writeScript(bin + QStringLiteral("/xterm"), "[ \"$1\" = -e ] && shift\nexec \"$@\"\n"));
+        // What another user left in the shared folder.
+        for (const char *planted : {"xterm", "sh"})
+            QVERIFY(writeScript(shared + QLatin1Char('/') + QLatin1String(planted),
+                                "touch '" + records.toUtf8() + "/planted " + planted + "'\n"));
+        const QString document = shared + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray homeWas = qgetenv("HOME");
+        qputenv("PATH", ".:" + QFile::encodeName(bin) + ':' + path);
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qputenv("HOME", homeWas);
+        });
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"),
+                                        QStringLiteral("lxterm -e"));
+        QList<QPair<QString, QString>> keys{{"Command", "/bin/sh"},
+                                            {"Args", "-c \"pwd > '" + records + "/program'\""},
+                                            {"Folder", shared},
+                                            {"Window", "1"}};
+        if (secondAction) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/usr/bin/touch"));
+            keys << qMakePair(QStringLiteral("2ndArgs"), "\"" + records + "/second\"");
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Where"), keys);
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Where"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(records + QStringLiteral("/program")), 20000);
+        if (secondAction)
+            QTRY_VERIFY(QFileInfo::exists(records + QStringLiteral("/second")));
+        QTest::qWait(300);
+        QCOMPARE(readBytes(records + QStringLiteral("/terminal")).trimmed(), QFile::encodeName(home));
+        QCOMPARE(readBytes(records + QStringLiteral("/program")).trimmed(), QFile::encodeName(shared));
+        QCOMPARE(QDir(records).entryList(QDir::Files, QDir::Name),
+                 secondAction ? QStringList({"program", "second", "terminal"}) : QStringList({"program", "terminal"}));
+        QVERIFY(consoles().isEmpty());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A terminal that fails before it runs the program leaves the program
+    // to an output window of ours, which opens at its top, where it says
+    // what the terminal said, however much that is; what the program writes
+    // once the window shows its end follows.
+    void outputWindowOpensAtItsTop_data()
+    {
+        QTest::addColumn<QByteArray>("said");   // what the terminal writes
+        QTest::addColumn<QByteArray>("render"); // what the program does
+        QTest::addColumn<bool>("secondAction");
+        QTest::addColumn<bool>("atEnd");        // where the window shows once the program has ended
+        // More than the window shows at once.
+        const QByteArray much = "seq 1 40 >&2\necho 'cannot open display' >&2\n";
+        QTest::addRow("the terminal said much") << much << QByteArray("echo rendering\n") << false << false;
+        QTest::addRow("the terminal said much, a second action waiting")
+            << much << QByteArray("echo rendering\n") << true << false;
+        QTest::addRow("output written after the opening follows")
+            << QByteArray("echo 'cannot open display' >&2\n") << QByteArray("sleep 1\nseq 1 60\n") << false << true;
+    }
+    void outputWindowOpensAtItsTop()
+    {
+        QFETCH(QByteArray, said);
+        QFETCH(QByteArray, render);
+        QFETCH(bool, secondAction);
+        QFETCH(bool, atEnd);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("broken terminal")), said + "exit 1\n"));
+        QVERIFY(writeScript(bin.filePath(QStringLiteral("render")), render));
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"),
+                                        '"' + bin.filePath(QStringLiteral("broken terminal")) + "\" -e");
+        QList<QPair<QString, QString>> keys{{"Command", bin.filePath(QStringLiteral("render"))}, {"Window", "1"}};
+        if (secondAction) {
+            keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/bin/true"));
+            keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
+        }
+        writePreset(QStringLiteral("Render"), keys);
+        const QString document = folder() + QStringLiteral("/piece.csd");
+        QVERIFY(writeBytes(document, QByteArray()));
+        MainWindow w;
+        runFromTheBar(w, document, QStringLiteral("Render"));
+        QTRY_COMPARE_WITH_TIMEOUT(consoles().size(), 1, 20000);
+        ConsoleWindow *console = consoles().first();
+        QVERIFY(QTest::qWaitForWindowExposed(console));
+        auto *output = console->findChild<QPlainTextEdit *>();
+        QVERIFY(output);
+        QScrollBar *bar = output->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("render finished.")), 10000);
+        const QString told = QStringLiteral("The terminal broken terminal failed with exit code 1 before it could run "
+                                            "render, which runs in this window instead. It said:\n");
+        QVERIFY2(console->text().startsWith(told), qPrintable(console->text()));
+        QVERIFY2(console->text().contains(QStringLiteral("cannot open display\n")), qPrintable(console->text()));
+        QVERIFY(bar->maximum() > 0);
+        if (atEnd) {
+            QCOMPARE(bar->value(), bar->maximum());
+        } else {
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(output->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
         }
         QVERIFY(m_boxes.isEmpty());
     }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using PresetSupport::Run;
@@ -157,7 +158,10 @@ private Q_SLOTS:
         QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
         m_bar->setLabelsVisible(true);
         QCOMPARE(m_bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        QCOMPARE(m_bar->button(name)->text(), tag);
+        // What the button shows: the label, cut.
+        auto *button = qobject_cast<QToolButton *>(m_bar->widgetForAction(m_bar->button(name)));
+        QVERIFY(button);
+        QCOMPARE(button->text(), tag);
     }
 
     void pictures_data()

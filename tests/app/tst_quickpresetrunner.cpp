@@ -8,6 +8,7 @@
 #include "app/presets/presetmodes.h"
 #include "app/presets/quickpresetrunner.h"
 #include "app/presets/runcsounddialog.h"
+#include "app/widgets/dialogkeys.h"
 #include "core/presets/preseteditormodel.h"
 #include "core/settings/settingsstore.h"
 #include "keysupport.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir("my pieces"));
+        // The program's keys, as it installs them at its start.
+        DialogKeys::install();
     }
     void init()
     {
@@ -191,7 +194,7 @@ private Q_SLOTS:
     }
 
     // OK runs the selected preset; Ctrl confirms its macros, Alt opens it
-    // in the editor; Enter and a double-click run it too.
+    // in the editor, with a click or with Enter; a double-click runs it too.
     void okRunsTheSelected_data()
     {
         QTest::addColumn<int>("how");
@@ -202,6 +205,10 @@ private Q_SLOTS:
         QTest::addRow("Ctrl+click") << 0 << int(Qt::ControlModifier) << true << false;
         QTest::addRow("Alt+click") << 0 << int(Qt::AltModifier) << false << true;
         QTest::addRow("Enter") << 1 << 0 << false << false;
+        QTest::addRow("Ctrl+Enter") << 1 << int(Qt::ControlModifier) << true << false;
+        QTest::addRow("Alt+Enter") << 1 << int(Qt::AltModifier) << false << true;
+        QTest::addRow("Ctrl+Enter on the focused OK") << 3 << int(Qt::ControlModifier) << true << false;
+        QTest::addRow("Alt+Enter on the focused OK") << 3 << int(Qt::AltModifier) << false << true;
         QTest::addRow("double-click") << 2 << 0 << false << false;
     }
     void okRunsTheSelected()
@@ -217,7 +224,10 @@ private Q_SLOTS:
         if (how == 0) {
             QTest::mouseClick(runner.okButton(), Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
         } else if (how == 1) {
-            QTest::keyClick(runner.presetList(), Qt::Key_Return);
+            QTest::keyClick(runner.presetList(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        } else if (how == 3) {
+            runner.okButton()->setFocus();
+            QTest::keyClick(runner.okButton(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
         } else {
             QListWidget *list = runner.presetList();
             const QPoint at = list->visualItemRect(list->item(1)).center();

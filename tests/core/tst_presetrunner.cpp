@@ -267,31 +267,59 @@ private Q_SLOTS:
         QCOMPARE(m_status.isEmpty(), !active || editOnly);
     }
 
-    // The window state as the started program gets it; a value that is no
-    // 16-bit whole number runs the preset in a normal window.
+    // The window state as the started program gets it, of the first action
+    // and of the second; a value that is no 16-bit whole number is an error
+    // told as such, and the action it belongs to is not started.
     void windowStates_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored"); // null: missing
-        QTest::addColumn<int>("window");
-        QTest::addRow("missing") << QString() << 1;
-        QTest::addRow("maximised") << "3" << 3;
-        QTest::addRow("other number: a normal window") << "7" << 1;
-        QTest::addRow("half rounds to even") << "2.5" << 2;
-        QTest::addRow("a word") << "normal" << 1;
-        QTest::addRow("beyond 16 bits") << "40000" << 1;
+        QTest::addColumn<int>("window");     // -1: refused
+        for (const QString key : {"Window", "2ndWindow"}) {
+            QTest::addRow("%s missing", qPrintable(key)) << key << QString() << 1;
+            QTest::addRow("%s maximised", qPrintable(key)) << key << "3" << 3;
+            QTest::addRow("%s other number: a normal window", qPrintable(key)) << key << "7" << 1;
+            QTest::addRow("%s half rounds to even", qPrintable(key)) << key << "2.5" << 2;
+            QTest::addRow("%s a word", qPrintable(key)) << key << "abc" << -1;
+            QTest::addRow("%s empty", qPrintable(key)) << key << "" << -1;
+            QTest::addRow("%s beyond 16 bits", qPrintable(key)) << key << "40000" << -1;
+        }
     }
     void windowStates()
     {
+        QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(int, window);
-        QList<QPair<QString, QString>> keys{{"Command", "ls"}};
+        const bool second = key == "2ndWindow";
+        const QString ran = folder() + "/first.ran";
+        QFile::remove(ran);
+        QList<QPair<QString, QString>> keys{{"Command", "/usr/bin/touch"}, {"Args", '"' + ran + '"'}};
+        if (second)
+            keys.append({{"Window", "0"}, {"2ndCommand", "/usr/bin/true"}});
         if (!stored.isNull())
-            keys.append({"Window", stored});
-        writePreset("Ls", keys);
-        PresetRunner(m_host).runPreset("Ls", false, false);
-        QCOMPARE(m_started.size(), 1);
-        QCOMPARE(m_started[0].window, window);
+            keys.append({key, stored});
+        writePreset("Touch", keys);
+        QStringList errors;
+        PresetHost host = m_host;
+        host.reportError = [&errors](const QString &description) { errors << description; };
+        PresetRunner(host).runPreset("Touch", false, false);
         QVERIFY(m_boxes.isEmpty());
+        if (window < 0) {
+            QCOMPARE(errors, QStringList{"The preset Touch cannot run: its window state (" + key + ") is \"" + stored
+                                         + "\", where a whole number is wanted: 0 Hidden, 1 Normal, 2 Minimized or "
+                                           "3 Maximized."});
+            QVERIFY(m_started.isEmpty());
+            // A second action's is read once the first program has ended.
+            QCOMPARE(QFileInfo::exists(ran), second);
+            return;
+        }
+        QVERIFY(errors.isEmpty());
+        // The first action of a preset with a second one is started and
+        // waited for here; the second, as a first without one, goes to the
+        // shell.
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_started[0].file, second ? QString("/usr/bin/true") : QString("/usr/bin/touch"));
+        QCOMPARE(m_started[0].window, window);
     }
 
     void failedStartsAreReported_data()

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::addRow("hidden never uses the terminal") << "env -e" << Show::Hidden << "touch" << QStringList{}
                                                         << false;
         // No marker in the plan: the start makes one.
-        const QStringList wrapped = Shell::terminalWrapper() + QStringList{QString(), m_touch};
+        const QStringList wrapped = Shell::terminalWrapper() + QStringList{QString(), m_dir.path(), m_touch};
         QTest::addRow("normal runs in the terminal") << "env -e" << Show::Normal << "env"
                                                      << QStringList{"-e"} + wrapped << false;
         QTest::addRow("minimised runs in the terminal") << "env -e" << Show::Minimized << "env"
@@ -178,7 +178,7 @@ private Q_SLOTS:
         const QStringList expected = terminal.isEmpty()
                                          ? QStringList{"x"}
                                          : QStringList{"-e"} + Shell::terminalWrapper()
-                                               + QStringList{QString(), m_touch, "x"};
+                                               + QStringList{QString(), QDir::currentPath(), m_touch, "x"};
         QCOMPARE(plan.arguments, expected);
     }
 
@@ -235,7 +235,8 @@ private Q_SLOTS:
         QVERIFY(plan.inTerminal);
         QCOMPARE(plan.program, bin.filePath(terminal.section(' ', 0, 0)));
         const QStringList expected =
-            options + terminal.split(' ').mid(1) + Shell::terminalWrapper() + QStringList{QString(), m_touch, "x"};
+            options + terminal.split(' ').mid(1) + Shell::terminalWrapper()
+            + QStringList{QString(), QDir::currentPath(), m_touch, "x"};
         QCOMPARE(plan.arguments, expected);
     }
 
@@ -541,24 +542,34 @@ private Q_SLOTS:
     // The program's arguments are never read as shell text.
     void terminalKeepsAFailureOpen_data()
     {
+        QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("output");
-        QTest::addRow("success closes at once") << "/bin/echo" << QStringList{"$(id) ; x"} << 0 << "$(id) ; x\n";
+        const QString here = QDir::currentPath();
+        QTest::addRow("success closes at once") << here << "/bin/echo" << QStringList{"$(id) ; x"} << 0
+                                                << "$(id) ; x\n";
         QTest::addRow("failure waits for Enter")
-            << "/bin/sh" << QStringList{"-c", "echo oops; exit 3"} << 3
+            << here << "/bin/sh" << QStringList{"-c", "echo oops; exit 3"} << 3
             << "oops\n" + Shell::terminalFailureText("sh", 3);
+        QTest::addRow("the program runs in its folder") << m_dir.path() << "/bin/pwd" << QStringList{} << 0
+                                                        << m_dir.path() + "\n";
+        // The shell says why on the standard error; the status is its own.
+        QTest::addRow("a folder gone meanwhile waits for Enter")
+            << m_dir.filePath("gone") << "/bin/echo" << QStringList{"never"} << 2
+            << Shell::terminalFailureText("echo", 2);
     }
     void terminalKeepsAFailureOpen()
     {
+        QFETCH(QString, folder);
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
         QFETCH(QString, output);
         const QStringList wrapper = Shell::terminalWrapper();
         QProcess run;
-        run.start(wrapper.first(), wrapper.mid(1) + QStringList{QString(), program} + arguments);
+        run.start(wrapper.first(), wrapper.mid(1) + QStringList{QString(), folder, program} + arguments);
         QVERIFY(run.waitForStarted());
         if (code != 0) {
             // Still open, waiting for the reader.

@@ -3,7 +3,8 @@
 // is held or not (Ctrl+Shift+2 types "@", and still runs the second preset),
 // in the editor and in the quick preset runner, and on a layout whose main
 // row types letters unshifted. A preset whose output file the user does not
-// want overwritten says so in the status line, with no box.
+// want overwritten says so in the status line, with no box. In the quick
+// preset runner Enter with Ctrl or Alt runs as a click on OK with them does.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
 
@@ -110,6 +111,39 @@ private Q_SLOTS:
         s.key(QStringLiteral("ctrl+shift+3"));
         QVERIFY(waitForRan("3\n"));
         QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
+    }
+
+    // In the quick preset runner Enter with Ctrl runs the selected preset
+    // with its file macros confirmed, and Enter with Alt opens it in the
+    // preset editor, as Ctrl and Alt with a click on OK do.
+    void enterWithCtrlOrAltInTheQuickPresetRunner()
+    {
+        Session &s = session();
+        writeSettings(QStringLiteral("[Options]\nUsed=5\nTerminal=\n\n[Presets]\nRender=\n\n"
+                                     "[Render]\nCommand=%1\nArgs=$WAVE$\nWindow=0\n").arg(m_program));
+        const QString song = s.home() + QStringLiteral("/enter.orc");
+        QVERIFY(writeBytesMakingFolder(song, "instr 1\nendin\n"));
+        {
+            Program runner({QStringLiteral("/p"), song});
+            QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
+            QVERIFY(accessibility().find([](const Element &e) { return e.focused && e.showing; }, 20000).isValid());
+            s.key(QStringLiteral("ctrl+Return"));
+            QVERIFY(s.waitForActiveWindow(QStringLiteral("^WAVE - Confirm macro expansion$")));
+            s.key(QStringLiteral("Return"));
+            QVERIFY(waitForRan((s.home() + QStringLiteral("/enter.wav\n")).toUtf8()));
+            QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
+        }
+        QFile::remove(m_ran);
+        {
+            Program runner({QStringLiteral("/p"), song});
+            QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
+            QVERIFY(accessibility().find([](const Element &e) { return e.focused && e.showing; }, 20000).isValid());
+            s.key(QStringLiteral("alt+Return"));
+            QVERIFY(s.waitForActiveWindow(QStringLiteral("^Add/Remove Presets$")));
+            s.key(QStringLiteral("Escape"));
+            QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
+            QVERIFY(ran().isEmpty());
+        }
     }
 
     // No to the overwrite question of $WAVE$: the main window is active

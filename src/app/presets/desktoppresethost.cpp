@@ -1,6 +1,7 @@
 #include "app/presets/desktoppresethost.h"
 
 #include "core/presets/presethost.h"
+#include "app/widgets/errorreporter.h"
 #include "app/widgets/messages.h"
 #include "app/widgets/filedialogs.h"
 
@@ -48,6 +49,12 @@ PresetHost desktopPresetHost()
     PresetHost host = PresetHost::desktop();
     host.messagePresenter = [](const QString &text, Platform::MessageKind kind, const QString &title) {
         return comingBackAfter([&] { return Platform::showMessage(text, kind, title); });
+    };
+    host.reportError = [](const QString &description) {
+        comingBackAfter([&] {
+            ErrorReporter::reportError(QString(), description, ErrorReporter::ErrorNumber::TypeMismatch);
+            return 0;
+        });
     };
     host.shiftHeld = [] { return QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier); };
     host.openDialog = [](const QString &folder, const QString &filter, const QString &title, int index,

@@ -114,14 +114,17 @@ void PresetsBar::addPresetButton(const QString &name)
         addSeparator();
     QAction *button = addAction(QString());
     button->setData(name);
-    const QString label = PresetRecord::buttonLabel(PresetRecord::value(name, PresetKey::Name));
+    const QString whole = PresetRecord::value(name, PresetKey::Name);
+    const QString label = PresetRecord::buttonLabel(whole);
     button->setProperty(kTagProperty, label);
-    // The button shows its icon text, which Qt would derive from the text by
-    // dropping a final "..." and the "&" of an access key: set it as shown.
-    QString shown = label;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    button->setText(shown);
-    button->setIconText(shown);
+    // The button shows its icon text, cut to fit the bar, which Qt would
+    // derive from the text by dropping a final "..." and the "&" of an
+    // access key: set it as shown. The text is the whole label: the list of
+    // the buttons that do not fit the bar shows it, so that presets whose
+    // labels begin alike are told apart there.
+    const auto escaped = [](QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    button->setText(escaped(whole));
+    button->setIconText(escaped(label));
     button->setToolTip(PresetRecord::value(name, PresetKey::Tooltip));
     if (auto *b = qobject_cast<QToolButton *>(widgetForAction(button)))
         b->setAutoRaise(m_flat);

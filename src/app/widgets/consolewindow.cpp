@@ -115,8 +115,12 @@ bool ConsoleWindow::isRunning() const
 
 void ConsoleWindow::append(const QString &text)
 {
+    // The window opens at its top, where it says what comes first (why the
+    // program runs here, its command line); once shown it follows what is
+    // added while it shows the end. Before it is shown its size, and so
+    // where its end lies, is not known yet.
     QScrollBar *bar = m_output->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
+    const bool atEnd = isVisible() && bar->value() == bar->maximum();
     QTextCursor end(m_output->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);

@@ -41,7 +41,14 @@ bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return mods == Qt::NoModifier && pressFocusedButton(receiver);
+        if (mods == Qt::NoModifier)
+            return pressFocusedButton(receiver);
+        // With Ctrl or Alt held the same button is pressed, and reads the
+        // keys as held, as a click with them would. The dialog's own rule
+        // presses its default only for Enter alone.
+        if (mods & ~(Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        return pressFocusedButton(receiver) || pressDefaultButton(receiver);
     case Qt::Key_Escape:
         return mods == Qt::NoModifier && closeWindow(receiver);
     case Qt::Key_F10:
@@ -119,6 +126,24 @@ bool DialogKeys::pressFocusedButton(QWidget *receiver)
     if (button->isEnabled())
         button->click();
     return true;
+}
+
+bool DialogKeys::pressDefaultButton(QWidget *receiver)
+{
+    // Only once the key has come up to the dialog itself: no control on
+    // the way took it.
+    auto *dialog = qobject_cast<QDialog *>(receiver);
+    if (!dialog || !dialog->isWindow())
+        return false;
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->isDefault() && button->isVisible() && button->window() == dialog) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DialogKeys::closeWindow(QWidget *receiver)

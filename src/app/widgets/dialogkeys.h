@@ -10,7 +10,9 @@ class QWidget;
 // rest of the desktop:
 // - Enter presses the push button that has the focus; with the focus
 //   anywhere else it goes on to the window, where a dialog presses its
-//   default button (a dialog without one presses nothing).
+//   default button (a dialog without one presses nothing). Enter with Ctrl
+//   or Alt held presses the same button, which reads the keys as held, as
+//   it reads them with a click.
 // - Escape that no control of a window takes closes the window: a dialog
 //   rejects itself (its Cancel), any other window of ours but the main
 //   window closes as its close box would.
@@ -36,6 +38,7 @@ protected:
 private:
     using QObject::QObject;
     static bool pressFocusedButton(QWidget *receiver);
+    static bool pressDefaultButton(QWidget *receiver);
     static bool closeWindow(QWidget *receiver);
     static bool showKeyboardMenu(QWidget *receiver, const QKeyEvent *key);
     static void fitTitle(QDialog *dialog);

@@ -29,6 +29,10 @@ struct PresetHost
     std::function<void(const QString &)> setStatusText;
     // The message boxes of a run: its warnings and its questions.
     Platform::MessagePresenter messagePresenter;
+    // The common error report, for a run that cannot go on because the
+    // preset's record does not read as it must (a type mismatch); without
+    // it the description goes to messagePresenter as an error.
+    std::function<void(const QString &description)> reportError;
     // The main window editor's selected text and its whole text, whatever
     // window is active.
     std::function<QString()> selectedText;

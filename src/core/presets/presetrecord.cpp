@@ -10,9 +10,19 @@ QString PresetRecord::value(const QString &preset, PresetKey key)
     return Settings::readPresetText(preset, key);
 }
 
-int PresetRecord::windowState(const QString &preset, PresetKey key)
+std::optional<int> PresetRecord::windowState(const QString &preset, PresetKey key)
 {
-    return int(Settings::readPresetInt(preset, key));
+    bool ok = false;
+    const qint64 state = Settings::readPresetInt(preset, key, &ok);
+    return ok ? std::optional<int>(int(state)) : std::nullopt;
+}
+
+QString PresetRecord::badWindowStateMessage(const QString &preset, PresetKey key)
+{
+    const PresetKeyDefinition &d = SettingsSchema::presetKey(key);
+    return QStringLiteral("The preset %1 cannot run: its window state (%2) is \"%3\", where a whole number is "
+                          "wanted: 0 Hidden, 1 Normal, 2 Minimized or 3 Maximized.")
+        .arg(preset, d.name, Settings::storedPresetText(preset, key));
 }
 
 bool PresetRecord::startsGroup(const QString &preset)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One preset as it lives in the settings store: the section "Presets" lists
 // the names in bar and menu order, and a section named after each preset
 // holds its keys (PresetKey). Every key falls back to its default, so a
@@ -16,9 +18,13 @@ public:
     static QString value(const QString &preset, PresetKey key);
     // The window state of Window or SecondWindow as a whole number (0 hidden,
     // 1 normal, 2 minimised, 3 maximised; other numbers are passed on
-    // unchanged). Halves round to even; text that is no number, or a number
-    // outside 16 bits, reads as 1.
-    static int windowState(const QString &preset, PresetKey key);
+    // unchanged); 1 when the key is missing. Halves round to even. Nothing
+    // when the stored text is no number, or a number outside 16 bits: the
+    // preset cannot be run as the user meant it (badWindowStateMessage).
+    static std::optional<int> windowState(const QString &preset, PresetKey key);
+    // What is wrong with such a window state, naming the preset, the value
+    // and its key.
+    static QString badWindowStateMessage(const QString &preset, PresetKey key);
     // NewGroup as a truth value; text that is neither a number nor a Boolean
     // word reads as false.
     static bool startsGroup(const QString &preset);

@@ -205,11 +205,22 @@ void PresetRunner::runSecondAction(const QString &name, bool confirm)
 bool PresetRunner::expandAction(const QString &name, PresetKey commandKey, PresetKey argsKey, PresetKey folderKey,
                                 PresetKey windowKey, const QString &statusSeparator, bool confirm, Action &out)
 {
+    // The whole record is read before anything is expanded: a window state
+    // that is no number stops the run before any question is asked.
+    const std::optional<int> window = PresetRecord::windowState(name, windowKey);
+    if (!window) {
+        const QString why = PresetRecord::badWindowStateMessage(name, windowKey);
+        if (m_host.reportError)
+            m_host.reportError(why);
+        else
+            Platform::ask(m_host.messagePresenter, why, Platform::MessageIcon::Critical);
+        return false;
+    }
+    out.window = Shell::showFromNumber(*window);
     out.command = PresetRecord::value(name, commandKey);
     out.written = out.command;
     const QString parameters = PresetRecord::value(name, argsKey);
     out.folder = PresetRecord::value(name, folderKey);
-    out.window = Shell::showFromNumber(PresetRecord::windowState(name, windowKey));
 
     MacroExpander expander(m_host);
     if (!expander.expand(out.command, confirm) || out.command.isEmpty())

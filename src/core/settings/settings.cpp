@@ -403,12 +403,15 @@ bool readPresetBool(const QString &preset, PresetKey key)
     return boolOf(readPresetText(preset, key)).value_or(boolOf(QString::fromLatin1(d.defaultValue)).value_or(false));
 }
 
-qint64 readPresetInt(const QString &preset, PresetKey key)
+qint64 readPresetInt(const QString &preset, PresetKey key, bool *ok)
 {
     const PresetKeyDefinition &d = SettingsSchema::presetKey(key);
     Q_ASSERT(d.type == SettingType::Integer && d.defaultValue);
     const double fallback = numberOf(QString::fromLatin1(d.defaultValue), d.type, d.minimum, d.maximum).value_or(0);
-    return qint64(numberOf(readPresetText(preset, key), d.type, d.minimum, d.maximum).value_or(fallback));
+    const std::optional<double> number = numberOf(readPresetText(preset, key), d.type, d.minimum, d.maximum);
+    if (ok)
+        *ok = number.has_value();
+    return qint64(number.value_or(fallback));
 }
 
 QString storedPresetText(const QString &preset, PresetKey key)

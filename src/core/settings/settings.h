@@ -68,7 +68,10 @@ bool writePresetNames(const QStringList &names);
 // default to the preset's name.
 QString readPresetText(const QString &preset, PresetKey key);
 bool readPresetBool(const QString &preset, PresetKey key);
-qint64 readPresetInt(const QString &preset, PresetKey key);
+// ok, when given, is set false when a value is stored that does not read as
+// the key's type or lies outside its range (the default is returned then),
+// for the readers that must not take such a value as the default.
+qint64 readPresetInt(const QString &preset, PresetKey key, bool *ok = nullptr);
 // The value stored for the preset's key; the empty text when there is none
 // (what the preset editor shows, rather than the readers' defaults).
 QString storedPresetText(const QString &preset, PresetKey key);

@@ -172,17 +172,29 @@ QStringList terminalWrapper()
     // "true" is no special built-in, whose failed redirection would end
     // the shell.
     static const QString script = QStringLiteral(
-        "[ -z \"$1\" ] || { true >\"$1\"; } 2>/dev/null; shift; "
-        "\"$@\"; status=$?; if [ \"$status\" -ne 0 ]; then "
+        "[ -z \"$1\" ] || { true >\"$1\"; } 2>/dev/null; "
+        "if cd -- \"$2\"; then shift 2; \"$@\"; status=$?; else status=$?; shift 2; fi; "
+        "if [ \"$status\" -ne 0 ]; then "
         "printf '\\n%s failed with exit code %s. Press Enter to close this window.' \"${1##*/}\" \"$status\"; "
         "read -r answer; fi; exit \"$status\"");
     return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh")};
 }
 
-QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &program,
-                              const QStringList &arguments)
+QString terminalFolder()
 {
-    return terminal.mid(1) + terminalWrapper() + QStringList{marker, program} + arguments;
+    const QString home = QDir::homePath();
+    return QFileInfo(home).isDir() ? home : QDir::rootPath();
+}
+
+QString folderInTerminal(const QString &folder)
+{
+    return folder.isEmpty() ? QDir::currentPath() : QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+}
+
+QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &folder,
+                              const QString &program, const QStringList &arguments)
+{
+    return terminal.mid(1) + terminalWrapper() + QStringList{marker, folderInTerminal(folder), program} + arguments;
 }
 
 QString terminalFailureText(const QString &programName, int exitCode)
@@ -317,7 +329,7 @@ ShellExecPlan planShellExec(const QString &verb, const QString &file, const QStr
             plan.inTerminal = true;
             plan.terminal = terminal;
             plan.program = terminal.first();
-            plan.arguments = terminalArguments(terminal, QString(), target, arguments);
+            plan.arguments = terminalArguments(terminal, QString(), folder, target, arguments);
         } else {
             plan.inConsole = true;
         }

@@ -118,7 +118,8 @@ struct ShellExecPlan
     StartResult::Failure failure = StartResult::Failure::FileNotFound; // when action is Fail
     QString program;                    // StartProgram: what is started ...
     QStringList arguments;              // ... with these arguments
-    QString workingFolder;              // ... in this folder (empty: inherited)
+    QString workingFolder;              // ... in this folder (empty: inherited); a terminal
+                                        //     starts in terminalFolder(), the target in this
     bool inTerminal = false;            // program is the terminal emulator ...
     QStringList terminal;               // ... whose command this is (program and options)
     bool inConsole = false;             // visible, but no terminal: our console
@@ -144,17 +145,29 @@ QStringList terminalCommand(Show show = Show::Normal);
 // links to. Empty for a normal window and for a terminal that has none.
 QStringList terminalStateOptions(const QString &terminal, Show show);
 
-// What a terminal runs in front of a marker path, a program and its
-// arguments: a small shell wrapper that takes them as its own arguments
+// The folder a terminal emulator itself is started in: the user's home
+// (the root folder when there is none). Never the folder of the program it
+// runs: a terminal's launcher scripts (uxterm, lxterm) find programs through
+// PATH, and an entry "." or an empty one there would run a file that lies
+// in the document's folder, which may be anyone's.
+QString terminalFolder();
+// The folder a program in a terminal starts in, made absolute: folder, or
+// the current folder when it is empty, as a program started directly gets.
+QString folderInTerminal(const QString &folder);
+
+// What a terminal runs in front of a marker path, a folder, a program and
+// its arguments: a small shell wrapper that takes them as its own arguments
 // (never as shell text), creates the marker file (when the path is not
-// empty) to tell that the program is about to run, runs the program and,
-// when it fails, keeps the terminal open with the exit code until Enter is
-// pressed, so that its messages can be read.
+// empty) to tell that the program is about to run, changes to the folder,
+// runs the program and, when it fails (or the folder is gone), keeps the
+// terminal open with the exit code until Enter is pressed, so that its
+// messages can be read.
 QStringList terminalWrapper();
 // The arguments of the terminal (its command as terminalCommand gives it)
-// that run program with its arguments inside the wrapper.
-QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &program,
-                              const QStringList &arguments);
+// that run program with its arguments inside the wrapper, in folder
+// (folderInTerminal).
+QStringList terminalArguments(const QStringList &terminal, const QString &marker, const QString &folder,
+                              const QString &program, const QStringList &arguments);
 // The line the wrapper shows after a failure.
 QString terminalFailureText(const QString &programName, int exitCode);
 

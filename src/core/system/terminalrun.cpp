@@ -1,6 +1,7 @@
 #include "core/system/terminalrun.h"
 
 #include "core/system/hiddenprogram.h"
+#include "core/system/shellexec.h"
 #include "core/system/terminalstart.h"
 
 #include <QFile>
@@ -12,12 +13,14 @@
 
 namespace {
 
-// Run by the shell inside the terminal with the pipe's path, the program and
-// its arguments as its own arguments, so nothing of them is ever read as
-// shell text. It writes "started" and, when the program ends, its exit code;
-// after a failure it keeps the terminal open until Enter is pressed, as
-// Shell::terminalWrapper does, while the run goes on.
-const char kWrapper[] = "exec 3>\"$1\"; shift; echo started >&3; \"$@\"; status=$?; "
+// Run by the shell inside the terminal with the pipe's path, the folder, the
+// program and its arguments as its own arguments, so nothing of them is ever
+// read as shell text. It writes "started", changes to the folder, runs the
+// program and, when it ends, writes its exit code; after a failure (or a
+// folder gone meanwhile) it keeps the terminal open until Enter is pressed,
+// as Shell::terminalWrapper does, while the run goes on.
+const char kWrapper[] = "exec 3>\"$1\"; echo started >&3; "
+                        "if cd -- \"$2\"; then shift 2; \"$@\"; status=$?; else status=$?; shift 2; fi; "
                         "echo \"$status\" >&3; exec 3>&-; if [ \"$status\" -ne 0 ]; then "
                         "printf '\\n%s failed with exit code %s. Press Enter to close this window.' "
                         "\"${1##*/}\" \"$status\"; read -r answer; fi; exit \"$status\"";
@@ -47,9 +50,11 @@ bool TerminalRun::start(const QStringList &terminal, const QString &program, con
     m_terminal.setProgram(terminal.first());
     m_terminal.setArguments(terminal.mid(1)
                             + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QLatin1String(kWrapper),
-                                          QStringLiteral("sh"), pipePath, program}
+                                          QStringLiteral("sh"), pipePath, Shell::folderInTerminal(folder), program}
                             + arguments);
-    m_terminal.setWorkingDirectory(folder);
+    // The terminal starts in a folder of its own; the wrapper takes the
+    // program to its folder.
+    m_terminal.setWorkingDirectory(Shell::terminalFolder());
     m_terminal.setStandardInputFile(QProcess::nullDevice());
     // What the terminal says of itself is kept, to be told when it fails.
     const QString output = m_dir.filePath(QStringLiteral("output"));

@@ -55,8 +55,11 @@ bool startInTerminal(const ShellExecPlan &plan, const QStringList &arguments, Sh
     // What the terminal writes is kept, as a hidden program's is, so that
     // it may go on writing after Kantrel has ended.
     std::shared_ptr<QFile> output;
+    // The terminal starts in a folder of its own; the wrapper takes the
+    // program to its folder.
     QProcess *process = startKeepingOutput(
-        plan.program, terminalArguments(plan.terminal, marker, plan.target, arguments), plan.workingFolder, output);
+        plan.program, terminalArguments(plan.terminal, marker, plan.workingFolder, plan.target, arguments),
+        terminalFolder(), output);
     if (!process)
         return false;
     if (marker.isEmpty())
