@@ -15,6 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info
+  libglib2.0-bin  # gio: the tests start the desktop entry as GLib's desktops do
   xvfb xauth x11-utils openbox xdotool  # the desktop journeys: X server, window manager, real input
   dbus-daemon  # a private session bus for the tests of the desktop services
 )
