@@ -2,9 +2,27 @@
 
 #include "core/system/hiddenprogram.h"
 
+#include <QDir>
 #include <QProcess>
 
 namespace Platform {
+
+namespace {
+
+// What a handler is given for a file is its absolute path: a relative name
+// that begins with "-" would be taken for one of the handler's options. An
+// address with no scheme names a file too.
+QUrl forHandler(const QUrl &url)
+{
+    if (url.isEmpty() || (!url.isLocalFile() && !url.scheme().isEmpty()))
+        return url;
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return url;
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
 
 DesktopServices &desktopServices()
 {
@@ -20,7 +38,7 @@ bool HandlerEnd::foundNoProgram() const
 bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater)
 {
     const DesktopServices &services = desktopServices();
-    return services.openUrl && services.openUrl(url, failedLater);
+    return services.openUrl && services.openUrl(forHandler(url), failedLater);
 }
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
@@ -35,9 +53,10 @@ void openUrl(const QUrl &url, const std::function<void()> &failed)
 
 bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed)
 {
+    const QUrl handed = forHandler(url);
     auto *process = new QProcess;
     process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded())});
+    process->setArguments({handed.isLocalFile() ? handed.toLocalFile() : QString::fromLatin1(handed.toEncoded())});
     process->setStandardInputFile(QProcess::nullDevice());
     // No pipes: the opener may run the browser until long after Kantrel has ended.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
