@@ -547,9 +547,10 @@ void MainWindow::openStartupDocument(const QString &commandLine)
         case StartupChoice::Nothing:
             break;
         }
-    } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
-        // A document that cannot be opened leaves a new untitled one.
-        newFile(QString(), DocTypes::TypeText);
+    } else if (commandLine != QLatin1String("/i")) {
+        // A document that cannot be opened leaves the window as it stood
+        // before (as "/i" leaves it): the message has said why.
+        openFile(commandLine);
     }
     // The editing buttons as the editor has them, however the start went.
     m_commands->updateEnabled();
