@@ -839,6 +839,9 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+        w.init(QStringLiteral("/i"));
         const QString a = write(QStringLiteral("h1.orc"), "instr 1\n");
         const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
         w.receiveHandover(a);
