@@ -18,6 +18,7 @@ packages=(
   csound csound-doc
   xdg-utils shared-mime-info
   fontconfig  # fc-match: the tests compare the editor's face with the desktop's
+  libglib2.0-bin  # gio: the tests start the desktop entry as GLib's desktops do
   xvfb xauth x11-utils openbox xdotool  # the desktop journeys: X server, window manager, real input
   dbus-daemon  # a private session bus for the tests of the desktop services
 )

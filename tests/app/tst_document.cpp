@@ -1,5 +1,6 @@
 // The document's life in the main window: the save question, opening,
 // reloading and saving, with injected answers.
+#include "app/commands/commandid.h"
 #include "app/document/documentcontroller.h"
 #include "core/base/lineendings.h"
 #include "core/document/document.h"
@@ -195,6 +196,80 @@ private Q_SLOTS:
                                                  + QStringLiteral(".\r\n\r\nThe name of the file cannot be read: it "
                                                                   "is not valid UTF-8."));
         }
+    }
+
+    // A file that cannot be opened, chosen in File > Open or among the
+    // recent files, leaves everything the user sees as it was: the title,
+    // the document, the status line, the save button and which commands can
+    // be used; also before any document was opened ("/i").
+    void failedOpenThroughTheMenusChangesNothing_data()
+    {
+        QTest::addColumn<QString>("before"); // "/i", or the file opened first
+        QTest::addColumn<QString>("how");    // "open" or "recent"
+        QTest::addColumn<QString>("what");   // "binary", "folder" or "unreadable"
+        for (const char *before : {"/i", "good.orc"}) {
+            for (const char *how : {"open", "recent"}) {
+                for (const char *what : {"binary", "unreadable", "folder"}) {
+                    if (QByteArray(how) == "open" && QByteArray(what) == "folder")
+                        continue; // the dialog opens the folder instead
+                    QTest::addRow("%s, %s, %s", before, how, what) << before << how << what;
+                }
+            }
+        }
+    }
+    void failedOpenThroughTheMenusChangesNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, how);
+        QFETCH(QString, what);
+        if (what == QLatin1String("unreadable") && ::geteuid() == 0)
+            QSKIP("the superuser reads any file");
+        QString bad;
+        if (what == QLatin1String("binary")) {
+            bad = write(QStringLiteral("bin.orc"), QByteArray("instr\0\1\2", 9));
+        } else if (what == QLatin1String("unreadable")) {
+            bad = write(QStringLiteral("locked.orc"), "instr 1\nendin\n");
+            QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+        } else {
+            bad = m_dir.filePath(QStringLiteral("folder.orc"));
+            QVERIFY(QDir().mkpath(bad));
+        }
+        const auto restore = qScopeGuard([bad] {
+            QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        if (how == QLatin1String("recent"))
+            RecentFiles::push(bad);
+
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        if (before != QLatin1String("/i"))
+            QVERIFY(w.openFile(write(before, "instr 1\nendin\n")));
+        const auto stateOf = [&w] {
+            QStringList state{w.windowTitle(), w.document()->path(), QString::number(int(w.document()->type())),
+                              QString::number(w.document()->isModified()), w.editor()->text(), w.statusText()};
+            for (int id = 0; id < int(CommandId::Count); ++id) {
+                if (QAction *a = w.action(CommandId(id)))
+                    state << a->text() + QLatin1Char('=') + QString::number(a->isEnabled());
+            }
+            return state;
+        };
+        const QStringList state = stateOf();
+
+        if (how == QLatin1String("open")) {
+            m_saveAsChoice = bad;
+            QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Open...")}));
+        } else {
+            // The item that names the file, below the one just opened.
+            const QString item = QStringLiteral("%1 %2").arg(before == QLatin1String("/i") ? 1 : 2).arg(bad);
+            QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("File"), item}));
+        }
+        QCOMPARE(m_boxes.count(), 1);
+        QVERIFY2(m_boxes.texts().first().startsWith(QStringLiteral("Unable to open ") + bad + QStringLiteral(".")),
+                 qPrintable(m_boxes.texts().first()));
+        QCOMPARE(stateOf(), state);
     }
 
     // An unedited file saves back byte for byte, in its encoding and with
@@ -799,6 +874,9 @@ private Q_SLOTS:
     {
         MainWindow w;
         w.show();
+        // Not the first run: no welcome message.
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+        w.init(QStringLiteral("/i"));
         const QString a = write(QStringLiteral("h1.orc"), "instr 1\n");
         const QString b = write(QStringLiteral("h2.orc"), "instr 2\n");
         w.receiveHandover(a);

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -164,6 +165,49 @@ private Q_SLOTS:
         QVERIFY(choose(w, {"Help", "Csound Help"}));
         QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound Help.\n\n" + Manual + "oscil.html"});
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(Manual + "oscil.html")});
+    }
+
+    // A help file set as a name that begins with "-" reaches the desktop's
+    // handler (xdg-open) as a file, by its absolute path, never as one of
+    // its options; the handler finds no such file, and the user is told.
+    void helpFileIsNeverAnOption_data()
+    {
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("selected");
+        QTest::addRow("long option") << "--manual" << "";
+        QTest::addRow("short option, a word selected") << "-h" << "oscil";
+        QTest::addRow("manual in a folder named like an option") << "-doc/index.html" << "oscil";
+    }
+    void helpFileIsNeverAnOption()
+    {
+        QFETCH(QString, help);
+        QFETCH(QString, selected);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString given = bin.filePath("given");
+        QFile script(bin.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        // As xdg-open does for a file that is not there: status 2.
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(given) + "\"\nexit 2\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        // The handler the program installs for itself.
+        Platform::desktopServices().openUrl = {};
+        SettingsStore::instance().write("Options", "Help", help);
+
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        w.editor()->setText(selected);
+        w.editor()->setSelection(0, int(selected.size()));
+        QVERIFY(choose(w, {"Help", "Csound Help"}));
+        QTRY_COMPARE(m_boxes.texts(), QStringList{"Cannot start Csound Help.\n\n" + help});
+        QFile f(given);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QDir::current().absoluteFilePath(help) + '\n');
     }
 
     // Without a help file the user is asked; Yes shows Preferences, No nothing.

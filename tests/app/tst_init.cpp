@@ -93,11 +93,11 @@ private Q_SLOTS:
                 declared << Phase(all.value(i));
         }
         QCOMPARE(phases, declared);
-        // Rewriting covers the editor settings, the start-up document comes
-        // before second starts are listened to, the splash closes last.
+        // Rewriting covers the editor settings, second starts are listened
+        // to before the start-up document opens, the splash closes last.
         QVERIFY(phases.indexOf(Phase::BeginRewriting) < phases.indexOf(Phase::EditorFont));
         QVERIFY(phases.indexOf(Phase::EditorFont) < phases.indexOf(Phase::EndRewriting));
-        QVERIFY(phases.indexOf(Phase::StartupDocument) < phases.indexOf(Phase::SecondStarts));
+        QVERIFY(phases.indexOf(Phase::SecondStarts) < phases.indexOf(Phase::StartupDocument));
         QCOMPARE(phases.last(), Phase::UsageMessages);
         QCOMPARE(w.initPhaseDone(), Phase::UsageMessages);
         QVERIFY(!w.editor()->isRewriting());

@@ -231,6 +231,46 @@ private Q_SLOTS:
         QVERIFY(m_questions.isEmpty());
     }
 
+    // A second start that comes while the window is still starting (its
+    // start-up document cannot be opened, and the box that says so waits for
+    // its answer): taken at once, so it opens no window of its own, and its
+    // file is opened once the start is over, not in the middle of it.
+    void takenWhileTheWindowStarts()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("during start.csd"));
+        QVERIFY(writeBytes(path, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
+        const QString missing = m_dir.filePath(QStringLiteral("missing.orc"));
+
+        MainWindow w;
+        w.show();
+        m_openFor = 1500;
+        std::atomic<int> handed{-1};
+        std::thread sender;
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
+        });
+        bool listeningDuringTheBox = false;
+        m_onFirstQuestion = [&] {
+            listeningDuringTheBox = w.isListeningForSecondStarts();
+            sender = std::thread([&handed, path] { handed = SingleInstance::handOver(path, 1000) ? 1 : 0; });
+        };
+        QString openedDuringInit;
+        connect(&w, &MainWindow::initPhaseStarting, this, [&] {
+            if (w.windowTitle().contains(path))
+                openedDuringInit = w.windowTitle();
+        });
+        w.init(missing);
+        QVERIFY(listeningDuringTheBox);
+        QVERIFY2(openedDuringInit.isEmpty(), qPrintable(openedDuringInit));
+        QVERIFY(!w.windowTitle().contains(path));
+        QTRY_VERIFY_WITH_TIMEOUT(handed != -1, 10000);
+        QCOMPARE(handed.load(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
+        QCOMPARE(m_questions.count(), 1);
+        QVERIFY(m_questions.texts().first().startsWith(QStringLiteral("Unable to open ") + missing));
+    }
+
     // A second start that arrives while a preset waits for its program is
     // taken once the preset is done: its second action is for the document
     // the preset started with.

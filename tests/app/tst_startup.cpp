@@ -1,12 +1,15 @@
 // The editor's start as the user meets it, through the program's own start
 // with the real message boxes: a box shown while the editor starts is never
-// covered by the splash, and a start whose document cannot be opened ends in
-// the plain untitled state.
+// covered by the splash, and a start whose document cannot be opened leaves
+// the window as it stood before it tried.
+#include "app/commands/commandregistry.h"
 #include "app/mainwindow/maintoolbar.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/widgets/splashscreen.h"
 #include "app/mainwindow/startup.h"
+#include "core/document/document.h"
 #include "core/settings/settingsstore.h"
+#include "editor/editorcontrol.h"
 #include "filebytes.h"
 #include "testsettings.h"
 
@@ -85,58 +88,103 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("a folder")));
     }
 
+    // What the user sees of a started window: its title, the document, the
+    // status line, the save button and which commands can be used.
+    static QStringList stateOf(MainWindow *main)
+    {
+        QStringList state{main->windowTitle(),
+                          main->document()->path(),
+                          QString::number(int(main->document()->type())),
+                          QString::number(main->document()->isModified()),
+                          main->editor()->text(),
+                          main->statusText(),
+                          QString::number(main->toolbar()->saveMixed())};
+        for (int id = 0; id < int(CommandId::Count); ++id) {
+            if (QAction *a = main->action(CommandId(id)))
+                state << a->text() + QLatin1Char('=') + QString::number(a->isEnabled());
+        }
+        return state;
+    }
+
+    // A start whose document cannot be opened says so, and leaves the window
+    // as the same start leaves it with nothing to open: as "/i" does for a
+    // document named on the command line (the title alone, the instrument
+    // commands at hand), as an empty command line does (a new untitled
+    // document) for the most recent file.
     void failedOpenAtStart_data()
     {
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("lastUsed"); // the most recent file, for an empty command line
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("sameAs"); // the start that opens nothing
+        QTest::addColumn<QString>("title");
         const QString dir = m_dir.path();
-        QTest::addRow("missing file") << dir + "/missing.csd" << "" << "Unable to open " + dir + "/missing.csd.";
-        QTest::addRow("folder") << dir + "/a folder" << "" << "Unable to open " + dir + "/a folder.";
-        QTest::addRow("binary file") << "%binary" << "" << "Unable to open ";
+        QTest::addRow("missing file") << dir + "/missing.csd" << "" << "Unable to open " + dir + "/missing.csd."
+                                      << "/i" << "Kantrel";
+        QTest::addRow("folder") << dir + "/a folder" << "" << "Unable to open " + dir + "/a folder." << "/i"
+                                << "Kantrel";
+        QTest::addRow("binary file") << "%binary" << "" << "Unable to open " << "/i" << "Kantrel";
         QTest::addRow("last-used file moved away") << "" << dir + "/moved.csd"
-                                                   << "Unable to open " + dir + "/moved.csd.";
+                                                   << "Unable to open " + dir + "/moved.csd." << ""
+                                                   << "Kantrel - Untitled ()";
     }
     void failedOpenAtStart()
     {
         QFETCH(QString, commandLine);
         QFETCH(QString, lastUsed);
         QFETCH(QString, message);
+        QFETCH(QString, sameAs);
+        QFETCH(QString, title);
         if (commandLine == QLatin1String("%binary"))
             commandLine = writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20));
-        TestSettings::useFresh(m_dir.path());
-        // Not the first run: no welcome message.
-        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
-        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"), QStringLiteral("1"));
+        const auto freshSettings = [&] {
+            TestSettings::useFresh(m_dir.path());
+            // Not the first run: no welcome message.
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+            SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("MultipleInstances"),
+                                            QStringLiteral("1"));
+        };
+        QGuiApplication::clipboard()->clear();
+        const auto arguments = [](const QString &line) { return line.isEmpty() ? QStringList() : QStringList{line}; };
+
+        // The window the start that opens nothing leaves.
+        freshSettings();
+        QStringList before;
+        QCOMPARE(startPressingOk(arguments(sameAs), [](QMessageBox *) {},
+                                 [&](MainWindow *main) { before = stateOf(main); }),
+                 0);
+
+        freshSettings();
         if (!lastUsed.isEmpty())
             SettingsStore::instance().write(QStringLiteral("Recent File List"), QStringLiteral("1"), lastUsed);
-        QGuiApplication::clipboard()->clear();
-
         QStringList boxes;
         bool splashOverABox = false;
-        QString title;
+        QStringList after;
         QMap<QString, bool> buttons;
-        bool saveMixed = false;
+        bool instrumentCommands = false;
         const auto onBox = [&](QMessageBox *box) {
             boxes << box->text();
             splashOverABox = splashOverABox || splashShown();
         };
         const auto onStarted = [&](MainWindow *main) {
-            title = main->windowTitle();
+            after = stateOf(main);
             for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
                 buttons.insert(QLatin1String(key), main->toolbar()->button(QLatin1String(key))->isEnabled());
-            saveMixed = main->toolbar()->saveMixed();
+            instrumentCommands = main->action(CommandId::InstrumentProperties)->isEnabled()
+                              && main->action(CommandId::InstrumentGui)->isEnabled()
+                              && main->action(CommandId::FieldsMapping)->isEnabled();
         };
-        QCOMPARE(startPressingOk(commandLine.isEmpty() ? QStringList() : QStringList{commandLine}, onBox, onStarted), 0);
+        QCOMPARE(startPressingOk(arguments(commandLine), onBox, onStarted), 0);
 
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().startsWith(message), qPrintable(boxes.first()));
         QVERIFY(!splashOverABox);
-        QCOMPARE(title, QStringLiteral("Kantrel - Untitled ()"));
-        // Nothing to cut, copy, paste, undo or redo; nothing to save yet.
+        QCOMPARE(after, before);
+        QCOMPARE(after.first(), title);
+        QCOMPARE(instrumentCommands, sameAs == QLatin1String("/i"));
+        // Nothing to cut, copy, paste, undo or redo.
         for (const char *key : {"cut", "copy", "paste", "undo", "redo"})
             QVERIFY2(!buttons.value(QLatin1String(key)), key);
-        QVERIFY(saveMixed);
     }
 
     // A settings store that cannot be written is said once, in a warning

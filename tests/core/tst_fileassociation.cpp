@@ -93,7 +93,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("exec");
         QTest::addRow("plain path") << "/usr/bin/kantrel" << "/usr/bin/kantrel";
         QTest::addRow("blank in the path") << "/opt/my tools/kantrel" << "\"/opt/my tools/kantrel\"";
-        QTest::addRow("percent sign") << "/opt/100%/kantrel" << "/opt/100%%/kantrel";
+        // GLib looks the program up by the path as written: "env" is
+        // what it looks up.
+        QTest::addRow("percent sign") << "/opt/100%/kantrel" << "env /opt/100%%/kantrel";
         QTest::addRow("dollar and quote")
             << "/opt/a$b\"c/kantrel" << "\"/opt/a\\\\$b\\\\\"c/kantrel\"";
         // A value never holds a raw line break: one in the path is escaped,
@@ -116,6 +118,105 @@ private Q_SLOTS:
         QVERIFY(!text.contains('\r'));
         const QStringList execLines = text.split('\n').filter(QRegularExpression("^Exec="));
         QCOMPARE(execLines.size(), 3);
+    }
+
+    // The entry written for a program installed at any path starts that
+    // program with the file, as a desktop that runs it (GLib's gio launch)
+    // does and as the entry's words read by the rules of the Exec key; its
+    // actions start it with "/r" and "/p". A path no entry can start is
+    // refused, and said, before anything is written.
+    void entryAsWrittenStartsTheProgram_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addRow("plain") << "bin";
+        QTest::addRow("percent sign") << "100%";
+        QTest::addRow("percent code") << "a%f%%b%u";
+        QTest::addRow("blanks") << "my programs/new one";
+        QTest::addRow("double and single quotes") << "say \"hi\" it's";
+        QTest::addRow("dollar") << "$HOME$(id)";
+        QTest::addRow("backslash") << "a\\b\\sc\\";
+        QTest::addRow("backquote") << "`touch owned`";
+        QTest::addRow("all at once, percent first") << "%20 \"$x\" \\n `q` 'y'";
+        QTest::addRow("reserved characters") << "a<b>c~d|e&f;g*h?i#j(k)";
+    }
+    void entryAsWrittenStartsTheProgram()
+    {
+        QFETCH(QString, folder);
+        const QString program = m_dir.filePath("install/" + folder + "/kantrel");
+        const QString ran = m_dir.filePath("ran");
+        QFile::remove(ran);
+        // The program as installed, saying what it was started as.
+        write(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + QFile::encodeName(ran) + ".part\"\nmv \""
+                           + QFile::encodeName(ran) + ".part\" \"" + QFile::encodeName(ran) + "\"\n");
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+
+        FileAssociation association(program);
+        QString error;
+        QVERIFY2(association.associate({{"orc"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        const QString entry = QString::fromUtf8(readBytes(association.desktopEntryPath()));
+        QStringList starts;
+        for (const QString &line : entry.split('\n')) {
+            QStringList words;
+            if (!line.startsWith("Exec="))
+                continue;
+            QVERIFY2(FileAssociation::execWords(line.mid(5), &words), qPrintable(line));
+            if (words.first() == "env")
+                words.removeFirst();
+            starts << words.join('|');
+        }
+        QCOMPARE(starts, (QStringList{program + "|%f", program + "|/r|%f", program + "|/p|%f"}));
+
+        KANTREL_NEED(Needs::program(QStringLiteral("gio")));
+        const QString song = m_dir.filePath("a song.orc");
+        write(song, "instr 1\nendin\n");
+        QProcess gio;
+        gio.setProcessChannelMode(QProcess::ForwardedChannels);
+        gio.start("gio", {"launch", association.desktopEntryPath(), song});
+        QVERIFY(gio.waitForFinished(30000));
+        QCOMPARE(gio.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 10000);
+        QCOMPARE(QString::fromUtf8(readBytes(ran)), program + "\n" + song + "\n");
+    }
+
+    void pathNoEntryCanStartIsRefused()
+    {
+        const QString program = m_dir.filePath("install/100%=full/kantrel");
+        const auto before = snapshot(m_dir.filePath("home"));
+        QString error;
+        QVERIFY(!FileAssociation(program).associate({{"orc"}, {"sco"}, {"csd"}}, &error));
+        QCOMPARE(error, program + ": a desktop entry cannot start a program whose path holds both \"%\" and \"=\"");
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+    }
+
+    // The words of Exec values as a desktop reads them, and values that
+    // break the quoting rules.
+    void execWords_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("words"); // {"!"}: refused
+        QTest::addRow("plain") << "/usr/bin/kantrel %f" << QStringList{"/usr/bin/kantrel", "%f"};
+        QTest::addRow("quoted blank") << "\"/a b/k\" /r %f" << QStringList{"/a b/k", "/r", "%f"};
+        QTest::addRow("escapes in quotes") << "\"a\\\\$b\\\\\"c\\\\\\\\d\"" << QStringList{"a$b\"c\\d"};
+        QTest::addRow("doubled percent") << "/opt/100%%/k %f" << QStringList{"/opt/100%/k", "%f"};
+        QTest::addRow("string escapes") << "\"a\\nb\\sc\"" << QStringList{"a\nb c"};
+        QTest::addRow("blanks between words") << "  k   %f " << QStringList{"k", "%f"};
+        QTest::addRow("unquoted dollar") << "/a$b/k" << QStringList{"!"};
+        QTest::addRow("unclosed quote") << "\"/a b/k %f" << QStringList{"!"};
+        QTest::addRow("unknown escape in quotes") << "\"a\\\\qb\"" << QStringList{"!"};
+        QTest::addRow("backslash at the end") << "k\\" << QStringList{"!"};
+    }
+    void execWords()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, words);
+        QStringList read;
+        const bool ok = FileAssociation::execWords(value, &read);
+        if (words == QStringList{"!"}) {
+            QVERIFY(!ok);
+            return;
+        }
+        QVERIFY(ok);
+        QCOMPARE(read, words);
     }
 
     // The MIME types carry the extensions as typed, in order; an empty list

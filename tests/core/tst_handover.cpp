@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <future>
+#include <optional>
+#include <vector>
 #include <cstring>
 
 #include <fcntl.h>
@@ -339,6 +341,95 @@ private Q_SLOTS:
         // No editor is left.
         left.close();
         QVERIFY(!SingleInstance::editorIsPresent());
+    }
+
+    // Of any number of starts at once, one alone is chosen to take the
+    // second starts; every other one waits for it to listen and hands its
+    // command line to it. A holder that ends before it listens (its process
+    // killed: its lock goes) is followed by one of those waiting.
+    void startsAtOnceMeetInOneEditor_data()
+    {
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<bool>("holderEnds");
+        QTest::addRow("two starts") << 2 << false;
+        QTest::addRow("five starts") << 5 << false;
+        QTest::addRow("two starts, the holder ends before it listens") << 2 << true;
+        QTest::addRow("five starts, the holder ends before it listens") << 5 << true;
+    }
+    void startsAtOnceMeetInOneEditor()
+    {
+        QFETCH(int, starts);
+        QFETCH(bool, holderEnds);
+        using SingleInstance::Claim;
+        for (int round = 0; round < 10; ++round) {
+            std::vector<SingleInstance::HandoverLock> locks(static_cast<size_t>(starts));
+            std::vector<std::future<Claim>> claims;
+            std::atomic<int> ready{0};
+            const auto name = [](int i) { return QStringLiteral("/tmp/start %1.orc").arg(i); };
+            for (int i = 0; i < starts; ++i) {
+                claims.push_back(std::async(std::launch::async, [&, i] {
+                    // All at once.
+                    ++ready;
+                    while (ready.load() < starts) {
+                    }
+                    return SingleInstance::claim(name(i), &locks[size_t(i)], 30000, 3000);
+                }));
+            }
+            std::vector<std::optional<Claim>> results(static_cast<size_t>(starts));
+            // The starts that have come back, each once.
+            const auto collect = [&] {
+                QList<int> holders;
+                for (int i = 0; i < starts; ++i) {
+                    auto &future = claims[size_t(i)];
+                    if (!results[size_t(i)] && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                        results[size_t(i)] = future.get();
+                    if (results[size_t(i)] == Claim::Holder)
+                        holders << i;
+                }
+                return holders;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(!collect().isEmpty(), 20000);
+            // Nobody else has come back: they wait for the holder.
+            QTest::qWait(100);
+            QList<int> holders = collect();
+            QCOMPARE(holders.size(), 1);
+            for (int i = 0; i < starts; ++i)
+                QCOMPARE(results[size_t(i)].has_value(), i == holders.first());
+            QSet<int> gone;
+            if (holderEnds) {
+                gone.insert(holders.first());
+                locks[size_t(holders.first())] = {};
+                QTRY_VERIFY_WITH_TIMEOUT(collect().size() == 2, 20000);
+                QTest::qWait(100);
+                holders = collect();
+                QCOMPARE(holders.size(), 2);
+                holders.removeOne(*gone.begin());
+            }
+            const int holder = holders.first();
+
+            HandoverServer server;
+            QSignalSpy spy(&server, &HandoverServer::handedOver);
+            QVERIFY2(server.listen(std::move(locks[size_t(holder)])), qPrintable(server.errorString()));
+            QStringList expected;
+            for (int i = 0; i < starts; ++i) {
+                if (i != holder && !gone.contains(i))
+                    expected << name(i);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), int(expected.size()), 20000);
+            QStringList got;
+            for (const QList<QVariant> &signal : std::as_const(spy))
+                got << signal.at(0).toString();
+            got.sort();
+            expected.sort();
+            QCOMPARE(got, expected);
+            for (int i = 0; i < starts; ++i) {
+                if (claims[size_t(i)].valid())
+                    claims[size_t(i)].wait();
+                collect();
+                if (i != holder && !gone.contains(i))
+                    QVERIFY(results[size_t(i)] == Claim::HandedOver);
+            }
+        }
     }
 
     // The receipt decides who opens the file: a message is acted on only

@@ -414,6 +414,54 @@ private Q_SLOTS:
         installDesktop();
     }
 
+    // What the desktop's handler (xdg-open) is handed is a path or an
+    // address, never one of its options: a file named relatively is named
+    // by its absolute path, from the current folder; what every caller
+    // hands over (the handler the program installs, or one of its own) is
+    // the same.
+    void handlerIsHandedNoOption_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("argument"); // "@" stands for the current folder
+        QTest::addRow("option-like name") << QUrl::fromLocalFile("--manual") << "@/--manual";
+        QTest::addRow("a dash alone") << QUrl::fromLocalFile("-") << "@/-";
+        QTest::addRow("in a folder named like an option")
+            << QUrl::fromLocalFile("-dir/index.html") << "@/-dir/index.html";
+        QTest::addRow("relative name with a blank") << QUrl::fromLocalFile("my -x.orc") << "@/my -x.orc";
+        QTest::addRow("address without a scheme") << QUrl("--version") << "@/--version";
+        QTest::addRow("absolute path") << QUrl::fromLocalFile("/tmp/-x.orc") << "/tmp/-x.orc";
+        QTest::addRow("web address") << QUrl("https://example.org/-x") << "https://example.org/-x";
+    }
+    void handlerIsHandedNoOption()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, argument);
+        argument.replace(QLatin1Char('@'), QDir::currentPath());
+
+        // The opener that starts: what it is given, one argument a line.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString opener = bin.filePath("xdg-open");
+        const QString given = bin.filePath("given");
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\"\nmv \"$0.part\" \"" + QFile::encodeName(given)
+                     + "\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        QVERIFY(Platform::startUrlOpener(opener, url, {}));
+        QVERIFY(appears(given));
+        QFile f(given);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), argument + QLatin1Char('\n'));
+
+        // The handler a test or the desktop installs gets the same.
+        Platform::handUrlOver(url, {});
+        QCOMPARE(m_opened.size(), 1);
+        const QUrl handed = m_opened.first();
+        QCOMPARE(handed.isLocalFile() ? handed.toLocalFile() : handed.toString(), argument);
+    }
+
     void startsRealProgram()
     {
         const QString target = m_dir.filePath("made by touch.txt");

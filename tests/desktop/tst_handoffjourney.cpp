@@ -1,10 +1,14 @@
 // What the program hands on and what it is handed, as a user meets it on a
 // desktop: a run-only switch with no file ends at once and opens nothing,
-// with or without a running editor; with two editors open, whichever is
+// with or without a running editor; two starts at the same moment (a file
+// manager opening two selected files) open one window, which gets both
+// files; with two editors open, whichever is
 // left when the other closes takes the later starts; F1 on a word of the Csound manual where
 // no browser is set (xdg-open gives up) says so.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+
+#include <QThread>
 
 using namespace Desktop;
 
@@ -56,10 +60,50 @@ private Q_SLOTS:
         QVERIFY(editor.closeWithKeys());
     }
 
+    // Two starts at once, as a file manager makes them for two selected
+    // files, or a shell for "kantrel a.orc & kantrel c.orc": one window, and
+    // the other start hands its file to it (both files are opened in it, in
+    // turn), round after round, whichever comes first.
+    void startsAtOnceOpenOneWindow()
+    {
+        Session &s = session();
+        const QString folder = s.home() + QStringLiteral("/together/");
+        const QString a = folder + QStringLiteral("a.orc");
+        const QString c = folder + QStringLiteral("c.orc");
+        for (const QString &path : {a, c})
+            QVERIFY(writeBytesMakingFolder(path, "instr 1\nendin\n"));
+        const int apart[] = {0, 10, 50};
+        for (int round = 0; round < 10; ++round) {
+            const int ms = apart[round % 3];
+            writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+            Program first({a});
+            if (ms > 0)
+                QThread::msleep(ulong(ms));
+            Program second({c});
+            // One start hands its file over and ends.
+            QVERIFY2(waitFor([&] { return !first.isRunning() || !second.isRunning(); }, 60000),
+                     qPrintable(QStringLiteral("round %1 (%2 ms apart): both still run").arg(round).arg(ms)));
+            Program &handed = first.isRunning() ? second : first;
+            Program &window = first.isRunning() ? first : second;
+            QVERIFY2(handed.waitForExit(30000), qPrintable(handed.log()));
+            const QString handedFile = &handed == &first ? QStringLiteral("a\\.orc") : QStringLiteral("c\\.orc");
+            QVERIFY2(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*") + handedFile, 60000),
+                     qPrintable(QStringLiteral("round %1 (%2 ms apart)").arg(round).arg(ms)));
+            QVERIFY(window.isRunning());
+            QCOMPARE(s.windowTitles(kMainWindows).size(), 1);
+            QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
+            // Both files were opened in the one window.
+            const QByteArray settings = readBytes(s.settingsPath());
+            QVERIFY2(settings.contains(QFile::encodeName(a)) && settings.contains(QFile::encodeName(c)),
+                     settings.constData());
+            QVERIFY(window.closeWithKeys());
+        }
+    }
+
     // Two editors: the first started with a file, or still showing its
     // start-up Open dialog or the box that says its file cannot be opened
-    // when the second start came. One of them closes; a later start goes to
-    // the one left.
+    // when the second one came ("/i", a new instance). One of them closes; a
+    // later start goes to the one left.
     void editorLeftTakesLaterStarts_data()
     {
         QTest::addColumn<QString>("options");
@@ -71,17 +115,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeFirst");
         const QString first = QStringLiteral("^Kantrel - .*a\\.orc");
         const QString newInstance = QStringLiteral("^Kantrel$");
-        const QString second = QStringLiteral("^Kantrel - .*b\\.orc");
         const QString openDialog = QStringLiteral("^Open$");
         const QString box = QStringLiteral("^Kantrel$");
         QTest::addRow("new instance, first closes") << "" << "a.orc" << first << "" << "/i" << newInstance << true;
         QTest::addRow("new instance, new one closes") << "" << "a.orc" << first << "" << "/i" << newInstance << false;
         QTest::addRow("start-up Open dialog, first closes")
-            << "Startup=1\n" << "" << openDialog << "Escape" << "b.orc" << second << true;
-        QTest::addRow("start-up Open dialog, second closes")
-            << "Startup=1\n" << "" << openDialog << "Escape" << "b.orc" << second << false;
-        QTest::addRow("file not opened, first closes") << "" << "missing.orc" << box << "Return" << "b.orc" << second << true;
-        QTest::addRow("file not opened, second closes") << "" << "missing.orc" << box << "Return" << "b.orc" << second << false;
+            << "Startup=1\n" << "" << openDialog << "Escape" << "/i" << newInstance << true;
+        QTest::addRow("start-up Open dialog, new one closes")
+            << "Startup=1\n" << "" << openDialog << "Escape" << "/i" << newInstance << false;
+        QTest::addRow("file not opened, first closes") << "" << "missing.orc" << box << "Return" << "/i" << newInstance << true;
+        QTest::addRow("file not opened, new one closes")
+            << "" << "missing.orc" << box << "Return" << "/i" << newInstance << false;
     }
     void editorLeftTakesLaterStarts()
     {
@@ -104,6 +148,7 @@ private Q_SLOTS:
         Program first(arguments(firstFile));
         QVERIFY(s.waitForActiveWindow(firstShows));
         Program second(arguments(secondArgument));
+        QVERIFY(waitFor([&] { return !s.windowIds(secondShows, second.processId()).isEmpty(); }, 30000));
         QVERIFY(s.waitForActiveWindow(secondShows));
         if (!answer.isEmpty()) {
             // The first window's question is answered; it then stands too.
@@ -120,7 +165,9 @@ private Q_SLOTS:
             QVERIFY(s.waitForActiveWindow(firstShows));
             s.key(answer);
         }
-        QVERIFY(waitFor([&] { return s.windowIds(kMainWindows, first.processId()).size() == 1; }, 30000));
+        // A start whose file could not be opened stands as it was before:
+        // its title is the program's name alone.
+        QVERIFY(waitFor([&] { return s.windowIds(QStringLiteral("^Kantrel"), first.processId()).size() == 1; }, 30000));
 
         Program &closing = closeFirst ? first : second;
         Program &left = closeFirst ? second : first;
@@ -139,6 +186,53 @@ private Q_SLOTS:
         QCOMPARE(s.windowIds(QStringLiteral("^Kantrel - .*c\\.orc"), left.processId()).size(), 1);
         QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
         QVERIFY(left.closeWithKeys());
+    }
+
+    // A start that comes while the first editor still starts, showing its
+    // start-up Open dialog or the box that says its file cannot be opened:
+    // it is handed to that editor and ends, opening no window; the editor
+    // opens its file once the question is answered.
+    void startDuringTheStartupQuestionIsHandedOver_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("firstFile");
+        QTest::addColumn<QString>("firstShows");
+        QTest::addColumn<QString>("answer");
+        QTest::addRow("start-up Open dialog") << "Startup=1\n" << "" << "^Open$" << "Escape";
+        QTest::addRow("file not opened") << "" << "missing.orc" << "^Kantrel$" << "Return";
+    }
+    void startDuringTheStartupQuestionIsHandedOver()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, firstFile);
+        QFETCH(QString, firstShows);
+        QFETCH(QString, answer);
+        Session &s = session();
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n") + options);
+        const QString folder = s.home() + QStringLiteral("/asked/");
+        QVERIFY(writeBytesMakingFolder(folder + QStringLiteral("b.orc"), "instr 1\nendin\n"));
+
+        Program first(firstFile.isEmpty() ? QStringList() : QStringList{folder + firstFile});
+        QVERIFY(s.waitForActiveWindow(firstShows));
+        Program second({folder + QStringLiteral("b.orc")});
+        QVERIFY2(second.waitForExit(30000), qPrintable(second.log()));
+        QVERIFY(s.windowTitles(QStringLiteral("b\\.orc")).isEmpty());
+        // The question is answered.
+        QString dialog;
+        QVERIFY(waitFor([&] {
+            for (const QString &id : s.windowIds(firstShows, first.processId())) {
+                if (s.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+                        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
+                    dialog = id;
+            }
+            return !dialog.isEmpty();
+        }, 30000));
+        s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+        QVERIFY(s.waitForActiveWindow(firstShows));
+        s.key(answer);
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*b\\.orc"), 30000));
+        QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
+        QVERIFY(first.closeWithKeys());
     }
 
     // F1 on "0dbfs" (a page of the manual, though no opcode) hands that page

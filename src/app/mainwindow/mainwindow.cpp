@@ -477,6 +477,21 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
             ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
         SyntaxHighlight::syntaxHighlightSettings();
     });
+    // Second starts are taken from here on: one that comes while the
+    // start-up document opens, or while a question of the start waits for
+    // its answer, is handed over and acted on once init is over.
+    runInitPhase(InitPhase::SecondStarts, [this] {
+        m_handover = new HandoverServer(this);
+        // A second start is taken at once, whatever this window is doing, so
+        // it ends and opens no window of its own; what it hands over is acted
+        // on later when needed (see processHandovers).
+        connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
+        if (!m_handover->listen(std::move(m_handoverLock)) && !m_handover->isHeldByAnotherEditor()) {
+            // This window works on its own; second starts open windows of theirs.
+            qWarning("Kantrel: second starts cannot be handed to this window: %s",
+                     qPrintable(m_handover->errorString()));
+        }
+    });
     runInitPhase(InitPhase::StartupDocument, [this, &commandLine] {
         openStartupDocument(commandLine);
         // The window stands as it will be shown: it is painted now, once,
@@ -486,19 +501,7 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     });
     runInitPhase(InitPhase::RecentFiles, [this] { updateRecentFilesMenu(); });
 
-    // Second starts and dropped files are acted on from here on.
-    runInitPhase(InitPhase::SecondStarts, [this] {
-        m_handover = new HandoverServer(this);
-        // A second start is taken at once, whatever this window is doing, so
-        // it ends and opens no window of its own; what it hands over is acted
-        // on later when needed (see processHandovers).
-        connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
-        if (!m_handover->listen() && !m_handover->isHeldByAnotherEditor()) {
-            // This window works on its own; second starts open windows of theirs.
-            qWarning("Kantrel: second starts cannot be handed to this window: %s",
-                     qPrintable(m_handover->errorString()));
-        }
-    });
+    // Dropped files are acted on from here on.
     runInitPhase(InitPhase::DroppedFiles, [this] { setAcceptDrops(true); });
 
     runInitPhase(InitPhase::CsoundTempFiles, [this] {
@@ -547,9 +550,10 @@ void MainWindow::openStartupDocument(const QString &commandLine)
         case StartupChoice::Nothing:
             break;
         }
-    } else if (commandLine != QLatin1String("/i") && !openFile(commandLine)) {
-        // A document that cannot be opened leaves a new untitled one.
-        newFile(QString(), DocTypes::TypeText);
+    } else if (commandLine != QLatin1String("/i")) {
+        // A document that cannot be opened leaves the window as it stood
+        // before (as "/i" leaves it): the message has said why.
+        openFile(commandLine);
     }
     // The editing buttons as the editor has them, however the start went.
     m_commands->updateEnabled();
@@ -585,10 +589,17 @@ void MainWindow::receiveHandover(const QString &commandLine)
 // A hand-over that arrives while a dialog waits for an answer is held until
 // the dialog closes, so no question is stacked on another; so is one that
 // arrives while a preset waits for its program, whose second action is for
-// the document it started with.
-bool MainWindow::readyForHandovers()
+// the document it started with, and one that arrives while the window is
+// still being set up.
+bool MainWindow::readyForHandovers() const
 {
-    return QApplication::activeModalWidget() == nullptr && !PresetRunner::isWaiting();
+    return m_initPhaseDone == InitPhase::UsageMessages && QApplication::activeModalWidget() == nullptr
+        && !PresetRunner::isWaiting();
+}
+
+void MainWindow::takeHandoverLock(SingleInstance::HandoverLock lock)
+{
+    m_handoverLock = std::move(lock);
 }
 
 void MainWindow::lookAtHandoversAgain(int milliseconds)

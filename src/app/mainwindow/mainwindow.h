@@ -10,6 +10,7 @@
 #include "app/commands/commandid.h"
 #include "app/mainwindow/navigation.h"
 #include "core/document/doctypes.h"
+#include "core/system/singleinstance.h"
 
 class EditorControl;
 class QAction;
@@ -192,10 +193,11 @@ public:
         BringToFront,
         // The opcode list and the syntax colours.
         OpcodesAndColors,
+        // Listening for second starts, which are acted on once init is over.
+        SecondStarts,
         StartupDocument,
         RecentFiles,
-        // Listening for second starts; accepting dropped files.
-        SecondStarts,
+        // Accepting dropped files.
         DroppedFiles,
         CsoundTempFiles,
         RandomSeed,
@@ -216,6 +218,9 @@ public:
 
     // A second start's command line: comes to the front and opens the path.
     void receiveHandover(const QString &commandLine);
+    // The lock the start holds as the one that takes second starts: init
+    // listens under it.
+    void takeHandoverLock(SingleInstance::HandoverLock lock);
 
     // The Preferences dialog: modal, or beside the window (after the
     // welcome message); an open one comes to the front.
@@ -295,7 +300,7 @@ private:
     void processHandovers();
     void lookAtHandoversAgain(int milliseconds);
     // Whether a second start may be acted on now.
-    static bool readyForHandovers();
+    bool readyForHandovers() const;
     // The window laid out and painted, without serving the user's input.
     void paintBeforeInput();
     void bringToFront();
@@ -327,6 +332,7 @@ private:
     bool m_panelWidthPending = true;
     QList<QAction *> m_recentFileActions;
     HandoverServer *m_handover = nullptr;
+    SingleInstance::HandoverLock m_handoverLock;
     QQueue<QString> m_pendingHandovers;
     bool m_handlingHandover = false;
     // A look at the pending hand-overs is on its way.

@@ -106,9 +106,11 @@ int run(const QList<QByteArray> &arguments)
     if (!settingsProblem.isEmpty())
         Platform::showMessage(settingsProblem, Platform::MessageIcon::Warning);
 
-    if (cl.mode == CommandLine::Editor
-        && !Settings::readBool(SettingKey::MultipleInstances)
-        && SingleInstance::handOver(cl.text)) {
+    // Of any number of starts at once, one alone opens the window that
+    // takes the second starts; the others hand their command lines to it.
+    SingleInstance::HandoverLock handoverLock;
+    if (cl.mode == CommandLine::Editor && !Settings::readBool(SettingKey::MultipleInstances)
+        && SingleInstance::claim(cl.text, &handoverLock) == SingleInstance::Claim::HandedOver) {
         return 0; // the running editor has it
     }
 
@@ -122,6 +124,7 @@ int run(const QList<QByteArray> &arguments)
     }
 
     MainWindow main;
+    main.takeHandoverLock(std::move(handoverLock));
     window = &main;
     // The splash stands in front of the main window, and of it only; init
     // closes it.

@@ -2,6 +2,7 @@
 
 #include "core/system/hiddenprogram.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
@@ -15,6 +16,19 @@ QSet<QProcess *> &pendingOpeners()
 {
     static QSet<QProcess *> processes;
     return processes;
+}
+
+// What a handler is given for a file is its absolute path: a relative name
+// that begins with "-" would be taken for one of the handler's options. An
+// address with no scheme names a file too.
+QUrl forHandler(const QUrl &url)
+{
+    if (url.isEmpty() || (!url.isLocalFile() && !url.scheme().isEmpty()))
+        return url;
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return url;
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
 }
 
 } // namespace
@@ -33,7 +47,7 @@ bool HandlerEnd::foundNoProgram() const
 bool handUrlOver(const QUrl &url, const HandlerFailed &failedLater)
 {
     const DesktopServices &services = desktopServices();
-    return services.openUrl && services.openUrl(url, failedLater);
+    return services.openUrl && services.openUrl(forHandler(url), failedLater);
 }
 
 void openUrl(const QUrl &url, const std::function<void()> &failed)
@@ -48,9 +62,10 @@ void openUrl(const QUrl &url, const std::function<void()> &failed)
 
 bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed &failed)
 {
+    const QUrl handed = forHandler(url);
     auto *process = new QProcess;
     process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : QString::fromLatin1(url.toEncoded())});
+    process->setArguments({handed.isLocalFile() ? handed.toLocalFile() : QString::fromLatin1(handed.toEncoded())});
     process->setStandardInputFile(QProcess::nullDevice());
     // No pipes: the opener may run the browser until long after Kantrel has ended.
     process->setProcessChannelMode(QProcess::ForwardedChannels);

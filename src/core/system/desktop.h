@@ -43,6 +43,8 @@ DesktopServices &desktopServices();
 // started, or later, from the event loop, when the handler ends without
 // having opened it (no browser, a browser that would not start, no mail
 // program, no file manager). Every hand-off to the desktop goes this way.
+// A file is handed over by its absolute path (a relative one is taken from
+// the current folder), so that no name is ever taken for an option.
 void openUrl(const QUrl &url, const std::function<void()> &failed);
 // The same for a caller that tells the two apart: false when no handler
 // could be started (failedLater is then never run).

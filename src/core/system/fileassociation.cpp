@@ -159,6 +159,40 @@ bool removeGeneratedFolder(const QString &path, const QStringList &generated, QS
     return true;
 }
 
+// The entry as it was written starts the program: each Exec line, read as
+// a desktop reads it, is the program's path (after "env"), a switch or
+// none, and the file.
+bool startsTheProgram(const QString &entryPath, const QString &program, QString *error)
+{
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = ioError(entryPath, file.errorString());
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QList<QStringList> switches{{}, {QStringLiteral("/r")}, {QStringLiteral("/p")}};
+    qsizetype n = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Exec=")))
+            continue;
+        QStringList words;
+        const bool read = FileAssociation::execWords(line.mid(5), &words);
+        if (read && words.value(0) == QLatin1String("env"))
+            words.removeFirst();
+        if (!read || n >= switches.size()
+            || words != QStringList{program} + switches[n] + QStringList{QStringLiteral("%f")}) {
+            *error = entryPath + QStringLiteral(": the desktop entry does not start ") + program;
+            return false;
+        }
+        ++n;
+    }
+    if (n != switches.size()) {
+        *error = entryPath + QStringLiteral(": the desktop entry does not start ") + program;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileAssociation::FileAssociation(const QString &program) : m_program(program) {}
@@ -226,9 +260,93 @@ QString FileAssociation::execArgument(const QString &path)
     return argument;
 }
 
+QString FileAssociation::execCommand(const QString &path)
+{
+    if (!path.contains(QLatin1Char('%')))
+        return execArgument(path);
+    if (path.contains(QLatin1Char('=')))
+        return QString();
+    return QStringLiteral("env ") + execArgument(path);
+}
+
+bool FileAssociation::execWords(const QString &value, QStringList *words)
+{
+    // The escapes of a string value first.
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\') {
+            text += c;
+            continue;
+        }
+        if (++i == value.size())
+            return false;
+        switch (value[i].unicode()) {
+        case 's': text += QLatin1Char(' '); break;
+        case 'n': text += QLatin1Char('\n'); break;
+        case 't': text += QLatin1Char('\t'); break;
+        case 'r': text += QLatin1Char('\r'); break;
+        case '\\': text += QLatin1Char('\\'); break;
+        default: return false;
+        }
+    }
+    // Then the quoting of the Exec key: a quoted word escapes ", `, $ and
+    // \ with a backslash; outside quotes a reserved character is an error.
+    static const QString reserved = QStringLiteral("\t\n\"'\\><~|&;$*?#()`");
+    words->clear();
+    QString word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ') {
+            if (inWord)
+                *words << word;
+            word.clear();
+            inWord = false;
+        } else if (c == u'"') {
+            inWord = true;
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    return false;
+                const QChar q = text[i];
+                if (q == u'"')
+                    break;
+                if (q == u'\\') {
+                    if (++i >= text.size())
+                        return false;
+                    const QChar e = text[i];
+                    if (e != u'"' && e != u'`' && e != u'$' && e != u'\\')
+                        return false;
+                    word += e;
+                } else {
+                    word += q;
+                }
+            }
+        } else if (reserved.contains(c)) {
+            return false;
+        } else {
+            inWord = true;
+            word += c;
+        }
+    }
+    if (inWord)
+        *words << word;
+    // "%%" is a "%"; any other field code is left for the caller.
+    for (QString &w : *words) {
+        QString plain;
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            if (w[i] == u'%' && i + 1 < w.size() && w[i + 1] == u'%')
+                ++i;
+            plain += w[i];
+        }
+        w = plain;
+    }
+    return true;
+}
+
 QString FileAssociation::desktopEntryText(const QStringList &created, const QStringList &previousDefaults) const
 {
-    const QString program = execArgument(m_program);
+    const QString program = execCommand(m_program);
     const QString title = AppInfo::title();
     QStringList lines{
         QStringLiteral("[Desktop Entry]"),
@@ -291,6 +409,11 @@ QString FileAssociation::mimePackageText(const Extensions &extensions)
 
 bool FileAssociation::associate(const Extensions &extensions, QString *error)
 {
+    if (execCommand(m_program).isEmpty()) {
+        *error = m_program + QStringLiteral(": a desktop entry cannot start a program whose path holds both "
+                                            "\"%\" and \"=\"");
+        return false;
+    }
     const QString data = dataHome();
     const QString config = configHome();
     const QString mimeApps = config + QStringLiteral("/mimeapps.list");
@@ -339,6 +462,7 @@ bool FileAssociation::associate(const Extensions &extensions, QString *error)
         }
     }
     if (!writeWhole(desktopEntryPath(), desktopEntryText(created, previous).toUtf8(), error)
+        || !startsTheProgram(desktopEntryPath(), m_program, error)
         || !writeWhole(mimePackagePath(), mimePackageText(extensions).toUtf8(), error))
         return false;
     if (!runTool(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")}, error)

@@ -60,6 +60,18 @@ public:
     // holds a character the key reserves, with "%" doubled, and its
     // backslashes and line breaks escaped as a string value's are.
     static QString execArgument(const QString &path);
+    // What the Exec key starts the program with: its path as above, after
+    // "env" when the path holds a "%" (GLib looks the program up by the
+    // path as written, "%%" and all, and finds nothing). Empty when no
+    // entry can start it: a path with a "%" and a "=", which env would
+    // take for a variable.
+    static QString execCommand(const QString &path);
+    // The words of an Exec value as written in the file, as a reader of
+    // the desktop entry takes them: string escapes undone, cut at blanks
+    // outside double quotes, escapes inside quotes undone, "%%" made "%";
+    // field codes ("%f") stay as they are. False when the value breaks the
+    // quoting rules.
+    static bool execWords(const QString &value, QStringList *words);
 
 private:
     QString m_program;

@@ -50,7 +50,7 @@ bool HandoverServer::fail(const QString &error)
     return false;
 }
 
-bool HandoverServer::listen()
+bool HandoverServer::listen(SingleInstance::HandoverLock held)
 {
     close();
     m_error.clear();
@@ -87,6 +87,10 @@ bool HandoverServer::listen()
     }
 
     // Only the holder of the lock listens; the lock goes with its process.
+    if (held.isHeld()) {
+        m_lock = held.release();
+        return bindSocket();
+    }
     if (!openOwnFile(lockPath, &m_lock, &error))
         return fail(error);
     if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {

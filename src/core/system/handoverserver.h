@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/system/singleinstance.h"
+
 #include <deque>
 
 class QSocketNotifier;
@@ -40,8 +42,10 @@ public:
     // not the user's own, when another editor listens already (then
     // isHeldByAnotherEditor(), and the server stands by: it listens, and
     // says so with listening(), once that editor has let the name go), or
-    // when the socket cannot be made.
-    bool listen();
+    // when the socket cannot be made. With the lock the start has held since
+    // it was chosen to take the second starts (SingleInstance::claim), it
+    // listens under that lock.
+    bool listen(SingleInstance::HandoverLock held = {});
     // Stops listening, drops every connection and lets the name go.
     void close();
     bool isListening() const { return m_listener >= 0; }

@@ -182,50 +182,47 @@ bool editorIsPresent()
     return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
-bool handOver(const QString &commandLine, int timeoutMs)
+namespace {
+
+enum class Offer {
+    Taken,      // the editor took the command line
+    NoListener, // no socket, or no one listens on it
+    Refused,    // someone else's socket, or the editor did not answer in time
+};
+
+// Offers the command line to the editor that listens on the socket, if any.
+Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
 {
-    const QDeadlineTimer deadline(timeoutMs);
     const QByteArray path = QFile::encodeName(socketPath());
     if (path.isEmpty())
-        return false;
-
+        return Offer::Refused;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (size_t(path.size()) >= sizeof address.sun_path)
-        return false;
+        return Offer::Refused;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
-    // Only a socket of this user's is talked to. Where no one listens yet an
-    // editor is present, it is taking the name over: it is waited for.
-    int fd = -1;
-    for (;;) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) == 0) {
-            if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
-                return false;
-            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd < 0)
-                return false;
-            if (connectBefore(fd, address, deadline))
-                break;
-            ::close(fd);
-            fd = -1;
-        }
-        if (deadline.hasExpired() || !editorIsPresent())
-            return false;
-        QThread::msleep(25);
-    }
-    const Descriptor socket(fd);
+    // Only a socket of this user's is talked to.
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return Offer::NoListener;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+        return Offer::Refused;
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0)
+        return Offer::Refused;
+    if (!connectBefore(socket.get(), address, deadline))
+        return Offer::NoListener;
 
     // The process at the other end must be this user's too.
     ucred peer {};
     socklen_t size = sizeof peer;
     if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
-        return false;
+        return Offer::Refused;
 
     const QByteArray payload = commandLine.toUtf8();
     if (payload.size() > MaxMessage)
-        return false;
+        return Offer::Refused;
     QByteArray message(4, Qt::Uninitialized);
     const quint32 length = quint32(payload.size());
     message[0] = char(length >> 24);
@@ -234,7 +231,7 @@ bool handOver(const QString &commandLine, int timeoutMs)
     message[3] = char(length);
     message += payload;
     if (!sendAll(socket.get(), message, deadline))
-        return false;
+        return Offer::Refused;
 
     char answer = 0;
     for (;;) {
@@ -245,11 +242,109 @@ bool handOver(const QString &commandLine, int timeoutMs)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.get(), POLLIN, deadline))
             continue;
-        return false; // closed, failed, or too late: the editor drops the message
+        return Offer::Refused; // closed, failed, or too late: the editor drops the message
     }
     if (answer != Receipt)
-        return false;
-    return sendAll(socket.get(), QByteArray(1, GoAhead), deadline);
+        return Offer::Refused;
+    return sendAll(socket.get(), QByteArray(1, GoAhead), deadline) ? Offer::Taken : Offer::Refused;
+}
+
+// The lock file, opened; -1 when it cannot be, or is not this user's own
+// plain file.
+int openLockFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+HandoverLock::~HandoverLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+HandoverLock &HandoverLock::operator=(HandoverLock &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int HandoverLock::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs, int answerMs)
+{
+    const QString lockName = lockPath(true);
+    if (lockName.isEmpty())
+        return Claim::OnItsOwn;
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        switch (offer(commandLine, QDeadlineTimer(answerMs))) {
+        case Offer::Taken:
+            return Claim::HandedOver;
+        case Offer::Refused:
+            return Claim::OnItsOwn;
+        case Offer::NoListener:
+            break;
+        }
+        // No one listens: whoever takes the lock first is the holder.
+        const int fd = openLockFile(lockName);
+        if (fd < 0)
+            return Claim::OnItsOwn;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (!editorIsPresent()) {
+                *lock = HandoverLock(fd);
+                return Claim::Holder;
+            }
+            // An editor stands by to take the name over from one that
+            // ended: the lock is let go (it watches the file's closes) and
+            // that editor is waited for.
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            return Claim::OnItsOwn;
+        }
+        ::close(fd);
+        if (deadline.hasExpired())
+            return Claim::OnItsOwn;
+        QThread::msleep(20);
+    }
+}
+
+bool handOver(const QString &commandLine, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    // Where no one listens yet an editor is present, it is taking the name
+    // over: it is waited for.
+    for (;;) {
+        switch (offer(commandLine, deadline)) {
+        case Offer::Taken:
+            return true;
+        case Offer::Refused:
+            return false;
+        case Offer::NoListener:
+            break;
+        }
+        if (deadline.hasExpired() || !editorIsPresent())
+            return false;
+        QThread::msleep(25);
+    }
 }
 
 } // namespace SingleInstance

@@ -41,6 +41,51 @@ QString presencePath(bool create = false, QString *error = nullptr);
 // stands by to take them over from one that is ending.
 bool editorIsPresent();
 
+// The lock on the hand-over that a start holds from the moment it is chosen
+// to take the second starts until its editor listens (HandoverServer takes
+// it over). Let go when it is destroyed, and by the system when the
+// process ends, however it ends.
+class HandoverLock
+{
+public:
+    HandoverLock() = default;
+    explicit HandoverLock(int fd) : m_fd(fd) {}
+    ~HandoverLock();
+    HandoverLock(HandoverLock &&other) noexcept : m_fd(other.release()) {}
+    HandoverLock &operator=(HandoverLock &&other) noexcept;
+    HandoverLock(const HandoverLock &) = delete;
+    HandoverLock &operator=(const HandoverLock &) = delete;
+
+    bool isHeld() const { return m_fd >= 0; }
+    // The locked file's descriptor, now the caller's to close.
+    int release();
+
+private:
+    int m_fd = -1;
+};
+
+// What a start of the editor comes to (see claim).
+enum class Claim {
+    HandedOver, // the running editor took the command line: the start ends
+    Holder,     // this start takes the second starts: it opens the window
+    OnItsOwn,   // no hand-over can be made: it opens a window of its own
+};
+
+// How long a start waits for the start that holds the hand-over to listen.
+constexpr int HolderWaitMs = 30000;
+
+// Decides, for a start of the editor, whether it hands its command line to
+// another editor or opens the window that takes the second starts. The
+// choice is made under the lock, so of any number of starts at once one
+// alone becomes the holder; every other one waits for it to listen and hands
+// its command line to it. An editor that listens gets the command line at
+// once (and answerMs is how long its receipt is waited for); while the lock
+// is held and no one listens yet, the holder is starting and is waited for,
+// for waitMs at most; where the lock is free but an editor stands by to
+// take the name over, that editor is waited for. A holder that ends lets the
+// lock go with its process, and a start waiting for it takes it in turn.
+Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs = HolderWaitMs, int answerMs = 3000);
+
 // Hands the command line to the running editor. True when the editor took it
 // (the caller then ends); false when no editor runs, when the folder or the
 // socket belongs to someone else, and when the editor did not answer within
