@@ -25,26 +25,6 @@
 
 namespace {
 
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Sets the peak of the resident memory back to what is resident now.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Case {
     const char *name;
     std::function<QByteArray()> bytes;
@@ -131,8 +111,8 @@ int main(int argc, char **argv)
             BenchSupport::writeFile(side, bytes);
         }
         const double mb = double(QFile(side).size()) / (1024 * 1024);
-        const qint64 before = statusKb("VmRSS");
-        resetPeak();
+        const qint64 before = BenchSupport::statusKb("VmRSS");
+        BenchSupport::resetPeak();
         QString outcome;
         const double load = BenchSupport::bestMs([&] {
             QString why;
@@ -151,7 +131,7 @@ int main(int argc, char **argv)
             if (why.isEmpty())
                 InstrumentData::readInstrument(7, block);
         });
-        const qint64 peak = statusKb("VmHWM");
+        const qint64 peak = BenchSupport::statusKb("VmHWM");
         const double dialog = BenchSupport::bestMs([&] {
             InstrumentPropertiesDialog d(&store);
             d.show();

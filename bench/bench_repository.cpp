@@ -61,24 +61,6 @@ void writeOneFile(const QString &folder, int n, int codeBytes)
     file.write(out);
 }
 
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 int countItems(QTreeWidgetItem *parent)
 {
@@ -142,8 +124,8 @@ int main(int argc, char **argv)
         one.shipped = {dir.filePath(QStringLiteral("big%1").arg(round++))};
         writeOneFile(one.shipped.first(), big.fragments, big.codeBytes);
         const double mb = double(QFileInfo(one.shipped.first() + QStringLiteral("/big.csr")).size()) / (1024 * 1024);
-        const qint64 before = statusKb("VmRSS");
-        resetPeak();
+        const qint64 before = BenchSupport::statusKb("VmRSS");
+        BenchSupport::resetPeak();
         CodeRepositoryWindow bigWindow(&editor, nullptr, one);
         bigWindow.show();
         double low = 1e300;
@@ -153,7 +135,7 @@ int main(int argc, char **argv)
             low = std::min(low, ms);
             high = std::max(high, ms);
         }
-        const qint64 peak = statusKb("VmHWM");
+        const qint64 peak = BenchSupport::statusKb("VmHWM");
         std::printf("  %-36s %6.1f MB  open %8.1f .. %8.1f ms  peak +%6.1f MB  (%d nodes)\n", big.name, mb, low, high,
                     double(peak - before) / 1024, countItems(bigWindow.tree()->invisibleRootItem()));
     }

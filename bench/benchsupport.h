@@ -72,4 +72,26 @@ inline QString makeUnified(qsizetype orchestraBytes, int scoreLines)
     return t;
 }
 
+// A figure of this process's memory from /proc/self/status ("VmRSS",
+// "VmHWM"), in kB; -1 when it cannot be read.
+inline qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak of the resident memory back to what is resident now.
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 } // namespace BenchSupport

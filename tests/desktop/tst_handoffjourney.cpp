@@ -18,6 +18,28 @@ namespace {
 // the document's type in brackets.
 const QString kMainWindows = QStringLiteral("^Kantrel - .*\\)$");
 
+// Activates the program's dialog whose title matches and answers it with a
+// key; false when no such dialog came.
+bool answerDialog(Session &s, const QString &title, qint64 pid, const QString &key)
+{
+    QString dialog;
+    const bool found = waitFor([&] {
+        for (const QString &id : s.windowIds(title, pid)) {
+            if (s.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+                    .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
+                dialog = id;
+        }
+        return !dialog.isEmpty();
+    }, 30000);
+    if (!found)
+        return false;
+    s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+    if (!s.waitForActiveWindow(title))
+        return false;
+    s.key(key);
+    return true;
+}
+
 } // namespace
 
 class tst_handoffjourney : public QObject
@@ -152,18 +174,7 @@ private Q_SLOTS:
         QVERIFY(s.waitForActiveWindow(secondShows));
         if (!answer.isEmpty()) {
             // The first window's question is answered; it then stands too.
-            QString dialog;
-            QVERIFY(waitFor([&] {
-                for (const QString &id : s.windowIds(firstShows, first.processId())) {
-                    if (s.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-                            .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
-                        dialog = id;
-                }
-                return !dialog.isEmpty();
-            }, 30000));
-            s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-            QVERIFY(s.waitForActiveWindow(firstShows));
-            s.key(answer);
+            QVERIFY(answerDialog(s, firstShows, first.processId(), answer));
         }
         // A start whose file could not be opened stands as it was before:
         // its title is the program's name alone.
@@ -218,18 +229,7 @@ private Q_SLOTS:
         QVERIFY2(second.waitForExit(30000), qPrintable(second.log()));
         QVERIFY(s.windowTitles(QStringLiteral("b\\.orc")).isEmpty());
         // The question is answered.
-        QString dialog;
-        QVERIFY(waitFor([&] {
-            for (const QString &id : s.windowIds(firstShows, first.processId())) {
-                if (s.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-                        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG")))
-                    dialog = id;
-            }
-            return !dialog.isEmpty();
-        }, 30000));
-        s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
-        QVERIFY(s.waitForActiveWindow(firstShows));
-        s.key(answer);
+        QVERIFY(answerDialog(s, firstShows, first.processId(), answer));
         QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*b\\.orc"), 30000));
         QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
         QVERIFY(first.closeWithKeys());
