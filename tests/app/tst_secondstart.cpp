@@ -2,7 +2,8 @@
 // save question of File > Exit, Preferences) or while a preset waits for its
 // program: the second start is taken at once, however long the dialog stays
 // open, so it opens no window of its own; the window opens its file once the
-// dialog has closed, and no question is stacked on another.
+// dialog has closed, and no question is stacked on another. A second start
+// whose file cannot be named by the text it hands over is refused.
 #include "app/mainwindow/mainwindow.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
@@ -12,6 +13,7 @@
 #include "filebytes.h"
 #include "presetsupport.h"
 #include "testsettings.h"
+#include "twinnames.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,11 +24,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 class tst_secondstart : public QObject
 {
@@ -48,6 +58,31 @@ class tst_secondstart : public QObject
                     return a;
         }
         return nullptr;
+    }
+
+    // Starts the real program with these settings, with its arguments' bytes
+    // as a shell hands them over (QProcess would pass them as text); its
+    // process id, or -1.
+    static pid_t startProgram(const QList<QByteArray> &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KANTREL_SETTINGS"), SettingsStore::instance().filePath());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QList<QByteArray> variables;
+        for (const QString &variable : env.toStringList())
+            variables << QFile::encodeName(variable);
+        QList<QByteArray> args{QByteArray(KANTREL_PROGRAM)};
+        args << arguments;
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (QByteArray &v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        return ::posix_spawn(&pid, KANTREL_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
     }
 
 private Q_SLOTS:
@@ -269,6 +304,62 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w.windowTitle().contains(path), 10000);
         QCOMPARE(m_questions.count(), 1);
         QVERIFY(m_questions.texts().first().startsWith(QStringLiteral("Unable to open ") + missing));
+    }
+
+    // A second start of the real program whose file or folder name is not
+    // valid UTF-8, beside its twin (a name that reads the same once
+    // decoded): the window says it cannot open it and stays as it was,
+    // never opening the twin; the twin named by its own bytes opens.
+    void unreadableNameHandedOver_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // in the test's folder
+        QTest::addColumn<QString>("why");     // empty: opened
+        const QString replacement(QChar(0xFFFD));
+        QTest::addRow("file name") << QByteArray(TwinNames::kBadFile)
+                                   << "The name of the file cannot be read: it is not valid UTF-8.";
+        QTest::addRow("folder name") << TwinNames::kBadFolder + QByteArray("/") + TwinNames::kTake
+                                     << "The name of the folder set" + replacement
+                                            + " cannot be read: it is not valid UTF-8.";
+        QTest::addRow("the twin by its own bytes") << QByteArray(TwinNames::kTwinFile) << QString();
+    }
+    void unreadableNameHandedOver()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, why);
+        TwinNames twins;
+        QVERIFY(twins.make(QFile::encodeName(m_dir.path()), "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
+        m_openFor = 0;
+
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(w.isListeningForSecondStarts());
+        const QByteArray path = QFile::encodeName(m_dir.path()) + "/" + name;
+        const pid_t second = startProgram({path});
+        QVERIFY(second > 0);
+        int status = -1;
+        bool ended = false;
+        const auto reap = qScopeGuard([&] {
+            if (!ended) {
+                ::kill(second, SIGKILL);
+                ::waitpid(second, &status, 0);
+            }
+        });
+        // It hands its command line over and ends.
+        QTRY_VERIFY_WITH_TIMEOUT(ended || (ended = ::waitpid(second, &status, WNOHANG) == second), 30000);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        const QString decoded = QFile::decodeName(path);
+        if (why.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(w.document()->path(), decoded, 10000);
+            QVERIFY(m_questions.isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions.count(), 1, 10000);
+        QCOMPARE(m_questions.texts(), QStringList{"Unable to open " + decoded + ".\r\n\r\n" + why});
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel"));
+        QVERIFY(w.document()->path().isEmpty());
     }
 
     // A second start that arrives while a preset waits for its program is

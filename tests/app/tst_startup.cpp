@@ -12,6 +12,7 @@
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
 #include "testsettings.h"
+#include "twinnames.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,6 +32,7 @@ class tst_startup : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    TwinNames m_twins;
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -54,10 +56,11 @@ class tst_startup : public QObject
         return false;
     }
 
-    // Starts the program as a user would, pressing OK on each message box
-    // (onBox sees it first) until the window has started; onStarted then
-    // sees the window, which is closed. Gives the program's exit code.
-    int startPressingOk(const QStringList &commandLine, const std::function<void(QMessageBox *)> &onBox,
+    // Starts the program as a user would, with the arguments as the system
+    // hands them over, pressing OK on each message box (onBox sees it first)
+    // until the window has started; onStarted then sees the window, which
+    // is closed. Gives the program's exit code.
+    int startPressingOk(const QList<QByteArray> &arguments, const std::function<void(QMessageBox *)> &onBox,
                         const std::function<void(MainWindow *)> &onStarted = {})
     {
         QTimer watch;
@@ -77,7 +80,7 @@ class tst_startup : public QObject
             main->close();
         });
         watch.start();
-        return Startup::main(commandLine);
+        return Startup::run(arguments);
     }
 
 private Q_SLOTS:
@@ -86,6 +89,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("a folder")));
+        QVERIFY(m_twins.make(QFile::encodeName(m_dir.path()), "i1 0 1\n"));
     }
 
     // What the user sees of a started window: its title, the document, the
@@ -110,33 +114,48 @@ private Q_SLOTS:
     // as the same start leaves it with nothing to open: as "/i" does for a
     // document named on the command line (the title alone, the instrument
     // commands at hand), as an empty command line does (a new untitled
-    // document) for the most recent file.
+    // document) for the most recent file. A name on the path that is not
+    // valid UTF-8 is refused by its bytes, though another file's name (its
+    // twin) reads the same.
     void failedOpenAtStart_data()
     {
-        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QByteArray>("commandLine");
         QTest::addColumn<QString>("lastUsed"); // the most recent file, for an empty command line
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("sameAs"); // the start that opens nothing
         QTest::addColumn<QString>("title");
         const QString dir = m_dir.path();
-        QTest::addRow("missing file") << dir + "/missing.csd" << "" << "Unable to open " + dir + "/missing.csd."
+        const QByteArray bytes = QFile::encodeName(dir);
+        QTest::addRow("missing file") << bytes + "/missing.csd" << "" << "Unable to open " + dir + "/missing.csd."
                                       << "/i" << "Kantrel";
-        QTest::addRow("folder") << dir + "/a folder" << "" << "Unable to open " + dir + "/a folder." << "/i"
+        QTest::addRow("folder") << bytes + "/a folder" << "" << "Unable to open " + dir + "/a folder." << "/i"
                                 << "Kantrel";
-        QTest::addRow("binary file") << "%binary" << "" << "Unable to open " << "/i" << "Kantrel";
-        QTest::addRow("last-used file moved away") << "" << dir + "/moved.csd"
+        QTest::addRow("binary file") << QByteArray("%binary") << "" << "Unable to open " << "/i" << "Kantrel";
+        QTest::addRow("last-used file moved away") << QByteArray() << dir + "/moved.csd"
                                                    << "Unable to open " + dir + "/moved.csd." << ""
                                                    << "Kantrel - Untitled ()";
+        const QString twin = QString(2, QChar(0xFFFD));
+        QTest::addRow("file name not valid UTF-8, beside its twin")
+            << bytes + "/" + TwinNames::kBadFile << ""
+            << "Unable to open " + dir + "/bad" + twin + "name.csd.\r\n\r\n"
+                   "The name of the file cannot be read: it is not valid UTF-8."
+            << "/i" << "Kantrel";
+        QTest::addRow("folder name not valid UTF-8, beside its twin")
+            << bytes + "/" + TwinNames::kBadFolder + "/" + TwinNames::kTake << ""
+            << "Unable to open " + dir + "/set" + twin.left(1) + "/take.csd.\r\n\r\n"
+                   "The name of the folder set" + twin.left(1) + " cannot be read: it is not valid UTF-8."
+            << "/i" << "Kantrel";
     }
     void failedOpenAtStart()
     {
-        QFETCH(QString, commandLine);
+        QFETCH(QByteArray, commandLine);
         QFETCH(QString, lastUsed);
         QFETCH(QString, message);
         QFETCH(QString, sameAs);
         QFETCH(QString, title);
-        if (commandLine == QLatin1String("%binary"))
-            commandLine = writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20));
+        if (commandLine == "%binary")
+            commandLine = QFile::encodeName(
+                writeFile(QStringLiteral("sound.wav"), QByteArray("RIFF\0\0\0\0WAVEfmt \x10\0\0\0", 20)));
         const auto freshSettings = [&] {
             TestSettings::useFresh(m_dir.path());
             // Not the first run: no welcome message.
@@ -145,12 +164,14 @@ private Q_SLOTS:
                                             QStringLiteral("1"));
         };
         QGuiApplication::clipboard()->clear();
-        const auto arguments = [](const QString &line) { return line.isEmpty() ? QStringList() : QStringList{line}; };
+        const auto arguments = [](const QByteArray &line) {
+            return line.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{line};
+        };
 
         // The window the start that opens nothing leaves.
         freshSettings();
         QStringList before;
-        QCOMPARE(startPressingOk(arguments(sameAs), [](QMessageBox *) {},
+        QCOMPARE(startPressingOk(arguments(sameAs.toUtf8()), [](QMessageBox *) {},
                                  [&](MainWindow *main) { before = stateOf(main); }),
                  0);
 
@@ -209,7 +230,7 @@ private Q_SLOTS:
         QList<QMessageBox::Icon> icons;
         bool windowBeforeTheBox = false;
         bool splashOverABox = false;
-        const int code = startPressingOk(QStringList(), [&](QMessageBox *box) {
+        const int code = startPressingOk({}, [&](QMessageBox *box) {
             boxes << box->text();
             icons << box->icon();
             windowBeforeTheBox = windowBeforeTheBox || mainWindow();
@@ -281,7 +302,7 @@ private Q_SLOTS:
             }
         } paints;
         qApp->installEventFilter(&paints);
-        QCOMPARE(startPressingOk({QStringLiteral("/i")}, [](QMessageBox *) {}), 0);
+        QCOMPARE(startPressingOk({"/i"}, [](QMessageBox *) {}), 0);
         qApp->removeEventFilter(&paints);
         QCOMPARE(paints.beforeTheWindow, 1);
         QCOMPARE(paints.shown, 1);

@@ -160,6 +160,47 @@ private Q_SLOTS:
             decoded << QFile::decodeName(a);
         QCOMPARE(cl.text, CommandLine::parse(decoded, QFile::decodeName(folder)).text);
     }
+
+    // The editor's text of a command line (as the editor takes it at its
+    // start and from a second start) gives back the path and the name on it
+    // that cannot be read; where every name reads well it is the path alone,
+    // the line as it has always been handed over.
+    void editorTextCarriesTheUnreadableName_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("args");
+        QTest::addRow("names that read well") << QList<QByteArray>{"/tmp/my", "bad\xef\xbf\xbdname.csd"};
+        QTest::addRow("a file name") << QList<QByteArray>{"/tmp/bad\xff\xfename.csd"};
+        QTest::addRow("a folder name") << QList<QByteArray>{"set\xfe/bad\xff.csd"};
+        QTest::addRow("no path") << QList<QByteArray>{};
+    }
+    void editorTextCarriesTheUnreadableName()
+    {
+        QFETCH(QList<QByteArray>, args);
+        const CommandLine cl = CommandLine::parse(args, QByteArray("/home/ana"));
+        const QString text = cl.editorText();
+        QCOMPARE(text == cl.text, cl.unreadable.name.isEmpty());
+        const CommandLine back = CommandLine::fromEditorText(text);
+        QCOMPARE(back.text, cl.text);
+        QCOMPARE(back.unreadable.name, cl.unreadable.name);
+        QCOMPARE(back.unreadable.isFile, cl.unreadable.isFile);
+    }
+    // A text with a NUL in any other form names no readable name: it stays
+    // whole, which no file can be opened by.
+    void otherTextWithNulStaysWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QChar nul(0);
+        QTest::addRow("no name") << "/tmp/a.csd" + QString(nul) + "file" + nul;
+        QTest::addRow("no kind") << "/tmp/a.csd" + QString(nul) + "bad.csd";
+        QTest::addRow("another kind") << "/tmp/a.csd" + QString(nul) + "disk" + nul + "bad.csd";
+    }
+    void otherTextWithNulStaysWhole()
+    {
+        QFETCH(QString, text);
+        const CommandLine cl = CommandLine::fromEditorText(text);
+        QCOMPARE(cl.text, text);
+        QVERIFY(cl.unreadable.name.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_commandline)

@@ -86,12 +86,18 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
     Q_EMIT created();
 }
 
-bool DocumentController::openFile(const QString &rawPath)
+bool DocumentController::openFile(const QString &rawPath, const FileNames::UnreadableName &unreadable)
 {
     // A file whose name has quotes of its own is opened by that name.
     const QString path = QFileInfo::exists(rawPath) ? rawPath : PathParts::withoutQuotes(rawPath);
     if (path.isEmpty())
         return false;
+    if (!unreadable.name.isEmpty()) {
+        showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2
+                        + FileNames::unreadableNameText(unreadable),
+                    MessageIcon::Warning);
+        return false;
+    }
 
     if (path == m_document->path()) {
         if (m_document->isModified()

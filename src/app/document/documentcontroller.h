@@ -3,6 +3,7 @@
 #include "core/document/doctypes.h"
 #include "core/document/filesaving.h"
 #include "core/base/textencoding.h"
+#include "core/system/filenames.h"
 
 #include <QObject>
 #include <QSet>
@@ -41,8 +42,12 @@ public:
     void newFile(const QString &name, DocTypes::DocumentType type);
     // Opens the file, or reloads the open document when path is its own.
     // Asks about unsaved changes itself. A file that cannot be opened
-    // leaves the document as it was. True when the file was opened.
-    bool openFile(const QString &path);
+    // leaves the document as it was. True when the file was opened. A path
+    // with a name that could not be read off the command line (unreadable,
+    // known from its bytes) leads to no file, or to another one whose name
+    // reads the same: it is refused as a file that cannot be opened, before
+    // anything is asked.
+    bool openFile(const QString &path, const FileNames::UnreadableName &unreadable = {});
     // Writes the document to path and makes it the document's path. True
     // when written; a failure is reported and changes nothing. chosen: the
     // user has just chosen the name and was asked before what is there is

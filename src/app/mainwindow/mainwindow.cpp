@@ -6,6 +6,7 @@
 
 #include "app/document/documentcontroller.h"
 #include "core/document/document.h"
+#include "core/system/commandline.h"
 #include "core/system/desktop.h"
 #include "core/system/handoverserver.h"
 #include "core/system/appinfo.h"
@@ -553,7 +554,7 @@ void MainWindow::openStartupDocument(const QString &commandLine)
     } else if (commandLine != QLatin1String("/i")) {
         // A document that cannot be opened leaves the window as it stood
         // before (as "/i" leaves it): the message has said why.
-        openFile(commandLine);
+        openCommandLine(commandLine);
     }
     // The editing buttons as the editor has them, however the start went.
     m_commands->updateEnabled();
@@ -636,9 +637,15 @@ void MainWindow::processHandovers()
         const QString commandLine = m_pendingHandovers.dequeue();
         bringToFront();
         if (!commandLine.isEmpty())
-            openFile(commandLine);
+            openCommandLine(commandLine);
     }
     m_handlingHandover = false;
+}
+
+bool MainWindow::openCommandLine(const QString &commandLine)
+{
+    const CommandLine cl = CommandLine::fromEditorText(commandLine);
+    return m_documentController->openFile(cl.text, cl.unreadable);
 }
 
 // ---- commands ---------------------------------------------------------------

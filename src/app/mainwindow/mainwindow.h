@@ -61,8 +61,9 @@ public:
 
     // Completes the start of the editor: applies the editor settings, loads
     // what the editor needs, opens the start-up document of the command line
-    // (its text as one, "/i" for none), starts listening for second starts,
-    // closes the splash (when one is shown) and then shows the usage messages.
+    // (its text as one, in the form of CommandLine::editorText; "/i" for
+    // none), starts listening for second starts, closes the splash (when one
+    // is shown) and then shows the usage messages.
     void init(const QString &commandLine, SplashScreen *splash = nullptr);
     // Opens the start-up document of the command line.
     void openStartupDocument(const QString &commandLine);
@@ -297,6 +298,10 @@ private:
     // Announces the phase of init, runs it and records it done.
     void runInitPhase(InitPhase phase, const std::function<void()> &work);
     void applyEditorSettings();
+    // Opens the path of the editor's command line, in the form the editor
+    // takes it at its start and from a second start; a name on it that
+    // cannot be read is refused.
+    bool openCommandLine(const QString &commandLine);
     void processHandovers();
     void lookAtHandoversAgain(int milliseconds);
     // Whether a second start may be acted on now.

@@ -108,9 +108,13 @@ int run(const QList<QByteArray> &arguments)
 
     // Of any number of starts at once, one alone opens the window that
     // takes the second starts; the others hand their command lines to it.
+    // A name on the path that cannot be read goes along with the path, so
+    // that whichever editor gets it refuses it, never opening another file
+    // whose name reads the same.
+    const QString editorText = cl.editorText();
     SingleInstance::HandoverLock handoverLock;
     if (cl.mode == CommandLine::Editor && !Settings::readBool(SettingKey::MultipleInstances)
-        && SingleInstance::claim(cl.text, &handoverLock) == SingleInstance::Claim::HandedOver) {
+        && SingleInstance::claim(editorText, &handoverLock) == SingleInstance::Claim::HandedOver) {
         return 0; // the running editor has it
     }
 
@@ -132,7 +136,7 @@ int run(const QList<QByteArray> &arguments)
         splash->setOwner(&main);
     auto *holdClose = new CloseWhileBuilding(&main, &endRequested);
     main.show();
-    main.init(cl.text, splash);
+    main.init(editorText, splash);
     delete holdClose;
     running = true;
     if (endRequested)

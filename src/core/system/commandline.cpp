@@ -24,6 +24,10 @@ QString CommandLine::absolutePath(const QString &path, const QString &folder)
 
 namespace {
 
+// What the editor's text names as the name that cannot be read.
+const QLatin1String kFileName("file");
+const QLatin1String kFolderName("folder");
+
 // The file a name given on the command line stands for, made absolute; a
 // null text when no file of exactly that name exists.
 QString existingFile(const QString &name, const QString &folder)
@@ -75,6 +79,26 @@ CommandLine CommandLine::parse(const QList<QByteArray> &arguments, const QByteAr
     if (name.trimmed().isEmpty())
         return cl;
     cl.unreadable = unreadableNameOf(name.startsWith('/') ? name : here + '/' + name);
+    return cl;
+}
+
+QString CommandLine::editorText() const
+{
+    if (unreadable.name.isEmpty())
+        return text;
+    const QChar nul(0);
+    return text + nul + (unreadable.isFile ? kFileName : kFolderName) + nul + unreadable.name;
+}
+
+CommandLine CommandLine::fromEditorText(const QString &text)
+{
+    CommandLine cl;
+    cl.text = text;
+    const QStringList parts = text.split(QChar(0));
+    if (parts.size() != 3 || (parts.at(1) != kFileName && parts.at(1) != kFolderName) || parts.at(2).isEmpty())
+        return cl;
+    cl.text = parts.at(0);
+    cl.unreadable = {parts.at(2), parts.at(1) == kFileName};
     return cl;
 }
 

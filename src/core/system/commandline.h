@@ -50,4 +50,16 @@ struct CommandLine
     static QString absolutePath(const QString &path, const QString &folder);
     // The command line as one text, as handed to a running instance.
     static QString join(const QStringList &arguments);
+
+    // The editor's command line as one text, as the editor takes it at its
+    // own start and as a second start hands it over: the text alone, or,
+    // when a name on the path cannot be read, the text followed by a NUL,
+    // "file" or "folder", another NUL and that name. No path holds a NUL, so
+    // the form is never taken for one: an editor that opens it as a path
+    // refuses it for the NUL.
+    QString editorText() const;
+    // The command line of that text: the path and the name on it that
+    // cannot be read. A text that holds a NUL in any other form is kept
+    // whole, as no path.
+    static CommandLine fromEditorText(const QString &text);
 };

@@ -8,7 +8,8 @@
 // its command line in the message itself and waits for the receipt.
 //
 // The exchange is: the sender's message (a 32-bit big-endian byte count, then
-// the command line in UTF-8), the receiver's receipt (one byte), the sender's
+// the command line in UTF-8, in the editor's form of CommandLine::editorText,
+// which carries a name on the path that cannot be read), the receiver's receipt (one byte), the sender's
 // go-ahead (one byte). The receiver acts only on the go-ahead, and the sender
 // sends it only when the receipt came in time; a sender that gave up opens
 // its own window and the receiver drops the message, so a file is never
