@@ -10,10 +10,10 @@
 // The exchange is: the sender's message (a 32-bit big-endian byte count, then
 // the command line in UTF-8, in the editor's form of CommandLine::editorText,
 // which carries a name on the path that cannot be read), the receiver's
-// receipt (one byte), the sender's go-ahead (one byte). The receiver acts only on the go-ahead, and the sender
-// sends it only when the receipt came in time; a sender that gave up opens
-// its own window and the receiver drops the message, so a file is never
-// opened twice.
+// receipt (one byte), the sender's go-ahead (one byte). The receiver acts
+// only on the go-ahead, and the sender sends it only when the receipt came
+// in time; a sender that gave up opens its own window and the receiver drops
+// the message, so a file is never opened twice.
 namespace SingleInstance {
 
 // The byte the receiver answers a whole message with, and the byte the
