@@ -222,20 +222,29 @@ private Q_SLOTS:
         QFETCH(QString, before);
         QFETCH(QString, how);
         QFETCH(QString, what);
-        if (what == QLatin1String("unreadable") && ::geteuid() == 0)
-            QSKIP("the superuser reads any file");
         QString bad;
         if (what == QLatin1String("binary")) {
             bad = write(QStringLiteral("bin.orc"), QByteArray("instr\0\1\2", 9));
         } else if (what == QLatin1String("unreadable")) {
-            bad = write(QStringLiteral("locked.orc"), "instr 1\nendin\n");
-            QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+            bad = m_dir.filePath(QStringLiteral("locked.orc"));
+            if (::geteuid() == 0) {
+                // The superuser reads any file but a setting of the kernel
+                // that may only be written.
+                QFile::remove(bad);
+                QVERIFY(QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), bad));
+            } else {
+                write(QStringLiteral("locked.orc"), "instr 1\nendin\n");
+                QVERIFY(QFile::setPermissions(bad, QFileDevice::WriteOwner));
+            }
         } else {
             bad = m_dir.filePath(QStringLiteral("folder.orc"));
             QVERIFY(QDir().mkpath(bad));
         }
         const auto restore = qScopeGuard([bad] {
-            QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (QFileInfo(bad).isSymLink())
+                QFile::remove(bad);
+            else
+                QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         });
         if (how == QLatin1String("recent"))
             RecentFiles::push(bad);

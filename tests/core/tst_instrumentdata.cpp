@@ -119,7 +119,9 @@ private:
     int pick(int n) { return int(m_random.bounded(n)); }
     bool chance(int n) { return pick(n) == 0; }
 
-    QString value()
+    // A value for an attribute between the given quotes: the other quote
+    // stands as it is, this one as its reference.
+    QString value(QChar quote = QLatin1Char('"'))
     {
         static const QStringList parts{
             QStringLiteral("a"), QStringLiteral("&amp;"), QStringLiteral("&lt;"), QStringLiteral(">"),
@@ -129,8 +131,10 @@ private:
             QStringLiteral("\U0001D11E"), QStringLiteral("&#63;")};
         QString out;
         const int n = pick(4);
-        for (int i = 0; i < n; ++i)
-            out += parts.at(pick(int(parts.size())));
+        for (int i = 0; i < n; ++i) {
+            const QString part = parts.at(pick(int(parts.size())));
+            out += part == QString(quote) ? QStringLiteral("&apos;") : part;
+        }
         return out;
     }
     QString number()
@@ -174,7 +178,7 @@ private:
             if (chance(2))
                 out += QStringLiteral(" name=\"") + value() + QLatin1Char('"');
             if (chance(3))
-                out += QStringLiteral(" description='") + value() + QLatin1Char('\'');
+                out += QStringLiteral(" description='") + value(QLatin1Char('\'')) + QLatin1Char('\'');
             const int n = pick(4);
             if (n == 0)
                 return out + QStringLiteral("/>");
@@ -522,8 +526,7 @@ private Q_SLOTS:
         QFETCH(QString, block);
         QString why;
         const QStringList read = loadedText(block);
-        if (!read.first().isEmpty())
-            QSKIP("not a block the tools read");
+        QVERIFY2(read.first().isEmpty(), qPrintable(read.first()));
         const QString first = storedUnchanged(block, &why);
         QVERIFY2(!first.isEmpty(), qPrintable(why));
         QCOMPARE(loadedText(first), read);
