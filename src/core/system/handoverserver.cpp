@@ -64,22 +64,9 @@ bool HandoverServer::listen(SingleInstance::HandoverLock held)
     if (m_socketPath.isEmpty() || presencePath.isEmpty())
         return fail(error);
 
-    const auto openOwnFile = [](const QString &path, int *fd, QString *why) {
-        *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (*fd < 0) {
-            *why = path + QStringLiteral(": ") + systemError(errno);
-            return false;
-        }
-        struct stat st {};
-        if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-            *why = path + QStringLiteral(" is not a lock file of this user's");
-            return false;
-        }
-        return true;
-    };
-
     // Every editor says it is there, for as long as its process lives.
-    if (!openOwnFile(presencePath, &m_presence, &error))
+    m_presence = SingleInstance::openLockFile(presencePath, &error);
+    if (m_presence < 0)
         return fail(error);
     while (::flock(m_presence, LOCK_SH) != 0) {
         if (errno != EINTR)
@@ -91,7 +78,8 @@ bool HandoverServer::listen(SingleInstance::HandoverLock held)
         m_lock = held.release();
         return bindSocket();
     }
-    if (!openOwnFile(lockPath, &m_lock, &error))
+    m_lock = SingleInstance::openLockFile(lockPath, &error);
+    if (m_lock < 0)
         return fail(error);
     if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;

@@ -165,6 +165,24 @@ QString presencePath(bool create, QString *error)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + baseName() + QStringLiteral(".editors");
 }
 
+int openLockFile(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = path + QStringLiteral(": ") + systemError(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        if (error)
+            *error = path + QStringLiteral(" is not a lock file of this user's");
+        return -1;
+    }
+    return fd;
+}
+
 bool editorIsPresent()
 {
     const QString path = presencePath();
@@ -249,20 +267,6 @@ Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
     return sendAll(socket.get(), QByteArray(1, GoAhead), deadline) ? Offer::Taken : Offer::Refused;
 }
 
-// The lock file, opened; -1 when it cannot be, or is not this user's own
-// plain file.
-int openLockFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 } // namespace
 

@@ -37,6 +37,10 @@ QString socketPath(bool create = false, QString *error = nullptr);
 QString lockPath(bool create = false, QString *error = nullptr);
 // The file every running editor holds a shared lock on (see HandoverServer).
 QString presencePath(bool create = false, QString *error = nullptr);
+// One of the lock files above, opened (made 0600 when missing, a link never
+// followed); -1 when it cannot be, or is not this user's own plain file, and
+// error says why.
+int openLockFile(const QString &path, QString *error = nullptr);
 
 // True while an editor of these settings runs and takes second starts, or
 // stands by to take them over from one that is ending.
