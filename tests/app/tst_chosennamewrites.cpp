@@ -353,7 +353,7 @@ private Q_SLOTS:
     void stickyFolderKeepsTheirLink_data()
     {
         QTest::addColumn<QString>("caller");
-        for (const char *caller : {"Save as", "Export HTML", "Copy to", "Move to"})
+        for (const char *caller : {"Save as", "Export HTML", "Copy to", "Move to", "Save"})
             QTest::addRow("%s", caller) << QString::fromLatin1(caller);
     }
     void stickyFolderKeepsTheirLink()
@@ -364,11 +364,18 @@ private Q_SLOTS:
         QCOMPARE(::chmod(native(m_shared).constData(), 01777), 0);
         const QString name = shared("chosen.orc");
         const QString target = shared("theirs.txt");
-        QCOMPARE(::symlink(native(target).constData(), native(name).constData()), 0);
-        QCOMPARE(::lchown(native(name).constData(), Third, Third), 0);
+        // Save: the document itself is at the name, and the link takes its
+        // place once it is open.
+        const bool ownName = caller == "Save";
+        if (!ownName) {
+            QCOMPARE(::symlink(native(target).constData(), native(name).constData()), 0);
+            QCOMPARE(::lchown(native(name).constData(), Third, Third), 0);
+        }
         // The user's home, settings and document are the second user's.
-        const QString document = home("piece.orc");
+        const QString document = ownName ? name : home("piece.orc");
         writePrivate(document, kOrchestra);
+        if (ownName)
+            QCOMPARE(::chown(native(document).constData(), SecondUser::Id, SecondUser::Id), 0);
         QDirIterator files(m_home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (files.hasNext())
             QCOMPARE(::lchown(native(files.next()).constData(), SecondUser::Id, SecondUser::Id), 0);
@@ -378,10 +385,19 @@ private Q_SLOTS:
         QVERIFY(WindowSupport::showWindow(w));
         QVERIFY(w.openFile(document));
         m_answers.choices << name;
+        if (ownName) {
+            w.editor()->setSelection(0, 0);
+            w.editor()->replaceSelectedText(QStringLiteral("; typed\n"));
+            QCOMPARE(::unlink(native(name).constData()), 0);
+            QCOMPARE(::symlink(native(target).constData(), native(name).constData()), 0);
+            QCOMPARE(::lchown(native(name).constData(), Third, Third), 0);
+        }
         {
             SecondUser::Scope scope;
             QVERIFY(scope.ok());
-            if (caller == "Save as") {
+            if (ownName) {
+                QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save"))));
+            } else if (caller == "Save as") {
                 QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save as..."))));
             } else if (caller == "Export HTML") {
                 QVERIFY(triggerMenuItem(w, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("HTML")}));
@@ -399,7 +415,16 @@ private Q_SLOTS:
         QVERIFY2(said.contains("it belongs to another user (user " + QString::number(Third)
                                + ") and its folder does not let it be replaced (Operation not permitted)"),
                  qPrintable(said));
-        QVERIFY(QFileInfo::exists(document));
+        // The folder will not let the name be replaced: no question is asked
+        // whose Yes would fail, only the refusal is told.
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QVERIFY2(!said.contains("gives way") && !said.contains("?"), qPrintable(said));
+        if (ownName) {
+            QVERIFY(said.startsWith("Unable to save " + name + "."));
+            QVERIFY(w.document()->isModified());
+        } else {
+            QVERIFY(QFileInfo::exists(document));
+        }
     }
 };
 

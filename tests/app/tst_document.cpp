@@ -14,6 +14,7 @@
 #include "filebytes.h"
 #include "interruptedsave.h"
 #include "mainwindowsupport.h"
+#include "seconduser.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -669,6 +670,10 @@ private Q_SLOTS:
         QTest::addRow("replaced by a link, yes") << "link" << QList<MessageAnswer>{MessageAnswer::Yes};
         QTest::addRow("replaced by another file, no") << "file" << QList<MessageAnswer>{MessageAnswer::No};
         QTest::addRow("replaced by another file, yes") << "file" << QList<MessageAnswer>{MessageAnswer::Yes};
+        QTest::addRow("replaced by another user's file, no") << "theirs" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("replaced by another user's file, yes") << "theirs" << QList<MessageAnswer>{MessageAnswer::Yes};
+        QTest::addRow("replaced by another name of a file, no") << "hard" << QList<MessageAnswer>{MessageAnswer::No};
+        QTest::addRow("replaced by another name of a file, yes") << "hard" << QList<MessageAnswer>{MessageAnswer::Yes};
         QTest::addRow("moved away, no") << "moved" << QList<MessageAnswer>{MessageAnswer::No};
         QTest::addRow("moved away, yes") << "moved" << QList<MessageAnswer>{MessageAnswer::Yes};
     }
@@ -695,8 +700,17 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         if (replacement == QLatin1String("link"))
             QVERIFY(QFile::link(mine, path));
-        if (replacement == QLatin1String("file"))
+        if (replacement == QLatin1String("file") || replacement == QLatin1String("theirs"))
             write(QStringLiteral("swapped.orc"), "theirs\n");
+        if (replacement == QLatin1String("theirs")) {
+            KANTREL_NEED(SecondUser::missing());
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), SecondUser::Id, SecondUser::Id), 0);
+        }
+        if (replacement == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(mine).constData(), QFile::encodeName(path).constData()), 0);
+        // What another user keeps open of their file, to see it is not written.
+        const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const auto closeHeld = qScopeGuard([held] { if (held >= 0) ::close(held); });
         const QByteArray before = readBytes(path);
         m_boxes.answers = answer;
 
@@ -709,6 +723,17 @@ private Q_SLOTS:
                                                   + mine + QStringLiteral(". Save over it? The document's file takes the "
                                                                           "link's place; ")
                                                   + mine + QStringLiteral(" is left as it is.")});
+        } else if (replacement == QLatin1String("theirs")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened: "
+                                                                         "it is now a file of another user (user %1). "
+                                                                         "Save over it? The document's file takes its "
+                                                                         "place; theirs is left as it is.")
+                                                             .arg(SecondUser::Id)});
+        } else if (replacement == QLatin1String("hard")) {
+            QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" has been replaced on disk since it was opened: "
+                                                                         "it is now another name of a file that has 2 "
+                                                                         "names. Save over it? The document's file takes "
+                                                                         "this name; that file is left as it is.")});
         } else if (replacement == QLatin1String("moved")) {
             QCOMPARE(m_boxes.texts(), QStringList{path + QStringLiteral(" is gone from the disk since it was opened "
                                                                          "(moved or deleted). Save it there again?")});
@@ -718,6 +743,12 @@ private Q_SLOTS:
         }
         QCOMPARE(saved, !answer.contains(MessageAnswer::No));
         QCOMPARE(readBytes(mine), QByteArray("precious\n"));
+        if (held >= 0 && !replacement.isEmpty()) {
+            // What took the name holds what it held: it was not written into.
+            char bytes[64];
+            const ssize_t n = ::pread(held, bytes, sizeof bytes, 0);
+            QCOMPARE(QByteArray(bytes, int(qMax<ssize_t>(n, 0))), before);
+        }
         if (saved) {
             QVERIFY(!QFileInfo(path).isSymLink());
             QCOMPARE(QString::fromUtf8(readBytes(path)), text);
@@ -830,6 +861,58 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.count(), answer == MessageAnswer::Cancel ? 2 : 1);
         QCOMPARE(QDir(cache.filePath(QStringLiteral("kantrel/saving"))).entryList(QDir::Files), QStringList());
         QFile::remove(second);
+    }
+
+    // Two starts find the same interrupted save: the one asking about it
+    // holds it, so the other makes no offer of it meanwhile, nor once it has
+    // been put back.
+    void interruptedSaveOfferedByOneStart()
+    {
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+
+        const QByteArray old = QByteArray("; the earlier text\n").repeated(12000);
+        const QString path = write(QStringLiteral("twice.orc"), old);
+        const QString second = m_dir.filePath(QStringLiteral("twice-too.orc"));
+        QFile::remove(second);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()) == 0);
+        const auto removeSecond = qScopeGuard([&] { QFile::remove(second); });
+        QVERIFY2(InterruptedSave::saveKilledAt(path, QByteArray("; the new text\n").repeated(48000), 512 * 1024),
+                 "the save was not killed");
+
+        MainWindow first;
+        first.show();
+        MainWindow other;
+        other.show();
+        // The offers made (a first start's welcome is no offer).
+        const auto offers = [&] {
+            return m_boxes.texts().filter(QRegularExpression(QStringLiteral("^A save of ")));
+        };
+        qsizetype toldMeanwhile = -1;
+        m_boxes.whileShown = [&](const MessageBoxes::Box &) {
+            if (toldMeanwhile >= 0)
+                return;
+            toldMeanwhile = 0;
+            const qsizetype before = offers().size();
+            other.init(QStringLiteral("/i"));
+            toldMeanwhile = offers().size() - before;
+        };
+        const auto noHook = qScopeGuard([&] { m_boxes.whileShown = {}; });
+        m_boxes.answers << MessageAnswer::Yes;
+        first.init(QStringLiteral("/i"));
+        QCOMPARE(toldMeanwhile, 0);
+        QCOMPARE(offers().size(), 1);
+        QVERIFY(offers().first().startsWith(QStringLiteral("A save of ") + path));
+        QCOMPARE(readBytes(path), old);
+
+        MainWindow later;
+        later.show();
+        later.init(QStringLiteral("/i"));
+        QCOMPARE(offers().size(), 1);
+        QCOMPARE(QDir(cache.filePath(QStringLiteral("kantrel/saving"))).entryList(QDir::Files), QStringList());
     }
 
     // A torn file with two names whose first name another file has taken

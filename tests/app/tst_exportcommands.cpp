@@ -142,6 +142,48 @@ private Q_SLOTS:
         QCOMPARE(readBytes(rtf).count("\\u0?"), 2);
     }
 
+    // A text the open would refuse (NULs typed into it) is exported in no
+    // form: each says why, as Save does, and writes nothing; a file at the
+    // chosen name stays whole.
+    void notTextIsExportedInNoForm_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("at"); // where the NULs go
+        for (const char *item : {"Pc", "Mac", "RTF (Rich Text Format)", "HTML"}) {
+            QTest::addRow("%s, at the start", item) << item << "start";
+            QTest::addRow("%s, on the last line", item) << item << "end";
+        }
+    }
+    void notTextIsExportedInNoForm()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, at);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("a.orc"));
+        writeFile(source, "instr 1\nendin\n");
+        const QString target = dir.filePath(QStringLiteral("old.txt"));
+        writeFile(target, "old");
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(source));
+        const bool start = at == QLatin1String("start");
+        const int position = start ? 0 : w.editor()->textLength();
+        w.editor()->setSelection(position, position);
+        w.editor()->replaceSelectedText(QStringLiteral("; a\0\0\0\0\0\0 b"));
+        m_answers.choices << target;
+        m_answers.answers << Platform::MessageAnswer::Yes; // replace old.txt
+        QVERIFY(triggerMenuItem(w, exportItem(item)));
+        QCOMPARE(m_answers.boxes.size(), 2);
+        QCOMPARE(m_answers.boxes[1].text,
+                 QStringLiteral("Unable to export ") + target
+                     + QStringLiteral(".\r\n\r\nThe file was not written: with the NUL characters in its text (the "
+                                      "first on line %1) it would not open again as a text file.")
+                           .arg(start ? 1 : 3));
+        QCOMPARE(readBytes(target), QByteArray("old"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 2);
+        QVERIFY(w.document()->isModified());
+    }
+
     // The item of the document's own convention is disabled.
     void ownConventionIsDisabled()
     {

@@ -280,6 +280,16 @@ private Q_SLOTS:
         // A plain file of the user's own is not described.
         QVERIFY(writeBytes(shared("own.orc"), "x"));
         QCOMPARE(FileSaving::foundThere(shared("own.orc")), QString());
+        // Another name of a file of the user's, where others may have made
+        // it: the name gives way and the file is left as it is, as said.
+        // In the user's own folder it is the same file, written as such.
+        QVERIFY(writeBytes(home("kept.orc"), "x"));
+        QCOMPARE(::link(native(home("kept.orc")).constData(), native(shared("other.orc")).constData()), 0);
+        QCOMPARE(FileSaving::foundThere(shared("other.orc")),
+                 QStringLiteral("It is another name of a file that has 2 names; a file of your own takes this name, "
+                                "and that file is left as it is."));
+        QCOMPARE(::link(native(home("kept.orc")).constData(), native(home("again.orc")).constData()), 0);
+        QCOMPARE(FileSaving::foundThere(home("again.orc")), QString());
     }
 };
 

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <unistd.h>
+
 using namespace Platform;
 
 namespace {
@@ -198,6 +200,20 @@ QString DocumentController::replacedQuestion(const QString &path, const FileSavi
              + check.foundLink + QStringLiteral(". Save over it? The document's file takes the link's place; ")
              + check.foundLink + QStringLiteral(" is left as it is.");
     }
+    // Whatever took the name gives way to the document's file: what is
+    // left as it is is said.
+    if (check.foundEntry.known && check.foundEntry.owner != ::geteuid()) {
+        return path + QStringLiteral(" has been replaced on disk since it was opened: it is now a file of another "
+                                     "user (")
+             + FileSaving::userName(check.foundEntry.owner)
+             + QStringLiteral("). Save over it? The document's file takes its place; theirs is left as it is.");
+    }
+    if (check.foundEntry.links > 1) {
+        return path + QStringLiteral(" has been replaced on disk since it was opened: it is now another name of a "
+                                     "file that has %1 names. Save over it? The document's file takes this name; "
+                                     "that file is left as it is.")
+                          .arg(check.foundEntry.links);
+    }
     return path + QStringLiteral(" has been replaced on disk since it was opened. Save over it?");
 }
 
@@ -233,6 +249,14 @@ bool DocumentController::saveFile(const QString &path, bool chosen)
     QString error;
     bool written = writeDocument(path, fromText ? &text : nullptr, encoding, check, error);
     while (!written && check.replaced) {
+        // A name the folder will not let the user's own file take is not
+        // asked about: the refusal comes at once.
+        const QString refused = FileSaving::replaceRefused(path);
+        if (!refused.isEmpty()) {
+            showMessage(QStringLiteral("Unable to save ") + path + QStringLiteral(".") + kCrLf2 + refused,
+                        MessageIcon::Warning);
+            return false;
+        }
         if (showMessage(replacedQuestion(path, check), {MessageButtons::YesNo, MessageIcon::Warning})
             != MessageAnswer::Yes)
             return false;
@@ -268,6 +292,11 @@ void DocumentController::offerInterruptedSaves(const QString &path)
     for (const InterruptedSaves::Save &save : saves) {
         if (m_postponed.contains(save.copy))
             continue;
+        // Held while the user is asked: another window that is asking, or
+        // has put it back or discarded it, makes no offer of it.
+        InterruptedSaves::Claim claim;
+        if (!claim.take(save))
+            continue;
         QString text = QStringLiteral("A save of ") + save.file + QStringLiteral(" was interrupted (")
                      + QLocale().toString(save.time, QLocale::ShortFormat)
                      + QStringLiteral("), so the file may be incomplete.");
@@ -286,9 +315,9 @@ void DocumentController::offerInterruptedSaves(const QString &path)
         QString error;
         bool done = true;
         if (answer == MessageAnswer::Yes)
-            done = InterruptedSaves::restore(save, error);
+            done = InterruptedSaves::restore(claim, save, error);
         else if (answer == MessageAnswer::No)
-            done = InterruptedSaves::discard(save, error);
+            done = InterruptedSaves::discard(claim, save, error);
         else
             m_postponed.insert(save.copy);
         if (!done) {

@@ -4,6 +4,7 @@
 #include "app/widgets/filedialogs.h"
 #include "core/document/backups.h"
 #include "core/document/document.h"
+#include "core/document/documentio.h"
 #include "core/settings/settings.h"
 #include "app/widgets/messages.h"
 #include "editor/editorcontrol.h"
@@ -61,6 +62,13 @@ void ExportCommands::exportDocument(DocumentExport::Format format)
     QString error;
     bool written = false;
     if (format == Rtf || format == Html) {
+        // A page is never made of a text the open would refuse, as no
+        // copy of it in a convention is.
+        error = DocumentIo::notTextWritten(m_editor->rawTextView());
+    }
+    if (!error.isEmpty()) {
+        written = false;
+    } else if (format == Rtf || format == Html) {
         if (format == Html)
             m_setStatus(QStringLiteral("Converting to HTML..."));
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -97,7 +105,11 @@ void ExportCommands::backup()
         // The day's backup is there already: replaced only when the user
         // agrees; declining leaves it and makes none.
         const QString found = FileSaving::foundThere(target);
-        if (showMessage(target + QStringLiteral(" already exists.\r\n\r\n")
+        // Where the folder will not let it be replaced, nothing is asked.
+        error = FileSaving::replaceRefused(target);
+        if (!error.isEmpty())
+            outcome = Backups::Outcome::Failed;
+        else if (showMessage(target + QStringLiteral(" already exists.\r\n\r\n")
                             + (found.isEmpty() ? QString() : found + QStringLiteral("\r\n\r\n"))
                             + QStringLiteral("Do you want to replace it?"),
                         {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, kBackupTitle)

@@ -71,6 +71,10 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
     // the question says what it is, as it does of another user's file.
     if (!replaceConfirmed && FileSaving::somethingAt(target) && !QFileInfo(target).isDir()
         && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
+        && !CheckedFileDialog::refusedReplacing(target))
+        return QString();
+    if (!replaceConfirmed && FileSaving::somethingAt(target) && !QFileInfo(target).isDir()
+        && QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
         && Platform::showMessage(CheckedFileDialog::replaceQuestion(target, target),
                                  {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
                != Platform::MessageAnswer::Yes)

@@ -108,6 +108,14 @@ void UnifiedCommands::convertToUnified()
                                : QStringLiteral("Saving the new document over it would lose ") + lost
                                      + QLatin1Char('.');
         const QString found = FileSaving::foundThere(path);
+        // Where the folder will not let it be replaced, nothing is asked:
+        // the new document is left untitled, for another name.
+        const QString refused = FileSaving::replaceRefused(path);
+        if (!refused.isEmpty()) {
+            showMessage(refused + QStringLiteral("\r\n\r\nThe new document is left untitled: save it under another name."),
+                        MessageIcon::Warning);
+            return UnifiedConversion::ExistingFileAnswer::LeaveUntitled;
+        }
         switch (showMessage(path + QStringLiteral(" already exists.\r\n\r\n")
                                 + (found.isEmpty() ? QString() : found + QStringLiteral("\r\n\r\n")) + kept
                                 + QStringLiteral("\r\n\r\nDo you want it replaced when the new "

@@ -139,6 +139,15 @@ QString CheckedFileDialog::replaceQuestion(const QString &shown, const QString &
          + QStringLiteral("Do you want to replace it?");
 }
 
+bool CheckedFileDialog::refusedReplacing(const QString &path, const QString &caption)
+{
+    const QString refused = FileSaving::replaceRefused(path);
+    if (refused.isEmpty())
+        return true;
+    showMessage(refused, MessageIcon::Warning, caption);
+    return false;
+}
+
 void CheckedFileDialog::setRootFolder(const QString &folder)
 {
     m_root = folder.isEmpty() ? QString() : QDir::cleanPath(QDir(folder).absolutePath());
@@ -247,6 +256,8 @@ void CheckedFileDialog::accept()
         }
         // A link, even one that leads nowhere, is asked about, saying what
         // it is, as is another user's file.
+        if (m_confirmOverwrite && FileSaving::somethingAt(path) && !refusedReplacing(path, caption))
+            return;
         if (m_confirmOverwrite && FileSaving::somethingAt(path)
             && showMessage(replaceQuestion(info.fileName(), path),
                       {MessageButtons::YesNo, MessageIcon::Warning, MessageDefault::Second}, caption) != MessageAnswer::Yes)

@@ -43,6 +43,11 @@ public:
     // file of the user's own (a symbolic link and where it leads, another
     // user's file and whose), then "Do you want to replace it?".
     static QString replaceQuestion(const QString &shown, const QString &path);
+    // Whether what is at path may be replaced by the user's own file; where
+    // the folder will not let it be (another user's entry in a sticky
+    // folder), says why in a box captioned caption and gives false: the
+    // question above is not asked then.
+    static bool refusedReplacing(const QString &path, const QString &caption = QString());
 
     // Checks the choice (see above) before the dialog closes with OK.
     void accept() override;

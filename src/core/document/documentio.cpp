@@ -426,9 +426,12 @@ bool checkSavePath(const QString &path, QString &error)
     return true;
 }
 
-// Why bytes that are not text (TextCheck::isText) are not written.
+} // namespace
+
 QString notTextWritten(QByteArrayView bytes)
 {
+    if (TextCheck::isText(bytes))
+        return QString();
     const qsizetype nul = TextCheck::firstStrayNul(bytes);
     qsizetype line = 1;
     for (qsizetype i = 0; i < nul; ++i) {
@@ -439,15 +442,12 @@ QString notTextWritten(QByteArrayView bytes)
          + QString::number(line) + QStringLiteral(") it would not open again as a text file.");
 }
 
-} // namespace
-
 bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error, FileSaving::Check *check)
 {
     // A document is never written where its open would refuse it.
-    if (!TextCheck::isText(bytes)) {
-        error = notTextWritten(bytes);
+    error = notTextWritten(bytes);
+    if (!error.isEmpty())
         return false;
-    }
     return checkSavePath(path, error) && FileSaving::writeBytes(path, bytes, error, check);
 }
 

@@ -72,6 +72,11 @@ bool saveDocumentBytes(const QString &path, QByteArrayView bytes, QString &error
 bool saveDocumentWith(const QString &path, const std::function<bool(QIODevice &file, QString &error)> &write,
                       QString &error, FileSaving::Check *check = nullptr);
 
+// Why a text in these bytes is not written (the open would refuse it as not
+// text, TextCheck::isText): "The file was not written: with the NUL
+// characters in its text (the first on line N) …". Empty for a text.
+QString notTextWritten(QByteArrayView bytes);
+
 // The index of the first character of the text that the encoding cannot
 // hold, or -1 when it holds them all: for Latin-1 a character above U+00FF,
 // for UTF-8 a lone surrogate.

@@ -128,12 +128,14 @@ FileIdentity identityFromStatus(const struct statx &st, bool link)
     identity.mode = st.stx_mode & 07777;
     identity.owner = st.stx_uid;
     identity.group = st.stx_gid;
+    identity.links = st.stx_nlink;
     return identity;
 }
 
 bool statusOf(int dirFd, const char *path, int flags, struct statx &st)
 {
-    return ::statx(dirFd, path, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME, &st)
+    return ::statx(dirFd, path, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_INO | STATX_BTIME | STATX_NLINK,
+                   &st)
         == 0;
 }
 
@@ -676,7 +678,35 @@ QString foundThere(const QString &path)
         return QStringLiteral("It belongs to another user (") + userName(st.st_uid)
              + QStringLiteral("); a file of your own takes its place, and theirs is not written into.");
     }
+    // Another name of a file of the user's, in a folder others may write
+    // to: the name gives way, the file is not written (see plantedName).
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool planted = fd < 0 || othersMayPlant(fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (planted) {
+            return QStringLiteral("It is another name of a file that has %1 names; a file of your own takes "
+                                  "this name, and that file is left as it is.")
+                .arg(st.st_nlink);
+        }
+    }
     return QString();
+}
+
+QString replaceRefused(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(absolute).constData(), &entry) != 0 || entry.st_uid == ::geteuid()
+        || ::geteuid() == 0)
+        return QString();
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(absolute).absolutePath()).constData(), &folder) != 0
+        || !(folder.st_mode & S_ISVTX) || folder.st_uid == ::geteuid())
+        return QString();
+    return notReplaced(absolute, entry);
 }
 
 QString userName(quint32 id)

@@ -56,6 +56,7 @@ struct FileIdentity
     quint32 mode = 0; // permission bits (07777)
     quint32 owner = 0;
     quint32 group = 0;
+    quint32 links = 0; // how many names the file has
 
     bool operator==(const FileIdentity &other) const
     {
@@ -133,6 +134,12 @@ bool somethingAt(const QString &path);
 // or "It belongs to another user (…)", with what replacing it does. Empty
 // for a plain file of the user's own, and for nothing.
 QString foundThere(const QString &path);
+
+// Why what is at the name cannot be replaced by a file of the user's own
+// even with the user's word: another user's file or link in a sticky
+// folder that is not the user's (the refusal the save would end with, said
+// before the user is asked). Empty when it can be, or nothing is there.
+QString replaceRefused(const QString &path);
 
 // The name of the user with that id, or "user <id>" when it has none.
 QString userName(quint32 id);

@@ -383,40 +383,6 @@ qint64 birthOf(const QByteArray &path)
     return identity.link ? 0 : identity.birth;
 }
 
-// A copy found by find, open and locked, with its folder.
-struct OpenCopy
-{
-    int folder = -1;
-    int fd = -1;
-    QByteArray name;
-    Record record;
-
-    OpenCopy() = default;
-    OpenCopy(const OpenCopy &) = delete;
-    OpenCopy &operator=(const OpenCopy &) = delete;
-    ~OpenCopy()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (folder >= 0)
-            ::close(folder);
-    }
-    // Opens the copy of a save; false when it is not there any more or not
-    // the user's own.
-    bool open(const Save &save)
-    {
-        const QByteArray path = QFile::encodeName(save.copy);
-        const QByteArray folderPath = path.left(qMax<qsizetype>(1, path.lastIndexOf('/')));
-        QString why;
-        folder = folderPath == QFile::encodeName(FileSaving::keptCopiesFolder())
-                   ? openOwnFolder(folderPath, false, why)
-                   : -1;
-        name = fileName(path);
-        fd = folder >= 0 ? openLocked(folder, name) : -1;
-        return fd >= 0;
-    }
-};
-
 } // namespace
 
 QList<Save> find(const QString &file, QStringList *unreadable)
@@ -520,17 +486,45 @@ QList<Save> find(const QString &file, QStringList *unreadable)
     return found;
 }
 
+Claim::~Claim()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+bool Claim::take(const Save &save)
+{
+    if (m_fd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(save.copy);
+    const QByteArray folderPath = path.left(qMax<qsizetype>(1, path.lastIndexOf('/')));
+    QString why;
+    if (m_folder < 0 && folderPath == QFile::encodeName(FileSaving::keptCopiesFolder()))
+        m_folder = openOwnFolder(folderPath, false, why);
+    m_name = fileName(path);
+    m_fd = m_folder >= 0 ? openLocked(m_folder, m_name) : -1;
+    return m_fd >= 0;
+}
+
 bool restore(const Save &save, QString &error)
 {
-    OpenCopy copy;
+    Claim claim;
+    claim.take(save);
+    return restore(claim, save, error);
+}
+
+bool restore(Claim &copy, const Save &save, QString &error)
+{
     QByteArray contents;
-    if (!copy.open(save) || readRecord(copy.fd, copy.record) != RecordState::Whole
-        || !readContents(copy.fd, copy.record, contents)) {
+    Record record;
+    if (!copy.take(save) || readRecord(copy.m_fd, record) != RecordState::Whole
+        || !readContents(copy.m_fd, record, contents)) {
         error = QStringLiteral("The earlier contents of ") + save.file
               + QStringLiteral(" cannot be read from ") + save.copy + QLatin1Char('.');
         return false;
     }
-    const Record &record = copy.record;
     // Into the file that was being written, or a new one; never through a
     // link, nor into a file that has come in its place.
     const QByteArray into = QFile::encodeName(save.into);
@@ -572,15 +566,21 @@ bool restore(const Save &save, QString &error)
               + systemReason(err) + QStringLiteral(").") + keptIn(save.copy);
         return false;
     }
-    ::unlinkat(copy.folder, copy.name.constData(), 0);
+    ::unlinkat(copy.m_folder, copy.m_name.constData(), 0);
     return true;
 }
 
 bool discard(const Save &save, QString &error)
 {
-    OpenCopy copy;
-    if (!copy.open(save) || ::unlinkat(copy.folder, copy.name.constData(), 0) != 0) {
-        const int err = copy.fd < 0 ? EBUSY : errno;
+    Claim claim;
+    claim.take(save);
+    return discard(claim, save, error);
+}
+
+bool discard(Claim &copy, const Save &save, QString &error)
+{
+    if (!copy.take(save) || ::unlinkat(copy.m_folder, copy.m_name.constData(), 0) != 0) {
+        const int err = copy.m_fd < 0 ? EBUSY : errno;
         error = QStringLiteral("The earlier contents of ") + save.file + QStringLiteral(" cannot be removed (")
               + systemReason(err) + QStringLiteral(").") + keptIn(save.copy);
         return false;

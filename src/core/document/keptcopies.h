@@ -79,13 +79,38 @@ struct Save
 // left out so are told by one sentence in unreadable, with why.
 QList<Save> find(const QString &file = QString(), QStringList *unreadable = nullptr);
 
+// A save's copy held while the user is asked about it: no other window
+// offers it meanwhile (find leaves held copies out), and one that another
+// window has dealt with is not taken.
+class Claim
+{
+public:
+    Claim() = default;
+    Claim(const Claim &) = delete;
+    Claim &operator=(const Claim &) = delete;
+    ~Claim();
+    // Holds the copy of save; false when it is gone (put back or
+    // discarded by another window) or another window holds it.
+    bool take(const Save &save);
+    bool held() const { return m_fd >= 0; }
+
+private:
+    friend bool restore(Claim &claim, const Save &save, QString &error);
+    friend bool discard(Claim &claim, const Save &save, QString &error);
+    int m_folder = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
 // Writes the earlier contents back into save.into (into the same file, so
 // its other names, owner and mode stay; never into a file that has taken
 // its place) and removes the copy. On failure the copy stays and error
 // holds a sentence naming it.
 bool restore(const Save &save, QString &error);
+bool restore(Claim &claim, const Save &save, QString &error);
 
 // Leaves the file as it is and removes the copy.
 bool discard(const Save &save, QString &error);
+bool discard(Claim &claim, const Save &save, QString &error);
 
 } // namespace InterruptedSaves
