@@ -515,9 +515,9 @@ private Q_SLOTS:
         QCOMPARE(editor->state(), QProcess::Running);
     }
 
-    // An editor busy reading a large file it was handed: a start that comes
-    // meanwhile waits for it, however long the reading takes, and its file
-    // is opened in that editor.
+    // An editor busy reading a large file it was handed (100 MB, several
+    // seconds of work): a start that comes meanwhile waits for it, however
+    // long the reading takes, and its file is opened in that editor.
     void busyEditorIsWaitedFor()
     {
         QProcess *editor = startEditor();
@@ -530,7 +530,7 @@ private Q_SLOTS:
             for (int i = 0; i < 2000; ++i)
                 instrument += "a" + QByteArray::number(i) + " oscili 0.1*p4, 440+" + QByteArray::number(i)
                             + ", 1 ; partial\n";
-            for (qint64 written = 0; written < 30 << 20; written += instrument.size() + 20)
+            for (qint64 written = 0; written < 100 << 20; written += instrument.size() + 20)
                 f.write("instr 1\n" + instrument + "endin\n\n");
         }
         const QString after = makeFile(QStringLiteral("after big.csd"));
