@@ -12,6 +12,7 @@
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
 #include "presetsupport.h"
+#include "seconduser.h"
 #include "testsettings.h"
 #include "twinnames.h"
 
@@ -33,6 +34,8 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -360,6 +363,124 @@ private Q_SLOTS:
         QCOMPARE(m_questions.texts(), QStringList{"Unable to open " + decoded + ".\r\n\r\n" + why});
         QCOMPARE(w.windowTitle(), QStringLiteral("Kantrel"));
         QVERIFY(w.document()->path().isEmpty());
+    }
+
+    // Second starts naming files that are not there, all at once (a file
+    // manager opening many): one box lists them all; a single one is told
+    // as any open tells it; a file that is there among them opens, and none
+    // of them asks about the open document.
+    void missingHandedFilesToldInOneBox_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<bool>("present");
+        QTest::addRow("twenty missing files") << 20 << false;
+        QTest::addRow("one missing file") << 1 << false;
+        QTest::addRow("missing files and one that opens") << 5 << true;
+    }
+    void missingHandedFilesToldInOneBox()
+    {
+        QFETCH(int, missing);
+        QFETCH(bool, present);
+        m_openFor = 0;
+        const QString there = m_dir.filePath(QStringLiteral("there.orc"));
+        QVERIFY(writeBytes(there, "instr 1\nendin\n"));
+        QStringList gone;
+        for (int i = 0; i < missing; ++i)
+            gone << m_dir.filePath(QStringLiteral("gone %1.orc").arg(i));
+        QStringList handed = gone;
+        if (present)
+            handed.insert(handed.size() / 2, there);
+
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(w.isListeningForSecondStarts());
+        // The document has changes: a hand-over that opens nothing asks nothing.
+        w.editor()->setFocus();
+        QTest::keyClicks(w.editor(), QStringLiteral("i1 0 1"));
+        m_questions.answer = Platform::MessageAnswer::No;
+
+        std::atomic<int> taken{0};
+        std::vector<std::thread> senders;
+        const auto joinSenders = qScopeGuard([&senders] {
+            for (std::thread &sender : senders)
+                sender.join();
+        });
+        for (const QString &path : std::as_const(handed))
+            senders.emplace_back([&taken, path] {
+                if (SingleInstance::handOver(path, 20000))
+                    ++taken;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(taken.load(), int(handed.size()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_questions.isEmpty(), 10000);
+        QTest::qWait(1500);
+
+        QStringList told = m_questions.texts();
+        if (present) {
+            // The question about the changed document, for the file that opens.
+            QCOMPARE(told.size(), 2);
+            QVERIFY2(told.takeFirst().contains(QStringLiteral("Untitled")), qPrintable(m_questions.texts().first()));
+        }
+        QCOMPARE(told.size(), 1);
+        if (missing == 1) {
+            QCOMPARE(told.first(), "Unable to open " + gone.first() + ".\r\n\r\nThe file does not exist.");
+        } else {
+            QVERIFY2(told.first().startsWith(QStringLiteral("Unable to open these %1 files:").arg(missing)),
+                     qPrintable(told.first()));
+            for (const QString &path : std::as_const(gone))
+                QVERIFY2(told.first().contains(path + QStringLiteral("\r\n")), qPrintable(told.first()));
+        }
+        QCOMPARE(w.document()->path() == there, present);
+    }
+
+    // Where second starts cannot reach the window (the folder that would
+    // hold their socket is a link, or another user's), the window says so
+    // once it has started, and only once.
+    void unreachableWindowSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addRow("the folder is a link") << true;
+        QTest::addRow("the folder is another user's") << false;
+    }
+    void unreachableWindowSaysSoOnce()
+    {
+        QFETCH(bool, link);
+        if (!link)
+            KANTREL_NEED(SecondUser::missing());
+        m_openFor = 0;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([runtime] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qunsetenv("TMPDIR");
+        });
+        // A world-writable sticky folder stands for /tmp.
+        QTemporaryDir shared(m_dir.filePath(QStringLiteral("shared-XXXXXX")));
+        QVERIFY(shared.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+        const QString folder = shared.filePath(QStringLiteral("kantrel-") + QString::number(::geteuid()));
+        if (link) {
+            QVERIFY(QDir().mkpath(shared.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(shared.filePath(QStringLiteral("elsewhere")), folder));
+        } else {
+            SecondUser::Scope other;
+            QVERIFY(other.ok());
+            QCOMPARE(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        }
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QVERIFY(!w.isListeningForSecondStarts());
+        QTRY_COMPARE_WITH_TIMEOUT(m_questions.count(), 1, 10000);
+        const QString told = m_questions.texts().first();
+        QVERIFY2(told.contains(folder + (link ? QStringLiteral(" is a symbolic link") : QStringLiteral(" belongs to another user"))),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Each start of Kantrel opens a window of its own.")), qPrintable(told));
+        QTest::qWait(500);
+        QCOMPARE(m_questions.count(), 1);
     }
 
     // A second start that arrives while a preset waits for its program is

@@ -9,6 +9,7 @@
 #include "app/mainwindow/startup.h"
 #include "core/document/document.h"
 #include "core/settings/settingsstore.h"
+#include "core/system/singleinstance.h"
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
 #include "testsettings.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +28,11 @@
 
 #include <functional>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 class tst_startup : public QObject
@@ -275,6 +282,64 @@ private Q_SLOTS:
         leftRunning.start(60000);
         QCOMPARE(Startup::main(QStringList()), 0);
         QVERIFY(closedBeforeTheLoop);
+    }
+
+    // A start whose command line is longer than any path can be, while an
+    // editor runs: it says so and ends, handing nothing over (the editor is
+    // not kept busy with it) and opening no window of its own.
+    void tooLongToHandOver()
+    {
+        QTemporaryDir run;
+        QVERIFY(run.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(run.path()).constData(), 0700), 0);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+        const auto restore = qScopeGuard([runtime] { qputenv("XDG_RUNTIME_DIR", runtime); });
+        TestSettings::useFresh(m_dir.path());
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Used"), QStringLiteral("2"));
+
+        // The running editor's socket, as far as the start sees it.
+        const QByteArray socketPath = QFile::encodeName(SingleInstance::socketPath(true));
+        QVERIFY(!socketPath.isEmpty());
+        const int editor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(editor >= 0);
+        const auto closeEditor = qScopeGuard([editor] { ::close(editor); });
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        QCOMPARE(::bind(editor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(editor, 8), 0);
+
+        const QByteArray path = "/" + QByteArray(SingleInstance::MaxMessage, 'a');
+        QStringList boxes;
+        bool window = false;
+        // A window opened for it is closed, to end the start.
+        QTimer leftRunning;
+        leftRunning.setSingleShot(true);
+        connect(&leftRunning, &QTimer::timeout, this, [] {
+            if (MainWindow *main = mainWindow())
+                main->close();
+        });
+        leftRunning.start(30000);
+        const int code = startPressingOk({path}, [&](QMessageBox *box) {
+            boxes << box->text();
+            window = window || mainWindow();
+        });
+        QCOMPARE(code, 1);
+        QVERIFY(!window);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Unable to open /aaaa")), qPrintable(boxes.first().left(300)));
+        QVERIFY2(boxes.first().size() < 400, qPrintable(boxes.first().left(300)));
+        QVERIFY2(boxes.first().endsWith(QStringLiteral("The path is %1 bytes long; no path is longer than %2 bytes.")
+                                            .arg(QLocale().toString(path.size()), QLocale().toString(path.size() - 1))),
+                 qPrintable(boxes.first().left(300)));
+        // Not a byte of it reached the editor.
+        const int connection = ::accept4(editor, nullptr, nullptr, SOCK_NONBLOCK);
+        if (connection >= 0) {
+            char byte = 0;
+            QCOMPARE(::recv(connection, &byte, 1, 0), ssize_t(0));
+            ::close(connection);
+        }
     }
 
     // The splash is painted as soon as it is shown, before the main window

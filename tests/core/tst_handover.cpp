@@ -85,7 +85,11 @@ bool hungUp(int fd)
 QByteArray message(const QByteArray &payload)
 {
     QByteArray m(4, '\0');
-    m[3] = char(payload.size());
+    const quint32 size = quint32(payload.size());
+    m[0] = char(size >> 24);
+    m[1] = char(size >> 16);
+    m[2] = char(size >> 8);
+    m[3] = char(size);
     return m + payload;
 }
 
@@ -372,7 +376,7 @@ private Q_SLOTS:
                     ++ready;
                     while (ready.load() < starts) {
                     }
-                    return SingleInstance::claim(name(i), &locks[size_t(i)], 30000, 3000);
+                    return SingleInstance::claim(name(i), &locks[size_t(i)], 30000);
                 }));
             }
             std::vector<std::optional<Claim>> results(static_cast<size_t>(starts));
@@ -477,36 +481,122 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), taken);
     }
 
-    // A running editor stopped for longer than the second start waits (as
-    // one busy loading a large file is): the second start gives up, and the
-    // editor, going on, does not open the file as well.
-    void busyEditorDropsWhatItsSenderGaveUp()
+    // A running editor that does not answer at once, stopped (as a user's
+    // Ctrl+Z stops it) for longer than any wait a start might set itself: a
+    // start waits for it as long as it lives and hands its file over once it
+    // goes on, opening no window of its own. A sender that gives up first
+    // (within a time of its own) is dropped, and the editor does not open
+    // its file.
+    void stoppedEditorIsWaitedFor()
     {
         QProcess *editor = startEditor();
         QVERIFY2(editor, "the editor never took second starts");
         const QString late = makeFile(QStringLiteral("late.csd"));
-        const QString later = makeFile(QStringLiteral("later.csd"));
+        const QString waited = makeFile(QStringLiteral("waited.csd"));
 
         QCOMPARE(::kill(pid_t(editor->processId()), SIGSTOP), 0);
-        QElapsedTimer waited;
-        waited.start();
+        const auto resume = qScopeGuard([editor] { ::kill(pid_t(editor->processId()), SIGCONT); });
+        QElapsedTimer gaveUp;
+        gaveUp.start();
         QVERIFY(!SingleInstance::handOver(late, 1500));
-        QVERIFY(waited.elapsed() >= 1400);
-        QCOMPARE(::kill(pid_t(editor->processId()), SIGCONT), 0);
+        QVERIFY(gaveUp.elapsed() >= 1400);
 
-        // The editor is alive and takes the next one; the first never opens.
-        QVERIFY(SingleInstance::handOver(later, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(encoded(later)), 30000);
-        QTest::qWait(500);
-        QVERIFY2(!settingsText().contains(encoded(late)), settingsText().constData());
-
-        // A real second start against the stopped editor opens its own window.
-        QCOMPARE(::kill(pid_t(editor->processId()), SIGSTOP), 0);
-        QProcess *second = start({late});
+        QProcess *second = start({waited});
         QVERIFY(second->waitForStarted());
         QTest::qWait(6000);
         QCOMPARE(second->state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(editor->processId()), SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(encoded(waited)), 30000);
+        QTest::qWait(500);
+        QVERIFY2(!settingsText().contains(encoded(late)), settingsText().constData());
+        QCOMPARE(editor->state(), QProcess::Running);
+    }
+
+    // An editor busy reading a large file it was handed (100 MB, several
+    // seconds of work): a start that comes meanwhile waits for it, however
+    // long the reading takes, and its file is opened in that editor.
+    void busyEditorIsWaitedFor()
+    {
+        QProcess *editor = startEditor();
+        QVERIFY2(editor, "the editor never took second starts");
+        const QString big = m_dir.filePath(QStringLiteral("big.orc"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray instrument;
+            for (int i = 0; i < 2000; ++i)
+                instrument += "a" + QByteArray::number(i) + " oscili 0.1*p4, 440+" + QByteArray::number(i)
+                            + ", 1 ; partial\n";
+            for (qint64 written = 0; written < 100 << 20; written += instrument.size() + 20)
+                f.write("instr 1\n" + instrument + "endin\n\n");
+        }
+        const QString after = makeFile(QStringLiteral("after big.csd"));
+
+        QVERIFY(SingleInstance::handOver(big, 30000));
+        QProcess *second = start({after});
+        QVERIFY(second->waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QProcess::NotRunning, 300000);
+        qInfo("the second start waited %lld ms for the busy editor", waited.elapsed());
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(settingsText().contains(encoded(after)), 300000);
+        QVERIFY(settingsText().contains(encoded(big)));
+        QCOMPARE(editor->state(), QProcess::Running);
+    }
+
+    // What a message may hold is bounded by what a path can be: one as long
+    // as that is taken, a longer one is refused before anything is read of
+    // it, and a sender never sends one.
+    void messageBoundToAPath_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("as long as a path can be") << SingleInstance::MaxMessage << true;
+        QTest::addRow("a byte longer") << SingleInstance::MaxMessage + 1 << false;
+        QTest::addRow("a megabyte") << (1 << 20) << false;
+    }
+    void messageBoundToAPath()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, taken);
+        HandoverServer server;
+        QVERIFY(server.listen());
+        QSignalSpy spy(&server, &HandoverServer::handedOver);
+        const QByteArray path = "/" + QByteArray(bytes - 1, 'a');
+
+        const int fd = connectTo(SingleInstance::socketPath());
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        const QByteArray out = message(path);
+        qsizetype sent = 0;
+        char answer = 0;
+        // Sent as far as the editor reads it; it answers, or hangs up.
+        const auto answered = [&] {
+            while (sent < out.size()) {
+                const ssize_t n = ::send(fd, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            return answer != 0 || ::recv(fd, &answer, 1, MSG_DONTWAIT) == 1 || hungUp(fd);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 10000);
+        QCOMPARE(answer == SingleInstance::Receipt, taken);
+        if (taken) {
+            QCOMPARE(::send(fd, &SingleInstance::GoAhead, 1, MSG_NOSIGNAL), ssize_t(1));
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+            QCOMPARE(spy.at(0).at(0).toString().toUtf8(), path);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(!SingleInstance::handOver(QString::fromUtf8(path), 3000));
+            QCOMPARE(spy.count(), 0);
+        }
     }
 
     // A real second start while the running editor shows a message that

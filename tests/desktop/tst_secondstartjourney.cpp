@@ -1,9 +1,15 @@
 // A second start while the running editor shows Preferences, as a user
 // meets it on a desktop: the second start ends at once with no window of
 // its own, the minimized editor comes to the front with Preferences at
-// once, and it opens the file once Preferences closes.
+// once, and it opens the file once Preferences closes. A second start while
+// the editor does not answer (stopped, as a busy one is) waits for it and
+// opens no window of its own.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+
+#include <QScopeGuard>
+
+#include <csignal>
 
 using namespace Desktop;
 
@@ -53,6 +59,33 @@ private Q_SLOTS:
         QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*handed\\.csd")));
         QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
         QVERIFY(editor.isRunning());
+    }
+
+    void secondStartWhileTheEditorIsStopped()
+    {
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n"));
+        const QString file = session().home() + QStringLiteral("/songs/waited.csd");
+        QVERIFY(writeBytesMakingFolder(file, "<CsoundSynthesizer>\n</CsoundSynthesizer>\n"));
+
+        Program editor;
+        QVERIFY(session().waitForActiveWindow(kMainWindows));
+        const pid_t pid = pid_t(editor.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        const auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+
+        // Six seconds without an answer: the second start still waits, and
+        // no second window has opened.
+        Program second({file});
+        QTest::qWait(6000);
+        QVERIFY2(second.isRunning(), qPrintable(second.log()));
+        QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
+
+        // The editor goes on: it takes the file, and the second start ends.
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY2(second.waitForExit(30000), qPrintable(second.log()));
+        QVERIFY(session().waitForActiveWindow(QStringLiteral("^Kantrel - .*waited\\.csd"), 30000));
+        QCOMPARE(session().windowTitles(kMainWindows).size(), 1);
+        QVERIFY(editor.closeWithKeys());
     }
 };
 

@@ -487,10 +487,10 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
         // it ends and opens no window of its own; what it hands over is acted
         // on later when needed (see processHandovers).
         connect(m_handover, &HandoverServer::handedOver, this, &MainWindow::receiveHandover);
+        connect(m_handover, &HandoverServer::unavailable, this, &MainWindow::handoverUnavailable);
         if (!m_handover->listen(std::move(m_handoverLock)) && !m_handover->isHeldByAnotherEditor()) {
             // This window works on its own; second starts open windows of theirs.
-            qWarning("Kantrel: second starts cannot be handed to this window: %s",
-                     qPrintable(m_handover->errorString()));
+            handoverUnavailable(m_handover->errorString());
         }
     });
     runInitPhase(InitPhase::StartupDocument, [this, &commandLine] {
@@ -522,8 +522,12 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     });
     // From the event loop, once the splash has gone: no message stands
     // under it, and a request to end is heard while the message is up.
-    runInitPhase(InitPhase::UsageMessages,
-                 [this] { QTimer::singleShot(0, this, &MainWindow::showUsageMessages); });
+    runInitPhase(InitPhase::UsageMessages, [this] {
+        QTimer::singleShot(0, this, [this] {
+            showUsageMessages();
+            tellHandoverUnavailable();
+        });
+    });
 }
 
 void MainWindow::paintBeforeInput()
@@ -579,6 +583,9 @@ void MainWindow::bringToFront()
 void MainWindow::receiveHandover(const QString &commandLine)
 {
     m_pendingHandovers.enqueue(commandLine);
+    // Files not found are told once the hand-overs that come together are in.
+    if (m_missingHandedTimer && m_missingHandedTimer->isActive())
+        m_missingHandedTimer->start();
     // The window comes to the front at once, even while a dialog holds the
     // file back: the user sees where the second start went.
     bringToFront();
@@ -636,10 +643,16 @@ void MainWindow::processHandovers()
     while (!m_pendingHandovers.isEmpty()) {
         const QString commandLine = m_pendingHandovers.dequeue();
         bringToFront();
-        if (!commandLine.isEmpty())
+        // A file that is not there is told with the others that came with
+        // it, in one box; it asks nothing of the open document.
+        if (const QString missing = missingHandedFile(commandLine); !missing.isEmpty())
+            m_missingHandedFiles << missing;
+        else if (!commandLine.isEmpty())
             openCommandLine(commandLine);
     }
     m_handlingHandover = false;
+    if (!m_missingHandedFiles.isEmpty())
+        tellMissingHandedFiles();
 }
 
 bool MainWindow::openCommandLine(const QString &commandLine)

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QQueue>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@ class MainToolbar;
 class SidePanel;
 class StatusLine;
 class QSplitter;
+class QTimer;
 class QUrl;
 class PresetsBar;
 class EditorBehaviour;
@@ -304,6 +306,15 @@ private:
     bool openCommandLine(const QString &commandLine);
     void processHandovers();
     void lookAtHandoversAgain(int milliseconds);
+    // The path a hand-over names when no file is there (told with the others
+    // that came with it, in one box); empty for any other (mainwindowhandover.cpp).
+    static QString missingHandedFile(const QString &commandLine);
+    // The handed files not found, told now or (as a hand-over gives them)
+    // once no hand-over has come for a moment.
+    void tellMissingHandedFiles(bool now = false);
+    // Why second starts open windows of their own, said once.
+    void handoverUnavailable(const QString &why);
+    void tellHandoverUnavailable();
     // Whether a second start may be acted on now.
     bool readyForHandovers() const;
     // The window laid out and painted, without serving the user's input.
@@ -344,6 +355,12 @@ private:
     bool m_handoverLookPending = false;
     // The last look found a dialog (or a preset) holding them.
     bool m_handoversHeld = false;
+    // Handed files that were not there, and the quiet time before they are told.
+    QStringList m_missingHandedFiles;
+    QTimer *m_missingHandedTimer = nullptr;
+    // Why this window takes no second starts, until it has been said.
+    QString m_handoverProblem;
+    bool m_handoverProblemTold = false;
     InitPhase m_initPhaseDone = InitPhase::NotStarted;
     PresetsBar *m_presetsBar = nullptr;
     EditorBehaviour *m_behaviour = nullptr;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
@@ -48,7 +49,22 @@ protected:
 private:
     bool *m_requested;
 };
+
+// What a start says of a command line too long to hand over: the start of
+// the path, its length, and why no file can have it.
+QString tooLongToHandOver(const CommandLine &cl)
+{
+    const int shown = 120;
+    const QString path = cl.text.size() > shown ? cl.text.left(shown) + QStringLiteral("…") : cl.text;
+    const QString why = !cl.unreadable.name.isEmpty()
+                            ? FileNames::unreadableNameText(cl.unreadable)
+                            : QStringLiteral("The path is %1 bytes long; no path is longer than %2 bytes.")
+                                  .arg(QLocale().toString(qlonglong(cl.text.toUtf8().size())),
+                                       QLocale().toString(SingleInstance::MaxMessage));
+    return QStringLiteral("Unable to open ") + path + QStringLiteral(".\r\n\r\n") + why;
 }
+
+} // namespace
 
 int main(const QStringList &arguments)
 {
@@ -113,9 +129,19 @@ int run(const QList<QByteArray> &arguments)
     // whose name reads the same.
     const QString editorText = cl.editorText();
     SingleInstance::HandoverLock handoverLock;
-    if (cl.mode == CommandLine::Editor && !Settings::readBool(SettingKey::MultipleInstances)
-        && SingleInstance::claim(editorText, &handoverLock) == SingleInstance::Claim::HandedOver) {
-        return 0; // the running editor has it
+    if (cl.mode == CommandLine::Editor && !Settings::readBool(SettingKey::MultipleInstances)) {
+        switch (SingleInstance::claim(editorText, &handoverLock)) {
+        case SingleInstance::Claim::HandedOver:
+            return 0; // the running editor has it
+        case SingleInstance::Claim::TooLong:
+            // No file has such a name: the running editor is not kept busy
+            // with it, and no window of its own opens for it.
+            Platform::showMessage(tooLongToHandOver(cl), Platform::MessageIcon::Warning);
+            return 1;
+        case SingleInstance::Claim::Holder:
+        case SingleInstance::Claim::OnItsOwn:
+            break;
+        }
     }
 
     LazyIconStyle::install();

@@ -183,7 +183,7 @@ void HandoverServer::tryTakeOver()
     if (bindSocket())
         Q_EMIT listening();
     else
-        qWarning("Kantrel: second starts cannot be handed to this window: %s", qPrintable(m_error));
+        Q_EMIT unavailable(m_error);
 }
 
 void HandoverServer::close()
@@ -226,9 +226,15 @@ void HandoverServer::acceptConnections()
             ::close(fd);
             continue;
         }
-        // Descriptors are bounded: the oldest connection makes room.
-        if (int(m_connections.size()) >= MaxConnections)
-            drop(m_connections.front());
+        // Descriptors are bounded: the oldest connection makes room. What it
+        // has sent is read first, so a go-ahead already there is honoured;
+        // one not yet answered is dropped unanswered, and its sender offers
+        // its message again.
+        if (int(m_connections.size()) >= MaxConnections) {
+            Connection *oldest = m_connections.front();
+            if (readFrom(oldest, false))
+                drop(oldest);
+        }
         auto *connection = new Connection;
         connection->fd = fd;
         connection->notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
@@ -241,7 +247,7 @@ void HandoverServer::acceptConnections()
     }
 }
 
-bool HandoverServer::readFrom(Connection *connection)
+bool HandoverServer::readFrom(Connection *connection, bool answer)
 {
     char buffer[4096];
     for (;;) {
@@ -253,7 +259,7 @@ bool HandoverServer::readFrom(Connection *connection)
         if (n == 0) {
             // A sender that confirmed may close at once: what it sent counts.
             // One that gave up before its receipt is dropped with its message.
-            if (advance(connection))
+            if (advance(connection, answer))
                 drop(connection);
             return false;
         }
@@ -267,10 +273,10 @@ bool HandoverServer::readFrom(Connection *connection)
             return false;
         }
     }
-    return advance(connection);
+    return advance(connection, answer);
 }
 
-bool HandoverServer::advance(Connection *connection)
+bool HandoverServer::advance(Connection *connection, bool answer)
 {
     const QByteArray &in = connection->received;
     if (in.size() < 4)
@@ -285,11 +291,16 @@ bool HandoverServer::advance(Connection *connection)
     if (in.size() < whole)
         return true;
     if (!connection->receipted) {
+        if (!answer)
+            return true;
         if (::send(connection->fd, &SingleInstance::Receipt, 1, MSG_NOSIGNAL) != 1) {
             drop(connection);
             return false;
         }
         connection->receipted = true;
+        // The sender has its own idle time for the go-ahead, however long
+        // the editor was busy before it answered.
+        connection->timer->start(m_idleTimeoutMs);
         return true;
     }
     if (in.size() < whole + 1)
@@ -305,10 +316,11 @@ bool HandoverServer::advance(Connection *connection)
 void HandoverServer::expire(Connection *connection)
 {
     // What arrived while the editor was busy is read first: a go-ahead that
-    // is already here is honoured.
+    // is already here is honoured, and a message that is whole is answered
+    // (its sender has waited for the busy editor) and given its time.
     if (std::find(m_connections.begin(), m_connections.end(), connection) == m_connections.end())
         return;
-    if (readFrom(connection))
+    if (readFrom(connection) && !connection->timer->isActive())
         drop(connection);
 }
 

@@ -27,7 +27,7 @@ class QTimer;
 // tells a second start that an editor is there to take over. The
 // server holds at most MaxConnections connections at once (a new one pushes
 // out the oldest) and drops a connection that has not finished its exchange
-// within the idle time.
+// within the idle time. A message longer than a path can be is refused.
 class HandoverServer : public QObject
 {
     Q_OBJECT
@@ -59,6 +59,9 @@ Q_SIGNALS:
     void handedOver(const QString &commandLine);
     // A server that stood by has taken the name over.
     void listening();
+    // A server that stood by could not take the name over: second starts
+    // open windows of their own from now on.
+    void unavailable(const QString &why);
 
 private:
     struct Connection
@@ -71,9 +74,10 @@ private:
     };
 
     void acceptConnections();
-    // Each is false once the connection is gone (dropped, or its message taken).
-    bool readFrom(Connection *connection);
-    bool advance(Connection *connection);
+    // Each is false once the connection is gone (dropped, or its message
+    // taken). Without answer, a whole message is not answered with the receipt.
+    bool readFrom(Connection *connection, bool answer = true);
+    bool advance(Connection *connection, bool answer = true);
     void expire(Connection *connection);
     void drop(Connection *connection);
     bool fail(const QString &error);

@@ -41,7 +41,9 @@ bool isPrivateFolder(const QString &path, bool followLink, QString *error)
         return false;
     }
     QString why;
-    if (!S_ISDIR(st.st_mode))
+    if (S_ISLNK(st.st_mode))
+        why = QStringLiteral("is a symbolic link");
+    else if (!S_ISDIR(st.st_mode))
         why = QStringLiteral("is not a folder");
     else if (st.st_uid != ::geteuid())
         why = QStringLiteral("belongs to another user");
@@ -205,10 +207,15 @@ namespace {
 enum class Offer {
     Taken,      // the editor took the command line
     NoListener, // no socket, or no one listens on it
+    LetGo,      // the editor let the connection go before it took the
+                // command line (it drops the message): offered again
     Refused,    // someone else's socket, or the editor did not answer in time
+    TooLong,    // an editor listens, but the command line is longer than a message
 };
 
-// Offers the command line to the editor that listens on the socket, if any.
+// Offers the command line to the editor that listens on the socket, if any,
+// waiting for it until the deadline (which may be forever: a connection the
+// editor's process holds is closed by the system when it ends).
 Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
 {
     const QByteArray path = QFile::encodeName(socketPath());
@@ -240,7 +247,7 @@ Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
 
     const QByteArray payload = commandLine.toUtf8();
     if (payload.size() > MaxMessage)
-        return Offer::Refused;
+        return Offer::TooLong;
     QByteArray message(4, Qt::Uninitialized);
     const quint32 length = quint32(payload.size());
     message[0] = char(length >> 24);
@@ -248,8 +255,12 @@ Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
     message[2] = char(length >> 8);
     message[3] = char(length);
     message += payload;
+    // Closed by the editor before it took the message: it has dropped it.
+    const auto letGoOrLate = [&deadline] {
+        return deadline.hasExpired() ? Offer::Refused : Offer::LetGo;
+    };
     if (!sendAll(socket.get(), message, deadline))
-        return Offer::Refused;
+        return letGoOrLate();
 
     char answer = 0;
     for (;;) {
@@ -258,13 +269,18 @@ Offer offer(const QString &commandLine, const QDeadlineTimer &deadline)
             break;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.get(), POLLIN, deadline))
-            continue;
-        return Offer::Refused; // closed, failed, or too late: the editor drops the message
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitFor(socket.get(), POLLIN, deadline))
+                continue;
+            return Offer::Refused; // too late: the editor drops the message
+        }
+        return letGoOrLate();
     }
     if (answer != Receipt)
         return Offer::Refused;
-    return sendAll(socket.get(), QByteArray(1, GoAhead), deadline) ? Offer::Taken : Offer::Refused;
+    // A go-ahead that cannot be sent never reached the editor, which then
+    // drops the message.
+    return sendAll(socket.get(), QByteArray(1, GoAhead), deadline) ? Offer::Taken : letGoOrLate();
 }
 
 
@@ -293,18 +309,26 @@ int HandoverLock::release()
     return fd;
 }
 
-Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs, int answerMs)
+Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs)
 {
     const QString lockName = lockPath(true);
     if (lockName.isEmpty())
         return Claim::OnItsOwn;
-    const QDeadlineTimer deadline(waitMs);
+    QDeadlineTimer deadline(waitMs);
     for (;;) {
-        switch (offer(commandLine, QDeadlineTimer(answerMs))) {
+        // An editor that listens is waited for as long as it lives.
+        switch (offer(commandLine, QDeadlineTimer(QDeadlineTimer::Forever))) {
         case Offer::Taken:
             return Claim::HandedOver;
         case Offer::Refused:
             return Claim::OnItsOwn;
+        case Offer::TooLong:
+            return Claim::TooLong;
+        case Offer::LetGo:
+            // It listens, so it lives: offered again, however long that takes.
+            deadline = QDeadlineTimer(waitMs);
+            QThread::msleep(20);
+            continue;
         case Offer::NoListener:
             break;
         }
@@ -341,7 +365,13 @@ bool handOver(const QString &commandLine, int timeoutMs)
         case Offer::Taken:
             return true;
         case Offer::Refused:
+        case Offer::TooLong:
             return false;
+        case Offer::LetGo:
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+            continue;
         case Offer::NoListener:
             break;
         }

@@ -11,17 +11,20 @@
 // the command line in UTF-8, in the editor's form of CommandLine::editorText,
 // which carries a name on the path that cannot be read), the receiver's
 // receipt (one byte), the sender's go-ahead (one byte). The receiver acts
-// only on the go-ahead, and the sender sends it only when the receipt came
-// in time; a sender that gave up opens its own window and the receiver drops
-// the message, so a file is never opened twice.
+// only on the go-ahead, and the sender sends it only once the receipt came;
+// a sender that gave up (or was stopped) never sends it and the receiver
+// drops the message, so a file is never opened twice. A start waits for the
+// receipt as long as the editor it talks to lives, however busy that editor
+// is, so it never opens a window beside a live one.
 namespace SingleInstance {
 
 // The byte the receiver answers a whole message with, and the byte the
 // sender confirms it with.
 constexpr char Receipt = 'K';
 constexpr char GoAhead = 'Y';
-// The longest command line a message may carry.
-constexpr int MaxMessage = 1 << 20;
+// The longest command line a message may carry, in bytes: as long as a path
+// can be. A longer one is not sent, and the receiver refuses it.
+constexpr int MaxMessage = 4096;
 
 // The folder that holds the socket and its lock: XDG_RUNTIME_DIR when it is a
 // folder of this user's that no one else may enter; otherwise "kantrel-" and
@@ -74,6 +77,8 @@ enum class Claim {
     HandedOver, // the running editor took the command line: the start ends
     Holder,     // this start takes the second starts: it opens the window
     OnItsOwn,   // no hand-over can be made: it opens a window of its own
+    TooLong,    // an editor runs, but the command line is longer than any
+                // path (MaxMessage): it is not handed over, and no window opens
 };
 
 // How long a start waits for the start that holds the hand-over to listen.
@@ -83,20 +88,24 @@ constexpr int HolderWaitMs = 30000;
 // another editor or opens the window that takes the second starts. The
 // choice is made under the lock, so of any number of starts at once one
 // alone becomes the holder; every other one waits for it to listen and hands
-// its command line to it. An editor that listens gets the command line at
-// once (and answerMs is how long its receipt is waited for); while the lock
-// is held and no one listens yet, the holder is starting and is waited for,
-// for waitMs at most; where the lock is free but an editor stands by to
-// take the name over, that editor is waited for. A holder that ends lets the
-// lock go with its process, and a start waiting for it takes it in turn.
-Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs = HolderWaitMs, int answerMs = 3000);
+// its command line to it. An editor that listens gets the command line, and
+// its receipt is waited for as long as that editor lives (busy reading a
+// large file, or stopped); one that lets the connection go before it
+// answers (its window closing, or making room for others) is offered the
+// command line again. While the lock is held and no one listens yet, the
+// holder is starting and is waited for, for waitMs at most; where the lock
+// is free but an editor stands by to take the name over, that editor is
+// waited for. A holder that ends lets the lock go with its process, and a
+// start waiting for it takes it in turn.
+Claim claim(const QString &commandLine, HandoverLock *lock, int waitMs = HolderWaitMs);
 
-// Hands the command line to the running editor. True when the editor took it
-// (the caller then ends); false when no editor runs, when the folder or the
-// socket belongs to someone else, and when the editor did not answer within
-// the time (it then drops the message). While no one listens but an editor
-// is present (it is taking the name over from one that ended), the sender
-// waits for it within the time.
+// Hands the command line to the running editor within the time. True when
+// the editor took it (the caller then ends); false when no editor runs, when
+// the folder or the socket belongs to someone else, when the command line is
+// too long, and when the editor did not answer within the time (it then
+// drops the message). While no one listens but an editor is present (it is
+// taking the name over from one that ended), the sender waits for it within
+// the time.
 bool handOver(const QString &commandLine, int timeoutMs = 3000);
 
 } // namespace SingleInstance
