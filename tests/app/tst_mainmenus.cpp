@@ -407,6 +407,22 @@ private Q_SLOTS:
         QVERIFY(checked > 100);
     }
 
+    // Ctrl+F2 over the whole document reads strings and comments as Csound
+    // does: a ";" or "/*" in a string is text, a string ends at its line's
+    // end, and a ";" in a block comment goes with it.
+    void removeCommentsKeepsStrings()
+    {
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral("instr 1\n  prints \"a;b\\n\" ; note\n  S1 = \"/* x\" /* c ; d */\n"
+                                   "  S2 = \"open ;\n; gone\nendin"));
+        ed->setFocus();
+        ed->setSelection(0, 0);
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ControlModifier);
+        QCOMPARE(ed->text(), QStringLiteral("instr 1\n  prints \"a;b\\n\" \n  S1 = \"/* x\" \n  S2 = \"open ;\nendin"));
+    }
+
     void deleteFollowsTheSelection()
     {
         MainWindow w;

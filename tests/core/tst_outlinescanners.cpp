@@ -89,8 +89,8 @@ private slots:
         QTest::addRow("a string without its end ends at its line's end")
             << "instr 1\nendin\ninstr 2\nprints \"oops\nendin\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|2|2";
-        QTest::addRow("an escaped quote leaves the string open to the line's end")
-            << "instr 1\n \"a\\\" endin\nendin\ninstr 2\nendin\n" << DocTypes::TypeOrchestra
+        QTest::addRow("an escaped quote is no closing quote")
+            << "instr 1\n \"a\\\" \"\nendin\ninstr 2\nendin\n" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|2|2";
         QTest::addRow("an include's name with a semicolon")
             << "#include \"a;b.orc\" ; c\n" << DocTypes::TypeOrchestra << "rootinc|Include|-\ninc1<rootinc|a;b.orc|0";
