@@ -3,7 +3,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <type_traits>
 
 // How Csound reads the strings and comments of its code, for every scanner
 // that passes over them. A "…" string ends at its closing quote or, never
@@ -13,12 +12,6 @@
 // comment to the first "*/" after its "/" (so "/*/" is a whole one). A
 // mark that stands in a string or a comment is part of it.
 namespace CodeReading {
-
-template <typename Ch>
-constexpr char16_t unitOf(Ch c)
-{
-    return char16_t(std::make_unsigned_t<Ch>(c));
-}
 
 template <typename Ch>
 constexpr bool isLineBreak(Ch c)
@@ -47,11 +40,6 @@ qsizetype stringEnd(const Ch *p, qsizetype from, qsizetype limit, bool *closed =
     if (closed)
         *closed = false;
     return std::min(i, limit);
-}
-
-inline qsizetype stringEnd(QStringView text, qsizetype from)
-{
-    return stringEnd(text.utf16(), from, text.size());
 }
 
 // Where the ";" comment of a line (the characters [0, n), up to its break)

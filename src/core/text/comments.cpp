@@ -17,8 +17,11 @@ QString Comments::comment(const QString &text, bool cppStyle, QStringView before
         whole += after.left(1);
         // A "/" before it would make a "//" of the "/*", and one at its
         // start a "/*/", which some read as a whole comment.
-        if (!before.endsWith(u'/') && !text.startsWith(u'/') && !CodeReading::isInsideStringOrComment(whole, before.size(), true)
-            && !CodeReading::isInsideStringOrComment(whole, before.size() + text.size(), false))
+        const qsizetype start = before.size();
+        const qsizetype end = start + text.size();
+        if (!before.endsWith(u'/') && !text.startsWith(u'/')
+            && !CodeReading::isInsideStringOrComment(whole, start, true)
+            && !CodeReading::isInsideStringOrComment(whole, end, false))
             return QLatin1String("/*") + text + QLatin1String("*/");
     }
     QString result;
