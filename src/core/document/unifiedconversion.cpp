@@ -107,10 +107,10 @@ bool allBlank(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), isBlank);
 }
 
-// Whether what stands after an opening tag on its line may stay there: only
-// blanks, or a ";" comment after at least one blank (which no one reads
-// as part of the tag, and which a hand-written file's first line, a
-// comment at its line's start, is not).
+// Whether what stands after an opening tag on its line may stay there:
+// blanks, or a ";" comment after at least one blank, as a unified file's
+// tag line holds one. A comment at its line's start is the first line of a
+// file written on its own, which goes on a line of its own.
 bool staysOnTagLine(QStringView rest, bool score)
 {
     qsizetype blanks = 0;
