@@ -5,9 +5,13 @@
 #include "app/commands/commandregistry.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
+#include "corpussupport.h"
 #include "mainwindowfixture.h"
+#include "needs.h"
 
+#include <QDir>
 #include <QMenuBar>
+#include <QRandomGenerator>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -286,8 +290,9 @@ private Q_SLOTS:
     }
 
     // Ctrl+A and Shift+F2 over code with block comments of its own at both
-    // ends, and Shift+End and Shift+F2 from a comment after code: what
-    // Csound reads stays as it was.
+    // ends: what Csound reads stays as it was. Shift+End and Shift+F2 from
+    // a comment after code take its ";" away, the one a selection from
+    // there begins with.
     void uncommentKeepsTheCodesOwnComments()
     {
         MainWindow w;
@@ -303,13 +308,119 @@ private Q_SLOTS:
         QTest::keyClick(ed, Qt::Key_End, Qt::ShiftModifier);
         QCOMPARE(ed->selectedText(), QStringLiteral("; soft pad"));
         QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
-        QCOMPARE(ed->text(), code);
+        QCOMPARE(ed->text(), QString(code).replace(QStringLiteral("2 ; soft"), QStringLiteral("2  soft")));
+        ed->setText(code);
         // F2 then Shift+F2 over the lines gives them back.
         QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(ed, Qt::Key_F2);
         QVERIFY(ed->text() != code);
         QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
         QCOMPARE(ed->text(), code);
+    }
+
+    // F2 then Shift+F2 gives the text back whatever is selected: from the
+    // middle of a line (the issue's "oscili" to the next line's end),
+    // inside and across block comments and strings, in both styles; in C
+    // style a selection that starts or ends in a block comment gets ";".
+    void commentThenUncommentGivesTheTextBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("cpp");
+        QTest::addColumn<QString>("commented");
+        const QString tone = QStringLiteral("instr 1\n  a1 oscili 0.1, 440 ; tone\n  out a1\nendin\n");
+        for (const bool cpp : {false, true}) {
+            const char *style = cpp ? "C style" : "line style";
+            QTest::addRow("%s: from after code to the next line's end", style)
+                << tone << "oscili" << "out a1" << cpp
+                << (cpp ? QStringLiteral("instr 1\n  a1 /*oscili 0.1, 440 ; tone\n  out a1*/\nendin\n")
+                        : QStringLiteral("instr 1\n  a1 ;oscili 0.1, 440 ; tone\n;  out a1\nendin\n"));
+        }
+        const QString notes = QStringLiteral("/* notes:\nline a\nline b\nline c */\nk1 = 1\n");
+        QTest::addRow("C style: inside a block comment")
+            << notes << "line a" << "line b" << true << QStringLiteral("/* notes:\n;line a\n;line b\nline c */\nk1 = 1\n");
+        QTest::addRow("C style: ending in a block comment")
+            << QStringLiteral("k1 = 1\nk2 = 2 /* tw\no */\n") << "k1" << "/* tw" << true
+            << QStringLiteral(";k1 = 1\n;k2 = 2 /* tw\no */\n");
+        QTest::addRow("C style: from a string's \";\"")
+            << QStringLiteral("prints \"a;b\"\nk1 = 1\n") << ";b" << "k1 = 1" << true
+            << QStringLiteral("prints \"a;;b\"\n;k1 = 1\n");
+    }
+    void commentThenUncommentGivesTheTextBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, cpp);
+        QFETCH(QString, commented);
+        SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CppComments"),
+                                        cpp ? QStringLiteral("1") : QStringLiteral("0"));
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        EditorControl *ed = w.editor();
+        ed->setText(text);
+        ed->setFocus();
+        ed->setSelection(int(text.indexOf(from)), int(text.indexOf(to) + to.size()));
+        QTest::keyClick(ed, Qt::Key_F2);
+        QCOMPARE(ed->text(), commented);
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+        QCOMPARE(ed->text(), text);
+    }
+
+    // The same over the Csound manual's examples, real files, with
+    // selections anywhere: F2 then Shift+F2 leaves each as it was.
+    void commentThenUncommentOfRealFiles()
+    {
+        KANTREL_NEED(Needs::installed(QString::fromLatin1(CorpusSupport::kExamples), QStringLiteral("csound-doc")));
+        const QDir examples(QString::fromLatin1(CorpusSupport::kExamples));
+        const QStringList names = examples.entryList({QStringLiteral("*.csd")}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() > 100);
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        EditorControl *ed = w.editor();
+        ed->setFocus();
+        QRandomGenerator random(69);
+        int checked = 0;
+        for (qsizetype i = 0; i < names.size(); i += names.size() / 40) {
+            const QString text = CorpusSupport::readText(examples.filePath(names.at(i)));
+            if (text.size() < 2)
+                continue;
+            for (const bool cpp : {false, true}) {
+                SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("CppComments"),
+                                                cpp ? QStringLiteral("1") : QStringLiteral("0"));
+                for (int round = 0; round < 3; ++round) {
+                    const int a = int(random.bounded(text.size() + 1));
+                    const int b = int(random.bounded(text.size() + 1));
+                    if (a == b)
+                        continue;
+                    ed->setText(text);
+                    ed->setSelection(std::min(a, b), std::max(a, b));
+                    QTest::keyClick(ed, Qt::Key_F2);
+                    QTest::keyClick(ed, Qt::Key_F2, Qt::ShiftModifier);
+                    QVERIFY2(ed->text() == text, qPrintable(QStringLiteral("%1 [%2, %3) cpp %4")
+                                                                .arg(names.at(i)).arg(std::min(a, b)).arg(std::max(a, b)).arg(cpp)));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 100);
+    }
+
+    // Ctrl+F2 over the whole document reads strings and comments as Csound
+    // does: a ";" or "/*" in a string is text, a string ends at its line's
+    // end, and a ";" in a block comment goes with it.
+    void removeCommentsKeepsStrings()
+    {
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        EditorControl *ed = w.editor();
+        ed->setText(QStringLiteral("instr 1\n  prints \"a;b\\n\" ; note\n  S1 = \"/* x\" /* c ; d */\n"
+                                   "  S2 = \"open ;\n; gone\nendin"));
+        ed->setFocus();
+        ed->setSelection(0, 0);
+        QTest::keyClick(ed, Qt::Key_F2, Qt::ControlModifier);
+        QCOMPARE(ed->text(), QStringLiteral("instr 1\n  prints \"a;b\\n\" \n  S1 = \"/* x\" \n  S2 = \"open ;\nendin"));
     }
 
     void deleteFollowsTheSelection()

@@ -390,6 +390,32 @@ private Q_SLOTS:
         QCOMPARE(w.editor()->selection().start, int(text.indexOf(QStringLiteral("l2:")) + 2));
     }
 
+    // A string left open on a line, as while one is typed, ends at the
+    // line's end: the instruments after it are listed, in an orchestra and
+    // in a unified file.
+    void unclosedStringEndsAtItsLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("orchestra") << "open.orc" << QByteArray("instr 1\n \"open\nendin\ninstr 2\nendin\n");
+        QTest::addRow("unified file")
+            << "open.csd"
+            << QByteArray("<CsoundSynthesizer>\n<CsInstruments>\ninstr 1\n prints \"a\\\"\nendin\ninstr 2\nendin\n"
+                          "</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n");
+    }
+    void unclosedStringEndsAtItsLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        MainWindow w;
+        OutlineTree *tree = openInShownWindow(w, writeFile(name, bytes));
+        QVERIFY(tree);
+        QTreeWidgetItem *instruments = rootNamed(tree, QStringLiteral("Instruments"));
+        QVERIFY(instruments);
+        QCOMPARE(instruments->childCount(), 2);
+        QCOMPARE(instruments->child(1)->text(0), QStringLiteral("2"));
+    }
+
     // With "ExpandBrowse" a large outline starts with its groups open, every
     // child shown.
     void largeOutlineStartsExpanded()

@@ -215,6 +215,48 @@ private Q_SLOTS:
         QVERIFY(w.editor()->isVisible());
     }
 
+    // An orchestra or a score that would not stay whole in its section of
+    // the unified file (its own closing tag at a line's start) is refused
+    // with the sentence that says so: the document stays, nothing is
+    // written.
+    void companionThatDoesNotStayWholeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("orchestra");
+        QTest::addColumn<QByteArray>("score");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("the orchestra's closing tag in the orchestra")
+            << QByteArray("instr 1\nendin\n</CsInstruments>\n<CsScore>\ni1 0 2\n</CsScore>\n")
+            << QByteArray("i1 0 1\n")
+            << "The orchestra file %1/song.orc holds the tag </CsInstruments> at the start of line 3, where Csound "
+               "ends the orchestra of a unified file: what follows it would be lost on the way back to a pair. "
+               "Nothing was written.";
+        QTest::addRow("the score's closing tag in the score")
+            << QByteArray("instr 1\nendin\n") << QByteArray("i1 0 1\n</CsScore>\ni1 1 1\n")
+            << "The score file %1/song.sco holds the tag </CsScore> at the start of line 2, where Csound ends the "
+               "score of a unified file: what follows it would be lost on the way back to a pair. Nothing was written.";
+    }
+    void companionThatDoesNotStayWholeIsRefused()
+    {
+        QFETCH(QByteArray, orchestra);
+        QFETCH(QByteArray, score);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("song.orc"));
+        writeFile(orc, orchestra);
+        writeFile(dir.filePath(QStringLiteral("song.sco")), score);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(orc));
+        const QString text = w.editor()->text();
+        QVERIFY(triggerMenuItem(w, kToUnified));
+        QCOMPARE(m_answers.texts(), QStringList{message.arg(dir.path())});
+        QCOMPARE(w.document()->path(), orc);
+        QCOMPARE(w.document()->type(), DocTypes::TypeOrchestra);
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(w.editor()->text(), text);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"song.orc", "song.sco"}));
+    }
+
     // The sections, unsaved edits included, go to the two files named in
     // the dialogs; the unified document stays open and unchanged, or the
     // orchestra is opened when the user wants it.
@@ -300,6 +342,10 @@ private Q_SLOTS:
             << "endintag.csd" << "piece"
             << "No orchestra can be read from piece.csd: its <CsInstruments> section does not begin and end with "
                "tags that stand at the start of their lines, where Csound reads them. Nothing was written.";
+        QTest::addRow("a form feed after the orchestra tag")
+            << "orcformfeed.csd" << "piece"
+            << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with a form feed, "
+               "which Csound does not read there, but would read in an orchestra file. Nothing was written.";
     }
     void toPairRefused()
     {
@@ -336,6 +382,8 @@ private Q_SLOTS:
         QTest::addRow("a mixed-case extension") << "latin1.csd" << "DNB1.Csd";
         QTest::addRow("no score: live code with options and a front end") << "noscore.csd" << "piece.csd";
         QTest::addRow("no score, an upper-case extension") << "noscore.csd" << "DNB1.CSD";
+        QTest::addRow("comments on the tags' lines") << "tagcomment.csd" << "piece.csd";
+        QTest::addRow("a form feed and a vertical tab after the score tag") << "formfeed.csd" << "piece.csd";
     }
     void pairAndBackKeepsTheFile()
     {

@@ -10,7 +10,8 @@
 namespace {
 
 // What Csound reads of a text: the text without its comments (";" and "//"
-// to the line's end, "/*" to "*/"), strings kept whole.
+// to the line's end, "/*" to "*/", which reads as a blank), strings kept
+// whole ("..." to its line's end at most, {{ ... }}).
 QString reading(QStringView text)
 {
     QString out;
@@ -19,9 +20,18 @@ QString reading(QStringView text)
     while (i < n) {
         const QChar c = text.at(i);
         if (c == u'"') {
-            const qsizetype close = text.indexOf(u'"', i + 1);
-            const qsizetype lf = text.indexOf(u'\n', i + 1);
-            const qsizetype end = close < 0 || (lf >= 0 && lf < close) ? (lf < 0 ? n : lf) : close + 1;
+            // To the closing quote or the line's end; a backslash takes the
+            // next character along.
+            qsizetype end = i + 1;
+            while (end < n && text.at(end) != u'\n' && text.at(end) != u'"')
+                end += text.at(end) == u'\\' && end + 1 < n && text.at(end + 1) != u'\n' ? 2 : 1;
+            if (end < n && text.at(end) == u'"')
+                ++end;
+            out += text.mid(i, end - i);
+            i = end;
+        } else if (text.mid(i).startsWith(u"{{")) {
+            const qsizetype close = text.indexOf(u"}}", i + 2);
+            const qsizetype end = close < 0 ? n : close + 2;
             out += text.mid(i, end - i);
             i = end;
         } else if (c == u';' || text.mid(i).startsWith(u"//")) {
@@ -64,12 +74,26 @@ bool isOnePair(const QString &selected)
         && trimmed.indexOf(QLatin1String("*/"), 2) == trimmed.size() - 2;
 }
 
-// Uncomment of [start, end) of a whole text, the line's start read from the
-// text as the editor does.
+// Uncomment of [start, end) of a whole text.
 QString uncommentIn(const QString &text, qsizetype start, qsizetype end)
 {
-    const bool atLineStart = Comments::onlyBlanks(QStringView(text).mid(lineStartOf(text, start), start - lineStartOf(text, start)));
-    return text.left(start) + Comments::uncomment(text.mid(start, end - start), atLineStart) + text.mid(end);
+    return text.left(start) + Comments::uncomment(text.mid(start, end - start)) + text.mid(end);
+}
+
+// Comment of [start, end) of a whole text, read in it as the editor does.
+QString commentIn(const QString &text, qsizetype start, qsizetype end, bool cpp)
+{
+    return text.left(start) + Comments::comment(text.mid(start, end - start), cpp, QStringView(text).left(start),
+                                                QStringView(text).mid(end))
+         + text.mid(end);
+}
+
+// Comment then Uncomment of [start, end), each on what the other leaves
+// selected, as F2 and Shift+F2 do.
+QString roundTrip(const QString &text, qsizetype start, qsizetype end, bool cpp)
+{
+    const QString commented = commentIn(text, start, end, cpp);
+    return uncommentIn(commented, start, commented.size() - (text.size() - end));
 }
 
 // Whole lines put together from the shapes a Csound file's comments take:
@@ -83,6 +107,9 @@ QString generatedCode(QRandomGenerator &random)
         QStringLiteral("/* one\n   two */\n"), QStringLiteral("k1 = 1 /* note */\n"),
         QStringLiteral("  prints \"a;b\"\n"), QStringLiteral("endin\n"), QStringLiteral("\n"),
         QStringLiteral("/* a /* b */\n"), QStringLiteral("i1 0 1 // a\n"),
+        QStringLiteral("  prints \"open\n"), QStringLiteral("S1 = \"a\\\"b;c\" ; q\n"),
+        QStringLiteral("/* notes:\n"), QStringLiteral("   line c */\n"), QStringLiteral("S2 = {{ x ; y\n"),
+        QStringLiteral("}}\n"), QStringLiteral("k2 = 1/2\n"),
     };
     QString text;
     const int lines = 2 + int(random.bounded(6));
@@ -162,20 +189,26 @@ private Q_SLOTS:
         QCOMPARE(Comments::uncomment(text), expected);
     }
 
-    // A selection that starts in the middle of a line: whether its first ";"
-    // begins a line is a question of the text before it on that line.
+    // A selection that starts in the middle of a line: the ";" it begins
+    // with, after blanks, is the one Comment put there and goes; a ";"
+    // later on that line is the code's own.
     void uncommentFromTheMiddleOfALine_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("start");
         QTest::addColumn<QString>("expected");
         const QString pad = QStringLiteral("instr 2 ; soft pad\nendin\n");
-        QTest::addRow("from the comment after code") << pad << 8 << pad;
-        QTest::addRow("from the blank before it") << pad << 7 << pad;
-        QTest::addRow("over two lines") << QStringLiteral("instr 2 ; soft pad\n;endin\n") << 8
-                                        << QStringLiteral("instr 2 ; soft pad\nendin\n");
+        const QString uncommented = QStringLiteral("instr 2  soft pad\nendin\n");
+        QTest::addRow("from the comment after code") << pad << 8 << uncommented;
+        QTest::addRow("from the blank before it") << pad << 7 << uncommented;
+        QTest::addRow("over two lines") << QStringLiteral("instr 2 ; soft pad\n;endin\n") << 8 << uncommented;
         QTest::addRow("within a line's blanks") << QStringLiteral("  ;a\n;b") << 1 << QStringLiteral("  a\nb");
         QTest::addRow("at the start of the second line") << QStringLiteral("x\n;a") << 2 << QStringLiteral("x\na");
+        QTest::addRow("a comment later on the line stays")
+            << QStringLiteral("  a1 ;oscili 0.1, 440 ; tone\n;endin") << 5
+            << QStringLiteral("  a1 oscili 0.1, 440 ; tone\nendin");
+        QTest::addRow("code first: its comment stays") << QStringLiteral("  a1 oscili 0.1, 440 ; tone\n") << 5
+                                                       << QStringLiteral("  a1 oscili 0.1, 440 ; tone\n");
     }
     void uncommentFromTheMiddleOfALine()
     {
@@ -183,6 +216,45 @@ private Q_SLOTS:
         QFETCH(int, start);
         QFETCH(QString, expected);
         QCOMPARE(uncommentIn(text, start, text.size()), expected);
+    }
+
+    // In C style the marks go around a selection only where both ends
+    // stand in code: inside a string or a comment, or at a "/" that would
+    // make a "//" of the "/*", they would be read as part of that one or
+    // end it early, and ";" comments every line instead.
+    void blockCommentWhereCodeIsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("block");
+        const QString notes = QStringLiteral("/* notes:\nline a\nline b\nline c */\nk1 = 1\nk2 = 2\n");
+        QTest::addRow("inside a block comment") << notes << 10 << 23 << false;
+        QTest::addRow("ending inside a block comment")
+            << QStringLiteral("k1 = 1\nk2 = 2 /* tw\no */\n") << 0 << 19 << false;
+        QTest::addRow("after a closed block comment") << notes << 34 << 46 << true;
+        const QString code = QStringLiteral("prints \"x;y\"\nk1 = 1 ; note\nk2 = 2\n");
+        QTest::addRow("starting in a string") << code << 9 << 20 << false;
+        QTest::addRow("ending in a line comment") << code << 0 << 24 << false;
+        QTest::addRow("ending at a line comment's end") << code << 0 << 26 << true;
+        QTest::addRow("starting in a line comment") << code << 25 << 32 << false;
+        QTest::addRow("after a string left open on its line")
+            << QStringLiteral("prints \"open\nk1 = 1\nk2 = 2\n") << 13 << 26 << true;
+        QTest::addRow("after an escaped quote, still in the string")
+            << QStringLiteral("S = \"a\\\" + 1\nk1 = 1\n") << 9 << 18 << false;
+        QTest::addRow("starting in a {{ string") << QStringLiteral("S = {{ a\nb\nc }}\n") << 7 << 10 << false;
+        QTest::addRow("starting in a // comment") << QStringLiteral("k1 = 1 // a\nb\n") << 10 << 13 << false;
+        QTest::addRow("right after a slash") << QStringLiteral("k1 = 1/\n2\nk2 = 2\n") << 7 << 16 << false;
+    }
+    void blockCommentWhereCodeIsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(bool, block);
+        const QString commented = commentIn(text, start, end, true);
+        QCOMPARE(commented.mid(start, 2) == QLatin1String("/*"), block);
+        QCOMPARE(roundTrip(text, start, end, true), text);
     }
 
     // Comment in C style would be ended early by a "*/" of the text's own;
@@ -197,8 +269,11 @@ private Q_SLOTS:
     }
 
     // Over generated lines of every comment shape: a selection of whole
-    // lines holding no comment Comment could have made is left as it is,
-    // and Comment then Uncomment gives back any of them.
+    // lines holding no comment Comment could have made is left as it is by
+    // Uncomment; Comment then Uncomment of any selection (starts and ends
+    // mid-line, inside and across strings and comments, one line or many)
+    // gives the text back; and a block comment that Comment makes comments
+    // out just the selection: what Csound reads of the rest is unchanged.
     void uncommentKeepsWhatCsoundReads()
     {
         QRandomGenerator random(20261217);
@@ -209,17 +284,28 @@ private Q_SLOTS:
             const QString selected = text.mid(from, to - from);
             if (!isOnePair(selected))
                 QVERIFY2(uncommentIn(text, from, to) == text, qPrintable(QStringLiteral("%1 [%2, %3)").arg(text).arg(from).arg(to)));
-            for (const bool cpp : {false, true}) {
-                const QString commented = text.left(from) + Comments::comment(selected, cpp) + text.mid(to);
-                QCOMPARE(uncommentIn(commented, from, commented.size() - (text.size() - to)), text);
+            const qsizetype a = random.bounded(text.size() + 1);
+            const qsizetype b = random.bounded(text.size() + 1);
+            for (const auto &[start, end] : {std::pair{from, to}, std::pair{std::min(a, b), std::max(a, b)}}) {
+                if (start == end)
+                    continue;
+                const QString where = QStringLiteral("%1 [%2, %3)").arg(text).arg(start).arg(end);
+                for (const bool cpp : {false, true}) {
+                    QVERIFY2(roundTrip(text, start, end, cpp) == text, qPrintable(where));
+                    const QString commented = commentIn(text, start, end, cpp);
+                    if (commented.mid(start, 2) == QLatin1String("/*"))
+                        QVERIFY2(reading(commented) == reading(text.left(start) + QLatin1Char(' ') + text.mid(end)),
+                                 qPrintable(where));
+                }
             }
         }
     }
 
     // Over the Csound manual's examples, real files: Comment then Uncomment
-    // of a selection that starts a line gives the text back; Uncomment of
-    // any selection but one block comment changes what Csound reads of a
-    // line only where the line began with ";".
+    // of any selection gives the text back, and a block comment leaves
+    // what Csound reads of the rest as it was; Uncomment of a selection
+    // but one block comment changes what Csound reads of a line only where
+    // the line began with ";", or the selection did.
     void commentAndUncommentOfRealFiles()
     {
         KANTREL_NEED(Needs::installed(QString::fromLatin1(CorpusSupport::kExamples), QStringLiteral("csound-doc")));
@@ -239,21 +325,27 @@ private Q_SLOTS:
                 const qsizetype end = std::max(a, b);
                 if (start == end)
                     continue;
-                // Round trip from the line's start.
-                const qsizetype from = lineStartOf(text, start);
-                const QString selected = text.mid(from, end - from);
-                for (const bool cpp : {false, true}) {
-                    const QString commented = text.left(from) + Comments::comment(selected, cpp) + text.mid(end);
-                    QVERIFY2(uncommentIn(commented, from, commented.size() - (text.size() - end)) == text,
-                             qPrintable(QStringLiteral("%1 [%2, %3) cpp %4").arg(name).arg(from).arg(end).arg(cpp)));
+                // Round trips from the line's start and from anywhere.
+                for (const qsizetype from : {lineStartOf(text, start), start}) {
+                    for (const bool cpp : {false, true}) {
+                        const QString where = QStringLiteral("%1 [%2, %3) cpp %4").arg(name).arg(from).arg(end).arg(cpp);
+                        QVERIFY2(roundTrip(text, from, end, cpp) == text, qPrintable(where));
+                        const QString commented = commentIn(text, from, end, cpp);
+                        if (commented.mid(from, 2) == QLatin1String("/*"))
+                            QVERIFY2(reading(commented) == reading(text.left(from) + QLatin1Char(' ') + text.mid(end)),
+                                     qPrintable(where));
+                    }
                 }
                 // From anywhere, line by line.
                 if (!isOnePair(text.mid(start, end - start))) {
                     const QStringList before = text.split(QLatin1Char('\n'));
                     const QStringList after = uncommentIn(text, start, end).split(QLatin1Char('\n'));
+                    const qsizetype firstLine = text.left(start).count(QLatin1Char('\n'));
+                    const bool beginsWithMark = beginsWithSemicolon(QStringView(text).mid(start));
                     QCOMPARE(after.size(), before.size());
                     for (qsizetype line = 0; line < before.size(); ++line) {
-                        QVERIFY2(reading(before.at(line)) == reading(after.at(line)) || beginsWithSemicolon(before.at(line)),
+                        QVERIFY2(reading(before.at(line)) == reading(after.at(line)) || beginsWithSemicolon(before.at(line))
+                                     || (line == firstLine && beginsWithMark),
                                  qPrintable(QStringLiteral("%1 [%2, %3) line %4: %5").arg(name).arg(start).arg(end).arg(line + 1).arg(before.at(line))));
                     }
                 }
@@ -295,7 +387,14 @@ private Q_SLOTS:
         QTest::addRow("consecutive comment lines") << ";1\n;2\n;3\nx" << "x";
         QTest::addRow("block comment") << "a /* b\nc */ d" << "a  d";
         QTest::addRow("slash star slash is complete") << "a/*/b" << "ab";
-        QTest::addRow("semicolon inside block cuts closing mark") << "a /* b ; c */\nd" << "a /* b \nd";
+        // A ";" in a block comment is part of it, and goes with it.
+        QTest::addRow("semicolon inside a block comment") << "a /* b ; c */\nd" << "a \nd";
+        // A ";" or "/*" in a string is text; a string ends at its line's end.
+        QTest::addRow("semicolon in a string") << "prints \"a;b\\n\" ; c\nx" << "prints \"a;b\\n\" \nx";
+        QTest::addRow("block marks in a string") << "S = \"/*\"\nk = 1 /* c */" << "S = \"/*\"\nk = 1 ";
+        QTest::addRow("an escaped quote keeps the string open") << "S = \"a\\\";b\" ;c" << "S = \"a\\\";b\" ";
+        QTest::addRow("a string left open ends at its line's end") << "S = \"a\n;x\nk = 1 ;c" << "S = \"a\nk = 1 ";
+        QTest::addRow("a {{ string across lines") << "S = {{ a ; b\n/* c */ }} ;d" << "S = {{ a ; b\n/* c */ }} ";
         QTest::addRow("unclosed block stays") << "x /* a */ y /* z\n" << "x  y /* z\n";
         QTest::addRow("opening mark closes at the next closing mark") << "a /* b\nc /* d */ e" << "a  e";
         QTest::addRow("removal joins a new opening mark") << "x//*c*/*y*/z" << "xz";

@@ -84,11 +84,16 @@ private slots:
             << "instr 1\nires compilestr {{\ninstr 2\nendin\n}}\nendin\ninstr 3\nprints \"endin instr 4\"\nendin\n"
             << DocTypes::TypeOrchestra << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|3|2";
         QTest::addRow("labels and macros in strings are no code")
-            << "instr 1\nS1 = \"\nno:\"\nS2 = {{\n#define A #1#\nl1:\n}}\nyes:\nendin\n$A\n" << DocTypes::TypeOrchestra
-            << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|yes:|52";
-        QTest::addRow("a string without its end runs to the end")
+            << "instr 1\nS1 = \"no:\"\nS2 = {{\n#define A #1#\nl1:\n}}\nyes:\nendin\n$A\n" << DocTypes::TypeOrchestra
+            << "rootins|Instruments|-\nins1<rootins|1|1\nlbl1ins1<ins1|yes:|51";
+        QTest::addRow("a string without its end ends at its line's end")
             << "instr 1\nendin\ninstr 2\nprints \"oops\nendin\n" << DocTypes::TypeOrchestra
-            << "rootins|Instruments|-\nins1<rootins|1|1";
+            << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|2|2";
+        QTest::addRow("an escaped quote is no closing quote")
+            << "instr 1\n \"a\\\" \"\nendin\ninstr 2\nendin\n" << DocTypes::TypeOrchestra
+            << "rootins|Instruments|-\nins1<rootins|1|1\nins2<rootins|2|2";
+        QTest::addRow("an include's name with a semicolon")
+            << "#include \"a;b.orc\" ; c\n" << DocTypes::TypeOrchestra << "rootinc|Include|-\ninc1<rootinc|a;b.orc|0";
         QTest::addRow("a quote in a comment starts no string")
             << "instr 1 ; \"one\nendin\ninstr 2\nendin\n\"" << DocTypes::TypeOrchestra
             << "rootins|Instruments|-\nins1<rootins|1 ; \"one|1\nins2<rootins|2|2";
@@ -277,7 +282,9 @@ private slots:
         QTest::addRow("in a string") << "a \"b\" c" << 3 << false << true;
         QTest::addRow("the closing quote is in the string") << "a \"b\" c" << 4 << false << true;
         QTest::addRow("after a string") << "a \"b\" c" << 5 << false << false;
-        QTest::addRow("a string runs across lines") << "a \"b\nc\" d" << 5 << false << true;
+        QTest::addRow("a string ends at its line's end") << "a \"b\nc\" d" << 5 << false << false;
+        QTest::addRow("a CR ends it too") << "a \"b\rc ; d" << 8 << true << false;
+        QTest::addRow("an escaped quote is in the string") << "a \"b\\\" c\" d" << 7 << false << true;
         QTest::addRow("a semicolon in a string") << "\"a;b\" c" << 6 << false << false;
         QTest::addRow("a block opener in a string") << "\"/*\" x */ y" << 6 << false << false;
         QTest::addRow("a quote in a line comment") << "; \"x\ny" << 5 << false << false;

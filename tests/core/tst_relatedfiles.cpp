@@ -244,6 +244,12 @@ private slots:
         QTest::addRow("a comment cuts the include line") << "#include \"a.orc\" ; \"x.wav\"\n\"y.wav\""
                                                          << QStringList{"a.orc", "y.wav"};
         QTest::addRow("include at the very end") << "\"x.wav\" #include" << QStringList{"x.wav"};
+        // A string ends at its line's end: one left open names nothing and
+        // hides nothing after it.
+        QTest::addRow("a quote left open on its line") << "prints \"open\nS = \"x.wav\"\r\"open\r\n\"y.wav\""
+                                                       << QStringList{"x.wav", "y.wav"};
+        QTest::addRow("an escaped quote leaves it open") << "S = \"a\\\"b\n\"x.wav\"" << QStringList{"x.wav"};
+        QTest::addRow("a semicolon in an include's name") << "#include \"a;b.orc\" ; c\n" << QStringList{"a;b.orc"};
     }
 
     void parseIncludes()
@@ -315,27 +321,30 @@ private slots:
         QCOMPARE(search.resolveFileName(QStringLiteral("sub/a") + QChar(0) + QStringLiteral("b.wav")), QString());
     }
 
-    // A long quoted text names no file and is passed over whole.
+    // A long quoted text names no file and is passed over whole, up to its
+    // closing quote or its line's end.
     void longQuotedTextIsNoName()
     {
         makeFiles({"doc/p.orc", "doc/x.wav"});
         RelatedFilesSearch search{QProcessEnvironment()};
         search.search(m_root + QStringLiteral("/doc/p.orc"));
-        const QByteArray bytes = "\"" + QByteArray(100000, 'a') + "\" \"x.wav\"\n";
-        QStringList got;
-        for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
-            got << QFileInfo(name).fileName();
-        QCOMPARE(got, QStringList{"x.wav"});
-        // The same read in pieces: the long text is passed over without
-        // being kept, and what follows it is found.
-        for (const qsizetype pieceSize : {7, 4096, 1 << 20}) {
-            QByteArray copy = bytes;
-            QBuffer device(&copy);
-            QVERIFY(device.open(QIODevice::ReadOnly));
-            got.clear();
-            for (const QString &name : search.parseIncludes(device, pieceSize))
+        for (const QByteArray &bytes : {"\"" + QByteArray(100000, 'a') + "\" \"x.wav\"\n",
+                                        "\"" + QByteArray(100000, 'a') + "\n\"x.wav\"\n"}) {
+            QStringList got;
+            for (const QString &name : search.parseIncludes(QByteArrayView(bytes)))
                 got << QFileInfo(name).fileName();
             QCOMPARE(got, QStringList{"x.wav"});
+            // The same read in pieces: the long text is passed over without
+            // being kept, and what follows it is found.
+            for (const qsizetype pieceSize : {7, 4096, 1 << 20}) {
+                QByteArray copy = bytes;
+                QBuffer device(&copy);
+                QVERIFY(device.open(QIODevice::ReadOnly));
+                got.clear();
+                for (const QString &name : search.parseIncludes(device, pieceSize))
+                    got << QFileInfo(name).fileName();
+                QCOMPARE(got, QStringList{"x.wav"});
+            }
         }
     }
 

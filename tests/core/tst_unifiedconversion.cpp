@@ -393,10 +393,27 @@ private Q_SLOTS:
             << "<CsInstruments>  sr=22050\r\nx\r\n</CsInstruments>\r\n<CsScore>\r\ni1\r\n</CsScore>\r\n"
             << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with \"sr=22050\", "
                "which Csound does not read there, but would read in an orchestra file. Nothing was written.";
+        // A comment after a blank is read nowhere, and stays on the tag's line
+        // on the way back; right after the tag it would come back on a line
+        // of its own.
         QTest::addRow("a comment after the orchestra tag")
-            << "<CsInstruments> ; the orchestra\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
-            << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with \"; the "
-               "orchestra\", which Csound does not read there, but would read in an orchestra file. Nothing was written.";
+            << "<CsInstruments> ; the orchestra\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n" << "";
+        QTest::addRow("a comment right after the score tag")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore>;notes\ni1\n</CsScore>\n"
+            << "No score can be read from piece.csd: the comment \";notes\" stands right after its <CsScore> tag, with "
+               "no blank between, and would come back on a line of its own. Nothing was written.";
+        // A form feed or a vertical tab is a blank to a score, but no
+        // orchestra reads one.
+        QTest::addRow("a form feed and a vertical tab after the score tag")
+            << "<CsInstruments>\nx\n</CsInstruments>\n<CsScore>\v\t\f\r\ni1\n</CsScore>\n" << "";
+        QTest::addRow("a form feed after the orchestra tag")
+            << "<CsInstruments>\f\nx\n</CsInstruments>\n<CsScore>\ni1\n</CsScore>\n"
+            << "No orchestra can be read from piece.csd: the line of its <CsInstruments> tag goes on with a form feed, "
+               "which Csound does not read there, but would read in an orchestra file. Nothing was written.";
+        QTest::addRow("no orchestra or score")
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n</CsoundSynthesizer>\n"
+            << "piece.csd has no <CsInstruments> or <CsScore> section to make an Orchestra/Score pair from. Nothing "
+               "was written.";
         QTest::addRow("blanks after the tags do no harm")
             << "<CsInstruments> \nx\n</CsInstruments>\n<CsScore>\t\r\ni1\n</CsScore>\n<CsOptions>-d\n</CsOptions>\n"
             << "";
@@ -420,6 +437,8 @@ private Q_SLOTS:
         QTest::addRow("tags in strings and comments") << "quoted.csd";
         QTest::addRow("the layout of a converted pair") << "song.csd";
         QTest::addRow("Latin-1 in a comment, an ASCII score") << "latin1.csd";
+        QTest::addRow("comments on the tags' lines") << "tagcomment.csd";
+        QTest::addRow("a form feed and a vertical tab after the score tag") << "formfeed.csd";
     }
     void pairAndBack()
     {
@@ -592,6 +611,17 @@ private Q_SLOTS:
             << pc << "instr 1\nendin" << "i1 0 1\n"
             << "<CsoundSynthesizer>\r\n<CsOptions>\r\n-d\r\n</CsOptions>\r\n<CsInstruments>\r\ninstr 1\nendin\r\n"
                "</CsInstruments>\r\n<CsScore>\r\ni1 0 1\n</CsScore>\r\n</CsoundSynthesizer>\r\n";
+        // A first line that is a comment at its line's start is the file's
+        // own, and keeps a line of its own; after a blank it is what stood on
+        // the tag's line.
+        QTest::addRow("a hand-written orchestra beginning with a comment")
+            << lf << "; tones\ninstr 1\nendin\n" << "i1 0 1\n"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\n; tones\ninstr 1\nendin\n"
+               "</CsInstruments>\n<CsScore>\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
+        QTest::addRow("a comment after a blank")
+            << lf << "   ; tones\ninstr 1\nendin\n" << "\f\ni1 0 1\n"
+            << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>   ; tones\ninstr 1\nendin\n"
+               "</CsInstruments>\n<CsScore>\f\ni1 0 1\n</CsScore>\n</CsoundSynthesizer>\n";
         QTest::addRow("empty files")
             << lf << "" << ""
             << "<CsoundSynthesizer>\n<CsOptions>\n-d\n</CsOptions>\n<CsInstruments>\n</CsInstruments>\n<CsScore>\n"
@@ -676,6 +706,65 @@ private Q_SLOTS:
         // Half a second of 16-bit mono at 22050 Hz.
         QVERIFY2(pair.size() >= 22000 && pair.size() <= 23000, QByteArray::number(pair.size()).constData());
         QVERIFY(unified == pair);
+    }
+
+    // A companion whose text would not stay whole in its section of a
+    // unified file (its closing tag at a line's start ends the section
+    // early; a comment or a string never closed hides the closing tag) is
+    // refused with a sentence, and nothing is made; one that stays whole,
+    // tags of other sections or a closing tag in a string included, goes
+    // in.
+    void companionsThatDoNotStayWhole_data()
+    {
+        QTest::addColumn<QByteArray>("orchestra");
+        QTest::addColumn<QByteArray>("score");
+        QTest::addColumn<QString>("problem");
+        const QByteArray orc = "instr 1\nendin\n";
+        const QByteArray sco = "i1 0 1\n";
+        QTest::addRow("the orchestra's closing tag in the orchestra")
+            << QByteArray("instr 1\nendin\n</CsInstruments>\n<CsScore>\ni1 0 2\n</CsScore>\n") << sco
+            << "The orchestra file %1/piece.orc holds the tag </CsInstruments> at the start of line 3, where Csound "
+               "ends the orchestra of a unified file: what follows it would be lost on the way back to a pair. "
+               "Nothing was written.";
+        QTest::addRow("the score's closing tag in the score, after blanks")
+            << orc << QByteArray("i1 0 1\r\n  </CsScore>\r\ni1 1 1\r\n")
+            << "The score file %1/piece.sco holds the tag </CsScore> at the start of line 2, where Csound ends the "
+               "score of a unified file: what follows it would be lost on the way back to a pair. Nothing was written.";
+        QTest::addRow("an unclosed block comment")
+            << QByteArray("instr 1\nendin\n/* notes\n") << sco
+            << "The orchestra file %1/piece.orc holds a \"/*\" comment or a {{ string that is never closed, which in a "
+               "unified file would hide the tag </CsInstruments> after it. Nothing was written.";
+        QTest::addRow("tags of other sections") << QByteArray("instr 1\nendin\n<CsScore>\ni1 0 1\n</CsScore>\n")
+                                                << QByteArray("i1 0 1\n</CsInstruments>\n") << "";
+        QTest::addRow("a closing tag in a string")
+            << QByteArray("S1 = {{\n</CsInstruments>\n}}\nS2 = \"\n</CsInstruments>\"\n") << sco
+            << "The orchestra file %1/piece.orc holds the tag </CsInstruments> at the start of line 5, where Csound "
+               "ends the orchestra of a unified file: what follows it would be lost on the way back to a pair. "
+               "Nothing was written.";
+    }
+    void companionsThatDoNotStayWhole()
+    {
+        QFETCH(QByteArray, orchestra);
+        QFETCH(QByteArray, score);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString orc = dir.filePath(QStringLiteral("piece.orc"));
+        const QString sco = dir.filePath(QStringLiteral("piece.sco"));
+        QVERIFY(writeBytes(orc, orchestra));
+        QVERIFY(writeBytes(sco, score));
+        UnifiedDocument out;
+        QString error;
+        const Outcome outcome = toUnified(orc, orc, sco, {}, out, error);
+        if (problem.isEmpty()) {
+            QCOMPARE(outcome, Outcome::Done);
+            const OrchestraScorePair back = UnifiedConversion::splitUnified(out.text);
+            const QString br = out.lineEndings == LineEnding::PC ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            QCOMPARE(back.orchestra, br + QString::fromUtf8(orchestra) + br);
+            QCOMPARE(back.score, br + QString::fromUtf8(score) + br);
+        } else {
+            QCOMPARE(outcome, Outcome::Failed);
+            QCOMPARE(error, problem.arg(dir.path()));
+        }
     }
 
     // There and back: the orchestra gains one line break at each end.

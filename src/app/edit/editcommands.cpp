@@ -49,7 +49,15 @@ void EditCommands::comment(EditorControl *editor)
         return;
     }
     const bool cpp = Settings::readBool(SettingKey::CppComments);
-    insertSelected(editor, Comments::comment(editor->selectedText(), cpp));
+    const QString selected = editor->selectedText();
+    if (!cpp || !selected.contains(QLatin1Char('\n'))) {
+        insertSelected(editor, Comments::comment(selected, cpp));
+        return;
+    }
+    // Whether a block comment fits is read from the text around it.
+    const auto [start, end] = editor->selection();
+    insertSelected(editor, Comments::comment(selected, cpp, editor->textRange(editor->firstPosition(), start),
+                                             editor->textRange(end, std::min(end + 1, editor->textLength()))));
 }
 
 void EditCommands::uncomment(EditorControl *editor)
@@ -57,12 +65,7 @@ void EditCommands::uncomment(EditorControl *editor)
     editor->joinSelection();
     if (editor->selection().isEmpty())
         return;
-    // Whether a ";" begins its line is read from the line, not from where
-    // the selection happens to start.
-    const int start = editor->selection().start;
-    const int lineStart = std::max(editor->positionFromLine(editor->lineAt(start)), editor->firstPosition());
-    const bool atLineStart = Comments::onlyBlanks(editor->textRange(lineStart, start));
-    insertSelected(editor, Comments::uncomment(editor->selectedText(), atLineStart));
+    insertSelected(editor, Comments::uncomment(editor->selectedText()));
 }
 
 void EditCommands::removeComments(EditorControl *editor, const StatusFn &status)

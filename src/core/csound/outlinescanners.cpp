@@ -1,6 +1,7 @@
 #include "core/csound/outlinescanners.h"
 
 #include "core/document/csdtags.h"
+#include "core/text/codereading.h"
 #include "core/text/editorpositions.h"
 
 #include <algorithm>
@@ -426,8 +427,7 @@ void SCANNERS::recordCommentsAndStrings(const QList<OutlineCodeRange> &code)
         const qsizetype regionEnd = std::min<qsizetype>(code[region].end, n);
         qsizetype close = -1; // just after the string
         if (c == u'"') {
-            const qsizetype q = indexOfUnit(u'"', p + 1, regionEnd);
-            close = q < 0 ? regionEnd : q + 1;
+            close = CodeReading::stringEnd(m_d, p + 1, regionEnd);
         } else if (p + 1 < regionEnd && at(p + 1) == u'{') {
             qsizetype q = indexOfPair(u'}', u'}', p + 2);
             if (q >= 0 && q + 2 > regionEnd)
@@ -719,8 +719,10 @@ QString SCANNERS::normalizeBlanks(view text)
 SCANNERS_TEMPLATE
 typename SCANNERS::view SCANNERS::codePart(view line)
 {
-    const qsizetype semi = line.indexOf(QLatin1Char(';'));
-    return semi < 0 ? line : line.first(semi);
+    if constexpr (std::is_same_v<Char, char>)
+        return line.first(CodeReading::lineCommentStart(line.data(), line.size()));
+    else
+        return line.first(CodeReading::lineCommentStart(line.utf16(), line.size()));
 }
 
 SCANNERS_TEMPLATE

@@ -95,10 +95,11 @@ public:
     enum FindOption { WholeWord = 2, MatchCase = 4 };
 
     // Records the comments and strings of text, which must outlive the
-    // object, in one pass from its start, as the colouring reads them: a
-    // ";" starts a line comment and "/*" a block comment unless they stand
-    // in a string, and a double quote or "{{" starts a string unless it
-    // stands in a comment. Strings are recognised in the code ranges only
+    // object, in one pass from its start: a ";" starts a line comment and
+    // "/*" a block comment unless they stand in a string, and a double
+    // quote or "{{" starts a string unless it stands in a comment; a "…"
+    // string ends at its line's end when it is not closed before (see
+    // CodeReading). Strings are recognised in the code ranges only
     // (sorted, not overlapping). expand: ExpandOutline, whether roots and
     // tags start expanded.
     BasicOutlineScanners(view text, bool expand, const QList<OutlineCodeRange> &code);
@@ -159,7 +160,7 @@ public:
     // TAB, CR and LF become blanks, leading and trailing blanks go, runs of
     // blanks become one.
     static QString normalizeBlanks(view text);
-    // The text before its first ";" (the whole text without one).
+    // The text before its ";" comment (the whole text without one).
     static view codePart(view line);
 
     OutlineResult result;

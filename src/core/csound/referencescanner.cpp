@@ -1,5 +1,7 @@
 #include "core/csound/referencescanner.h"
 
+#include "core/text/codereading.h"
+
 #include <cstring>
 
 namespace {
@@ -64,11 +66,19 @@ qsizetype ReferenceScanner::scan(QByteArrayView buffer, bool final)
 
     qsizetype i = 0;
     if (m_inLongQuote) {
-        const qsizetype close = find('"', 0, limit);
-        if (close < 0)
+        bool closed = false;
+        const qsizetype end = CodeReading::stringEnd(p, 0, limit, &closed);
+        if (!closed && end >= limit) {
+            if (CodeReading::isLineBreak(p[limit])) {
+                m_inLongQuote = false;
+                return n;
+            }
             return final || p[limit] != '"' ? n : limit;
+        }
         m_inLongQuote = false;
-        i = close + 2;
+        // Two bytes after the closing quote; at the break of a line that
+        // ended the text.
+        i = closed ? end + 1 : end;
     }
     qsizetype nextHash = find('#', i, limit);
     qsizetype nextQuote = find('"', i, limit);
@@ -98,15 +108,20 @@ qsizetype ReferenceScanner::scan(QByteArrayView buffer, bool final)
                 ++end;
             if (end == n && !final)
                 return at;
-            const qsizetype semicolon = find(';', from, end);
-            m_take(Kind::Include, QByteArrayView(p + from, (semicolon >= 0 ? semicolon : end) - from));
+            m_take(Kind::Include, QByteArrayView(p + from, CodeReading::lineCommentStart(p + from, end - from)));
             i = end + 1;
         } else {
-            const qsizetype close = find('"', at + 1, limit);
-            if (close >= 0) {
+            // A string ends at its line's end: one not closed there names
+            // nothing.
+            bool closed = false;
+            const qsizetype end = CodeReading::stringEnd(p, at + 1, limit, &closed);
+            if (closed) {
+                const qsizetype close = end - 1;
                 if (close > at + 1 && close - at - 1 <= LongestPath)
                     m_take(Kind::Quoted, QByteArrayView(p + at + 1, close - at - 1));
                 i = close + 2;
+            } else if (end < limit) {
+                i = end;
             } else if (final) {
                 // The name ends before the last character, a few bytes at most
                 // before the last byte.

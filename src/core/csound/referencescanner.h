@@ -11,11 +11,13 @@
 // a file of any size is scanned with little memory.
 //
 // The rules, over the whole text: no reference starts at its last byte. A
-// "#" followed by "#include" takes the rest of its line (up to a ";" or the
+// "#" followed by "#include" takes the rest of its line (up to its ";" comment or the
 // line end). A quote takes the text up to the next quote, without the last
 // byte of the text as a closing quote, and scanning goes on two bytes after
-// the closing quote; without a closing quote the text runs up to the last
-// character. A quoted text longer than any path is no name.
+// the closing quote. A string ends at its line's end (CodeReading): one not
+// closed on its line names nothing, and scanning goes on at its line break;
+// on the text's last line without a closing quote the text runs up to the
+// last character. A quoted text longer than any path is no name.
 class ReferenceScanner
 {
 public:
@@ -23,7 +25,7 @@ public:
     static constexpr qsizetype LongestPath = 4096;
 
     enum class Kind : quint8 {
-        // What follows "#include" on its line, before any ";".
+        // What follows "#include" on its line, before its ";" comment.
         Include,
         // The text between the quotes.
         Quoted,

@@ -3,6 +3,7 @@
 #include "core/csound/referencescanner.h"
 
 #include "core/document/doctypes.h"
+#include "core/text/codereading.h"
 #include "core/text/editorpositions.h"
 #include "core/system/filenames.h"
 #include "core/system/pathparts.h"
@@ -217,18 +218,22 @@ QStringList RelatedFilesSearch::parseIncludes(QStringView text)
             // (its quotes or angle brackets); a comment after it is no part
             // of it.
             QStringView line = text.mid(from, end - from);
-            const qsizetype semicolon = line.indexOf(u';');
-            if (semicolon >= 0)
-                line = line.left(semicolon);
+            line = line.left(CodeReading::lineCommentStart(line.utf16(), line.size()));
             const QString rest = normalizeBlanks(line);
             if (rest.size() > 2)
                 names << rest.mid(1, rest.size() - 2);
             i = end + 1;
         } else if (c == u'"') {
             // Up to the next quote; without one, up to the last character.
-            qsizetype close = text.left(n - 1).indexOf(u'"', i + 1);
-            if (close < 0)
-                close = n - 1;
+            // A string ends at its line's end: one not closed there names
+            // nothing.
+            bool closed = false;
+            const qsizetype end = CodeReading::stringEnd(text.utf16(), i + 1, n - 1, &closed);
+            if (end < n - 1 && !closed) {
+                i = end;
+                continue;
+            }
+            const qsizetype close = closed ? end - 1 : n - 1;
             const QString name = text.mid(i + 1, close - i - 1).toString();
             if (!name.isEmpty()) {
                 const QString path = resolveFileName(name);

@@ -1,5 +1,7 @@
 #include "core/document/csdtags.h"
 
+#include "core/text/codereading.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -216,13 +218,7 @@ struct Reader
                     ++i;
                 }
             } else if (c == Ch('"')) {
-                ++i;
-                // To the closing quote or the line's end; a backslash takes
-                // the character after it along, unless that is a break.
-                while ((i = firstOf<'\n', '\r', '"', '\\'>(p, i, n)) < n && p[i] == Ch('\\'))
-                    i += (i + 1 < n && !isBreak(i + 1)) ? 2 : 1;
-                if (i < n && p[i] == Ch('"'))
-                    ++i;
+                i = CodeReading::stringEnd(p, i + 1, n);
             } else if (c == Ch(';') || (c == Ch('/') && at(i + 1) == u'/')) {
                 i = lineEnd(i);
             } else if (c == Ch('{') && at(i + 1) == u'{') {

@@ -84,6 +84,19 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// What Csound reads as a blank in a score, which an orchestra refuses.
+bool isPageBreak(QChar c)
+{
+    return c == u'\f' || c == u'\v';
+}
+
+// A blank of a section's text: in a score a form feed and a vertical tab
+// too.
+bool isBlankIn(QChar c, bool score)
+{
+    return isBlank(c) || (score && isPageBreak(c));
+}
+
 bool isBreak(QChar c)
 {
     return c == u'\r' || c == u'\n';
@@ -94,17 +107,30 @@ bool allBlank(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), isBlank);
 }
 
+// Whether what stands after an opening tag on its line may stay there:
+// blanks, or a ";" comment after at least one blank, as a unified file's
+// tag line holds one. A comment at its line's start is the first line of a
+// file written on its own, which goes on a line of its own.
+bool staysOnTagLine(QStringView rest, bool score)
+{
+    qsizetype blanks = 0;
+    while (blanks < rest.size() && isBlankIn(rest.at(blanks), score))
+        ++blanks;
+    return blanks == rest.size() || (blanks > 0 && rest.at(blanks) == u';');
+}
+
 // The contents of a section as they go between its tags: each tag keeps a
-// line of its own whatever the text holds. A text whose first line is not
-// blank gets a line break before it, one whose last line is not blank a
-// line break after it. What a pair made from a unified file holds (blanks
-// to the end of the opening tag's line, whole lines, then at most the
-// blanks before the closing tag) goes back as it is.
-QString onLinesOfTheirOwn(const QString &text, const QString &lineBreak)
+// line of its own whatever the text holds. A text whose first line cannot
+// stay on the tag's line gets a line break before it, one whose last line
+// is not blank a line break after it. What a pair made from a unified file
+// holds (blanks, or blanks and a comment, to the end of the opening tag's
+// line, whole lines, then at most the blanks before the closing tag) goes
+// back as it is.
+QString onLinesOfTheirOwn(const QString &text, const QString &lineBreak, bool score)
 {
     QString result = text;
     const auto firstBreak = std::find_if(result.cbegin(), result.cend(), isBreak);
-    if (firstBreak == result.cend() || !allBlank(QStringView(result.cbegin(), firstBreak)))
+    if (firstBreak == result.cend() || !staysOnTagLine(QStringView(result.cbegin(), firstBreak), score))
         result.prepend(lineBreak);
     qsizetype lastLine = result.size();
     while (lastLine > 0 && !isBreak(result.at(lastLine - 1)))
@@ -114,13 +140,36 @@ QString onLinesOfTheirOwn(const QString &text, const QString &lineBreak)
     return result;
 }
 
-// What follows a section's opening tag on the tag's line, blanks trimmed.
+// What follows a section's opening tag on the tag's line.
 QStringView textAfterOpening(QStringView text, const CsdTags::Section &section)
 {
     qsizetype end = section.contentStart();
     while (end < section.contentEnd() && !isBreak(text.at(end)))
         ++end;
-    return text.mid(section.contentStart(), end - section.contentStart()).trimmed();
+    return text.mid(section.contentStart(), end - section.contentStart());
+}
+
+QStringView withoutBlanks(QStringView text, bool score)
+{
+    while (!text.isEmpty() && isBlankIn(text.front(), score))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlankIn(text.back(), score))
+        text.chop(1);
+    return text;
+}
+
+// What stands after a tag as a sentence shows it: a form feed or a
+// vertical tab by its name, other text between quotes.
+QString shownText(QStringView text)
+{
+    if (!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isBlank(c) || isPageBreak(c); }))
+        return text.contains(u'\f') ? QStringLiteral("a form feed") : QStringLiteral("a vertical tab");
+    return QLatin1Char('"') + text.toString() + QLatin1Char('"');
+}
+
+QString partOf(QStringView name)
+{
+    return name == u"CsScore" ? QStringLiteral("score") : QStringLiteral("orchestra");
 }
 
 // The spans [start, end) of the text that the top-level sections take,
@@ -294,6 +343,12 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
     if (!readCompanion(orchestraPath, QStringLiteral("orchestra"), orchestra, error)
         || !readCompanion(scorePath, QStringLiteral("score"), score, error))
         return Outcome::Failed;
+    // Each goes into its section and comes back out as it is.
+    error = companionProblem(orchestra.text, u"CsInstruments", orchestraPath);
+    if (error.isEmpty())
+        error = companionProblem(score.text, u"CsScore", scorePath);
+    if (!error.isEmpty())
+        return Outcome::Failed;
 
     UnifiedDocument result;
     result.path = unifiedPathBeside(documentPath);
@@ -351,7 +406,7 @@ struct Insertion
 Insertion missingSection(const QString &existing, const CsdTags::Section &beside, QStringView name,
                          const QString &content, const QString &lineBreak)
 {
-    const QString section = TagSections::openingTag(name) + onLinesOfTheirOwn(content, lineBreak)
+    const QString section = TagSections::openingTag(name) + onLinesOfTheirOwn(content, lineBreak, name == u"CsScore")
                           + TagSections::closingTag(name);
     if (name == u"CsInstruments") {
         qsizetype at = beside.opening.start;
@@ -404,13 +459,13 @@ bool mergeIntoExisting(const QString &existing, const QString &orchestra, const 
     QList<Piece> pieces;
     lost.clear();
     if (hasInstruments) {
-        pieces.append({instruments.contentStart(), instruments.contentEnd(), onLinesOfTheirOwn(orchestra, lineBreak)});
+        pieces.append({instruments.contentStart(), instruments.contentEnd(), onLinesOfTheirOwn(orchestra, lineBreak, false)});
     } else if (!orchestra.trimmed().isEmpty()) {
         Insertion added = missingSection(existing, notes, u"CsInstruments", orchestra, lineBreak);
         pieces.append({added.at, added.at, std::move(added.text)});
     }
     if (hasNotes) {
-        pieces.append({notes.contentStart(), notes.contentEnd(), onLinesOfTheirOwn(score, lineBreak)});
+        pieces.append({notes.contentStart(), notes.contentEnd(), onLinesOfTheirOwn(score, lineBreak, true)});
         if (notes.opening.hasAttributes()) {
             // The score file is a plain score: the tag that said how to make
             // one goes with the old score.
@@ -491,14 +546,21 @@ QString pairProblem(const QString &text, const QString &fileName)
                                      "lines, where Csound reads them. Nothing was written.");
     }
     for (const CsdTags::Section &section : std::as_const(found)) {
-        const QStringView after = textAfterOpening(text, section);
-        if (after.isEmpty())
-            continue;
+        const QStringView rest = textAfterOpening(text, section);
         const QStringView name = section.opening.name(text);
-        const QString part = name == u"CsScore" ? QStringLiteral("score") : QStringLiteral("orchestra");
+        const bool score = name == u"CsScore";
+        if (staysOnTagLine(rest, score))
+            continue;
+        const QStringView after = withoutBlanks(rest, score);
+        const QString part = partOf(name);
+        if (after.startsWith(u';'))
+            return QStringLiteral("No ") + part + QStringLiteral(" can be read from ") + fileName
+                 + QStringLiteral(": the comment \"") + after.toString() + QStringLiteral("\" stands right after its <")
+                 + name.toString() + QStringLiteral("> tag, with no blank between, and would come back on a line of "
+                                                     "its own. Nothing was written.");
         return QStringLiteral("No ") + part + QStringLiteral(" can be read from ") + fileName
-             + QStringLiteral(": the line of its <") + name.toString() + QStringLiteral("> tag goes on with \"")
-             + after.toString() + QStringLiteral("\", which Csound does not read there, but would read in ")
+             + QStringLiteral(": the line of its <") + name.toString() + QStringLiteral("> tag goes on with ")
+             + shownText(after) + QStringLiteral(", which Csound does not read there, but would read in ")
              + (name == u"CsScore" ? QStringLiteral("a score") : QStringLiteral("an orchestra"))
              + QStringLiteral(" file. Nothing was written.");
     }
@@ -515,7 +577,43 @@ QString pairProblem(const QString &text, const QString &fileName)
         return QStringLiteral("The tag ") + tag + QStringLiteral(" of ") + fileName
              + QStringLiteral(" says what an Orchestra/Score pair cannot hold. Nothing was written.");
     }
+    // The pair goes back into the file it came from as it is, or is not
+    // made.
+    const OrchestraScorePair pair = splitUnified(text);
+    QString back;
+    QString lost;
+    if (found.isEmpty())
+        return fileName + QStringLiteral(" has no <CsInstruments> or <CsScore> section to make an Orchestra/Score pair "
+                                         "from. Nothing was written.");
+    if (!mergeIntoExisting(text, pair.orchestra, pair.score, back, lost) || back != text)
+        return QStringLiteral("An Orchestra/Score pair made from ") + fileName
+             + QStringLiteral(" would not go back into it as it is. Nothing was written.");
     return QString();
+}
+
+QString companionProblem(const QString &content, QStringView name, const QString &path)
+{
+    const QString opening = TagSections::openingTag(name);
+    const QString closing = TagSections::closingTag(name);
+    const QString wrapped = opening + QLatin1Char('\n') + content + QLatin1Char('\n') + closing + QLatin1Char('\n');
+    CsdTags::Section section;
+    const bool found = CsdTags::findSection(CsdTags::scan(wrapped), wrapped, name, section);
+    const qsizetype end = opening.size() + 1 + content.size() + 1;
+    if (found && section.contentEnd() == end)
+        return QString();
+    const QString part = partOf(name);
+    if (found && section.contentEnd() < end) {
+        const qsizetype line = QStringView(wrapped).first(section.closing.start).count(u'\n');
+        return QStringLiteral("The ") + part + QStringLiteral(" file ") + path + QStringLiteral(" holds the tag ") + closing
+             + QStringLiteral(" at the start of line ") + QString::number(line)
+             + QStringLiteral(", where Csound ends the ") + part
+             + QStringLiteral(" of a unified file: what follows it would be lost on the way back to a pair. Nothing "
+                              "was written.");
+    }
+    return QStringLiteral("The ") + part + QStringLiteral(" file ") + path
+         + QStringLiteral(" holds a \"/*\" comment or a {{ string that is never closed, which in a unified file would "
+                          "hide the tag ")
+         + closing + QStringLiteral(" after it. Nothing was written.");
 }
 
 } // namespace UnifiedConversion

@@ -73,7 +73,8 @@ enum class Outcome { Done, Cancelled, Failed };
 // files (read whole from disk, as a document is opened). An empty orchestra
 // or score path (none was found, or the user cancelled the choice) gives
 // Cancelled. A file that cannot be read gives Failed and error says which
-// and why. When the unified path names an existing file, askExisting
+// and why; so does one that cannot go into its section as it is
+// (companionProblem). When the unified path names an existing file, askExisting
 // decides (without it the document stays untitled); the unified path is
 // unifiedPathBeside. The line breaks of the
 // tag lines are those of the orchestra file (CR LF when it has none); the
@@ -139,9 +140,18 @@ OrchestraScorePair splitUnified(const QString &text);
 // </CsInstruments>" on one line) cannot be told apart, and text after an
 // opening tag on its line ("<CsScore>i1 0 1"), which Csound does not read
 // there, would be read in a file of its own (and a file that goes back
-// into the unified file goes on the line after the tag). The empty text
-// when nothing stands in the way; fileName names the document in the
-// sentence.
+// into the unified file goes on the line after the tag); blanks, and a
+// ";" comment after a blank, may stay there. A text with neither section
+// makes no pair, and one whose pair would not go back into it byte for
+// byte (mergeIntoExisting) is not written either. The empty text when
+// nothing stands in the way; fileName names the document in the sentence.
 QString pairProblem(const QString &text, const QString &fileName);
+
+// Why a companion's text (content, read from path) cannot be the contents
+// of the section named name in a unified file: it holds that section's
+// closing tag at the start of a line, which would end the section early,
+// or a comment or string never closed, which would hide the closing tag.
+// The empty text when it can; toUnified refuses with this sentence.
+QString companionProblem(const QString &content, QStringView name, const QString &path);
 
 } // namespace UnifiedConversion

@@ -1,12 +1,29 @@
 #include "core/text/comments.h"
 
-QString Comments::comment(const QString &text, bool cppStyle)
+#include "core/text/codereading.h"
+
+QString Comments::comment(const QString &text, bool cppStyle, QStringView before, QStringView after)
 {
     const qsizetype firstLf = text.indexOf(QLatin1Char('\n'));
     if (firstLf < 0 || firstLf == text.size() - 1)
         return QLatin1Char(';') + text;
-    if (cppStyle && !text.contains(QLatin1String("*/")))
-        return QLatin1String("/*") + text + QLatin1String("*/");
+    if (cppStyle && !text.contains(QLatin1String("*/"))) {
+        // The marks go where code is read, at both ends: the text is read
+        // from the document's start, with the character after it.
+        QString whole;
+        whole.reserve(before.size() + text.size() + 1);
+        whole += before;
+        whole += text;
+        whole += after.left(1);
+        // A "/" before it would make a "//" of the "/*", and one at its
+        // start a "/*/", which some read as a whole comment.
+        const qsizetype start = before.size();
+        const qsizetype end = start + text.size();
+        if (!before.endsWith(u'/') && !text.startsWith(u'/')
+            && !CodeReading::isInsideStringOrComment(whole, start, true)
+            && !CodeReading::isInsideStringOrComment(whole, end, false))
+            return QLatin1String("/*") + text + QLatin1String("*/");
+    }
     QString result;
     result.reserve(text.size() + text.size() / 16 + 2);
     result += QLatin1Char(';');
@@ -20,16 +37,7 @@ QString Comments::comment(const QString &text, bool cppStyle)
     return result;
 }
 
-bool Comments::onlyBlanks(QStringView textBefore)
-{
-    for (const QChar c : textBefore) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
-
-QString Comments::uncomment(const QString &text, bool atLineStart)
+QString Comments::uncomment(const QString &text)
 {
     // A "/*" ... "*/" pair around the whole text (blanks and line breaks
     // may stand outside it) is what the block comment put in.
@@ -52,11 +60,12 @@ QString Comments::uncomment(const QString &text, bool atLineStart)
         result.remove(first, 2);
         return result;
     }
-    // Otherwise the ";" that begins a line, after its blanks: one a line.
-    // A ";" after code is a comment of the code and stays.
+    // Otherwise the ";" the text begins with and the one that begins each
+    // later line, after blanks: one a line. Where the text begins counts
+    // as a line's start: a ";" there is the one comment put in.
     QString result;
     result.reserve(text.size());
-    bool lineStart = atLineStart;
+    bool lineStart = true;
     for (const QChar c : text) {
         if (lineStart && c == u';') {
             lineStart = false;
@@ -73,58 +82,77 @@ QString Comments::uncomment(const QString &text, bool atLineStart)
 
 QString Comments::removeComments(const QString &text)
 {
-    // Line comments. Everything before the current ";" is final, so what
-    // precedes it in the changing text is the output built so far.
-    QString lines;
-    lines.reserve(text.size());
+    using CodeReading::Kind;
+    QString out;
+    out.reserve(text.size());
     const qsizetype n = text.size();
+    // After an unclosed "/*" no block comment ends: the rest keeps its
+    // block comments.
+    bool blocksEnd = true;
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
-        if (semi < 0) {
-            lines += QStringView(text).mid(i);
-            break;
-        }
-        lines += QStringView(text).mid(i, semi - i);
-        const qsizetype lf = text.indexOf(QLatin1Char('\n'), semi);
-        const bool startsLine = lines.isEmpty() || lines.back() == QLatin1Char('\n');
-        if (lf < 0)
-            break;  // to the end of the text
-        if (startsLine) {
-            i = lf + 1;
-        } else {
-            qsizetype lineBreak = lf;
-            if (lineBreak - 1 > semi && text.at(lineBreak - 1) == QLatin1Char('\r'))
-                --lineBreak;
-            i = lineBreak;
-        }
-    }
-
-    // Block comments. A removal can join a "/" before it with a "*" behind
-    // it into a new "/*" that starts in the output already built.
-    QString out;
-    out.reserve(lines.size());
-    const qsizetype m = lines.size();
-    qsizetype j = 0;
-    while (j < m) {
-        if (!out.isEmpty() && out.back() == QLatin1Char('/') && lines.at(j) == QLatin1Char('*')) {
-            const qsizetype close = lines.indexOf(QLatin1String("*/"), j);
-            if (close < 0)
+        // The next character that may begin a string or a comment.
+        qsizetype j = i;
+        while (j < n) {
+            const char16_t c = text.at(j).unicode();
+            if (c == u'"' || c == u'{' || c == u';' || c == u'/' || c == u'*')
                 break;
-            out.chop(1);
-            j = close + 2;
+            ++j;
+        }
+        out += QStringView(text).mid(i, j - i);
+        i = j;
+        if (i >= n)
+            break;
+        const char16_t c = text.at(i).unicode();
+        if (c == u'*') {
+            // A removal can join a "/" before it with this "*" into a new
+            // "/*" (any other "/*" is read as one at its "/").
+            if (blocksEnd && !out.isEmpty() && out.back() == u'/') {
+                const qsizetype close = text.indexOf(QLatin1String("*/"), i);
+                if (close >= 0) {
+                    out.chop(1);
+                    i = close + 2;
+                    continue;
+                }
+                blocksEnd = false;
+            }
+            out += text.at(i);
+            ++i;
             continue;
         }
-        const qsizetype open = lines.indexOf(QLatin1String("/*"), j);
-        if (open < 0)
+        const CodeReading::Piece piece = CodeReading::pieceAt(text, i);
+        switch (piece.kind) {
+        case Kind::Code:
+        case Kind::String:
+            out += QStringView(text).mid(i, piece.end - i);
+            i = piece.end;
             break;
-        const qsizetype close = lines.indexOf(QLatin1String("*/"), open + 1);
-        if (close < 0)
+        case Kind::LineComment: {
+            const bool startsLine = out.isEmpty() || out.back() == u'\n';
+            qsizetype end = piece.end;
+            // Its line break: the LF, a CR directly before it, or a lone CR
+            // taken with the comment's line's text up to the next LF.
+            while (end < n && text.at(end) != u'\n') {
+                if (text.at(end) == u'\r' && end + 1 < n && text.at(end + 1) == u'\n')
+                    break;
+                ++end;
+            }
+            if (startsLine)
+                i = end < n ? end + (text.at(end) == u'\r' ? 2 : 1) : n;
+            else
+                i = end;
             break;
-        out += QStringView(lines).mid(j, open - j);
-        j = close + 2;
+        }
+        case Kind::BlockComment:
+            if (!blocksEnd || piece.end > n) {
+                blocksEnd = false;
+                out += text.at(i);
+                ++i;
+            } else {
+                i = piece.end;
+            }
+            break;
+        }
     }
-    if (j < m)
-        out += QStringView(lines).mid(j);
     return out;
 }

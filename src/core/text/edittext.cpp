@@ -1,5 +1,7 @@
 #include "core/text/edittext.h"
 
+#include "core/text/codereading.h"
+
 #include "core/settings/settings.h"
 #include "core/base/numbertext.h"
 
@@ -18,8 +20,7 @@ bool isWordBreak(QChar c)
 
 QString EditText::codePart(const QString &line)
 {
-    const qsizetype semi = line.indexOf(QLatin1Char(';'));
-    return semi < 0 ? line : line.left(semi);
+    return line.left(CodeReading::lineCommentStart(line.utf16(), line.size()));
 }
 
 QString EditText::normalizeBlanks(QString &text)

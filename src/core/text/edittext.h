@@ -9,7 +9,8 @@
 class EditText
 {
 public:
-    // The code part of a Csound line: everything before its first ";".
+    // The code part of a Csound line: everything before its ";" comment
+    // (a ";" in a string is no comment).
     static QString codePart(const QString &line);
     // TAB, LF and CR made blanks, trimmed, every run of blanks one blank.
     static QString normalizeBlanks(QString &text);
