@@ -47,7 +47,8 @@ class tst_fieldsmapping : public QObject
     {
         const QString orc = m_dir.filePath(QStringLiteral("piece.orc"));
         writeFile(orc, text.toUtf8());
-        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), side.isEmpty() ? fixture(QStringLiteral("gui.xml")) : side);
+        writeFile(m_dir.filePath(QStringLiteral("piece.xml")),
+                  side.isEmpty() ? fixture(QStringLiteral("gui.xml")) : side);
         w.show();
         QVERIFY(w.openFile(orc));
     }
@@ -136,15 +137,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("stays");
         QTest::addColumn<QByteArray>("side"); // the stored data; empty: the fixture's
-        QTest::addRow("empty number") << kOrchestra << "" << "Specify an instrument number or press Cancel." << true << QByteArray();
+        QTest::addRow("empty number") << kOrchestra << "" << "Specify an instrument number or press Cancel." << true
+                                      << QByteArray();
         QTest::addRow("not a number") << kOrchestra << "one" << "Specify an instrument number or press Cancel."
                                       << true << QByteArray();
         QTest::addRow("no data for the instrument")
             << kOrchestra << "2"
             << "Cannot find instrument data. Use the Instrument Properties dialog box before running this command."
             << true << QByteArray();
-        QTest::addRow("no instr line") << "instr 3\nendin\n" << "1" << "Cannot find instr statement." << false << QByteArray();
-        QTest::addRow("the instr line is the last") << "instr 1" << "1" << "Cannot find instr statement." << false << QByteArray();
+        QTest::addRow("no instr line") << "instr 3\nendin\n" << "1" << "Cannot find instr statement." << false
+                                       << QByteArray();
+        QTest::addRow("the instr line is the last") << "instr 1" << "1" << "Cannot find instr statement." << false
+                                                    << QByteArray();
         // Stored data the program never writes: told as such, no offer to
         // report a bug.
         QTest::addRow("a number in the stored data that is none")

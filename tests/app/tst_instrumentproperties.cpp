@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -341,6 +342,13 @@ private Q_SLOTS:
                                                          ? QByteArray("instr 5\nendin\n")
                                                          : fixture(QStringLiteral("lf.csd")));
         const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        const auto clear = [&side] {
+            QFile::remove(side);
+            QDir().rmdir(side);
+            QDir(side + QStringLiteral(".target")).removeRecursively();
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
         QVERIFY(NonRegularFiles::make(shape, side));
         const QFileInfo before(side);
         MainWindow w;
@@ -355,9 +363,6 @@ private Q_SLOTS:
         QCOMPARE(after.isSymLink(), before.isSymLink());
         QCOMPARE(after.isDir(), before.isDir());
         QCOMPARE(after.isFile(), false);
-        QDir(m_dir.path()).remove(QStringLiteral("song.xml"));
-        QDir(m_dir.path()).rmdir(QStringLiteral("song.xml"));
-        QDir(side + QStringLiteral(".target")).removeRecursively();
     }
 
     // Stored data that cannot be read at all, in the side file: the

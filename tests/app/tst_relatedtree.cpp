@@ -277,7 +277,8 @@ private Q_SLOTS:
         const QString orc = make(QStringLiteral("song.orc"), "#include \"macros.h\"\n#include \"z.orc\"\n");
         make(QStringLiteral("song.sco"));
         make(QStringLiteral("macros.h"));
-        QVERIFY(NonRegularFiles::make(shape, path(included ? QStringLiteral("z.orc") : QStringLiteral("song-live.orc"))));
+        const QString thing = path(included ? QStringLiteral("z.orc") : QStringLiteral("song-live.orc"));
+        QVERIFY(NonRegularFiles::make(shape, thing));
         auto *w = new MainWindow;
         showRelated(*w);
         QVERIFY(w->openFile(orc));

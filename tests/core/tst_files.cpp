@@ -375,7 +375,8 @@ private Q_SLOTS:
         QCOMPARE(bytes, QByteArray(100, 'x'));
         bytes = "untouched";
         QVERIFY(!Files::readRegularFile(file, bytes, &error, 99));
-        QCOMPARE(error, QStringLiteral("Path/File access error: %1 (longer than 99 bytes, more than is read)").arg(file));
+        QCOMPARE(error,
+                 QStringLiteral("Path/File access error: %1 (longer than 99 bytes, more than is read)").arg(file));
         QCOMPARE(bytes, QByteArray("untouched"));
         QVERIFY(Files::readRegularHead(file, 10, bytes, &error));
         QCOMPARE(bytes, QByteArray(10, 'x'));
