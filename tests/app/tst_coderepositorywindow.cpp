@@ -9,6 +9,7 @@
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
 #include "inputboxes.h"
+#include "nonregularfiles.h"
 #include "windowsupport.h"
 
 #include <QComboBox>
@@ -190,6 +191,37 @@ private Q_SLOTS:
                                  .arg(RepositoryFile::maxFileSize / (1024 * 1024))});
         QVERIFY(!findItem(win->tree(), QStringLiteral("Huge")));
         QVERIFY(findItem(win->tree(), QStringLiteral("Simple oscillator")));
+    }
+
+    // A repository file that is no file (a named pipe, a link to one, a
+    // folder, /dev/zero), among the shipped ones or as the user's own: the
+    // window opens at once with the other files' fragments, and what is
+    // said of it says what it is, as a refusal (no offer to report a bug).
+    void fileThatIsNoFileIsPassedOver_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("own");
+        const QStringList names{"named pipe", "link to a named pipe", "folder", "link to /dev/zero"};
+        for (const bool own : {false, true})
+            for (int shape = NonRegularFiles::Pipe; shape <= NonRegularFiles::LinkToDevice; ++shape)
+                QTest::addRow("%s, %s", own ? "own" : "shipped", qPrintable(names[shape])) << shape << own;
+    }
+    void fileThatIsNoFileIsPassedOver()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, own);
+        const QString file = own ? userFile() : m_folders.shipped.first() + QStringLiteral("/zz.csr");
+        QVERIFY(NonRegularFiles::make(shape, file));
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QVERIFY(findItem(win->tree(), QStringLiteral("Simple oscillator")));
+        for (const QString &said : m_boxes.texts()) {
+            QVERIFY2(said.contains(file) && said.contains(QStringLiteral("not a regular file"))
+                         && !said.contains(QStringLiteral("report this bug")),
+                     qPrintable(said));
+        }
     }
 
     // A click shows a fragment's fields; a change enables save, and Ctrl+S

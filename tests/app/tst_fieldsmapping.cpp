@@ -43,11 +43,12 @@ class tst_fieldsmapping : public QObject
     Answers m_answers;
     InputBoxes m_inputs;
 
-    void openOrchestra(MainWindow &w, const QString &text)
+    void openOrchestra(MainWindow &w, const QString &text, const QByteArray &side = QByteArray())
     {
         const QString orc = m_dir.filePath(QStringLiteral("piece.orc"));
         writeFile(orc, text.toUtf8());
-        writeFile(m_dir.filePath(QStringLiteral("piece.xml")), fixture(QStringLiteral("gui.xml")));
+        writeFile(m_dir.filePath(QStringLiteral("piece.xml")),
+                  side.isEmpty() ? fixture(QStringLiteral("gui.xml")) : side);
         w.show();
         QVERIFY(w.openFile(orc));
     }
@@ -135,15 +136,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("stays");
-        QTest::addRow("empty number") << kOrchestra << "" << "Specify an instrument number or press Cancel." << true;
+        QTest::addColumn<QByteArray>("side"); // the stored data; empty: the fixture's
+        QTest::addRow("empty number") << kOrchestra << "" << "Specify an instrument number or press Cancel." << true
+                                      << QByteArray();
         QTest::addRow("not a number") << kOrchestra << "one" << "Specify an instrument number or press Cancel."
-                                      << true;
+                                      << true << QByteArray();
         QTest::addRow("no data for the instrument")
             << kOrchestra << "2"
             << "Cannot find instrument data. Use the Instrument Properties dialog box before running this command."
-            << true;
-        QTest::addRow("no instr line") << "instr 3\nendin\n" << "1" << "Cannot find instr statement." << false;
-        QTest::addRow("the instr line is the last") << "instr 1" << "1" << "Cannot find instr statement." << false;
+            << true << QByteArray();
+        QTest::addRow("no instr line") << "instr 3\nendin\n" << "1" << "Cannot find instr statement." << false
+                                       << QByteArray();
+        QTest::addRow("the instr line is the last") << "instr 1" << "1" << "Cannot find instr statement." << false
+                                                    << QByteArray();
+        // Stored data the program never writes: told as such, no offer to
+        // report a bug.
+        QTest::addRow("a number in the stored data that is none")
+            << kOrchestra << "1"
+            << "An instrument has the number \"x\", which is not a number." << true
+            << QByteArray("<instruments><instr number=\"x\"/><instr number=\"1\"/></instruments>");
     }
     void refusals()
     {
@@ -151,8 +162,9 @@ private Q_SLOTS:
         QFETCH(QString, number);
         QFETCH(QString, message);
         QFETCH(bool, stays);
+        QFETCH(QByteArray, side);
         MainWindow w;
-        openOrchestra(w, orchestra);
+        openOrchestra(w, orchestra, side);
         QVERIFY(mapping(w, [&](FieldsMappingDialog *d) {
             d->numberBox()->setText(number);
             d->accept();

@@ -11,6 +11,7 @@
 #include "editor/editorcontrol.h"
 #include "mainwindowsupport.h"
 #include "modalsupport.h"
+#include "nonregularfiles.h"
 #include "windowsupport.h"
 
 #include <QLabel>
@@ -123,6 +124,39 @@ private Q_SLOTS:
             QVERIFY(!w.statusText().startsWith("Help keyword"));
         else
             QCOMPARE(w.statusText(), status);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A word whose page is found by its title has every page of the
+    // manual's folder read for its title: one that is no file (a named
+    // pipe, a link to one, a folder, /dev/zero) is passed over, and F1
+    // opens the page at once.
+    void titleSearchPassesOverWhatIsNoFile_data()
+    {
+        QTest::addColumn<int>("shape");
+        NonRegularFiles::addRows();
+    }
+    void titleSearchPassesOverWhatIsNoFile()
+    {
+        QFETCH(int, shape);
+        // A folder of its own: the titles of a folder are read once a run.
+        QTemporaryDir manual;
+        QVERIFY(manual.isValid());
+        for (const QString &page : QDir(Manual).entryList(QDir::Files))
+            QVERIFY(QFile::copy(Manual + page, manual.filePath(page)));
+        QVERIFY(NonRegularFiles::make(shape, manual.filePath("aaa.html")));
+        QVERIFY(NonRegularFiles::make(shape, manual.filePath("zzz.htm")));
+        SettingsStore::instance().write("Options", "Help", manual.filePath("index.html"));
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        w.editor()->setText("a1 oscil 0dbfs, 440");
+        w.editor()->setSelection(9, 14);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F1);
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(manual.filePath("Zerodbfs.html"))});
         QVERIFY(m_boxes.isEmpty());
     }
 

@@ -3,7 +3,9 @@
 // used or written while documents are opened, edited and saved.
 #include "mainwindowfixture.h"
 
+#include "core/csound/opcodelist.h"
 #include "core/document/document.h"
+#include "nonregularfiles.h"
 #include "core/system/appinfo.h"
 #include "app/widgets/messages.h"
 #include "app/widgets/checkedfiledialog.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -192,6 +195,37 @@ private Q_SLOTS:
     // said once, plainly, and never a bug report; the window starts on the
     // defaults, a document is opened, edited and saved through the window's
     // own keys, and the settings file stays exactly as it was.
+    // The opcode list that cannot be read at start (missing, or no file:
+    // a named pipe, a link to one, a folder, /dev/zero) is said at once as
+    // what it is, no fault of the program's to report; the window starts.
+    void opcodeListThatCannotBeRead_data()
+    {
+        QTest::addColumn<int>("shape"); // -1: missing
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << -1 << QStringLiteral("File not found: %1");
+        const QStringList names{"named pipe", "link to a named pipe", "folder", "link to /dev/zero"};
+        for (int shape = NonRegularFiles::Pipe; shape <= NonRegularFiles::LinkToDevice; ++shape)
+            QTest::newRow(qPrintable(names[shape]))
+                << shape << QStringLiteral("Path/File access error: %1 (") + NonRegularFiles::kind(shape) + ")";
+    }
+    void opcodeListThatCannotBeRead()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("opcodes.txt"));
+        if (shape >= 0)
+            QVERIFY(NonRegularFiles::make(shape, list));
+        OpcodeList::setFilePath(list);
+        const auto restore = qScopeGuard([] { OpcodeList::setFilePath(QString()); });
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        QCOMPARE(w.initPhaseDone(), MainWindow::InitPhase::UsageMessages);
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("Error loading opcodes list.\r\n\r\n") + why.arg(list)});
+        QVERIFY(m_boxes.boxes.first().kind == Platform::MessageIcon::Warning);
+    }
+
     void settingsThatCannotBeUsed_data()
     {
         QTest::addColumn<QString>("kind");

@@ -14,11 +14,13 @@
 #include "filecommandsupport.h"
 #include "inputboxes.h"
 #include "instrumentsupport.h"
+#include "nonregularfiles.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -194,23 +196,32 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("text");      // the editor's text afterwards; "" unchanged
         QTest::addColumn<bool>("sideFile");
+        QTest::addColumn<QString>("said"); // the last box when nothing is stored
+        const QString cannot = QStringLiteral("Cannot save Instrument Properties.");
+        const QString untitled = cannot + QStringLiteral("\r\n\r\nThe document has no file yet, so its instrument "
+                                                         "data has nowhere to be stored. Save the document first.");
         const auto unasked = Platform::MessageAnswer::Cancel; // no question comes
         QTest::addRow("orchestra, No to the new side file")
             << "song.orc" << DocTypes::TypeOrchestra << Platform::MessageAnswer::No << "Kantrel will store" << false << ""
-            << false;
-        QTest::addRow("untitled orchestra") << "" << DocTypes::TypeOrchestra << unasked << "" << false << "" << false;
+            << false << cannot;
+        QTest::addRow("untitled orchestra") << "" << DocTypes::TypeOrchestra << unasked << "" << false << "" << false
+                                            << untitled;
+        QTest::addRow("untitled unified without its section")
+            << "" << DocTypes::TypeUnified << unasked << "" << false << "" << false << untitled;
         QTest::addRow("unified with its section: the section, no file")
-            << "song.csd" << DocTypes::TypeUnified << unasked << "" << true << "song-stored.csd" << false;
+            << "song.csd" << DocTypes::TypeUnified << unasked << "" << true << "song-stored.csd" << false << "";
         QTest::addRow("unified without either, Yes: a new section in the document's line breaks")
             << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::Yes
-            << "Choose where to store this information." << true << "lf-stored.csd" << false;
+            << "Choose where to store this information." << true << "lf-stored.csd" << false << "";
         QTest::addRow("unified without either, No: a side file without a second question")
             << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::No << "Choose where to store this information."
-            << true << "" << true;
+            << true << "" << true << "";
         QTest::addRow("unified without either, Cancel")
             << "lf.csd" << DocTypes::TypeUnified << Platform::MessageAnswer::Cancel
-            << "Choose where to store this information." << false << "" << false;
-        QTest::addRow("other text") << "song.orc" << DocTypes::TypeText << unasked << "" << false << "" << false;
+            << "Choose where to store this information." << false << "" << false << cannot;
+        QTest::addRow("other text") << "song.orc" << DocTypes::TypeText << unasked << "" << false << "" << false
+                                    << cannot + QStringLiteral("\r\n\r\nInstrument data is stored only for an "
+                                                               "orchestra, a score or a unified file.");
     }
     void storePlaces()
     {
@@ -221,11 +232,13 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         QFETCH(QString, text);
         QFETCH(bool, sideFile);
+        QFETCH(QString, said);
         MainWindow w;
         w.show();
         QByteArray before;
         if (document.isEmpty()) {
             w.newFile(QString(), type);
+            before = w.editor()->text().toUtf8(); // a new unified document's skeleton
         } else {
             before = document.endsWith(QLatin1String(".orc")) ? QByteArray("instr 5\nendin\n") : fixture(document);
             const QString path = writeDocument(QStringLiteral("song.") + document.section(QLatin1Char('.'), 1),
@@ -244,9 +257,11 @@ private Q_SLOTS:
         QCOMPARE(closed, stored);
         if (!question.isEmpty())
             QVERIFY2(m_answers.texts().value(0).startsWith(question), qPrintable(m_answers.texts().join('|')));
-        if (!stored)
-            QCOMPARE(m_answers.texts().last(), QStringLiteral("Cannot save Instrument Properties."));
-        else
+        if (!stored) {
+            // Told as a refusal: no offer to report a bug.
+            QCOMPARE(m_answers.texts().last(), said);
+            QVERIFY(m_answers.boxes.last().kind == Platform::MessageIcon::Critical);
+        } else
             QCOMPARE(m_answers.boxes.size(), question.isEmpty() ? 0 : 1);
         const QString expected = text.isEmpty() ? QString::fromUtf8(before) : QString::fromUtf8(fixture(text));
         QCOMPARE(w.editor()->text(), expected);
@@ -257,8 +272,8 @@ private Q_SLOTS:
             QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
     }
 
-    // A side file that may not be read or written: the reason is shown in
-    // the common error report, and the file is left as it was.
+    // A side file that may not be read or written: the reason is shown, as
+    // a refusal (no offer to report a bug), and the file is left as it was.
     void sideFileThatCannotBeUsed_data()
     {
         QTest::addColumn<bool>("readable");
@@ -293,9 +308,8 @@ private Q_SLOTS:
                 QTest::mouseClick(d->okButton(), Qt::LeftButton);
             }));
             QVERIFY(!m_answers.boxes.isEmpty());
-            QCOMPARE(m_answers.texts().first(), ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::FileAccess));
-            QVERIFY(m_answers.boxes.first().kind
-                    == Platform::MessageKind(Platform::MessageButtons::OkCancel, Platform::MessageIcon::Critical));
+            QCOMPARE(m_answers.texts().first(), QStringLiteral("Cannot save Instrument Properties.\r\n\r\n") + why);
+            QVERIFY(m_answers.boxes.first().kind == Platform::MessageIcon::Critical);
         } else {
             // Nothing to edit is shown, so nothing can be stored over it.
             QVERIFY(MainWindowSupport::triggerMenuItem(w, {QStringLiteral("Tools"), kProperties}));
@@ -304,6 +318,51 @@ private Q_SLOTS:
         }
         QFile::setPermissions(side, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(readBytes(side), fixture(QStringLiteral("new-instrument.xml")));
+    }
+
+    // A side file that is no file (a named pipe, a link to one, a folder,
+    // /dev/zero), for an orchestra and for a unified document without its
+    // section: Tools > Instrument Properties says what is there, at once and
+    // as a refusal (no offer to report a bug), and does not open, so nothing
+    // is stored over it.
+    void sideFileThatIsNoFileIsTold_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("document");
+        const QStringList names{"named pipe", "link to a named pipe", "folder", "link to /dev/zero"};
+        for (const QString &document : {QStringLiteral("song.orc"), QStringLiteral("song.csd")})
+            for (int shape = NonRegularFiles::Pipe; shape <= NonRegularFiles::LinkToDevice; ++shape)
+                QTest::addRow("%s, %s", qPrintable(document), qPrintable(names[shape])) << shape << document;
+    }
+    void sideFileThatIsNoFileIsTold()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, document);
+        const QString path = writeDocument(document, document.endsWith(QLatin1String(".orc"))
+                                                         ? QByteArray("instr 5\nendin\n")
+                                                         : fixture(QStringLiteral("lf.csd")));
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        const auto clear = [&side] {
+            QFile::remove(side);
+            QDir().rmdir(side);
+            QDir(side + QStringLiteral(".target")).removeRecursively();
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
+        QVERIFY(NonRegularFiles::make(shape, side));
+        const QFileInfo before(side);
+        MainWindow w;
+        w.show();
+        QVERIFY(w.openFile(path));
+        const bool opened = properties(w, [](Properties *d) { d->reject(); });
+        QVERIFY(!opened);
+        QCOMPARE(m_answers.texts(), QStringList{QStringLiteral("Path/File access error: %1 (%2)")
+                                                    .arg(side, NonRegularFiles::kind(shape))});
+        QVERIFY(m_answers.boxes.first().kind == Platform::MessageIcon::Warning);
+        const QFileInfo after(side);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isFile(), false);
     }
 
     // Stored data that cannot be read at all, in the side file: the
@@ -609,8 +668,13 @@ private Q_SLOTS:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(!d->isVisible());
         }));
-        QCOMPARE(m_answers.boxes.size(), 1); // the error report at load
-        QVERIFY(m_answers.texts().constFirst().contains(QStringLiteral("\"x\"")));
+        // What cannot be read is told at load, as stored data that is not
+        // the program's: no offer to report a bug.
+        QCOMPARE(m_answers.boxes.size(), 1);
+        QCOMPARE(m_answers.texts().constFirst(),
+                 QStringLiteral("An instrument has the number \"x\", which is not a whole number from -32768 to "
+                                "32767."));
+        QVERIFY(m_answers.boxes.first().kind == Platform::MessageIcon::Warning);
         QCOMPARE(readBytes(side), fixture(QStringLiteral("damaged-stored.xml")));
 
         // Stored data that does not parse at all is never replaced: the

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QImage>
+#include "nonregularfiles.h"
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -202,6 +203,29 @@ private Q_SLOTS:
         } else {
             QCOMPARE(own.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
         }
+    }
+
+    // A picture file that is no file (a named pipe, a link to one, a
+    // folder, /dev/zero) is never read: the bar is built at once, with the
+    // generic picture.
+    void picturesThatAreNoFiles_data()
+    {
+        QTest::addColumn<int>("shape");
+        NonRegularFiles::addRows();
+    }
+    void picturesThatAreNoFiles()
+    {
+        QFETCH(int, shape);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("pic.png");
+        QVERIFY(NonRegularFiles::make(shape, picture));
+        store({"P"});
+        SettingsStore::instance().write("P", "Image", picture);
+        m_bar->presetsButtons();
+        QVERIFY(m_bar->button("P"));
+        QVERIFY(m_bar->presetImage("P").isNull());
+        QCOMPARE(m_bar->button("P")->icon().pixmap(16, 16).toImage(), m_bar->genericImage().pixmap(16, 16).toImage());
+        QVERIFY(m_boxes.isEmpty());
     }
 
     // A NewGroup that is no truth value starts no group and stops nothing.

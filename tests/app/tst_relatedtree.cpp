@@ -13,6 +13,7 @@
 #include "filecommandsupport.h"
 #include "inputboxes.h"
 #include "mainwindowsupport.h"
+#include "nonregularfiles.h"
 #include "windowsupport.h"
 
 #include <QMenu>
@@ -244,6 +245,47 @@ private Q_SLOTS:
         // The window is gone; the search it left ends on its own.
         hold.end();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    }
+
+    // Files the search reads on its own that are no files: beside the
+    // document (named as a related file is) and named by an "#include". Each
+    // is listed where it stands but never read, so the search ends at once
+    // and, once the window has gone, nothing of it is left running.
+    void searchPassesOverWhatIsNoFile_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("included"); // named by an #include, else beside the document
+        QTest::addColumn<QStringList>("tree");
+        // A name beside the document sorts before it; z.orc, named by the
+        // #include, stands below it, greyed when it is not found (a named
+        // pipe is no file the search resolves).
+        const QStringList unlisted{"song.orc", "  macros.h", "  z.orc", "song.sco"};
+        const QStringList listed{"song-live.orc", "song.orc", "  macros.h", "  z.orc", "song.sco"};
+        QTest::newRow("beside: named pipe") << int(NonRegularFiles::Pipe) << false << unlisted;
+        QTest::newRow("beside: link to a named pipe") << int(NonRegularFiles::LinkToPipe) << false << listed;
+        QTest::newRow("beside: folder") << int(NonRegularFiles::Folder) << false << unlisted;
+        QTest::newRow("beside: link to /dev/zero") << int(NonRegularFiles::LinkToDevice) << false << listed;
+        QTest::newRow("included: named pipe") << int(NonRegularFiles::Pipe) << true << unlisted;
+        QTest::newRow("included: link to a named pipe") << int(NonRegularFiles::LinkToPipe) << true << unlisted;
+        QTest::newRow("included: link to /dev/zero") << int(NonRegularFiles::LinkToDevice) << true << unlisted;
+    }
+    void searchPassesOverWhatIsNoFile()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, included);
+        QFETCH(QStringList, tree);
+        const QString orc = make(QStringLiteral("song.orc"), "#include \"macros.h\"\n#include \"z.orc\"\n");
+        make(QStringLiteral("song.sco"));
+        make(QStringLiteral("macros.h"));
+        const QString thing = path(included ? QStringLiteral("z.orc") : QStringLiteral("song-live.orc"));
+        QVERIFY(NonRegularFiles::make(shape, thing));
+        auto *w = new MainWindow;
+        showRelated(*w);
+        QVERIFY(w->openFile(orc));
+        QTRY_VERIFY_WITH_TIMEOUT(!treeOf(*w)->isSearching(), 10000);
+        QCOMPARE(lines(treeOf(*w)), tree);
+        delete w;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     }
 
     // A file opened from the tree replaces the document and leaves the tree

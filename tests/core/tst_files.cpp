@@ -3,6 +3,7 @@
 #include "core/system/exetype.h"
 #include "core/document/textfiles.h"
 #include "core/system/files.h"
+#include "nonregularfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,6 +326,62 @@ private Q_SLOTS:
         QByteArray bytes;
         QVERIFY(!Files::readFileBytes(file, bytes, &error));
         QCOMPARE(error, message.arg(file));
+    }
+
+    // What the program reads on its own is read only from a regular file:
+    // anything else at the name is refused at once, saying what it is, and
+    // nothing is read from it (a named pipe would wait for a writer for
+    // ever, /dev/zero never ends).
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<int>("shape");
+        NonRegularFiles::addRows();
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(int, shape);
+        const QString file = path("thing.orc");
+        QVERIFY(NonRegularFiles::make(shape, file));
+        const QString message =
+            QStringLiteral("Path/File access error: %1 (%2)").arg(file, NonRegularFiles::kind(shape));
+        QByteArray bytes("untouched");
+        QString error;
+        QVERIFY(!Files::readFileBytes(file, bytes, &error));
+        QCOMPARE(error, message);
+        QString text = "untouched";
+        QVERIFY(!Files::readTextFile(file, text, nullptr, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(text, QString("untouched"));
+        QVERIFY(!Files::readRegularHead(file, 16, bytes, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(bytes, QByteArray("untouched"));
+        QFile handle;
+        QString reason;
+        QVERIFY(!Files::openRegularFile(file, handle, &error, nullptr, &reason));
+        QCOMPARE(error, message);
+        QCOMPARE(reason, NonRegularFiles::kind(shape));
+        QVERIFY(!handle.isOpen());
+    }
+
+    // A whole file is read up to its limit and refused beyond it; a head is
+    // read from a file of any length.
+    void readsStopAtTheirLimit()
+    {
+        const QString file = path("long.txt");
+        writeRaw(file, QByteArray(100, 'x'));
+        QByteArray bytes;
+        QString error;
+        QVERIFY(Files::readRegularFile(file, bytes, &error, 100));
+        QCOMPARE(bytes, QByteArray(100, 'x'));
+        bytes = "untouched";
+        QVERIFY(!Files::readRegularFile(file, bytes, &error, 99));
+        QCOMPARE(error,
+                 QStringLiteral("Path/File access error: %1 (longer than 99 bytes, more than is read)").arg(file));
+        QCOMPARE(bytes, QByteArray("untouched"));
+        QVERIFY(Files::readRegularHead(file, 10, bytes, &error));
+        QCOMPARE(bytes, QByteArray(10, 'x'));
+        QVERIFY(Files::readRegularHead(file, 1000, bytes, &error));
+        QCOMPARE(bytes, QByteArray(100, 'x'));
     }
 
     void emptyPathDoesNothing()

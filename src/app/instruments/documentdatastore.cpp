@@ -1,5 +1,4 @@
 #include "app/instruments/documentdatastore.h"
-#include "app/widgets/errorreporter.h"
 
 #include "core/csound/documentdata.h"
 #include "core/document/document.h"
@@ -20,21 +19,24 @@ const QString kSection = DocumentData::sectionName.toString();
 // Writes the side file of the document, never more open than the
 // document's file as it was read, never through a link or into another
 // user's file. What is at the name refuses the write (a link, another
-// user's file): *refusal says so; a failure of the system is shown in the
-// common error report.
+// user's file, a folder), and so does a failure of the system (no room, no
+// permission): *refusal says why. Neither is a fault of the program's.
 bool writeReported(const QString &path, const QString &text, const Document &document, QString *refusal)
 {
     if (path.isEmpty())
         return false;
     QString why;
-    bool refused = false;
-    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, document.fileAsRead(), false, &refused))
+    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, document.fileAsRead()))
         return true;
-    if (refused)
-        *refusal = why;
-    else
-        ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
+    *refusal = why;
     return false;
+}
+
+// Why the data of a document that has no file yet has nowhere to go.
+QString untitledReason()
+{
+    return QStringLiteral("The document has no file yet, so its instrument data has nowhere to be stored. "
+                          "Save the document first.");
 }
 }
 
@@ -53,7 +55,7 @@ QString DocumentDataStore::block(QString *why) const
     if (why)
         *why = failed;
     else if (!failed.isEmpty())
-        ErrorReporter::reportError(QString(), failed, ErrorReporter::ErrorNumber::FileAccess);
+        showMessage(failed, MessageIcon::Warning);
     return block;
 }
 
@@ -78,8 +80,10 @@ bool DocumentDataStore::save(const QString &block, QString *reason)
     switch (m_document->type()) {
     case DocTypes::TypeOrchestra:
     case DocTypes::TypeScore:
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            *reason = untitledReason();
             return false;
+        }
         // Whatever is at the name (a link too) is no new file: the writer
         // says why it is not written.
         if (!FileSaving::somethingAt(side) && !confirmNewFile(side, reason))
@@ -88,8 +92,10 @@ bool DocumentDataStore::save(const QString &block, QString *reason)
     case DocTypes::TypeUnified:
         if (TagSectionEditing::contentStart(m_editor, kSection) >= 0)
             return writeSection(block);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            *reason = untitledReason();
             return false;
+        }
         if (FileSaving::somethingAt(side))
             return writeSideFile(side, block, reason);
         switch (showMessage(QStringLiteral("Choose where to store this information.\r\n\r\n"
@@ -108,6 +114,7 @@ bool DocumentDataStore::save(const QString &block, QString *reason)
             return false;
         }
     default:
+        *reason = QStringLiteral("Instrument data is stored only for an orchestra, a score or a unified file.");
         return false;
     }
 }

@@ -16,18 +16,19 @@ public:
 
     // The stored block of the document; empty when it has none. A side file
     // that cannot be read gives the empty text and its reason: in *why when
-    // why is given, else in the common error box.
+    // why is given, else in a message box.
     QString block(QString *why = nullptr) const;
 
     // Stores element (the text of one element named name, in the block's
     // layout) in the block in place of its old element of that name. False
     // when nothing was stored: no place for the data (other text, an
     // untitled orchestra or score, an untitled unified document without
-    // the section), the user's No or Cancel, a failed write (already
-    // shown), a side file's name that refuses the write (a link or another
-    // user's file there), or an old block that cannot be read (a side file
-    // that cannot be read is never written over) or holds another element
-    // (*reason then says why; it is otherwise left empty).
+    // the section), the user's No or Cancel, a failed write, a side file's
+    // name that refuses the write (a link, another user's file or a folder
+    // there), or an old block that cannot be read (a side file that cannot
+    // be read is never written over) or holds another element (*reason
+    // then says why, but for the user's own No or Cancel, where it is left
+    // empty).
     bool storeElement(const QString &name, const QString &element, QString *reason);
 
 private:

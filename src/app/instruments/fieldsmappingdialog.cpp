@@ -87,7 +87,7 @@ void FieldsMappingDialog::accept()
         return;
     }
     if (found.outcome == InstrumentData::Found::Error) {
-        ErrorReporter::reportError(QString(), found.error, ErrorReporter::ErrorNumber::TypeMismatch);
+        showMessage(found.error, MessageIcon::Warning);
         return;
     }
     if (found.outcome == InstrumentData::Found::None) {

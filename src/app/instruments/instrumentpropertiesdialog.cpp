@@ -142,8 +142,10 @@ InstrumentPropertiesDialog::InstrumentPropertiesDialog(DocumentDataStore *store,
     m_unreadable = why.isEmpty() ? loaded.unreadable : why;
     m_instruments = loaded.instruments;
     m_kept = loaded.kept;
+    // Stored data that is not what the program writes is told as such: it
+    // is no fault of the program's.
     if (m_unreadable.isEmpty() && !loaded.error.isEmpty())
-        ErrorReporter::reportError(QString(), loaded.error, ErrorReporter::ErrorNumber::TypeMismatch);
+        showMessage(loaded.error, MessageIcon::Warning);
     fillTree();
 }
 

@@ -12,7 +12,7 @@
 #include "core/system/appinfo.h"
 #include "core/text/randomsequence.h"
 #include "editor/colors.h"
-#include "app/widgets/errorreporter.h"
+#include "app/widgets/messages.h"
 #include "app/widgets/immediatepaint.h"
 #include "app/widgets/splashscreen.h"
 #include "core/settings/settings.h"
@@ -475,7 +475,8 @@ void MainWindow::init(const QString &commandLine, SplashScreen *splash)
     runInitPhase(InitPhase::OpcodesAndColors, [] {
         QString why;
         if (!Opcodes::loadOpcodeList(&why))
-            ErrorReporter::reportError(QString(), why, ErrorReporter::ErrorNumber::FileAccess);
+            Platform::showMessage(QStringLiteral("Error loading opcodes list.\r\n\r\n") + why,
+                                  Platform::MessageIcon::Warning);
         SyntaxHighlight::syntaxHighlightSettings();
     });
     // Second starts are taken from here on: one that comes while the

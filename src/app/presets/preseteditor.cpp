@@ -106,8 +106,7 @@ QPixmap pictureFile(const QString &path)
 {
     if (path.isEmpty())
         return QPixmap();
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    const QImage image = PresetImages::readPicture(path);
     if (image.isNull())
         return QPixmap();
     return QPixmap::fromImage(image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

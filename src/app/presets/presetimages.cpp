@@ -3,8 +3,10 @@
 #include "core/presets/macroexpander.h"
 #include "core/settings/settings.h"
 #include "core/base/numbertext.h"
+#include "core/system/files.h"
 
 #include <QBitmap>
+#include <QBuffer>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QImageReader>
@@ -184,6 +186,19 @@ QIcon PresetImages::generic()
     return icon;
 }
 
+QImage PresetImages::readPicture(const QString &path)
+{
+    QByteArray bytes;
+    if (path.isEmpty() || !Files::readRegularFile(path, bytes, nullptr, MaxPictureFile))
+        return QImage();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The name's ending tells the kind first, as for a file read by name;
+    // the bytes tell it when the ending does not.
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
+    return reader.read();
+}
+
 QIcon PresetImages::forPreset(const QString &imageValue, const QString &command, const ToolPaths &tools)
 {
     bool numeric = false;
@@ -194,8 +209,7 @@ QIcon PresetImages::forPreset(const QString &imageValue, const QString &command,
         return builtIn(static_cast<int>(number));
     }
     if (!imageValue.isEmpty()) {
-        QImageReader reader(imageValue);
-        QImage image = reader.read();
+        QImage image = readPicture(imageValue);
         if (image.isNull() || image.width() == 0)
             return QIcon(); // a file of its own that fails shows the generic picture
         QIcon icon;

@@ -33,4 +33,10 @@ public:
     // first, a tool among tools). A null icon when none of these gives a
     // picture: the caller then shows the generic one.
     static QIcon forPreset(const QString &imageValue, const QString &command, const ToolPaths &tools);
+
+    // The picture in a file, read only when it is a regular file of no more
+    // than MaxPictureFile bytes (never waiting on a named pipe or a device);
+    // a null image otherwise, or when it holds no picture.
+    static constexpr qint64 MaxPictureFile = 16 * 1024 * 1024;
+    static QImage readPicture(const QString &path);
 };

@@ -45,8 +45,7 @@ QPixmap presetPicture(const QString &name)
     QString file = AppInfo::dataFile(QStringLiteral("Images/") + name);
     if (file.isEmpty())
         return QPixmap();
-    QImageReader reader(file);
-    const QImage picture = reader.read();
+    const QImage picture = PresetImages::readPicture(file);
     if (picture.isNull())
         return QPixmap();
     return QPixmap::fromImage(picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

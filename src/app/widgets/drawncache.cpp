@@ -1,6 +1,7 @@
 #include "app/widgets/drawncache.h"
 
 #include "core/system/appinfo.h"
+#include "core/system/files.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -65,8 +66,10 @@ QHash<QString, QImage> read(const QString &path)
     QHash<QString, QImage> images;
     if (path.isEmpty())
         return images;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file of a cache's size is read, never waited on.
+    QFile f;
+    qint64 size = 0;
+    if (!Files::openRegularFile(path, f, nullptr, &size) || size > Files::DefaultReadLimit)
         return images;
     QDataStream in(&f);
     quint32 count = 0;

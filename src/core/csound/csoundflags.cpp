@@ -89,7 +89,7 @@ bool load(QList<CsoundFlag> &flags, QString *error)
 {
     flags.clear();
     const QString path = filePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || !QFileInfo(path).exists()) {
         if (error)
             *error = QStringLiteral("File not found: flags.txt");
         return false;

@@ -1,5 +1,6 @@
 #include "core/csound/csoundmanual.h"
 
+#include "core/system/files.h"
 #include "core/text/edittext.h"
 
 #include <QDir>
@@ -15,10 +16,12 @@ namespace {
 // The title of an HTML page, read from its first few kilobytes.
 QString pageTitle(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, and never waited on: a named pipe or a
+    // device among the pages has no title.
+    QByteArray bytes;
+    if (!Files::readRegularHead(path, 4096, bytes, nullptr))
         return QString();
-    const QString head = QString::fromUtf8(file.read(4096));
+    const QString head = QString::fromUtf8(bytes);
     static const QRegularExpression title(QStringLiteral("<title>\\s*([^<]*?)\\s*</title>"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = title.match(head);

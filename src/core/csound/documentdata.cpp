@@ -185,7 +185,9 @@ QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStr
         return QString();
     const QString side = sideFilePath(documentPath);
     const QFileInfo info(side);
-    if (!info.isFile())
+    // No side file is no data; anything else at its name (a folder, a named
+    // pipe, a device) is refused by the read, saying what it is.
+    if (!info.exists())
         return QString();
     // A file larger than any block is not even read into memory.
     const QString tooLarge = sizeRefusal(info.size());

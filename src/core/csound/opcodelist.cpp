@@ -107,7 +107,9 @@ bool OpcodeList::readFile(QString &text, QString *error)
     const QString path = filePath();
     QByteArray bytes;
     QString why;
-    if (!QFileInfo(path).isFile())
+    // Anything but a regular file at the name (a folder, a named pipe) is
+    // refused by the read, saying what it is.
+    if (!QFileInfo(path).exists())
         why = QStringLiteral("File not found: ") + path;
     else if (Files::readFileBytes(path, bytes, &why)) {
         text = Files::decodeText(bytes);

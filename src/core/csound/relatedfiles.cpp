@@ -1,4 +1,5 @@
 #include "core/csound/relatedfiles.h"
+#include "core/system/files.h"
 
 #include "core/csound/referencescanner.h"
 
@@ -192,10 +193,13 @@ const QStringList &RelatedFilesSearch::referencesOf(const QString &path)
     ++m_filesRead;
     // Read in pieces: a large file costs no memory of its own, and one that
     // shrinks or changes while it is read gives fewer references, never a
-    // fault. An unreadable file has no references.
-    QFile file(path);
+    // fault. An unreadable file has no references; nor has anything but a
+    // regular file (a named pipe, a device), which is never waited on, nor
+    // a file longer than any text the search reads.
+    QFile file;
+    qint64 size = 0;
     QStringList references;
-    if (file.open(QIODevice::ReadOnly))
+    if (Files::openRegularFile(path, file, nullptr, &size) && size <= ReadLimit)
         references = parseIncludes(file);
     return *m_references.insert(path, references);
 }
@@ -350,6 +354,9 @@ QStringList RelatedFilesSearch::parseIncludes(QIODevice &device, qsizetype piece
     ReferenceScanner scanner([&names](ReferenceScanner::Kind kind, QByteArrayView found) { names.take(kind, found); });
     QByteArray piece(qMax<qsizetype>(1, pieceSize), Qt::Uninitialized);
     const auto readPieces = [&](const std::function<void(QByteArrayView)> &take) {
+        // A text that goes on past the limit (a file growing while it is
+        // read) gives no references, as a longer file does.
+        qint64 total = 0;
         for (;;) {
             if (m_cancelled && m_cancelled())
                 return false;
@@ -358,6 +365,9 @@ QStringList RelatedFilesSearch::parseIncludes(QIODevice &device, qsizetype piece
                 return false;
             if (got == 0)
                 return true;
+            total += got;
+            if (total > ReadLimit)
+                return false;
             take(QByteArrayView(piece.constData(), qsizetype(got)));
         }
     };

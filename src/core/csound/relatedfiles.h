@@ -87,8 +87,10 @@ public:
     // the whole text decodes). A quoted name longer than any path can be is
     // passed over unresolved.
     QStringList parseIncludes(QByteArrayView bytes);
+    // The longest text the search reads.
+    static constexpr qint64 ReadLimit = qint64(64) * 1024 * 1024;
     // The same for a text read from a device, a piece of pieceSize bytes at a
-    // time; empty when the device fails.
+    // time; empty when the device fails or holds more than ReadLimit bytes.
     QStringList parseIncludes(QIODevice &device, qsizetype pieceSize = qsizetype(1) << 20);
 
     // The path of the file a referred name stands for: the name itself

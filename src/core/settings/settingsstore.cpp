@@ -1,4 +1,5 @@
 #include "core/settings/settingsstore.h"
+#include "core/system/files.h"
 
 #include "core/base/messagetext.h"
 
@@ -338,33 +339,19 @@ bool SettingsStore::Impl::readFile(QByteArray *data, QString *why) const
     g_fileReads.fetch_add(1, std::memory_order_relaxed);
     // Opened without blocking and checked before reading: a FIFO or device
     // put where the file should be would otherwise stop the program.
-    const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    QByteArray read;
+    QString reason;
+    if (!Files::readRegularFile(path, read, nullptr, Files::DefaultReadLimit, &reason)) {
+        const QFileInfo info(path);
         // A file that went away since the stat reads as no file.
-        if (errno == ENOENT) {
+        if (!info.exists()) {
             data->clear();
             return true;
         }
-        *why = QString::fromLocal8Bit(std::strerror(errno));
+        *why = info.isFile() ? reason : notRegularFile();
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *why = notRegularFile();
-        return false;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *why = file.errorString();
-        return false;
-    }
-    *data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = file.errorString();
-        return false;
-    }
+    *data = read;
     return true;
 }
 

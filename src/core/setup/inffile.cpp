@@ -1,4 +1,5 @@
 #include "core/setup/inffile.h"
+#include "core/system/files.h"
 
 #include <QFile>
 
@@ -63,13 +64,14 @@ qsizetype keySeparator(const QString &line)
 
 bool InfFile::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString reason;
+    if (!Files::readRegularFile(path, bytes, nullptr, Files::DefaultReadLimit, &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot read %1: %2").arg(path, reason);
         return false;
     }
-    return parse(QString::fromUtf8(file.readAll()), error);
+    return parse(QString::fromUtf8(bytes), error);
 }
 
 bool InfFile::parse(const QString &text, QString *error)

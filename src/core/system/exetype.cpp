@@ -1,4 +1,5 @@
 #include "core/system/exetype.h"
+#include "core/system/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,9 +57,11 @@ QString executableType(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return QString();
-    QFile file(path);
+    // Never waited on: what took the name since it was looked at is read
+    // only when it is a regular file.
+    QFile file;
     QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
+    if (Files::openRegularFile(path, file, nullptr))
         head = file.read(0x40);
 
     if (head.size() >= 18 && head.startsWith(QByteArrayLiteral("\x7F" "ELF"))) {

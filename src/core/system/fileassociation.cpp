@@ -2,6 +2,7 @@
 
 #include "core/settings/inifile.h"
 #include "core/system/appinfo.h"
+#include "core/system/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,14 +90,15 @@ bool runTool(const QString &name, const QStringList &arguments, QString *error)
 
 bool readIni(const QString &path, IniFile &ini, QString *error)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo(path).exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = ioError(path, file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!Files::readRegularFile(path, bytes, nullptr, Files::DefaultReadLimit, &reason)) {
+        *error = ioError(path, reason);
         return false;
     }
-    if (!ini.parse(file.readAll())) {
+    if (!ini.parse(bytes)) {
         *error = ioError(path, ini.errorString());
         return false;
     }
@@ -164,12 +166,13 @@ bool removeGeneratedFolder(const QString &path, const QStringList &generated, QS
 // none, and the file.
 bool startsTheProgram(const QString &entryPath, const QString &program, QString *error)
 {
-    QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = ioError(entryPath, file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!Files::readRegularFile(entryPath, bytes, nullptr, Files::DefaultReadLimit, &reason)) {
+        *error = ioError(entryPath, reason);
         return false;
     }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     const QList<QStringList> switches{{}, {QStringLiteral("/r")}, {QStringLiteral("/p")}};
     qsizetype n = 0;
     for (const QString &line : lines) {
