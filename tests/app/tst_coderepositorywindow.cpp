@@ -51,6 +51,7 @@ class tst_coderepositorywindow : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     MessageBoxes m_boxes;
+    bool m_busyUnderBox = false;
     InputBoxes m_inputs;
     CodeRepository::Folders m_folders;
     int m_run = 0;
@@ -110,6 +111,11 @@ private Q_SLOTS:
     void init()
     {
         WindowSupport::resetState(m_dir.path(), m_boxes);
+        m_busyUnderBox = false;
+        m_boxes.whileShown = [this](const MessageBoxes::Box &) {
+            if (QGuiApplication::overrideCursor())
+                m_busyUnderBox = true;
+        };
         m_inputs = InputBoxes();
         m_inputs.install();
         const QString base = m_dir.filePath(QStringLiteral("run%1").arg(++m_run));
@@ -123,6 +129,10 @@ private Q_SLOTS:
     {
         MessageBoxes::uninstall();
         InputBoxes::uninstall();
+        // The busy pointer shows while the repository is read and the tree
+        // filled, never over a message, and goes with the work.
+        QVERIFY(!m_busyUnderBox);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // Each view of the hand-written files, chosen by the stored setting.

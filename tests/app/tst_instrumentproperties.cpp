@@ -99,6 +99,7 @@ class tst_instrumentproperties : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     Answers m_answers;
+    bool m_busyUnderBox = false;
     InputBoxes m_inputs;
 
     QString writeDocument(const QString &name, const QByteArray &bytes)
@@ -118,6 +119,11 @@ private Q_SLOTS:
     {
         m_answers = Answers();
         m_answers.install(m_dir.path());
+        m_busyUnderBox = false;
+        m_answers.whileShown = [this](const MessageBoxes::Box &) {
+            if (QGuiApplication::overrideCursor())
+                m_busyUnderBox = true;
+        };
         m_inputs = InputBoxes();
         m_inputs.install();
         for (const QString &f : QDir(m_dir.path()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.orc"),
@@ -128,6 +134,10 @@ private Q_SLOTS:
     {
         Answers::uninstall();
         InputBoxes::uninstall();
+        // The busy pointer shows while the data is read or stored, never
+        // over a question, and goes with the work.
+        QVERIFY(!m_busyUnderBox);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A new instrument in a saved orchestra without data: the tree, the
@@ -651,8 +661,8 @@ private Q_SLOTS:
             for (int i = 0; i < 16;) {
                 const QByteArray bytes = shapes.file(QString::fromLatin1(encoding));
                 // The node shown first is checked when OK leaves it: an
-                // instrument numbered below 1 there keeps any data from
-                // being stored, as it should.
+                // instrument numbered below 1 there is refused, whatever
+                // the encoding, so such files show nothing here.
                 QString text;
                 QString why;
                 DocumentData::decodeBlock(bytes, &text, &why);
