@@ -4,8 +4,9 @@
 // 300,000 deep, 200,000 "instr" elements (37 MB), an entity bomb, and the
 // largest data within the limits. Each is refused or read at once; the
 // figures are the time (the load alone, one instrument, and the Instrument
-// Properties dialog opened over it, its tree filled and shown) and the growth of the
-// resident memory's peak.
+// Properties dialog opened over it, its tree filled and shown; then its OK
+// with nothing changed, the store, in wall and processor time) and the
+// growth of the resident memory's peak.
 #include "app/instruments/documentdatastore.h"
 #include "app/instruments/instrumentpropertiesdialog.h"
 #include "app/widgets/messages.h"
@@ -103,8 +104,8 @@ int main(int argc, char **argv)
     const QByteArray loadAverage = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
     std::printf("hostile instrument data side files, read as the tools read them (best of %d; load %s):\n",
                 BenchSupport::runs, loadAverage.constData());
-    std::printf("  %-30s %9s %11s %11s %11s %13s  %s\n", "file", "MB", "load ms", "one ms", "dialog ms", "peak +MB",
-                "outcome");
+    std::printf("  %-30s %9s %11s %11s %11s %19s %9s  %s\n", "file", "MB", "load ms", "one ms", "dialog ms",
+                "OK ms (wall/cpu)", "peak +MB", "outcome");
     for (const Case &c : cases) {
         {
             const QByteArray bytes = c.bytes();
@@ -137,8 +138,21 @@ int main(int argc, char **argv)
             d.show();
             QCoreApplication::processEvents();
         });
-        std::printf("  %-30s %9.1f %11.1f %11.1f %11.1f %13.1f  %s\n", c.name, mb, load, one, dialog,
-                    double(peak - before) / 1024, qPrintable(outcome.left(110)));
+        // OK with nothing changed: the store alone, the dialog made before.
+        // Each run stores what the run before it stored.
+        double okMs = 1e300;
+        double okCpuMs = 1e300;
+        for (int run = 0; run < BenchSupport::runs; ++run) {
+            InstrumentPropertiesDialog d(&store);
+            const double cpu = BenchSupport::cpuMs();
+            QElapsedTimer timer;
+            timer.start();
+            d.store();
+            okMs = std::min(okMs, timer.nsecsElapsed() / 1e6);
+            okCpuMs = std::min(okCpuMs, BenchSupport::cpuMs() - cpu);
+        }
+        std::printf("  %-30s %9.1f %11.1f %11.1f %11.1f %9.1f/%-9.1f %9.1f  %s\n", c.name, mb, load, one, dialog, okMs,
+                    okCpuMs, double(peak - before) / 1024, qPrintable(outcome.left(100)));
     }
     return 0;
 }

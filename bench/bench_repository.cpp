@@ -1,14 +1,19 @@
 // The Code Repository window over a repository of 5,000 fragments: opening
 // it (listing and reading the files, building the tree of the stored view)
 // and filling each of the five views. Target: under 100 ms each. Then one
-// large file at a time, at the limits of what is read and beyond them.
+// large file at a time, at the limits of what is read and beyond them; and
+// the first opening of the window over 20,000 fragments, as Tools > Code
+// Repository opens it (the window made, shown and filled), in wall and
+// processor time.
 #include "app/repository/coderepositorywindow.h"
 #include "app/widgets/messages.h"
 #include "benchsupport.h"
+#include "core/settings/settings.h"
 #include "core/settings/settingsstore.h"
 #include "editor/editorcontrol.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -138,6 +143,35 @@ int main(int argc, char **argv)
         const qint64 peak = BenchSupport::statusKb("VmHWM");
         std::printf("  %-36s %6.1f MB  open %8.1f .. %8.1f ms  peak +%6.1f MB  (%d nodes)\n", big.name, mb, low, high,
                     double(peak - before) / 1024, countItems(bigWindow.tree()->invisibleRootItem()));
+    }
+
+    // The first opening: a new window each time, as the menu item makes it.
+    std::printf("first opening of the window, a new window each time (best of %d, wall / cpu):\n", BenchSupport::runs);
+    for (int view = 0; view < CodeRepository::ViewCount; view += 2) {
+        CodeRepository::Folders limit;
+        limit.user = dir.filePath(QStringLiteral("firstuser%1").arg(view));
+        limit.shipped = {dir.filePath(QStringLiteral("first%1").arg(view))};
+        writeOneFile(limit.shipped.first(), 20000, 40);
+        Settings::writeInt(SettingKey::CodeRepositorySort, view);
+        double wall = 1e300;
+        double cpu = 1e300;
+        int nodes = 0;
+        for (int run = 0; run < BenchSupport::runs; ++run) {
+            const double cpuStart = BenchSupport::cpuMs();
+            QElapsedTimer timer;
+            timer.start();
+            {
+                CodeRepositoryWindow first(&editor, nullptr, limit);
+                first.show();
+                first.repaint();
+                first.prepareContent();
+                QCoreApplication::processEvents();
+                nodes = countItems(first.tree()->invisibleRootItem());
+            }
+            wall = std::min(wall, timer.nsecsElapsed() / 1e6);
+            cpu = std::min(cpu, BenchSupport::cpuMs() - cpuStart);
+        }
+        std::printf("  20,000 fragments, %-20s view  %8.1f / %8.1f ms  (%d nodes)\n", names[view], wall, cpu, nodes);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace BenchSupport {
@@ -25,6 +26,14 @@ inline double bestMs(const std::function<void()> &work, int runs = runs)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// The processor time this process has used, in milliseconds.
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Writes the file whole; a bench that cannot set up its files stops.

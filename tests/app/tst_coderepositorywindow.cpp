@@ -5,6 +5,7 @@
 #include "app/mainwindow/maintoolbar.h"
 #include "app/repository/coderepositorywindow.h"
 #include "app/repository/repositorycommands.h"
+#include "app/widgets/checkedfiledialog.h"
 #include "core/settings/settings.h"
 #include "editor/editorcontrol.h"
 #include "filebytes.h"
@@ -51,6 +52,7 @@ class tst_coderepositorywindow : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     MessageBoxes m_boxes;
+    bool m_busyUnderBox = false;
     InputBoxes m_inputs;
     CodeRepository::Folders m_folders;
     int m_run = 0;
@@ -110,6 +112,11 @@ private Q_SLOTS:
     void init()
     {
         WindowSupport::resetState(m_dir.path(), m_boxes);
+        m_busyUnderBox = false;
+        m_boxes.whileShown = [this](const MessageBoxes::Box &) {
+            if (QGuiApplication::overrideCursor())
+                m_busyUnderBox = true;
+        };
         m_inputs = InputBoxes();
         m_inputs.install();
         const QString base = m_dir.filePath(QStringLiteral("run%1").arg(++m_run));
@@ -123,6 +130,10 @@ private Q_SLOTS:
     {
         MessageBoxes::uninstall();
         InputBoxes::uninstall();
+        // The busy pointer shows while the repository is read and the tree
+        // filled, never over a message, and goes with the work.
+        QVERIFY(!m_busyUnderBox);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // Each view of the hand-written files, chosen by the stored setting.
@@ -185,10 +196,10 @@ private Q_SLOTS:
         CodeRepositoryWindow *win = open(w);
         QVERIFY(win);
         QCOMPARE(m_boxes.texts(),
-                 QStringList{QStringLiteral("The code repository file %1 cannot be read: it is %2.0 MB long, and a "
-                                            "code repository file is never longer than %2 MB. It is left as it is.")
-                                 .arg(big)
-                                 .arg(RepositoryFile::maxFileSize / (1024 * 1024))});
+                 QStringList{QStringLiteral("The code repository file %1 cannot be read: it is 2,097,165 bytes long, "
+                                            "and a code repository file is never longer than 2 MB (2,097,152 bytes). "
+                                            "It is left as it is.")
+                                 .arg(big)});
         QVERIFY(!findItem(win->tree(), QStringLiteral("Huge")));
         QVERIFY(findItem(win->tree(), QStringLiteral("Simple oscillator")));
     }
@@ -508,6 +519,60 @@ private Q_SLOTS:
             message = message.arg(m_folders.user + QStringLiteral("/other.csr"));
         QVERIFY2(shown.startsWith(message + QStringLiteral("\n\n")), qPrintable(shown));
         QVERIFY2(shown.contains(m_folders.user), qPrintable(shown));
+    }
+
+    // A save the file itself refuses (the change would take it beyond the
+    // limits of a repository file; a link stands at the name chosen to save
+    // in) is told by that reason alone: the advice on a file "around 64K",
+    // which is not what happened, is not given.
+    void refusedSaveTellsTheReasonAlone_data()
+    {
+        QTest::addColumn<bool>("chooseFile");
+        QTest::addRow("beyond the size of a repository file") << false;
+        QTest::addRow("a link at the name chosen") << true;
+    }
+    void refusedSaveTellsTheReasonAlone()
+    {
+        QFETCH(bool, chooseFile);
+        const QString big = userCopy("big.csr");
+        QVERIFY(writeBytesMakingFolder(big, "[Mix]\nCode=" + QByteArray(RepositoryFile::maxFileSize - 200, 'k')
+                                                + "\nAuthor=Maria\n"));
+        const QString linkFolder = m_dir.filePath(QStringLiteral("chosen%1").arg(m_run));
+        QDir().mkpath(linkFolder);
+        const QString link = linkFolder + QStringLiteral("/mine.csr");
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere%1.csr").arg(m_run));
+        QVERIFY(writeBytesMakingFolder(elsewhere, "[Other]\nCode=1\n"));
+        QVERIFY(QFile::link(elsewhere, link));
+        CheckedFileDialog::setHandler([&link](CheckedFileDialog &d) {
+            d.selectFile(link);
+            d.accept();
+        });
+        MainWindow w;
+        w.show();
+        CodeRepositoryWindow *win = open(w);
+        QVERIFY(win);
+        QTreeWidgetItem *mix = findItem(win->tree(), QStringLiteral("Mix"));
+        QVERIFY(mix);
+        win->tree()->setCurrentItem(mix);
+        QTest::mouseClick(win->tree()->viewport(), Qt::LeftButton, {}, win->tree()->visualItemRect(mix).center());
+        QCOMPARE(win->fileLabel()->text(), QStringLiteral("big.csr"));
+        win->commentsBox()->setPlainText(QString(400, QLatin1Char('c')));
+        m_boxes.answer = Platform::MessageAnswer::Yes;
+        win->saveFragment(chooseFile);
+        CheckedFileDialog::setHandler({});
+        QVERIFY(!m_boxes.isEmpty());
+        const QString shown = m_boxes.texts().last();
+        QVERIFY2(!shown.contains(QLatin1String("64K")), qPrintable(shown));
+        if (chooseFile) {
+            QVERIFY2(shown.contains(link), qPrintable(shown));
+            QCOMPARE(readBytes(elsewhere), QByteArray("[Other]\nCode=1\n"));
+        } else {
+            QVERIFY2(shown.startsWith(QStringLiteral("The code repository file %1 cannot be longer than 2 MB "
+                                                     "(2,097,152 bytes); with this change it would be ")
+                                          .arg(big)),
+                     qPrintable(shown));
+        }
+        QCOMPARE(readBytes(big).size(), RepositoryFile::maxFileSize - 200 + 25);
     }
 
     // A command that changes the tree while a new fragment's name is being

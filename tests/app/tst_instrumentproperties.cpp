@@ -7,6 +7,7 @@
 #include "app/instruments/istatementwindow.h"
 #include "app/widgets/errorreporter.h"
 #include "core/csound/documentdata.h"
+#include "core/csound/instrumentdata.h"
 #include "core/document/textfiles.h"
 #include "core/system/files.h"
 #include "core/document/document.h"
@@ -15,6 +16,7 @@
 #include "inputboxes.h"
 #include "instrumentsupport.h"
 #include "nonregularfiles.h"
+#include "sidefileshapes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -99,6 +101,7 @@ class tst_instrumentproperties : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     Answers m_answers;
+    bool m_busyUnderBox = false;
     InputBoxes m_inputs;
 
     QString writeDocument(const QString &name, const QByteArray &bytes)
@@ -118,6 +121,11 @@ private Q_SLOTS:
     {
         m_answers = Answers();
         m_answers.install(m_dir.path());
+        m_busyUnderBox = false;
+        m_answers.whileShown = [this](const MessageBoxes::Box &) {
+            if (QGuiApplication::overrideCursor())
+                m_busyUnderBox = true;
+        };
         m_inputs = InputBoxes();
         m_inputs.install();
         for (const QString &f : QDir(m_dir.path()).entryList({QStringLiteral("*.xml"), QStringLiteral("*.orc"),
@@ -128,6 +136,10 @@ private Q_SLOTS:
     {
         Answers::uninstall();
         InputBoxes::uninstall();
+        // The busy pointer shows while the data is read or stored, never
+        // over a question, and goes with the work.
+        QVERIFY(!m_busyUnderBox);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // A new instrument in a saved orchestra without data: the tree, the
@@ -384,10 +396,17 @@ private Q_SLOTS:
         wide += "</instruments>";
         QTest::addRow("200,000 instruments")
             << wide
-            << QStringLiteral("The stored data cannot be read: it is %1 MB long, and stored data is never longer "
-                              "than %2 MB. It is left as it is.")
-                   .arg(double(wide.size()) / (1024 * 1024), 0, 'f', 1)
-                   .arg(DocumentData::maxBlockSize / (1024 * 1024));
+            << QStringLiteral("The stored data cannot be read: it is %1 bytes long, and stored data is never longer "
+                              "than 4 MB (4,194,304 bytes). It is left as it is.")
+                   .arg(QLocale(QLocale::English).toString(wide.size()));
+        QTest::addRow("one byte longer than the limit")
+            << "<instruments><!--" + QByteArray(DocumentData::maxBlockSize - 33, 'c') + "--></instruments>"
+            << "The stored data cannot be read: it is 4,194,305 bytes long, and stored data is never longer than "
+               "4 MB (4,194,304 bytes). It is left as it is.";
+        QTest::addRow("Latin-1 bytes without a declaration")
+            << QByteArray("<instruments><instr number=\"1\" name=\"Caf\xE9\"/></instruments>")
+            << "The stored data cannot be read: line 1 holds bytes that are not UTF-8, and it declares no other "
+               "encoding. It is left as it is.";
         QTest::addRow("entity bomb")
             << QByteArray("<!DOCTYPE instruments [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
                           "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><instruments><instr number=\"1\" "
@@ -474,6 +493,14 @@ private Q_SLOTS:
                                   << "unit=\"Beats\" variable=\"i\"/>";
         QTest::addRow("minimum above maximum is kept") << "[p3]  Duration" << "Min" << "1000" << ""
                                                        << "format=\"0\" min=\"1000\" max=\"100\"";
+        QTest::addRow("minimum beyond the largest number")
+            << "[p3]  Duration" << "Min" << "-2e308"
+            << "The Min \"-2e308\" is beyond the largest number there is (1.79769313486232E+308)." << "";
+        QTest::addRow("maximum beyond the largest number")
+            << "[p3]  Duration" << "Max" << "1e309"
+            << "The Max \"1e309\" is beyond the largest number there is (1.79769313486232E+308)." << "";
+        QTest::addRow("17 digits are stored as typed")
+            << "[p3]  Duration" << "Max" << "0.12345678901234568" << "" << "min=\"0\" max=\".12345678901234568\"";
     }
     void leavingANodeChecks()
     {
@@ -597,25 +624,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<int>("reports");      // boxes at every load: what cannot be read
+        QTest::addColumn<QStringList>("read"); // what any reader of XML finds after every OK; empty: not looked at
         QTest::addRow("instrument inside a kept one")
             << QByteArray("<instruments><instr number=\"x\"><instr number=\"2\"/></instr></instruments>")
-            << QStringList{};
+            << QStringList{} << 1 << QStringList{};
         QTest::addRow("kept ones first and last")
             << QByteArray("<instruments><instr number=\"x\"><instr number=\"2\"/></instr><instr number=\"3\"/>"
                           "<instr number=\"3\"><instr number=\"4\"/></instr></instruments>")
-            << QStringList{QStringLiteral("[instr 3]")};
+            << QStringList{QStringLiteral("[instr 3]")} << 1 << QStringList{};
         QTest::addRow("processing instructions")
             << QByteArray("<?m\xEF\xBF\xBD?><instruments><instr number=\"1\"/><instr number=\"x\">"
                           "<?m\x7F?></instr></instruments><?m\xEF\xBF\xBD?>")
-            << QStringList{QStringLiteral("[instr 1]")};
+            << QStringList{QStringLiteral("[instr 1]")} << 1 << QStringList{};
         QTest::addRow("Latin-1 side file")
-            << QByteArray("<?m\xFF?><instruments><instr number=\"x\" name=\"\xE9\"/></instruments>")
-            << QStringList{};
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><?m\xFF?><instruments><instr number=\"x\" "
+                          "name=\"\xE9\"/></instruments>")
+            << QStringList{} << 1 << QStringList{"m\u00ff ", "instruments", "instr number=x name=\u00e9"};
+        QTest::addRow("Latin-1 name")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<instruments>\r\n"
+                          "<instr number=\"1\" name=\"Caf\xE9\"/>\r\n</instruments>\r\n")
+            << QStringList{QStringLiteral("[instr 1] Caf\u00e9")} << 0
+            << QStringList{"instruments", "instr number=1 name=Caf\u00e9"};
+        QTest::addRow("Latin-1 whose bytes are also UTF-8")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<instruments>\r\n"
+                          "<instr number=\"1\" name=\"A\xC3\xA9" "B\"/>\r\n</instruments>\r\n")
+            << QStringList{QStringLiteral("[instr 1] A\u00C3\u00A9" "B")} << 0
+            << QStringList{"instruments", "instr number=1 name=A\u00C3\u00A9" "B"};
+        // Beyond the largest number: refused at the read, and the instrument
+        // kept as it was; more digits than 15: each stored as itself.
+        QTest::addRow("numbers out of range and of 17 digits")
+            << QByteArray("<instruments>\r\n<instr number=\"1\" name=\"wide\">\r\n"
+                          "<p number=\"1\" format=\"0\" min=\"-2e308\" max=\"1e309\"/>\r\n</instr>\r\n"
+                          "<instr number=\"2\">\r\n<p number=\"1\" format=\"0\" min=\"0.1234567890123456789\" "
+                          "max=\"4.9406564584124654E-324\"/>\r\n</instr>\r\n</instruments>\r\n")
+            << QStringList{QStringLiteral("[instr 2]"), QStringLiteral("  [p1] ")} << 1
+            << QStringList{"instruments", "instr number=2", "p number=1 format=0 min=.12345678901234568 "
+                                                            "max=4.94065645841247E-324",
+                           "instr number=1 name=wide", "p number=1 format=0 min=-2e308 max=1e309"};
     }
     void okWithNothingChangedKeepsTheSideFile()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, tree);
+        QFETCH(int, reports);
+        QFETCH(QStringList, read);
         const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 1\nendin\n");
         const QString side = m_dir.filePath(QStringLiteral("song.xml"));
         writeFile(side, bytes);
@@ -644,11 +697,78 @@ private Q_SLOTS:
             QVERIFY2(seen, qPrintable(QString::number(round) + QLatin1Char(' ') + m_answers.texts().join(QLatin1Char('|'))));
             QVERIFY2(stored, qPrintable(m_answers.texts().join(QLatin1Char('|'))));
             // The report of what cannot be read, at every load alike.
-            QCOMPARE(m_answers.boxes.size(), 1);
+            QCOMPARE(m_answers.boxes.size(), reports);
+            // The file means to every reader what it meant to the program.
+            if (!read.isEmpty())
+                QCOMPARE(readByAnyReader(readBytes(side)), read);
             if (round == 1)
                 first = readBytes(side);
             else
                 QCOMPARE(readBytes(side), first);
+        }
+    }
+
+    // Generated side files in the encodings people and programs write them
+    // in: OK with nothing changed, five times over, stores bytes that every
+    // reader of XML reads as the program does, and that load as the first
+    // load did; from the second OK on, the same bytes.
+    void generatedSideFilesSurviveFiveStores_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        SideFileShapes shapes(1969);
+        for (const char *encoding : {"UTF-8", "ISO-8859-1", "windows-1252", "US-ASCII", "UTF-16"}) {
+            for (int i = 0; i < 16;) {
+                const QByteArray bytes = shapes.file(QString::fromLatin1(encoding));
+                // The node shown first is checked when OK leaves it: an
+                // instrument numbered below 1 there is refused, whatever
+                // the encoding, so such files show nothing here.
+                QString text;
+                QString why;
+                DocumentData::decodeBlock(bytes, &text, &why);
+                const InstrumentData::Loaded loaded = InstrumentData::loadInstruments(text);
+                if (!loaded.instruments.isEmpty() && loaded.instruments.first().number < 1)
+                    continue;
+                QTest::addRow("%s %d", encoding, i++) << bytes;
+            }
+        }
+    }
+    void generatedSideFilesSurviveFiveStores()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString orc = writeDocument(QStringLiteral("song.orc"), "instr 1\nendin\n");
+        const QString side = m_dir.filePath(QStringLiteral("song.xml"));
+        writeFile(side, bytes);
+        EditorControl editor;
+        editor.setRawText("instr 1\nendin\n");
+        Document document;
+        document.setPath(orc);
+        document.setFile(FileSaving::identityOf(orc));
+        document.setType(DocTypes::TypeOrchestra);
+        DocumentDataStore store(&document, &editor);
+        const auto loaded = [&store] {
+            QStringList out;
+            Properties d(&store);
+            out << d.unreadable();
+            for (const Instrument &ins : d.instruments())
+                out << InstrumentData::instrumentXml(ins);
+            return out;
+        };
+        const QStringList first = loaded();
+        QVERIFY2(first.first().isEmpty(), qPrintable(first.first()));
+        QByteArray stored;
+        for (int round = 1; round <= 5; ++round) {
+            {
+                Properties d(&store);
+                d.store();
+                QVERIFY2(d.result() == QDialog::Accepted, qPrintable(m_answers.texts().join(QLatin1Char('|'))));
+            }
+            const QByteArray now = readBytes(side);
+            QCOMPARE(readByTheProgram(now), readByAnyReader(now));
+            QCOMPARE(loaded(), first);
+            if (round == 1)
+                stored = now;
+            else
+                QCOMPARE(now, stored);
         }
     }
 

@@ -372,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(repo.fragmentNames(file).isEmpty());
         QCOMPARE(repo.problems().size(), 1);
         QVERIFY2(repo.problems().first().contains(QStringLiteral("line 3")), qPrintable(repo.problems().first()));
-        QCOMPARE(int(repo.addFragment(file, QStringLiteral("x"), {}).outcome), int(CodeRepository::Outcome::Failed));
+        QCOMPARE(int(repo.addFragment(file, QStringLiteral("x"), {}).outcome), int(CodeRepository::Outcome::FileRefused));
         QCOMPARE(readBytes(path), QByteArray("[ok]\nCode=1\nthis line is no entry\n"));
     }
 
@@ -388,10 +388,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("codeBytes");
         QTest::addColumn<QString>("why"); // "" read; @ the file
         const auto tooLong = [](qint64 bytes) {
-            return QStringLiteral("The code repository file @ cannot be read: it is %1 MB long, and a code "
-                                  "repository file is never longer than %2 MB. It is left as it is.")
-                .arg(double(bytes) / (1024 * 1024), 0, 'f', 1)
-                .arg(RepositoryFile::maxFileSize / (1024 * 1024));
+            return QStringLiteral("The code repository file @ cannot be read: it is %1 bytes long, and a code "
+                                  "repository file is never longer than 2 MB (2,097,152 bytes). It is left as it is.")
+                .arg(QLocale(QLocale::English).toString(bytes));
         };
         const QString tooMany = QStringLiteral("The code repository file @ cannot be read: it holds more than %1 "
                                                "code fragments, which no code repository file does. It is left as "
@@ -400,6 +399,10 @@ private Q_SLOTS:
         const int most = int(RepositoryFile::maxFragments);
         // "[Fn]\nCode=" and "\n" around each fragment's code.
         const int oneLong = int(RepositoryFile::maxFileSize) - 20;
+        QTest::addRow("one byte too long")
+            << false << 1 << int(RepositoryFile::maxFileSize) - 10
+            << "The code repository file @ cannot be read: it is 2,097,153 bytes long, and a code repository file is "
+               "never longer than 2 MB (2,097,152 bytes). It is left as it is.";
         QTest::addRow("one fragment too long") << false << 1 << oneLong + 21 << tooLong(oneLong + 21 + 11);
         QTest::addRow("one fragment too long, shipped") << true << 1 << oneLong + 21 << tooLong(oneLong + 21 + 11);
         QTest::addRow("one fragment too many") << false << most + 1 << 1 << tooMany;
@@ -427,14 +430,15 @@ private Q_SLOTS:
             QVERIFY(repo.problems().isEmpty());
             QCOMPARE(repo.fragmentNames(file).size(), fragments);
             QCOMPARE(repo.fragment(file, QStringLiteral("F0")).code.size(), codeBytes);
-            // Full: a change that would go beyond the limits is refused.
-            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::Failed));
+            // Full: a change that would go beyond the limits is refused,
+            // by the file itself.
+            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::FileRefused));
             QVERIFY2(added.message.contains(QStringLiteral("cannot")), qPrintable(added.message));
         } else {
             why.replace(QLatin1Char('@'), path);
             QCOMPARE(repo.problems(), QStringList{why});
             QVERIFY(repo.fragmentNames(file).isEmpty());
-            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::Failed));
+            QCOMPARE(int(added.outcome), int(CodeRepository::Outcome::FileRefused));
             QCOMPARE(added.message, why);
         }
         QCOMPARE(readBytes(path), bytes);

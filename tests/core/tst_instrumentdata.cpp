@@ -1,10 +1,11 @@
 // The stored instrument data: the exact text written (golden file), what
 // reading it gives back, and stored data the program did not write.
 #include "core/csound/instrumentdata.h"
+#include "core/csound/blockbytes.h"
 #include "core/csound/documentdata.h"
+#include "sidefileshapes.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -89,132 +90,6 @@ QStringList describe(const QList<Instrument> &list)
         out << describe(ins);
     return out;
 }
-
-// Side files as people and other programs leave them: "instr" elements good
-// and bad (a number that is none, one stored twice, a p-field that cannot
-// be read), nested in each other and in other elements, among comments,
-// processing instructions and text, before and after the root too, with
-// values holding every character that needs care.
-class SideFileShapes
-{
-public:
-    explicit SideFileShapes(quint32 seed) : m_random(seed) {}
-
-    QString block()
-    {
-        QString out;
-        if (chance(4))
-            out += QStringLiteral("<?xml version=\"1.0\"?>\r\n");
-        out += misc();
-        out += QStringLiteral("<instruments>");
-        const int n = pick(5);
-        for (int i = 0; i < n; ++i)
-            out += child(0);
-        out += QStringLiteral("</instruments>");
-        out += misc();
-        return out;
-    }
-
-private:
-    int pick(int n) { return int(m_random.bounded(n)); }
-    bool chance(int n) { return pick(n) == 0; }
-
-    // A value for an attribute between the given quotes: the other quote
-    // stands as it is, this one as its reference.
-    QString value(QChar quote = QLatin1Char('"'))
-    {
-        static const QStringList parts{
-            QStringLiteral("a"), QStringLiteral("&amp;"), QStringLiteral("&lt;"), QStringLiteral(">"),
-            QStringLiteral("&quot;"), QStringLiteral("'"), QStringLiteral("?"), QStringLiteral("&#9;"),
-            QStringLiteral("&#10;"), QStringLiteral("&#13;"), QStringLiteral("\t"), QStringLiteral(" "),
-            QStringLiteral("\uFFFD"), QStringLiteral("\u007F"), QStringLiteral("\u0085"), QStringLiteral("\u00e9"),
-            QStringLiteral("\U0001D11E"), QStringLiteral("&#63;")};
-        QString out;
-        const int n = pick(4);
-        for (int i = 0; i < n; ++i) {
-            const QString part = parts.at(pick(int(parts.size())));
-            out += part == QString(quote) ? QStringLiteral("&apos;") : part;
-        }
-        return out;
-    }
-    QString number()
-    {
-        static const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                         QStringLiteral("x"), QStringLiteral("-4"), QStringLiteral(" 2 ")};
-        return numbers.at(pick(int(numbers.size())));
-    }
-    QString misc()
-    {
-        QString out;
-        const int n = pick(3);
-        for (int i = 0; i < n; ++i) {
-            switch (pick(4)) {
-            case 0:
-                out += QStringLiteral("<!-- ") + QStringLiteral("c\u00e9\uFFFD").left(pick(4)) + QStringLiteral(" -->");
-                break;
-            case 1:
-                out += QStringLiteral("<?m\uFFFD?>");
-                break;
-            case 2:
-                out += QStringLiteral("<?m\u007F?>");
-                break;
-            default:
-                out += QStringLiteral("<?pi d\uFFFD \u0085?>");
-                break;
-            }
-            if (chance(2))
-                out += QStringLiteral("\r\n");
-        }
-        return out;
-    }
-    QString child(int depth)
-    {
-        switch (depth > 3 ? 3 : pick(6)) {
-        case 0:
-        case 1: {
-            QString out = QStringLiteral("<instr");
-            if (!chance(6))
-                out += QStringLiteral(" number=\"") + number() + QLatin1Char('"');
-            if (chance(2))
-                out += QStringLiteral(" name=\"") + value() + QLatin1Char('"');
-            if (chance(3))
-                out += QStringLiteral(" description='") + value(QLatin1Char('\'')) + QLatin1Char('\'');
-            const int n = pick(4);
-            if (n == 0)
-                return out + QStringLiteral("/>");
-            out += QLatin1Char('>');
-            for (int i = 0; i < n; ++i)
-                out += child(depth + 1);
-            return out + QStringLiteral("</instr>");
-        }
-        case 2: {
-            QString out = QStringLiteral("<p number=\"") + (chance(8) ? QStringLiteral("y") : number())
-                          + QLatin1Char('"');
-            if (chance(2))
-                out += QStringLiteral(" name=\"") + value() + QLatin1Char('"');
-            if (chance(4))
-                out += QStringLiteral(" format=\"") + (chance(3) ? QStringLiteral("300") : QStringLiteral("1"))
-                       + QLatin1Char('"');
-            if (chance(4))
-                out += QStringLiteral(" other=\"") + value() + QLatin1Char('"');
-            return out + QStringLiteral("/>");
-        }
-        case 3:
-            return misc() + (chance(2) ? QStringLiteral(" t\u00e9xt &amp; ") : QString());
-        case 4:
-            return QStringLiteral("<![CDATA[a < b]]>");
-        default: {
-            QString out = QStringLiteral("<group>");
-            const int n = pick(3);
-            for (int i = 0; i < n; ++i)
-                out += child(depth + 1);
-            return out + QStringLiteral("</group>");
-        }
-        }
-    }
-
-    QRandomGenerator m_random;
-};
 
 // What the Instrument Properties dialog stores when OK is pressed with
 // nothing changed: the instruments it read and the elements it kept, merged
@@ -408,12 +283,14 @@ private Q_SLOTS:
                    + QStringLiteral("</instr></instruments>")
             << "The stored data cannot be read: an instrument in it has more than 2000 p-fields, which no "
                "instrument has. It is left as it is.";
-        QTest::addRow("longer than the limit")
-            << QStringLiteral("<instruments><!--") + QString(DocumentData::maxBlockSize, QLatin1Char('x'))
-                   + QStringLiteral("--></instruments>")
-            << QStringLiteral("The stored data cannot be read: it is %1.0 MB long, and stored data is never longer "
-                              "than %1 MB. It is left as it is.")
-                   .arg(DocumentData::maxBlockSize / (1024 * 1024));
+        // One character over the limit: the figures differ.
+        const QString oneOver = QStringLiteral("<instruments><!--")
+                                + QString(DocumentData::maxBlockSize - 33, QLatin1Char('x'))
+                                + QStringLiteral("--></instruments>");
+        QTest::addRow("one character longer than the limit")
+            << oneOver
+            << "The stored data cannot be read: it is 4,194,305 characters long, and stored data is never longer "
+               "than 4,194,304 characters. It is left as it is.";
         const QString doctype = QStringLiteral("The stored data cannot be read: it holds a document type declaration "
                                                "(<!DOCTYPE>), which stored data never has. It is left as it is.");
         QString bomb = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE instruments [\n<!ENTITY a0 \"lol\">\n");
@@ -534,6 +411,48 @@ private Q_SLOTS:
         for (int round = 2; round <= 5; ++round) {
             stored = storedUnchanged(stored, &why);
             QCOMPARE(stored, first);
+        }
+    }
+
+    // Side files in the encodings people and programs write them in, their
+    // declarations naming them (UTF-8 by default): the program reads each
+    // as every reader of XML does, and OK with nothing changed, five times
+    // over, writes bytes that read back as they were read, to the program
+    // and to every other reader alike (a character the encoding cannot
+    // hold as its reference), the same bytes after every store; every
+    // number read is stored as itself, and one beyond the largest number
+    // is refused at the read, its instrument kept as it was stored.
+    void sideFilesMeanTheSameToEveryReader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        SideFileShapes shapes(7702);
+        for (const char *encoding : {"UTF-8", "ISO-8859-1", "windows-1252", "US-ASCII", "UTF-16", "UTF-16BE"})
+            for (int i = 0; i < 60; ++i)
+                QTest::addRow("%s %d", encoding, i) << shapes.file(QString::fromLatin1(encoding));
+    }
+    void sideFilesMeanTheSameToEveryReader()
+    {
+        QFETCH(QByteArray, bytes);
+        QString text;
+        QString why;
+        QVERIFY2(DocumentData::decodeBlock(bytes, &text, &why), qPrintable(why));
+        QCOMPARE(readByTheProgram(bytes), readByAnyReader(bytes));
+        const QStringList read = loadedText(text);
+        QVERIFY2(read.first().isEmpty(), qPrintable(read.first()));
+        QByteArray stored = bytes;
+        QByteArray first;
+        for (int round = 1; round <= 5; ++round) {
+            QVERIFY2(DocumentData::decodeBlock(stored, &text, &why), qPrintable(why));
+            const QString merged = storedUnchanged(text, &why);
+            QVERIFY2(!merged.isEmpty(), qPrintable(why));
+            QVERIFY2(DocumentData::encodeBlock(merged, &stored, &why), qPrintable(why));
+            QCOMPARE(readByTheProgram(stored), readByAnyReader(stored));
+            QVERIFY2(DocumentData::decodeBlock(stored, &text, &why), qPrintable(why));
+            QCOMPARE(loadedText(text), read);
+            if (round == 1)
+                first = stored;
+            else
+                QCOMPARE(stored, first);
         }
     }
 

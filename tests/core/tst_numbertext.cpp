@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 #include <cmath>
 
 class tst_numbertext : public QObject
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void toWhole();
     void format_data();
     void format();
+    void formatExact_data();
+    void formatExact();
     void randomSequence();
 };
 
@@ -232,6 +236,30 @@ void tst_numbertext::format()
     bool ok = false;
     QCOMPARE(NumberText::toNumber(written, &ok), NumberText::toNumber(NumberText::format(value)));
     QVERIFY(ok);
+}
+
+// The exact form: the plain form wherever 15 digits give the number back,
+// more digits where they do not; every value reads back as itself.
+void tst_numbertext::formatExact_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("written");
+    QTest::addRow("half") << 0.5 << ".5";
+    QTest::addRow("very large") << 1e20 << "1E+20";
+    QTest::addRow("fifteen digits hold it") << 0.1 << ".1";
+    QTest::addRow("a sum that needs seventeen") << 0.1 + 0.2 << ".30000000000000004";
+    QTest::addRow("a third, sixteen") << 1.0 / 3 << ".3333333333333333";
+    QTest::addRow("negative, sixteen") << -98765.432109876543 << "-98765.43210987654";
+    QTest::addRow("the largest number") << std::numeric_limits<double>::max() << "1.7976931348623157E+308";
+    QTest::addRow("the smallest number") << std::numeric_limits<double>::denorm_min() << "4.94065645841247E-324";
+}
+
+void tst_numbertext::formatExact()
+{
+    QFETCH(double, value);
+    QFETCH(QString, written);
+    QCOMPARE(NumberText::formatExact(value), written);
+    QCOMPARE(NumberText::leadingNumber(written), value);
 }
 
 // One seed gives one sequence; every fraction lies in [0, 1).

@@ -1,5 +1,8 @@
 #include "app/instruments/documentdatastore.h"
+#include "app/widgets/busycursor.h"
 
+#include "core/base/sizetext.h"
+#include "core/csound/blockbytes.h"
 #include "core/csound/documentdata.h"
 #include "core/document/document.h"
 #include "core/document/textfiles.h"
@@ -16,17 +19,33 @@ using namespace Platform;
 namespace {
 const QString kSection = DocumentData::sectionName.toString();
 
-// Writes the side file of the document, never more open than the
-// document's file as it was read, never through a link or into another
-// user's file. What is at the name refuses the write (a link, another
-// user's file, a folder), and so does a failure of the system (no room, no
-// permission): *refusal says why. Neither is a fault of the program's.
+// Writes the side file of the document in the encoding its declaration
+// names, never more open than the document's file as it was read, never
+// through a link or into another user's file. What is at the name refuses
+// the write (a link, another user's file, a folder), and so does a failure
+// of the system (no room, no permission): *refusal says why. Neither is a
+// fault of the program's.
 bool writeReported(const QString &path, const QString &text, const Document &document, QString *refusal)
 {
     if (path.isEmpty())
         return false;
     QString why;
-    if (TextFiles::write(path, text, TextEncoding::Utf8, &why, document.fileAsRead()))
+    const BusyCursor busy;
+    // In the encoding the block declares, so that every reader of XML
+    // reads what the program reads.
+    QByteArray bytes;
+    if (!DocumentData::encodeBlock(text, &bytes, &why)) {
+        *refusal = why;
+        return false;
+    }
+    // Nothing is stored that the next read refuses.
+    if (bytes.size() > DocumentData::maxBlockSize) {
+        *refusal = QStringLiteral("The data cannot be stored: the side file would be %1 long, and stored data is "
+                                  "never longer than %2. The stored data is left as it is.")
+                       .arg(SizeText::bytes(bytes.size()), SizeText::bytes(DocumentData::maxBlockSize));
+        return false;
+    }
+    if (TextFiles::writeBytes(path, bytes, &why, document.fileAsRead()))
         return true;
     *refusal = why;
     return false;
@@ -61,15 +80,18 @@ QString DocumentDataStore::block(QString *why) const
 
 bool DocumentDataStore::storeElement(const QString &name, const QString &element, QString *reason)
 {
-    QString why;
-    const QString old = block(&why);
-    if (!why.isEmpty()) {
-        *reason = why;
-        return false;
-    }
     QString merged;
-    if (!DocumentData::mergeElement(old, name, element, &merged, reason))
-        return false;
+    {
+        const BusyCursor busy;
+        QString why;
+        const QString old = block(&why);
+        if (!why.isEmpty()) {
+            *reason = why;
+            return false;
+        }
+        if (!DocumentData::mergeElement(old, name, element, &merged, reason))
+            return false;
+    }
     return save(merged, reason);
 }
 
@@ -123,6 +145,7 @@ bool DocumentDataStore::writeSection(const QString &block)
 {
     // The section is part of the document's text: its lines end the
     // document's way.
+    const BusyCursor busy;
     const QString lineBreak = EditorLines::editorLineBreak(m_document->lineEndings());
     const QString content = EditorLines::withLineBreaks(QStringLiteral("\r\n") + block, lineBreak);
     return TagSectionEditing::replaceContent(m_editor, kSection, content);

@@ -1,6 +1,7 @@
 #include "app/instruments/instrumentpropertiesdialog.h"
 
 #include "app/instruments/documentdatastore.h"
+#include "app/widgets/busycursor.h"
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/inputbox.h"
@@ -23,6 +24,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+#include <tuple>
 
 using namespace Platform;
 
@@ -135,18 +140,23 @@ InstrumentPropertiesDialog::InstrumentPropertiesDialog(DocumentDataStore *store,
         child->installEventFilter(this);
     installEventFilter(this);
 
-    QString why;
-    const QString block = m_store->block(&why);
-    const InstrumentData::Loaded loaded = why.isEmpty() ? InstrumentData::loadInstruments(block)
-                                                        : InstrumentData::Loaded();
-    m_unreadable = why.isEmpty() ? loaded.unreadable : why;
-    m_instruments = loaded.instruments;
-    m_kept = loaded.kept;
+    QString loadError;
+    {
+        const BusyCursor busy;
+        QString why;
+        const QString block = m_store->block(&why);
+        const InstrumentData::Loaded loaded = why.isEmpty() ? InstrumentData::loadInstruments(block)
+                                                            : InstrumentData::Loaded();
+        m_unreadable = why.isEmpty() ? loaded.unreadable : why;
+        m_instruments = loaded.instruments;
+        m_kept = loaded.kept;
+        loadError = loaded.error;
+        fillTree();
+    }
     // Stored data that is not what the program writes is told as such: it
     // is no fault of the program's.
-    if (m_unreadable.isEmpty() && !loaded.error.isEmpty())
-        showMessage(loaded.error, MessageIcon::Warning);
-    fillTree();
+    if (m_unreadable.isEmpty() && !loadError.isEmpty())
+        showMessage(loadError, MessageIcon::Warning);
 }
 
 int InstrumentPropertiesDialog::exec()
@@ -347,8 +357,8 @@ bool InstrumentPropertiesDialog::showNode(QTreeWidgetItem *node)
         m_fieldName->setText(f->name);
         m_fieldDescription->setText(f->description);
         m_group->setEditText(f->group);
-        m_minimum->setText(NumberText::format(f->minimum));
-        m_maximum->setText(NumberText::format(f->maximum));
+        m_minimum->setText(NumberText::formatExact(f->minimum));
+        m_maximum->setText(NumberText::formatExact(f->maximum));
         m_format->setCurrentIndex(f->format < m_format->count() ? f->format : -1);
         m_unit->setEditText(f->unit);
         m_variable->setText(f->variable);
@@ -411,6 +421,19 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
             showMessage(QStringLiteral("Invalid variable name. Must begin with letter 'i'."), MessageIcon::Warning);
             return false;
         }
+        // A number beyond what a double holds would not be stored as
+        // itself.
+        const double minimum = NumberText::leadingNumber(m_minimum->text());
+        const double maximum = NumberText::leadingNumber(m_maximum->text());
+        for (const auto &[label, value, box] : {std::tuple{"Min", minimum, m_minimum}, std::tuple{"Max", maximum, m_maximum}}) {
+            if (!std::isfinite(value)) {
+                showMessage(QStringLiteral("The %1 \"%2\" is beyond the largest number there is (%3).")
+                                .arg(QLatin1String(label), box->text(),
+                                     NumberText::format(std::numeric_limits<double>::max())),
+                            MessageIcon::Warning);
+                return false;
+            }
+        }
         Instrument *ins = instrumentByKey(nodeKey(node->parent()));
         PField *f = ins ? ins->fieldByKey(key) : nullptr;
         if (!f)
@@ -418,8 +441,8 @@ bool InstrumentPropertiesDialog::saveNode(const QString &key)
         f->name = m_fieldName->text();
         f->description = m_fieldDescription->text();
         f->group = m_group->currentText();
-        f->minimum = NumberText::leadingNumber(m_minimum->text());
-        f->maximum = NumberText::leadingNumber(m_maximum->text());
+        f->minimum = minimum;
+        f->maximum = maximum;
         if (m_format->currentIndex() >= 0)
             f->format = quint8(m_format->currentIndex());
         f->unit = m_unit->currentText();
@@ -555,7 +578,11 @@ void InstrumentPropertiesDialog::store()
     if (!saveNode(m_currentKey))
         return;
     QList<int> unsorted;
-    const QString xml = InstrumentData::instrumentsXml(m_instruments, m_kept, &unsorted);
+    QString xml;
+    {
+        const BusyCursor busy;
+        xml = InstrumentData::instrumentsXml(m_instruments, m_kept, &unsorted);
+    }
     for (int i = 0; i < unsorted.size(); ++i)
         showMessage(QStringLiteral("Error while sorting p-fields: non-consecutive items."), MessageIcon::Critical);
     QString reason;

@@ -1,5 +1,6 @@
 #include "app/repository/coderepositorywindow.h"
 
+#include "app/widgets/busycursor.h"
 #include "app/widgets/controlhelpers.h"
 #include "app/widgets/desktopintegration.h"
 #include "app/widgets/filedialogs.h"
@@ -311,8 +312,12 @@ int CodeRepositoryWindow::fileOf(const QTreeWidgetItem *item)
 void CodeRepositoryWindow::prepareContent()
 {
     endNameEdit();
-    m_repository = std::make_unique<CodeRepository>(m_folders, CodeRepository::loginName());
-    const QStringList problems = m_repository->problems();
+    QStringList problems;
+    {
+        const BusyCursor busy;
+        m_repository = std::make_unique<CodeRepository>(m_folders, CodeRepository::loginName());
+        problems = m_repository->problems();
+    }
     // Shown as the window opens, before it has become the active one: the
     // box is this window's, which comes up in front after it.
     const MessageBoxOwner owner(this);
@@ -379,6 +384,7 @@ void CodeRepositoryWindow::buildTree()
     endNameEdit();
     m_editing = nullptr;
     m_oldName.clear();
+    const BusyCursor busy;
     const QList<RepositoryNode> nodes = m_repository->tree(m_view);
     m_quiet = true;
     m_tree->setUpdatesEnabled(false);
@@ -589,7 +595,7 @@ void CodeRepositoryWindow::finishNameEdit(bool cancelled)
         }
         return;
     }
-    if (result.outcome == CodeRepository::Outcome::Failed) {
+    if (result.outcome == CodeRepository::Outcome::Failed || result.outcome == CodeRepository::Outcome::FileRefused) {
         Platform::showMessage(withReason(QStringLiteral("Error adding code fragment."), result.message),
                               Platform::MessageIcon::Critical);
         if (!oldName.isEmpty())
@@ -714,7 +720,10 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
         path = m_repository->file(fileOf(item)).userPath();
         result = m_repository->saveFragment(fileOf(item), name, fragment);
     }
-    if (!result.ok()) {
+    if (result.outcome == CodeRepository::Outcome::FileRefused) {
+        // The file's own refusal is the whole reason.
+        Platform::showMessage(result.message, Platform::MessageIcon::Critical);
+    } else if (!result.ok()) {
         Platform::showMessage(withReason(QStringLiteral("Error while saving '") + name + QStringLiteral("'. Check if ")
                                              + path
                                              + QStringLiteral(" is around 64K. In that case you'll have to rename it "

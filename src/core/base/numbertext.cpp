@@ -225,19 +225,36 @@ bool toWhole(QStringView text, int low, int high, int *result)
     return true;
 }
 
-QString format(double value)
+namespace {
+
+QString plainForm(double value, int digits)
 {
     if (value == 0)
         return QStringLiteral("0");
     if (!std::isfinite(value))
         return QLocale::c().toString(value);
-    QString s = QLocale::c().toString(value, 'g', 15);
+    QString s = QLocale::c().toString(value, 'g', digits);
     // Qt writes the exponent as e+20; the program writes E+20.
     s.replace(QLatin1Char('e'), QLatin1Char('E'));
     if (s.startsWith(QLatin1String("0.")))
         s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0.")))
         s.remove(1, 1);
+    return s;
+}
+
+} // namespace
+
+QString format(double value)
+{
+    return plainForm(value, 15);
+}
+
+QString formatExact(double value)
+{
+    QString s = plainForm(value, 15);
+    for (int digits = 16; digits <= 17 && std::isfinite(value) && toNumber(s) != value; ++digits)
+        s = plainForm(value, digits);
     return s;
 }
 

@@ -46,5 +46,10 @@ bool toWhole(QStringView text, int low, int high, int *result);
 // for sizes below 1 (.5, -.25), a leading minus for negative numbers, and
 // the exponent form ("1E+20", "1E-20") for very large or very small sizes.
 QString format(double value);
+// The plain form of format() with as many significant digits as the value
+// needs to be read back as itself (leadingNumber, toNumber): the same text
+// as format() for every value 15 digits hold, up to 17 for the others. A
+// value that is not finite gives format()'s text.
+QString formatExact(double value);
 
 } // namespace NumberText

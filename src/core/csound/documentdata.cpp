@@ -1,6 +1,9 @@
 #include "core/csound/documentdata.h"
 
+#include "core/csound/blockbytes.h"
+
 #include "core/base/messagetext.h"
+#include "core/base/sizetext.h"
 #include "core/document/tagsections.h"
 #include "core/system/files.h"
 #include "core/system/pathparts.h"
@@ -75,30 +78,39 @@ std::optional<char32_t> characterNotHeld(const QString &text)
 
 namespace {
 
-QString sizeReason(qint64 length)
+// The reason a block of the length cannot be read (in bytes for a side
+// file, in characters for a block of text), or empty.
+QString sizeReason(qint64 length, bool inBytes)
 {
     if (length <= maxBlockSize)
         return QString();
-    return QStringLiteral("it is %1 MB long, and stored data is never longer than %2 MB")
-        .arg(double(length) / (1024 * 1024), 0, 'f', 1)
-        .arg(maxBlockSize / (1024 * 1024));
+    if (inBytes)
+        return QStringLiteral("it is %1 long, and stored data is never longer than %2")
+            .arg(SizeText::bytes(length), SizeText::bytes(maxBlockSize));
+    return QStringLiteral("it is %1 characters long, and stored data is never longer than %2 characters")
+        .arg(SizeText::count(length), SizeText::count(maxBlockSize));
+}
+
+QString sizeSentence(const QString &reason)
+{
+    if (reason.isEmpty())
+        return QString();
+    return QStringLiteral("The stored data cannot be read: %1. It is left as it is.").arg(reason);
 }
 
 } // namespace
 
 QString sizeRefusal(qint64 length)
 {
-    const QString reason = sizeReason(length);
-    if (reason.isEmpty())
-        return QString();
-    return QStringLiteral("The stored data cannot be read: %1. It is left as it is.").arg(reason);
+    return sizeSentence(sizeReason(length, true));
 }
 
 BlockReader::BlockReader(const QString &block)
     : m_xml(block.size() > maxBlockSize ? QString() : block)
 {
     m_xml.setNamespaceProcessing(false);
-    refuse(sizeReason(block.size()), sizeRefusal(block.size()));
+    const QString tooLong = sizeReason(block.size(), false);
+    refuse(tooLong, sizeSentence(tooLong));
 }
 
 bool BlockReader::refuse(const QString &reason, const QString &sentence)
@@ -196,9 +208,11 @@ QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStr
             *why = tooLarge;
         return QString();
     }
-    QString text;
+    QByteArray bytes;
     QString error;
-    if (!Files::readTextFile(side, text, nullptr, &error)) {
+    QString text;
+    // In the encoding the file declares, as every reader of XML reads it.
+    if (!Files::readFileBytes(side, bytes, &error) || !decodeBlock(bytes, &text, &error)) {
         if (why)
             *why = error;
         return QString();
@@ -287,26 +301,65 @@ bool mergeElement(const QString &block, const QString &name, const QString &elem
 {
     QString out;
     if (!block.trimmed().isEmpty()) {
-        // Read once at bounded cost before the object model takes it.
-        if (!readable(block, error))
-            return false;
-        QDomDocument doc;
-        if (!doc.setContent(block)) {
-            *error = QStringLiteral("The stored data cannot be read; it is left as it is.");
-            return false;
-        }
-        const QDomNodeList top = doc.childNodes();
-        for (int i = 0; i < top.size(); ++i) {
-            const QDomNode node = top.at(i);
-            if (node.isElement()) {
-                if (node.toElement().tagName() != name) {
+        // One pass, at bounded cost, over the old block: its top-level nodes
+        // other than its element (an XML declaration, comments, processing
+        // instructions) are taken as XML text, in their order, with the
+        // element in their midst as an empty one. Only that short text goes
+        // through the object model, which lays them out as it would have in
+        // the whole block; the element itself is not built.
+        BlockReader reader(block);
+        QXmlStreamReader &xml = reader.xml();
+        QString outside;
+        bool others = false;
+        while (reader.next()) {
+            if (xml.isStartDocument()) {
+                if (xml.documentVersion().isEmpty())
+                    continue;
+                outside += QStringLiteral("<?xml version=\"%1\"").arg(xml.documentVersion());
+                if (!xml.documentEncoding().isEmpty())
+                    outside += QStringLiteral(" encoding=\"%1\"").arg(xml.documentEncoding());
+                if (xml.isStandaloneDocument())
+                    outside += QStringLiteral(" standalone=\"yes\"");
+                outside += QStringLiteral("?>");
+                others = true;
+            } else if (xml.isStartElement() && reader.depth() == 1) {
+                if (xml.qualifiedName() != name) {
                     *error = QStringLiteral("The stored data holds the element <%1>, which cannot be replaced.")
-                                 .arg(node.toElement().tagName());
+                                 .arg(xml.qualifiedName());
                     return false;
                 }
-                continue;
+                outside += QLatin1Char('<') + name + QStringLiteral("/>");
+            } else if (reader.depth() == 0 && xml.isComment()) {
+                outside += QStringLiteral("<!--");
+                outside += xml.text();
+                outside += QStringLiteral("-->");
+                others = true;
+            } else if (reader.depth() == 0 && xml.isProcessingInstruction()) {
+                outside += QStringLiteral("<?");
+                outside += xml.processingInstructionTarget();
+                if (!xml.processingInstructionData().isEmpty()) {
+                    outside += QLatin1Char(' ');
+                    outside += xml.processingInstructionData();
+                }
+                outside += QStringLiteral("?>");
+                others = true;
             }
-            out += formatXml(node, 0);
+        }
+        if (!reader.error().isEmpty()) {
+            *error = reader.error();
+            return false;
+        }
+        if (others) {
+            QDomDocument doc;
+            if (!doc.setContent(outside)) {
+                *error = QStringLiteral("The stored data cannot be read; it is left as it is.");
+                return false;
+            }
+            const QDomNodeList top = doc.childNodes();
+            for (int i = 0; i < top.size(); ++i) {
+                if (!top.at(i).isElement())
+                    out += formatXml(top.at(i), 0);
+            }
         }
     }
     out += element;

@@ -27,8 +27,8 @@ QString sideFilePath(const QString &documentPath);
 // any other gives the empty text): the content of the section
 // "Kantrel" of editorText for a unified document when that content is not
 // empty, else the side file's text when the document has a path and the
-// side file exists. A side file that cannot be read gives the empty text
-// and, in why, the reason.
+// side file exists, read in the encoding it declares (decodeBlock). A side
+// file that cannot be read gives the empty text and, in why, the reason.
 QString readBlock(DocTypes::DocumentType type, const QString &documentPath, QStringView editorText,
                   QString *why = nullptr);
 
@@ -41,8 +41,8 @@ inline constexpr qsizetype maxBlockSize = 4 * 1024 * 1024;
 inline constexpr qsizetype maxElements = 20000;
 inline constexpr int maxDepth = 64;
 
-// The reason a block of the length cannot be read, or empty when the
-// length is within maxBlockSize.
+// The reason a side file of the size in bytes cannot be read, or empty
+// when the size is within maxBlockSize.
 QString sizeRefusal(qint64 length);
 
 // Reads a block token by token in one pass, at a cost linear in its

@@ -48,6 +48,12 @@ PField *Instrument::fieldByKey(const QString &key)
 
 bool Instrument::sortFields()
 {
+    // Already in number order (as read, as stored): nothing to rebuild.
+    bool inOrder = true;
+    for (qsizetype i = 0; i < m_fields.size() && inOrder; ++i)
+        inOrder = m_fields.at(i).number == i + 1;
+    if (inOrder)
+        return true;
     QList<PField> sorted;
     sorted.reserve(m_fields.size());
     for (int i = 1; i <= m_fields.size(); ++i) {

@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -44,6 +46,24 @@ bool readWhole(const QXmlStreamAttributes &a, const QString &name, int low, int 
                  .arg(what, name, text)
                  .arg(low)
                  .arg(high);
+    return false;
+}
+
+// A p-field's "min" or "max", when it is there: the number its text starts
+// with (0 when it starts with none). A number beyond what a double holds
+// ("1e309") could not be stored again as itself: it is refused.
+bool readLimit(const QXmlStreamAttributes &a, const QString &name, double *value, QString *error, const QString &what)
+{
+    if (!a.hasAttribute(name))
+        return true;
+    const QString text = a.value(name).toString();
+    const double number = NumberText::leadingNumber(text);
+    if (std::isfinite(number)) {
+        *value = number;
+        return true;
+    }
+    *error = QStringLiteral("%1 has the %2 \"%3\", which is beyond the largest number there is (%4).")
+                 .arg(what, name, text, NumberText::format(std::numeric_limits<double>::max()));
     return false;
 }
 
@@ -109,10 +129,11 @@ void addField(Record &r, const QXmlStreamAttributes &a)
         }
         f->format = quint8(format);
     }
-    if (a.hasAttribute(QStringLiteral("min")))
-        f->minimum = NumberText::leadingNumber(a.value(QStringLiteral("min")).toString());
-    if (a.hasAttribute(QStringLiteral("max")))
-        f->maximum = NumberText::leadingNumber(a.value(QStringLiteral("max")).toString());
+    if (!readLimit(a, QStringLiteral("min"), &f->minimum, &r.error, what)
+        || !readLimit(a, QStringLiteral("max"), &f->maximum, &r.error, what)) {
+        r.ok = false;
+        return;
+    }
     f->unit = a.value(QStringLiteral("unit")).toString();
     f->variable = a.value(QStringLiteral("variable")).toString();
 }
@@ -319,8 +340,8 @@ QString instrumentXml(const Instrument &instrument)
         textAttribute(out, QLatin1StringView("description"), f.description);
         textAttribute(out, QLatin1StringView("group"), f.group);
         attribute(out, QLatin1StringView("format"), QString::number(f.format));
-        attribute(out, QLatin1StringView("min"), NumberText::format(f.minimum));
-        attribute(out, QLatin1StringView("max"), NumberText::format(f.maximum));
+        attribute(out, QLatin1StringView("min"), NumberText::formatExact(f.minimum));
+        attribute(out, QLatin1StringView("max"), NumberText::formatExact(f.maximum));
         textAttribute(out, QLatin1StringView("unit"), f.unit);
         textAttribute(out, QLatin1StringView("variable"), f.variable);
         out += QStringLiteral("/>") + kBreak;

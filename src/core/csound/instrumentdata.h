@@ -12,7 +12,8 @@
 // DocumentData::BlockReader, within its limits); the stored text is
 // written here, in the block's layout (DocumentData::formatXml): one element
 // per line, each line ending with CR LF, every text value in its escapeXml
-// form, min and max as number text (NumberText::format).
+// form, min and max as number text that reads back as the same number
+// (NumberText::formatExact).
 namespace InstrumentData {
 
 inline constexpr QStringView elementName = u"instruments";
@@ -53,7 +54,8 @@ struct Found {
 // Unreadable when the block is not well-formed or beyond the limits of
 // data. An "instr" number that is not a number on the way, or an "instr"
 // that cannot be read (a p-field without a number, with a format outside 0
-// to 255, two p-fields with one number), is an error.
+// to 255, with a min or max beyond the largest number, two p-fields with one
+// number), is an error.
 Found readInstrument(int number, const QString &block);
 
 // Every instrument of the block in stored order.

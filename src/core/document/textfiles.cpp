@@ -16,7 +16,7 @@ namespace {
 
 using Files::fileError;
 
-bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, FileSaving::Check &check, bool &refused)
+bool writeChecked(const QString &path, const QByteArray &bytes, QString *why, FileSaving::Check &check, bool &refused)
 {
     // A link at the name is not looked through: the writer says what it is.
     const QFileInfo info(path);
@@ -50,17 +50,29 @@ bool writeBytes(const QString &path, const QByteArray &bytes, QString *why, File
 bool write(const QString &path, const QString &text, TextEncoding encoding, QString *error,
            const FileSaving::FileIdentity &document, bool chosen, bool *refused)
 {
+    QByteArray bytes;
+    QString why;
+    if (!path.isEmpty() && !Files::encodeText(text, encoding, bytes, &why)) {
+        if (error)
+            *error = why + QStringLiteral(": ") + path;
+        if (refused)
+            *refused = false;
+        return false;
+    }
+    return writeBytes(path, bytes, error, document, chosen, refused);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error, const FileSaving::FileIdentity &document,
+                bool chosen, bool *refused)
+{
     bool notOurs = false;
     FileSaving::Check check;
     check.document = document;
     check.chosen = chosen;
     QString why;
-    QByteArray bytes;
     if (path.isEmpty())
         why = QStringLiteral("No file name was given");
-    else if (!Files::encodeText(text, encoding, bytes, &why))
-        why += QStringLiteral(": ") + path;
-    else if (writeBytes(path, bytes, &why, check, notOurs))
+    else if (writeChecked(path, bytes, &why, check, notOurs))
         return true;
     if (error)
         *error = why;

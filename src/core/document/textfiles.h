@@ -29,4 +29,9 @@ bool write(const QString &path, const QString &text, TextEncoding encoding = Tex
            QString *error = nullptr, const FileSaving::FileIdentity &document = FileSaving::FileIdentity(),
            bool chosen = false, bool *refused = nullptr);
 
+// The same for bytes already in their encoding.
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                const FileSaving::FileIdentity &document = FileSaving::FileIdentity(), bool chosen = false,
+                bool *refused = nullptr);
+
 } // namespace TextFiles

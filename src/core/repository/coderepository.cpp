@@ -61,12 +61,18 @@ QString takenMessage(const QString &name)
     return QStringLiteral("A code fragment named '%1' is already in this file. Choose another name.").arg(name);
 }
 
+CodeRepository::Result notWritten(const QString &why, bool refused)
+{
+    return {refused ? CodeRepository::Outcome::FileRefused : CodeRepository::Outcome::Failed, why};
+}
+
 // Writes the fragment into the file; a fragment of that name already there
 // is replaced only when replace is set.
 CodeRepository::Result writeInto(RepositoryFile &file, const QString &name, const CodeFragment &fragment, bool replace)
 {
     bool taken = false;
     QString why;
+    bool refused = false;
     const bool written = file.edit(
         [&](IniFile &ini, QString *) {
             taken = !replace && ini.containsSection(name);
@@ -75,11 +81,11 @@ CodeRepository::Result writeInto(RepositoryFile &file, const QString &name, cons
             writeFragment(ini, name, fragment);
             return true;
         },
-        &why);
+        &why, &refused);
     if (taken)
         return {CodeRepository::Outcome::Refused, takenMessage(name)};
     if (!written)
-        return {CodeRepository::Outcome::Failed, why};
+        return notWritten(why, refused);
     return {};
 }
 
@@ -294,6 +300,7 @@ CodeRepository::Result CodeRepository::renameFragment(int file, const QString &o
     bool taken = false;
     bool missing = false;
     QString why;
+    bool refused = false;
     const bool caseOnly = IniFile::sameName(oldName, newName);
     const bool written = m_files[size_t(file)]->edit(
         [&](IniFile &ini, QString *) {
@@ -318,13 +325,13 @@ CodeRepository::Result CodeRepository::renameFragment(int file, const QString &o
             ini.removeSection(oldName);
             return true;
         },
-        &why);
+        &why, &refused);
     if (taken)
         return {Outcome::Refused, takenMessage(newName)};
     if (missing)
         return {Outcome::Failed, QStringLiteral("The code fragment '%1' is no longer in its file.").arg(oldName)};
     if (!written)
-        return {Outcome::Failed, why};
+        return notWritten(why, refused);
     return {};
 }
 
@@ -346,6 +353,7 @@ CodeRepository::Result CodeRepository::saveFragmentTo(const QString &path, const
 CodeRepository::Result CodeRepository::deleteFragment(int file, const QString &name)
 {
     QString why;
+    bool refused = false;
     if (!m_files[size_t(file)]->edit(
             [&](IniFile &ini, QString *reason) {
                 if (ini.removeSection(name))
@@ -353,7 +361,7 @@ CodeRepository::Result CodeRepository::deleteFragment(int file, const QString &n
                 *reason = QStringLiteral("The code fragment '%1' is no longer in its file.").arg(name);
                 return false;
             },
-            &why))
-        return {Outcome::Failed, why};
+            &why, &refused))
+        return notWritten(why, refused);
     return {};
 }

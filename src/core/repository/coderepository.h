@@ -93,6 +93,10 @@ public:
         Done,
         Refused,  // the name cannot be used: message says why
         Failed,   // the file could not be written or read: message says why
+        // The file itself keeps the change out: it cannot be read, it would
+        // go beyond the limits of a repository file, or what stands at its
+        // name is not the user's own file. message says all there is.
+        FileRefused,
     };
     struct Result {
         Outcome outcome = Outcome::Done;

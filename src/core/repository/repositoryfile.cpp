@@ -1,5 +1,6 @@
 #include "core/repository/repositoryfile.h"
 
+#include "core/base/sizetext.h"
 #include "core/document/filesaving.h"
 
 #include "core/settings/settingsstore.h"
@@ -50,11 +51,9 @@ QString RepositoryFile::sizeProblem(const QString &path) const
     const qint64 size = path.isEmpty() ? 0 : QFileInfo(path).size();
     if (size <= maxFileSize)
         return QString();
-    return QStringLiteral("The %1 %2 cannot be read: it is %3 MB long, and a code repository file is never longer "
-                          "than %4 MB. It is left as it is.")
-        .arg(kKind, path)
-        .arg(double(size) / (1024 * 1024), 0, 'f', 1)
-        .arg(maxFileSize / (1024 * 1024));
+    return QStringLiteral("The %1 %2 cannot be read: it is %3 long, and a code repository file is never longer "
+                          "than %4. It is left as it is.")
+        .arg(kKind, path, SizeText::bytes(size), SizeText::bytes(maxFileSize));
 }
 
 QString RepositoryFile::countProblem(const QString &path, const IniFile &contents) const
@@ -92,26 +91,37 @@ QString RepositoryFile::problem() const
 
 void RepositoryFile::writeAtChosenName()
 {
-    m_user->setFileWriter([](const QString &path, const QByteArray &bytes, QString *why) {
+    m_user->setFileWriter([this](const QString &path, const QByteArray &bytes, QString *why) {
         QString error;
-        if (FileSaving::writeBytes(path, bytes, error))
+        FileSaving::Check check;
+        if (FileSaving::writeBytes(path, bytes, error, &check))
             return true;
+        m_refusedAtName = check.replaced;
         *why = error;
         return false;
     });
 }
 
-bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error)
+bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error,
+                          bool *refused)
 {
+    bool ownRefusal = false;
+    m_refusedAtName = false;
+    const auto outcome = [&](bool written) {
+        if (refused)
+            *refused = !written && (ownRefusal || m_refusedAtName);
+        return written;
+    };
     // A file that is not read is not written over either.
-    if (const QString refused = problem(); !refused.isEmpty()) {
+    if (const QString unread = problem(); !unread.isEmpty()) {
         if (error)
-            *error = refused;
-        return false;
+            *error = unread;
+        ownRefusal = true;
+        return outcome(false);
     }
     SettingsStore *shipped = m_shipped.get();
     const QString userPath = m_userPath;
-    return m_user->edit(
+    return outcome(m_user->edit(
         [&](IniFile &ini, QString *why) {
             // The first change of a shipped file starts from its contents.
             if (shipped && !QFileInfo::exists(userPath)) {
@@ -128,15 +138,16 @@ bool RepositoryFile::edit(const std::function<bool(IniFile &ini, QString *why)> 
                 *why = QStringLiteral("The %1 %2 cannot hold more than %3 code fragments.")
                            .arg(kKind, userPath)
                            .arg(maxFragments);
+                ownRefusal = true;
                 return false;
             }
-            if (ini.toBytes().size() > maxFileSize) {
-                *why = QStringLiteral("The %1 %2 cannot be longer than %3 MB.")
-                           .arg(kKind, userPath)
-                           .arg(maxFileSize / (1024 * 1024));
+            if (const qint64 size = ini.toBytes().size(); size > maxFileSize) {
+                *why = QStringLiteral("The %1 %2 cannot be longer than %3; with this change it would be %4 long.")
+                           .arg(kKind, userPath, SizeText::bytes(maxFileSize), SizeText::bytes(size));
+                ownRefusal = true;
                 return false;
             }
             return true;
         },
-        error);
+        error));
 }

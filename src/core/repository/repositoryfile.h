@@ -54,7 +54,12 @@ public:
 
     // Changes the file as one write into the user's copy; false, with the
     // reason in error, when apply refuses or the file cannot be written.
-    bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr);
+    // refused, when given, learns whether the file itself kept the change
+    // out (it cannot be read, the change would take it beyond the limits,
+    // or what stands at a chosen name is not the user's own file), as
+    // against a failure of the system.
+    bool edit(const std::function<bool(IniFile &ini, QString *why)> &apply, QString *error = nullptr,
+              bool *refused = nullptr);
 
 private:
     SettingsStore &reader() const;
@@ -67,4 +72,7 @@ private:
     QString m_shippedPath;
     std::unique_ptr<SettingsStore> m_user;
     std::unique_ptr<SettingsStore> m_shipped;
+    // The last write at a chosen name found what stands there not the
+    // user's own file.
+    bool m_refusedAtName = false;
 };
