@@ -1,6 +1,6 @@
 // The file dialogs as File > Open and File > Save as show them: wide enough
-// for the list's names, sizes and dates uncut, and at the size the user
-// last gave one.
+// for the list's names, sizes, types and dates uncut, and at the size the
+// user last gave one.
 #include "app/mainwindow/mainwindow.h"
 #include "app/widgets/checkedfiledialog.h"
 #include "mainwindowfixture.h"
@@ -20,7 +20,8 @@ class tst_filedialoglayout : public QObject, protected MainWindowFixture
     Q_OBJECT
 
     // A folder of the kinds of entry the list shows: a small file, a big
-    // one with a long name, a folder; all changed late on a December day.
+    // one with a long name, text, a kind of file with a long type name the
+    // program never offers, a folder; all changed late on a December day.
     QString makeFolder()
     {
         const QString folder = m_dir.filePath(QStringLiteral("pieces"));
@@ -28,14 +29,20 @@ class tst_filedialoglayout : public QObject, protected MainWindowFixture
         const QDateTime changed(QDate(2026, 12, 17), QTime(3, 52, 50));
         for (const auto &[name, size] : {std::pair{QStringLiteral("piece.orc"), qint64(600)},
                                          std::pair{QStringLiteral("the whole piece, second take.wav"),
-                                                   qint64(1023) * 1024 * 1024 + 1000}}) {
+                                                   qint64(1023) * 1024 * 1024 + 1000},
+                                         std::pair{QStringLiteral("notes.txt"), qint64(0)},
+                                         std::pair{QStringLiteral("printed score.ps.gz"), qint64(0)}}) {
             QFile file(folder + QLatin1Char('/') + name);
-            if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            if (!file.open(QIODevice::WriteOnly) || (size > 0 && !file.resize(size)))
                 return QString();
+            if (size == 0 && file.write("some words of text\n") < 0)
+                return QString();
+            file.close();
             file.setFileTime(changed, QFileDevice::FileModificationTime);
         }
         return folder;
     }
+    static constexpr int kEntries = 5;
 
     // Shows the dialog on the folder as the user sees it, its list filled,
     // every file shown ("All Files").
@@ -74,8 +81,9 @@ private Q_SLOTS:
         tearDownFixture();
     }
 
-    // Each column is as wide as its widest text, and all of them fit the
-    // list, in each dialog the File menu opens.
+    // Each column is as wide as its widest text (the types of the folder's
+    // own files once it is read), and all of them fit the list, in each
+    // dialog the File menu opens.
     void columnsShowTheirTexts_data()
     {
         QTest::addColumn<QStringList>("item");
@@ -92,21 +100,27 @@ private Q_SLOTS:
         bool asked = false;
         CheckedFileDialog::setHandler([&](CheckedFileDialog &dialog) {
             asked = true;
-            QTreeView *view = shownOn(dialog, folder, 3);
+            QTreeView *view = shownOn(dialog, folder, kEntries);
             QVERIFY(view);
             const QModelIndex root = view->rootIndex();
-            for (int column : {0, 1, 3}) {
+            for (int column : {0, 1, 2, 3}) {
                 QStringList texts;
-                for (int row = 0; row < 3; ++row)
+                for (int row = 0; row < kEntries; ++row)
                     texts << view->model()->index(row, column, root).data().toString();
                 // The texts with the item's margins (the icon too, for the name).
-                const int needed = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column);
-                QVERIFY2(needed <= view->columnWidth(column),
+                const auto needed = [&] {
+                    return static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column);
+                };
+                QTRY_VERIFY2_WITH_TIMEOUT(needed() <= view->columnWidth(column),
                          qPrintable(QStringLiteral("column %1 (%2 px) cuts one of: %3")
                                         .arg(column)
                                         .arg(view->columnWidth(column))
-                                        .arg(texts.join(QStringLiteral(" | ")))));
+                                        .arg(texts.join(QStringLiteral(" | ")))),
+                                          5000);
             }
+            // The names keep room of their own.
+            QVERIFY2(view->columnWidth(0) >= view->fontMetrics().horizontalAdvance(QStringLiteral("w")) * 20,
+                     qPrintable(QString::number(view->columnWidth(0))));
             QVERIFY2(view->header()->length() <= view->viewport()->width(),
                      qPrintable(QStringLiteral("the columns take %1 px of a list %2 px wide")
                                     .arg(view->header()->length())
@@ -128,7 +142,7 @@ private Q_SLOTS:
         QSize first;
         const QSize given(1010, 590);
         CheckedFileDialog::setHandler([&](CheckedFileDialog &dialog) {
-            QVERIFY(shownOn(dialog, folder, 3));
+            QVERIFY(shownOn(dialog, folder, kEntries));
             first = dialog.size();
             dialog.resize(given);
             dialog.reject();
@@ -138,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(first != given);
         QSize next;
         CheckedFileDialog::setHandler([&](CheckedFileDialog &dialog) {
-            QVERIFY(shownOn(dialog, folder, 3));
+            QVERIFY(shownOn(dialog, folder, kEntries));
             next = dialog.size();
             dialog.reject();
         });

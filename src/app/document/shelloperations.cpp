@@ -2,6 +2,7 @@
 
 #include "app/widgets/sessionbus.h"
 #include "app/widgets/checkedfiledialog.h"
+#include "app/widgets/desktopintegration.h"
 #include "app/widgets/filedialogs.h"
 #include "core/document/filesaving.h"
 #include "core/document/filetransfers.h"
@@ -51,7 +52,7 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
     QString target;
     bool replaceConfirmed = false;
     if (held(Qt::ControlModifier)) {
-        const QString folder = FolderBrowse::browseForFolder(QApplication::activeWindow(),
+        const QString folder = FolderBrowse::browseForFolder(dialogOwner(),
                                                              QStringLiteral("Pick a target folder."), start);
         if (folder.isEmpty())
             return QString();

@@ -641,6 +641,9 @@ void MainWindow::processHandovers()
         return;
     }
     m_handlingHandover = true;
+    // Its questions are this window's, which comes to the front for them,
+    // whichever window of the program was active.
+    const MessageBoxOwner boxes(this);
     while (!m_pendingHandovers.isEmpty()) {
         const QString commandLine = m_pendingHandovers.dequeue();
         bringToFront();

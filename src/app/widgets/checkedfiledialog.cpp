@@ -3,13 +3,16 @@
 #include "app/widgets/messages.h"
 #include "core/document/filesaving.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QUrl>
@@ -65,6 +68,21 @@ QStringList dateTexts()
         texts << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
     return texts;
 }
+
+// The kinds of file the list names, as the model words them (the desktop's
+// names of the file types): those of the files the program's dialogs offer,
+// text and unknown contents, and a folder.
+QStringList typeTexts()
+{
+    const QMimeDatabase types;
+    QStringList texts{QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms")};
+    for (const char *suffix : {"orc", "sco", "csd", "txt", "wav", "aif", "aiff", "aifc", "au", "snd", "mp3", "mp2",
+                               "mid", "rmi", "html", "xml", "ini", "sh"})
+        texts << types.mimeTypeForFile(QStringLiteral("a.") + QLatin1String(suffix), QMimeDatabase::MatchExtension).comment();
+    for (const char *name : {"text/plain", "application/octet-stream", "application/x-zerosize"})
+        texts << types.mimeTypeForName(QLatin1String(name)).comment();
+    return texts;
+}
 }
 
 CheckedFileDialog::CheckedFileDialog(QWidget *owner)
@@ -97,23 +115,52 @@ void CheckedFileDialog::fitColumns()
     };
     atLeast(0, metrics.horizontalAdvance(QStringLiteral("w")) * 26);
     atLeast(1, widest(metrics, sizeTexts()) + padding);
+    atLeast(2, widest(metrics, typeTexts()) + padding);
     atLeast(3, widest(metrics, dateTexts()) + padding);
+
+    // A folder's own kinds of file, once it is read, widen their column.
+    if (auto *model = findChild<QFileSystemModel *>(); model && !m_fitsLoadedTypes) {
+        m_fitsLoadedTypes = true;
+        connect(model, &QFileSystemModel::directoryLoaded, this, &CheckedFileDialog::fitLoadedTypes,
+                Qt::QueuedConnection);
+    }
 
     if (keptSize().isValid()) {
         resize(keptSize());
         return;
     }
-    // Wide enough for every column: the dialog grows by what the list lacks.
     adjustSize();
+    growToShowColumns();
+}
+
+void CheckedFileDialog::growToShowColumns()
+{
+    auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    // Wide enough for every column: the dialog grows by what the list lacks.
     for (int tries = 0; tries < 3; ++tries) {
         if (layout())
             layout()->activate();
-        const int needed = header->length() + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+        const int needed = view->header()->length() + view->verticalScrollBar()->sizeHint().width()
+                         + 2 * view->frameWidth();
         const int lacking = needed - view->width();
         if (lacking <= 0)
             break;
         resize(width() + lacking, height());
     }
+}
+
+void CheckedFileDialog::fitLoadedTypes()
+{
+    auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !isVisible())
+        return;
+    const int needed = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(2);
+    if (view->columnWidth(2) >= needed)
+        return;
+    view->header()->resizeSection(2, needed);
+    growToShowColumns();
 }
 
 void CheckedFileDialog::showEvent(QShowEvent *event)

@@ -11,8 +11,8 @@
 //   asked to, confirms before an existing file is replaced;
 // - a folder dialog accepts only an existing folder, and with a root folder
 //   never leaves it.
-// Every such dialog opens wide enough for its list's names, sizes and dates
-// uncut, or at the size the user last gave one in this session.
+// Every such dialog opens wide enough for its list's names, sizes, types and
+// dates uncut, or at the size the user last gave one in this session.
 class CheckedFileDialog : public QFileDialog
 {
     Q_OBJECT
@@ -68,6 +68,11 @@ private:
     // Widens the list's columns to what their texts need and the dialog to
     // show them all, or gives it the size the user last chose.
     void fitColumns();
+    // Widens the dialog until the list shows all its columns.
+    void growToShowColumns();
+    // Widens the Type column to the kinds of file the folder just read
+    // holds.
+    void fitLoadedTypes();
     // The typed name as it stands, as a full path, when it holds double
     // quotes that Qt's dialog would read otherwise; empty when it does not.
     QString typedAsItStands() const;
@@ -76,4 +81,5 @@ private:
     QString m_root;
     QString m_typedChoice;
     bool m_shown = false;
+    bool m_fitsLoadedTypes = false;
 };

@@ -10,6 +10,7 @@
 #include "core/system/shellexec.h"
 #include "core/settings/settings.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -21,6 +22,11 @@
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTimer>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 using namespace Platform;
 
@@ -32,24 +38,141 @@ QPointer<QWidget> &givenOwner()
     return owner;
 }
 
-// The window a box belongs to: the one given, else the active one, but never
-// the splash, which closes as the box comes up.
-QWidget *boxOwner()
+// The program's main window, when it is shown.
+QWidget *shownMainWindow()
 {
-    if (QWidget *given = givenOwner(); given && given->isVisible())
-        return given;
-    QWidget *owner = QApplication::activeWindow();
-    if (!qobject_cast<SplashScreen *>(owner))
-        return owner;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow *>(w) && w->isVisible())
             return w;
     return nullptr;
 }
 
+// A window a box or dialog can belong to: one that is shown and asks things
+// of its own. The splash closes as the box comes up, and a program's output
+// window only shows what the program writes.
+bool canOwnBoxes(const QWidget *window)
+{
+    return window && window->isWindow() && window->isVisible() && !qobject_cast<const SplashScreen *>(window)
+        && !qobject_cast<const ConsoleWindow *>(window);
+}
+
+// Brings a window up in front and makes it the active one; a minimized
+// window comes back as it was before.
+void bringForward(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+// A request to close a window while a box or dialog waits for its answer
+// (the window manager's close button, Alt+F4) is dropped by the toolkit: the
+// window would seem not to answer. It brings what waits to the front, where
+// the user answers it first.
+class CloseRequestsWhileAsking : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    CloseRequestsWhileAsking(xcb_connection_t *connection, QObject *application)
+        : QObject(application),
+          m_connection(connection),
+          m_protocols(atom(connection, "WM_PROTOCOLS")),
+          m_deleteWindow(atom(connection, "WM_DELETE_WINDOW")),
+          m_activeWindow(atom(connection, "_NET_ACTIVE_WINDOW"))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || m_protocols == XCB_ATOM_NONE)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *request = static_cast<const xcb_client_message_event_t *>(message);
+        if (request->format != 32 || request->type != m_protocols || request->data.data32[0] != m_deleteWindow)
+            return false;
+        QWidget *asking = QApplication::activeModalWidget();
+        const QWidget *closing = QWidget::find(request->window);
+        if (!asking || !closing || !closing->isWindow() || closing == asking->window() || !blocks(asking, closing))
+            return false;
+        // Once the toolkit has dropped the request. The window manager's
+        // time of the request goes with the activation: a window manager
+        // that keeps a program from taking the focus from the one the user
+        // works in sees it comes from the user.
+        const xcb_timestamp_t time = request->data.data32[1];
+        const xcb_window_t from = request->window;
+        QTimer::singleShot(0, asking, [this, asking, time, from] {
+            bringForward(asking);
+            if (time != XCB_CURRENT_TIME && asking->windowHandle())
+                requestActivation(xcb_window_t(asking->winId()), from, time);
+        });
+        return false;
+    }
+
+private:
+    static xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    }
+
+    // The modal widget keeps the input from the window.
+    static bool blocks(const QWidget *modal, const QWidget *window)
+    {
+        if (modal->windowModality() == Qt::ApplicationModal)
+            return true;
+        for (const QWidget *w = modal->parentWidget(); w; w = w->parentWidget())
+            if (w->window() == window)
+                return true;
+        return false;
+    }
+
+    // Asks the window manager to make the window active, as a program
+    // does, at the time given.
+    void requestActivation(xcb_window_t window, xcb_window_t current, xcb_timestamp_t time) const
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        if (!screen || m_activeWindow == XCB_ATOM_NONE)
+            return;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = m_activeWindow;
+        message.data.data32[0] = 1; // from a program
+        message.data.data32[1] = time;
+        message.data.data32[2] = current;
+        xcb_send_event(m_connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_deleteWindow;
+    xcb_atom_t m_activeWindow;
+};
+
+// Once for the application, on an X display.
+void watchCloseRequestsWhileAsking()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    static QPointer<CloseRequestsWhileAsking> watching; // gone with the application
+    if (!connection || watching)
+        return;
+    watching = new CloseRequestsWhileAsking(connection, qGuiApp);
+    qGuiApp->installNativeEventFilter(watching);
+}
+
 MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QString &caption)
 {
-    QMessageBox box(boxOwner());
+    QMessageBox box(dialogOwner());
     box.setWindowTitle(caption);
     // A message is text as written: a file name that looks like markup is
     // shown as it is, not read as formatting. The text can be neither
@@ -109,6 +232,15 @@ MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QStrin
     QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QPointer<QWidget> owner = box.parentWidget();
+    // A box that comes while its window is not the active one (after a
+    // program started, a hand-over, a sound played) comes to the front with
+    // that window: the window manager would leave a window the user is not
+    // working in, and the box, behind the one the user is.
+    if (!owner || !owner->isActiveWindow()) {
+        if (owner)
+            bringForward(owner);
+        QTimer::singleShot(0, &box, [&box] { bringForward(&box); });
+    }
     box.exec();
     // The window manager gives the focus back to a window of its own choice,
     // which need not be the box's.
@@ -128,6 +260,17 @@ MessageAnswer showMessageBox(const QString &text, MessageKind kind, const QStrin
 }
 
 } // namespace
+
+QWidget *dialogOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); canOwnBoxes(modal))
+        return modal;
+    if (QWidget *given = givenOwner(); canOwnBoxes(given))
+        return given;
+    if (QWidget *active = QApplication::activeWindow(); canOwnBoxes(active))
+        return active;
+    return shownMainWindow();
+}
 
 MessageBoxOwner::MessageBoxOwner(QWidget *window) : m_previous(givenOwner())
 {
@@ -149,6 +292,7 @@ void showSettingsProblem()
 void installDesktopIntegration()
 {
     installMessagePresenter(showMessageBox);
+    watchCloseRequestsWhileAsking();
     WindowExposure::install();
     // A settings problem met while the program works is shown once the
     // work that met it is over; one kept before this, on the first turn of

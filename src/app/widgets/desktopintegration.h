@@ -17,10 +17,21 @@ void installDesktopIntegration();
 // not shown yet (Settings::takeStoreProblem).
 void showSettingsProblem();
 
-// While it lives, message boxes belong to the window given: one that has
-// just been shown or raised and that the window manager may not have made
-// active yet. Otherwise a box belongs to the active window. After a box the
-// window it belongs to comes up in front and active again.
+// The window a message box or dialog shown now belongs to, the one it
+// blocks: the dialog that waits for an answer, else the window given to a
+// MessageBoxOwner, else the active window, else the main window (when the
+// active window is another program's, a program's output window, the splash
+// or none). The window manager keeps a box above the window it belongs to.
+// A box that comes while that window is not the active one brings the
+// window to the front with it. Null only when no window of the program is
+// shown.
+QWidget *dialogOwner();
+
+// While it lives, message boxes belong to the window given (unless a dialog
+// waits for an answer): one that has just been shown or raised and that the
+// window manager may not have made active yet, or the window the questions
+// are about whichever window is active. After a box the window it belongs
+// to comes up in front and active again.
 class MessageBoxOwner
 {
 public:

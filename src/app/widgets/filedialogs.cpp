@@ -1,6 +1,7 @@
 #include "app/widgets/filedialogs.h"
 
 #include "app/widgets/checkedfiledialog.h"
+#include "app/widgets/desktopintegration.h"
 #include "core/system/files.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ QString openFileDialog(const QString &initialFolder, QString &filter, const QStr
                        int filterIndex, const QString &proposedName)
 {
     appendAllFiles(filter);
-    CheckedFileDialog dialog(QApplication::activeWindow());
+    CheckedFileDialog dialog(dialogOwner());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepare(dialog, initialFolder, filter, title, proposedName);
@@ -158,7 +159,7 @@ QString saveFileDialog(const QString &initialFolder, const QString &proposedName
     appendAllFiles(filter);
     if (flags == 0)
         flags = SaveDialogDefaultFlags;
-    CheckedFileDialog dialog(QApplication::activeWindow());
+    CheckedFileDialog dialog(dialogOwner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setConfirmOverwrite((flags & OFN_OVERWRITEPROMPT) != 0);

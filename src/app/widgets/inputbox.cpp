@@ -1,4 +1,5 @@
 #include "app/widgets/inputbox.h"
+#include "app/widgets/desktopintegration.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -23,7 +24,7 @@ QString InputBox::getText(const QString &title, const QString &prompt, const QSt
     if (handler())
         return handler()(title, prompt, def);
     bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+    const QString answer = QInputDialog::getText(dialogOwner(), title, prompt,
                                                  QLineEdit::Normal, def, &ok);
     return ok ? answer : QString();
 }
