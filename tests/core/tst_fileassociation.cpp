@@ -355,8 +355,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, mimeApps);
         KANTREL_NEED(Needs::program(QStringLiteral("gio")));
+        // A program that exists: gio lists no entry whose program it cannot find.
         write(data() + "/applications/other-editor.desktop",
-              "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=text/x-csound-orc;\n");
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\nMimeType=text/x-csound-orc;\n");
         if (!mimeApps.isEmpty())
             write(config() + "/mimeapps.list", mimeApps);
         const bool otherAdded = mimeApps.contains("other-editor");
