@@ -244,6 +244,68 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(f.readAll()), QDir::current().absoluteFilePath(help) + '\n');
     }
 
+    // A Help set as an address reaches the desktop's handler (xdg-open) as
+    // it is, through F1 as through the menu; a "file:" address is the
+    // manual on this machine, opened at the selected opcode's page. A name
+    // that only looks like an address (a drive letter, a ":" in a file
+    // name) is a file, by its absolute path.
+    void helpAddressIsHandedOverAsItIs_data()
+    {
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("given"); // "@" stands for the current folder
+        const QString web = "https://csound.com/docs/manual/index.html";
+        const QString local = QUrl::fromLocalFile(Manual + "index.html").toString();
+        QTest::addRow("web address") << web << "" << web;
+        QTest::addRow("web address, a word selected") << web << "oscil" << web;
+        QTest::addRow("web address with a query") << web + "?q=a%20b#top" << "" << web + "?q=a%20b#top";
+        QTest::addRow("file address") << local << "" << Manual + "index.html";
+        QTest::addRow("file address, a word selected") << local << "oscil" << Manual + "oscil.html";
+        QTest::addRow("file address, the manual installed")
+            << "file:///usr/share/doc/csound-doc/html/index.html" << ""
+            << "/usr/share/doc/csound-doc/html/index.html";
+        QTest::addRow("drive-like name") << "c:/manual/index.html" << "" << "@/c:/manual/index.html";
+        QTest::addRow("file name with a colon") << "take:2/index.html" << "" << "@/take:2/index.html";
+    }
+    void helpAddressIsHandedOverAsItIs()
+    {
+        QFETCH(QString, help);
+        QFETCH(QString, selected);
+        QFETCH(QString, given);
+        given.replace('@', QDir::currentPath());
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString record = bin.filePath("given");
+        QFile script(bin.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\"\nmv \"$0.part\" \"" + QFile::encodeName(record)
+                     + "\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        // The handler the program installs for itself.
+        Platform::desktopServices().openUrl = {};
+        SettingsStore::instance().write("Options", "Help", help);
+
+        MainWindow w;
+        w.show();
+        w.init(QStringLiteral("/i"));
+        w.editor()->setText(selected);
+        w.editor()->setSelection(0, int(selected.size()));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.editor()->setFocus();
+        QTest::keyClick(w.editor(), Qt::Key_F1);
+        QTRY_VERIFY(QFile::exists(record));
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), given + '\n');
+        QTest::qWait(100);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
+    }
+
     // Without a help file the user is asked; Yes shows Preferences, No nothing.
     void noHelpFileOffersPreferences()
     {

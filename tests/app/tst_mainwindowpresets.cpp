@@ -23,8 +23,10 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace PresetSupport;
@@ -460,7 +462,10 @@ private Q_SLOTS:
         QVERIFY(writeBytes(document, QByteArray()));
         MainWindow w;
         runFromTheBar(w, document, QStringLiteral("Render"));
-        const QString why = "The preset Render cannot run: its window state (" + key + ") is \"" + stored
+        // The second action's is told as that action's: the first has run.
+        const QString what = key == QLatin1String("2ndWindow") ? "The second action of the preset Render"
+                                                               : "The preset Render";
+        const QString why = what + " cannot run: its window state (" + key + ") is \"" + stored
                             + "\", where a whole number is wanted: 0 Hidden, 1 Normal, 2 Minimized or 3 Maximized.";
         QTRY_COMPARE(m_boxes.texts(),
                      QStringList{ErrorReporter::errorReportText(QString(), why, ErrorReporter::ErrorNumber::TypeMismatch)});
@@ -538,35 +543,43 @@ private Q_SLOTS:
 
     // A terminal that fails before it runs the program leaves the program
     // to an output window of ours, which opens at its top, where it says
-    // what the terminal said, however much that is; what the program writes
-    // once the window shows its end follows.
+    // what the terminal said, however much that is, its note wrapped at the
+    // window's width; the note stays in view while the program writes,
+    // until the user scrolls: from then on, what the program writes while
+    // the window shows its end follows.
     void outputWindowOpensAtItsTop_data()
     {
         QTest::addColumn<QByteArray>("said");   // what the terminal writes
-        QTest::addColumn<QByteArray>("render"); // what the program does
+        QTest::addColumn<QByteArray>("render"); // what the program does; it may wait for a file "go"
         QTest::addColumn<bool>("secondAction");
-        QTest::addColumn<bool>("atEnd");        // where the window shows once the program has ended
+        QTest::addColumn<bool>("scrolled");     // the user scrolls to the end once 60 lines are there
         // More than the window shows at once.
         const QByteArray much = "seq 1 40 >&2\necho 'cannot open display' >&2\n";
+        const QByteArray little = "echo 'cannot open display' >&2\n";
         QTest::addRow("the terminal said much") << much << QByteArray("echo rendering\n") << false << false;
         QTest::addRow("the terminal said much, a second action waiting")
             << much << QByteArray("echo rendering\n") << true << false;
-        QTest::addRow("output written after the opening follows")
-            << QByteArray("echo 'cannot open display' >&2\n") << QByteArray("sleep 1\nseq 1 60\n") << false << true;
+        QTest::addRow("output written after the opening")
+            << little << QByteArray("sleep 1\nseq 1 60\n") << false << false;
+        QTest::addRow("output written after the user scrolled to the end")
+            << little << QByteArray("seq 1 60\nwhile [ ! -e go ]; do sleep 0.05; done\nseq 61 120\n") << false
+            << true;
     }
     void outputWindowOpensAtItsTop()
     {
         QFETCH(QByteArray, said);
         QFETCH(QByteArray, render);
         QFETCH(bool, secondAction);
-        QFETCH(bool, atEnd);
+        QFETCH(bool, scrolled);
         QTemporaryDir bin;
         QVERIFY(bin.isValid());
         QVERIFY(writeScript(bin.filePath(QStringLiteral("broken terminal")), said + "exit 1\n"));
         QVERIFY(writeScript(bin.filePath(QStringLiteral("render")), render));
         SettingsStore::instance().write(QStringLiteral("Options"), QStringLiteral("Terminal"),
                                         '"' + bin.filePath(QStringLiteral("broken terminal")) + "\" -e");
-        QList<QPair<QString, QString>> keys{{"Command", bin.filePath(QStringLiteral("render"))}, {"Window", "1"}};
+        QList<QPair<QString, QString>> keys{{"Command", bin.filePath(QStringLiteral("render"))},
+                                            {"Folder", bin.path()},
+                                            {"Window", "1"}};
         if (secondAction) {
             keys << qMakePair(QStringLiteral("2ndCommand"), QStringLiteral("/bin/true"));
             keys << qMakePair(QStringLiteral("2ndWindow"), QStringLiteral("0"));
@@ -583,18 +596,42 @@ private Q_SLOTS:
         QVERIFY(output);
         QScrollBar *bar = output->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
+        if (scrolled) {
+            QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("\n60\n")), 10000);
+            QTRY_VERIFY(bar->maximum() > 0);
+            QCOMPARE(bar->value(), 0);
+            // The wheel turned down, as far as it goes (a turn scrolls a page at most).
+            const QPoint middle = output->viewport()->rect().center();
+            for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn) {
+                QWheelEvent wheel(middle, output->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120 * 10),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(output->viewport(), &wheel);
+            }
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(writeBytes(bin.filePath(QStringLiteral("go")), QByteArray()));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(console->text().contains(QStringLiteral("render finished.")), 10000);
         const QString told = QStringLiteral("The terminal broken terminal failed with exit code 1 before it could run "
                                             "render, which runs in this window instead. It said:\n");
         QVERIFY2(console->text().startsWith(told), qPrintable(console->text()));
         QVERIFY2(console->text().contains(QStringLiteral("cannot open display\n")), qPrintable(console->text()));
         QVERIFY(bar->maximum() > 0);
-        if (atEnd) {
+        if (scrolled) {
             QCOMPARE(bar->value(), bar->maximum());
-        } else {
-            QCOMPARE(bar->value(), 0);
-            QCOMPARE(output->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+            return;
         }
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(output->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+        // The whole note is in view, its end included.
+        QTextCursor saidAt(output->document());
+        saidAt.setPosition(int(told.indexOf(QStringLiteral("It said:")) + 8));
+        const QRect end = output->cursorRect(saidAt);
+        QVERIFY2(output->viewport()->rect().contains(end),
+                 qPrintable(QStringLiteral("\"It said:\" ends at %1,%2 in a view of %3x%4")
+                                .arg(end.x())
+                                .arg(end.y())
+                                .arg(output->viewport()->width())
+                                .arg(output->viewport()->height())));
         QVERIFY(m_boxes.isEmpty());
     }
 };

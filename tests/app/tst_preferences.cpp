@@ -616,6 +616,34 @@ private Q_SLOTS:
         // Typed, not applied: the stored extensions are as they were.
         QVERIFY(!isStored(SettingKey::OrchestraExtensions));
     }
+
+    // An association that cannot be written (the data folder lies below a
+    // file) is told as what it is, with the folder that stopped it.
+    void associationThatCannotBeWrittenIsTold()
+    {
+        QTemporaryDir home;
+        QVERIFY(writeBytes(home.filePath("file"), QByteArray()));
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("file/data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", oldData);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        MainWindow w;
+        w.show();
+        QVERIFY(withPreferences(w, [&](PreferencesDialog *d) {
+            showPage(d, QStringLiteral("Document types"));
+            m_boxes.answer = Platform::MessageAnswer::Yes;
+            QTest::mouseClick(d->associateButton(), Qt::LeftButton);
+            QCOMPARE(m_boxes.count(), 2);
+            QCOMPARE(m_boxes.texts().last(), "An error has occured while trying to write the file association.\r\n\r\n"
+                                                 + home.filePath("file/data/applications") + ": cannot be created");
+            QCOMPARE(m_boxes.boxes.last().kind.icon, Platform::MessageIcon::Critical);
+            d->reject();
+        }));
+    }
 };
 
 QTEST_MAIN(tst_preferences)

@@ -314,6 +314,97 @@ private Q_SLOTS:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // A preset run without a window ("Window" 0) is waited for: one that
+    // fails, at once or after a while, first action or second, is told as
+    // the editor tells it, in an output window with what it wrote and how
+    // it ended, and the mode lasts until that window closes; one that ends
+    // well ends the mode with it, and nothing is shown.
+    void quickPresetModeTellsAHiddenFailure_data()
+    {
+        QTest::addColumn<QByteArray>("job");    // the hidden program; empty: csound on a file with an unknown opcode
+        QTest::addColumn<bool>("second");       // run as the second action, after /bin/true
+        QTest::addColumn<QString>("said");      // in the output window; empty: none
+        QTest::addColumn<QString>("end");
+        const QByteArray fails = "sleep 2\necho 'no such table' >&2\nexit 2\n";
+        QTest::addRow("fails after 2 s") << fails << false << "no such table" << "hidden job failed with exit code 2.\n";
+        QTest::addRow("second action fails after 2 s")
+            << fails << true << "no such table" << "hidden job failed with exit code 2.\n";
+        QTest::addRow("killed") << QByteArray("sleep 1\nkill -KILL $$\n") << false << "hidden job"
+                                << "hidden job was ended before it finished.\n";
+        QTest::addRow("csound, an unknown opcode") << QByteArray() << false << "nosuchopcode"
+                                                   << "csound failed with exit code 1.\n";
+        QTest::addRow("ends well after 2 s") << QByteArray("sleep 2\n") << false << "" << "";
+    }
+    void quickPresetModeTellsAHiddenFailure()
+    {
+        QFETCH(QByteArray, job);
+        QFETCH(bool, second);
+        QFETCH(QString, said);
+        QFETCH(QString, end);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString document = folder() + "/hidden.csd";
+        QFile::remove(document);
+        QFile::remove(folder() + "/hidden.wav");
+        const QString ended = bin.filePath("ended");
+        QString command = bin.filePath("hidden job");
+        QString args;
+        if (job.isEmpty()) {
+            KANTREL_NEED(Needs::program("/usr/bin/csound"));
+            QVERIFY(QFile::copy(QStringLiteral(KANTREL_SOURCE_DIR "/tests/fixtures/presets/unknownopcode.csd"),
+                                document));
+            command = "csound";
+            args = "-W -o $WAVE$ $DOCUMENT$";
+        } else {
+            QFile f(document);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QFile script(command);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            // What it does, then a mark that it has come to its end.
+            script.write("#!/bin/sh\n" + job + "touch \"" + QFile::encodeName(ended) + "\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+        }
+        QList<QPair<QString, QString>> keys{{"Command", command}, {"Args", args}, {"Window", "0"}};
+        if (second)
+            keys = {{"Command", "/bin/true"}, {"Window", "0"}, {"2ndCommand", command}, {"2ndArgs", args},
+                    {"2ndWindow", "0"}};
+        writePreset("Render", keys);
+
+        QString shown;
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        const QDeadlineTimer deadline(60000);
+        QObject::connect(poll, &QTimer::timeout, [poll, deadline, &shown] {
+            const QList<ConsoleWindow *> open = consoles();
+            if (deadline.hasExpired()) {
+                poll->stop();
+                QApplication::closeAllWindows();
+                return;
+            }
+            if (open.size() == 1 && open.first()->text().endsWith(".\n")) {
+                shown = open.first()->text();
+                open.first()->close();
+            }
+        });
+        const auto stop = qScopeGuard([poll] { delete poll; });
+        poll->start();
+        whenShown<QuickPresetRunner>([](QuickPresetRunner *runner) {
+            QTest::keyClick(runner->presetList(), Qt::Key_Return);
+        });
+        QCOMPARE(PresetModes::quickPreset(document), 0);
+        QVERIFY(!deadline.hasExpired());
+        if (said.isEmpty()) {
+            // Waited for: it had come to its end when the mode ended.
+            QVERIFY(QFileInfo::exists(ended));
+            QCOMPARE(shown, QString());
+        } else {
+            QVERIFY2(shown.contains(said), qPrintable(shown));
+            QVERIFY2(shown.endsWith(end), qPrintable(shown.right(200)));
+        }
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.texts().join('|')));
+    }
+
     // "kantrel /p FILE" has the file dialogs of the macros as the editor
     // has them: Ctrl+OK confirms an output file in a Save dialog, and an
     // orchestra that is not found beside a score is chosen in an Open

@@ -64,6 +64,25 @@ class tst_fileassociation : public QObject
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
+    // The applications gio lists as registered for the type (those a file
+    // manager offers under "Open with").
+    static QStringList registered(const QString &type)
+    {
+        QProcess p;
+        p.start(QStringLiteral("gio"), {"mime", type});
+        if (!p.waitForFinished(30000))
+            return {QStringLiteral("<no answer>")};
+        QStringList apps;
+        bool inList = false;
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+            if (!line.startsWith('\t'))
+                inList = line.startsWith(QLatin1String("Registered applications"));
+            else if (inList)
+                apps << line.trimmed();
+        }
+        return apps;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -317,6 +336,55 @@ private Q_SLOTS:
         QCOMPARE(snapshot(m_dir.filePath("home")), before);
         for (const QString &type : {Orchestra, Score, Unified})
             QCOMPARE(queryDefault(type), QStringLiteral("other-csound.desktop"));
+    }
+
+    // The program is among the applications registered for the three types,
+    // which a file manager offers under "Open with", without a desktop
+    // database of the user's; what the user had added for a type stays
+    // beside it. Undone, the user's tree is as it was.
+    void programIsRegisteredForTheTypes_data()
+    {
+        QTest::addColumn<QByteArray>("mimeApps"); // the user's mimeapps.list before; empty: none
+        QTest::addRow("no list") << QByteArray();
+        QTest::addRow("a list of defaults alone") << QByteArray("[Default Applications]\ntext/html=browser.desktop\n");
+        QTest::addRow("another program added for the orchestra")
+            << QByteArray("[Default Applications]\ntext/html=browser.desktop\n\n[Added Associations]\n"
+                          "text/x-csound-orc=other-editor.desktop;\n");
+    }
+    void programIsRegisteredForTheTypes()
+    {
+        QFETCH(QByteArray, mimeApps);
+        KANTREL_NEED(Needs::program(QStringLiteral("gio")));
+        // A program that exists: gio lists no entry whose program it cannot find.
+        write(data() + "/applications/other-editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\nMimeType=text/x-csound-orc;\n");
+        if (!mimeApps.isEmpty())
+            write(config() + "/mimeapps.list", mimeApps);
+        const bool otherAdded = mimeApps.contains("other-editor");
+        const auto before = snapshot(m_dir.filePath("home"));
+        const QString program = m_dir.filePath("bin/kantrel");
+        write(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+
+        FileAssociation association(program);
+        QString error;
+        QVERIFY2(association.associate({{"orc"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        for (const QString &type : {Orchestra, Score, Unified})
+            QVERIFY2(registered(type).contains(FileAssociation::desktopFileName()),
+                     qPrintable(type + ": " + registered(type).join(' ')));
+        if (otherAdded)
+            QVERIFY(registered(Orchestra).contains("other-editor.desktop"));
+        // Twice is once.
+        const auto once = snapshot(m_dir.filePath("home"));
+        QVERIFY2(association.associate({{"orc"}, {"sco"}, {"csd"}}, &error), qPrintable(error));
+        QCOMPARE(snapshot(m_dir.filePath("home")), once);
+
+        QVERIFY2(association.remove(&error), qPrintable(error));
+        QCOMPARE(snapshot(m_dir.filePath("home")), before);
+        for (const QString &type : {Orchestra, Score, Unified})
+            QVERIFY(!registered(type).contains(FileAssociation::desktopFileName()));
+        if (otherAdded)
+            QVERIFY(registered(Orchestra).contains("other-editor.desktop"));
     }
 
     // Nothing associated: undoing changes nothing.

@@ -305,7 +305,9 @@ private Q_SLOTS:
         PresetRunner(host).runPreset("Touch", false, false);
         QVERIFY(m_boxes.isEmpty());
         if (window < 0) {
-            QCOMPARE(errors, QStringList{"The preset Touch cannot run: its window state (" + key + ") is \"" + stored
+            // Told as the second action's once the first has run.
+            const QString what = second ? "The second action of the preset Touch" : "The preset Touch";
+            QCOMPARE(errors, QStringList{what + " cannot run: its window state (" + key + ") is \"" + stored
                                          + "\", where a whole number is wanted: 0 Hidden, 1 Normal, 2 Minimized or "
                                            "3 Maximized."});
             QVERIFY(m_started.isEmpty());

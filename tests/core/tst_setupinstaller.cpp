@@ -240,6 +240,46 @@ private Q_SLOTS:
         QCOMPARE(readBytes(installed), edited ? yours : next);
     }
 
+    // The program the user put in setup's place since setup installed it
+    // (a link to a build of their own, or a program changed in place) is
+    // left as it is, and the menu entry that would run it is not written:
+    // the report says what stands at the program's name, and where a link
+    // leads.
+    void programTheUserPutInPlaceIsNamed_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addRow("a link to another program") << true;
+        QTest::addRow("the program changed in place") << false;
+    }
+    void programTheUserPutInPlaceIsNamed()
+    {
+        QFETCH(bool, link);
+        const QString stage = makeSmallStage(SmallInf);
+        QCOMPARE(installFrom(stage).failures, QStringList());
+        const QString program = m_home + "/.local/bin/kantrel";
+        const QString entry = m_home + "/.local/share/applications/kantrel.desktop";
+        const QString own = m_root.filePath("my build/kantrel");
+        writeFile(own, "#!/bin/sh\necho my own build\n");
+        QVERIFY(QFile::remove(program));
+        QVERIFY(QFile::remove(entry));
+        if (link)
+            QVERIFY(QFile::link(own, program));
+        else
+            writeFile(program, "#!/bin/sh\necho changed\n");
+
+        const SetupInstaller::Report report = installFrom(stage);
+        QVERIFY(!report.refused);
+        const QString why = link ? program + " is a link to " + own
+                                       + ", put there since setup installed the program; setup leaves it as it is."
+                                 : program + " was changed since setup installed it; setup leaves it as it is.";
+        QCOMPARE(report.failures, QStringList{entry + ": not written, because " + why});
+        QCOMPARE(QFileInfo(program).isSymLink(), link);
+        if (link)
+            QCOMPARE(QFileInfo(program).symLinkTarget(), own);
+        QCOMPARE(readBytes(program), link ? readBytes(own) : QByteArray("#!/bin/sh\necho changed\n"));
+        QVERIFY(!QFile::exists(entry));
+    }
+
     // A blank in the home folder's path is quoted in the menu entry's Exec.
     void menuEntryQuotesTheProgramPath()
     {

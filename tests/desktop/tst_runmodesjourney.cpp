@@ -3,12 +3,15 @@
 // preset runner ("/p") with a preset whose command is a sound editor not
 // set. Yes shows Preferences over the mode's window; the program ends only
 // when Preferences has closed. A desktop's handler that gives up after the
-// runner has gone is still told.
+// runner has gone is still told, and so is a program run without a window
+// that fails.
 #include "desktop/desktopsession.h"
 #include "desktop/journeysupport.h"
+#include "needs.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 using namespace Desktop;
 
@@ -106,6 +109,40 @@ private Q_SLOTS:
                                            + accessibility().namesOf(QStringLiteral("label")).join(QLatin1Char('|'))));
         QVERIFY(runner.isRunning());
         QVERIFY(clickOn(QStringLiteral("push button"), QStringLiteral("OK")));
+        QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
+    }
+
+    // A preset that renders with csound without a window ("Window" 0) a
+    // file with an unknown opcode: Enter in the quick preset runner, the
+    // runner goes, and the program waits for csound, then shows what it
+    // said and how it ended in its output window, as the editor does; it
+    // ends once that window is closed.
+    void quickPresetTellsAHiddenProgramThatFails()
+    {
+        KANTREL_NEED(Needs::csound());
+        Session &s = session();
+        const QString csound = QStandardPaths::findExecutable(QStringLiteral("csound"));
+        writeSettings(QStringLiteral("[Options]\nUsed=5\n\n[Presets]\nRender=\n\n"
+                                     "[Render]\nName=Render\nCommand=%1\nArgs=-W -o $WAVE$ $DOCUMENT$\nWindow=0\n")
+                          .arg(csound));
+        const QString song = s.home() + QStringLiteral("/song.csd");
+        QVERIFY(writeBytesMakingFolder(song, "<CsoundSynthesizer>\n<CsInstruments>\nsr = 44100\nksmps = 32\n"
+                                             "nchnls = 1\n0dbfs = 1\ninstr 1\na1 nosuchopcode 0.1, 440\nout a1\n"
+                                             "endin\n</CsInstruments>\n<CsScore>\ni 1 0 1\n</CsScore>\n"
+                                             "</CsoundSynthesizer>\n"));
+        Program runner({QStringLiteral("/p"), song});
+        QVERIFY(s.waitForActiveWindow(QStringLiteral("^Run Kantrel Preset$")));
+        QVERIFY(accessibility().find([](const Element &e) { return e.focused && e.showing; }, 20000).isValid());
+        s.key(QStringLiteral("Return"));
+        const QString failed = QStringLiteral("^csound \\(failed\\) - Kantrel$");
+        QVERIFY2(waitFor([&] { return !s.windowIds(failed, runner.processId()).isEmpty(); }, 60000),
+                 qPrintable(runner.exitText()));
+        QVERIFY(runner.isRunning());
+        const QString window = s.windowIds(failed, runner.processId()).value(0);
+        s.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        QVERIFY(s.waitForActiveWindow(failed));
+        QVERIFY(runner.isRunning());
+        s.key(QStringLiteral("alt+F4"));
         QVERIFY2(runner.waitForExit(30000), qPrintable(runner.log()));
     }
 };

@@ -54,12 +54,23 @@ void HelpCommands::csoundHelp()
             m_host.showPreferences();
         return;
     }
-    const QString selection = m_host.selectedText ? m_host.selectedText() : QString();
-    const QString keyword = CsoundManual::keywordOf(selection);
-    if (CsoundManual::isHtml(helpPath) && !keyword.isEmpty() && m_host.setStatus)
-        m_host.setStatus(QStringLiteral("Help keyword: ") + keyword);
-    const QString target = csoundHelpTarget(helpPath, selection);
-    Platform::openUrl(urlOf(target), [target] {
+    // A web address is opened as it is; a manual on this machine, named
+    // by its path or by a "file:" address, at the page of the selection.
+    const QUrl help = Platform::addressOrPath(helpPath);
+    QUrl url = help;
+    QString target = helpPath;
+    if (help.isLocalFile()) {
+        const QString manual = help.toLocalFile();
+        const QString selection = m_host.selectedText ? m_host.selectedText() : QString();
+        const QString keyword = CsoundManual::keywordOf(selection);
+        if (CsoundManual::isHtml(manual) && !keyword.isEmpty() && m_host.setStatus)
+            m_host.setStatus(QStringLiteral("Help keyword: ") + keyword);
+        const QString page = csoundHelpTarget(manual, selection);
+        url = urlOf(page);
+        if (page != manual)
+            target = page;
+    }
+    Platform::openUrl(url, [target] {
         Platform::showMessage(QStringLiteral("Cannot start Csound Help.\n\n") + target,
                               Platform::MessageIcon::Warning);
     });

@@ -45,7 +45,7 @@ void PreferencesDialog::associateExtensions()
     FileAssociation association(QCoreApplication::applicationFilePath());
     QString error;
     if (!association.associate({lists[0], lists[1], lists[2]}, &error)) {
-        Platform::showMessage(QStringLiteral("An error has occured while trying to write on the registry.") + CrLf
+        Platform::showMessage(QStringLiteral("An error has occured while trying to write the file association.") + CrLf
                                   + CrLf + error,
                               Platform::MessageIcon::Critical);
         return;

@@ -12,6 +12,7 @@
 #include "core/presets/presetrunner.h"
 #include "core/system/desktop.h"
 #include "core/system/filenames.h"
+#include "core/system/hiddenprogram.h"
 #include "core/system/terminalstart.h"
 #include "app/widgets/messages.h"
 #include "core/system/toolpaths.h"
@@ -70,13 +71,15 @@ bool windowShown()
 // Runs until the last window is closed and nothing started is left to be
 // told of: a program started on our console keeps running, and is shown,
 // after the mode's own window has gone; a terminal that has not run its
-// program yet, or a desktop's handler that has not ended, is waited for,
+// program yet, a program started without a window that still runs, or a
+// desktop's handler that has not ended, is waited for,
 // however long it takes, so that one that fails is still said (on our
 // console, or in a box). A request to end (log-out, kill) ends the wait.
 int whileWindowsAreOpen()
 {
     const auto over = [] {
-        return !windowShown() && !Shell::terminalStartsPending() && !Platform::handOffsPending();
+        return !windowShown() && !Shell::terminalStartsPending() && !Platform::handOffsPending()
+               && !Shell::hiddenProgramsPending();
     };
     if (over())
         return 0;

@@ -61,7 +61,10 @@ void ConsoleWindow::setUpOutput(const QString &program)
     m_program = QFileInfo(program).fileName();
     setWindowTitle(m_program + QStringLiteral(" - ") + AppInfo::title());
     m_output->setReadOnly(true);
-    m_output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the window's edge, as a terminal's do: a note or a
+    // message is read whole without scrolling sideways.
+    m_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_output->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,8 +88,17 @@ ConsoleWindow::ConsoleWindow(QProcess *process, Shell::Show show, const QString 
     : QWidget(parent, Qt::Window), m_process(process), m_output(new QPlainTextEdit(this))
 {
     setUpOutput(process->program());
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         append(note + (note.endsWith(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral("\n\n")));
+        // The note stays in view while the program writes, until the user
+        // scrolls.
+        m_holdTop = true;
+        QScrollBar *bar = m_output->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_appending)
+                m_holdTop = false;
+        });
+    }
 
     append(shownCommandLine(process->program(), process->arguments()) + QLatin1Char('\n'));
     connect(process, &QProcess::readyRead, this, &ConsoleWindow::readOutput);
@@ -117,15 +129,18 @@ void ConsoleWindow::append(const QString &text)
 {
     // The window opens at its top, where it says what comes first (why the
     // program runs here, its command line); once shown it follows what is
-    // added while it shows the end. Before it is shown its size, and so
+    // added while it shows the end, unless it holds a note that the user
+    // has not scrolled away from yet. Before it is shown its size, and so
     // where its end lies, is not known yet.
     QScrollBar *bar = m_output->verticalScrollBar();
-    const bool atEnd = isVisible() && bar->value() == bar->maximum();
+    const bool atEnd = isVisible() && !m_holdTop && bar->value() == bar->maximum();
+    m_appending = true;
     QTextCursor end(m_output->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
     if (atEnd)
         bar->setValue(bar->maximum());
+    m_appending = false;
 }
 
 void ConsoleWindow::readOutput()

@@ -50,4 +50,6 @@ private:
     QStringDecoder m_decoder{QStringDecoder::System};
     QString m_pending; // the start of a terminal control sequence cut by a read
     QString m_program;
+    bool m_holdTop = false;   // a note is shown, and the user has not scrolled yet
+    bool m_appending = false; // the view moves with text being added, not by the user
 };

@@ -20,9 +20,15 @@ std::optional<int> PresetRecord::windowState(const QString &preset, PresetKey ke
 QString PresetRecord::badWindowStateMessage(const QString &preset, PresetKey key)
 {
     const PresetKeyDefinition &d = SettingsSchema::presetKey(key);
-    return QStringLiteral("The preset %1 cannot run: its window state (%2) is \"%3\", where a whole number is "
-                          "wanted: 0 Hidden, 1 Normal, 2 Minimized or 3 Maximized.")
-        .arg(preset, d.name, Settings::storedPresetText(preset, key));
+    // The second action's state is read once the first action has run:
+    // what cannot run then is that action alone.
+    const QString what = key == PresetKey::SecondWindow
+                             ? QStringLiteral("The second action of the preset %1 cannot run").arg(preset)
+                             : QStringLiteral("The preset %1 cannot run").arg(preset);
+    return what
+           + QStringLiteral(": its window state (%1) is \"%2\", where a whole number is wanted: 0 Hidden, 1 Normal, "
+                            "2 Minimized or 3 Maximized.")
+                 .arg(d.name, Settings::storedPresetText(preset, key));
 }
 
 bool PresetRecord::startsGroup(const QString &preset)

@@ -95,6 +95,20 @@ QByteArray digestOf(const QString &path)
     return hash.result().toHex();
 }
 
+// Why a program the menu entry runs is not setup's: what stands at its
+// name, when the user put it there.
+QString notInstalledReason(const QString &program, bool users)
+{
+    const QFileInfo info(program);
+    if (users && info.isSymLink())
+        return QStringLiteral("%1 is a link to %2, put there since setup installed the program; setup leaves it as "
+                              "it is.")
+            .arg(program, info.symLinkTarget());
+    if (users)
+        return QStringLiteral("%1 was changed since setup installed it; setup leaves it as it is.").arg(program);
+    return QStringLiteral("%1 was not installed.").arg(program);
+}
+
 } // namespace
 
 SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan, const QString &recordPath)
@@ -103,6 +117,9 @@ SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan, const Q
     QString reason;
     const Record before = readRecord(recordPath);
     Record after = before;
+    // The user's changed files left as they are, the release bringing
+    // the version they were changed from.
+    QStringList leftAlone;
     for (const InstallPlan::FileCopy &copy : plan.copies()) {
         QFile input(copy.source);
         if (!input.open(QIODevice::ReadOnly)) {
@@ -116,8 +133,10 @@ SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan, const Q
         if (!present.isEmpty() && present != written && present != fresh) {
             // Changed since setup wrote it: the user's. A new version goes
             // beside it; the record keeps what it was changed from.
-            if (fresh == written)
+            if (fresh == written) {
+                leftAlone << copy.destination;
                 continue;
+            }
             report.kept << copy.destination;
             destination += QStringLiteral(".new");
         }
@@ -131,8 +150,8 @@ SetupInstaller::Report SetupInstaller::carryOut(const InstallPlan &plan, const Q
     }
     for (const InstallPlan::DesktopEntry &entry : plan.desktopEntries()) {
         if (!report.installed.contains(entry.program) && !report.kept.contains(entry.program)) {
-            report.failures << entry.path + QStringLiteral(": not written, because %1 was not installed.")
-                                                .arg(entry.program);
+            report.failures << entry.path + QStringLiteral(": not written, because ")
+                                   + notInstalledReason(entry.program, leftAlone.contains(entry.program));
             continue;
         }
         QByteArray content = entry.content;

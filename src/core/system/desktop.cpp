@@ -3,7 +3,9 @@
 #include "core/system/hiddenprogram.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -32,6 +34,20 @@ QUrl forHandler(const QUrl &url)
 }
 
 } // namespace
+
+bool isAddress(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("\\A(?:[A-Za-z][A-Za-z0-9+.\\-]+://|mailto:)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return address.match(text).hasMatch() && !QFileInfo::exists(text);
+}
+
+QUrl addressOrPath(const QString &text)
+{
+    if (isAddress(text))
+        return QUrl(text);
+    return QUrl::fromLocalFile(text.isEmpty() ? text : QDir::current().absoluteFilePath(text));
+}
 
 DesktopServices &desktopServices()
 {

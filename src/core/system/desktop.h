@@ -59,6 +59,16 @@ bool startUrlOpener(const QString &opener, const QUrl &url, const HandlerFailed 
 // handler that gives up is still told.
 bool handOffsPending();
 
+// An address or a path, as the user writes one in a setting (the Help file):
+// text that begins with a scheme of two characters or more followed by "//"
+// ("https://…", "file:///…"), or a mail link ("mailto:…"), is an address,
+// taken as it is. Anything else is a path, a relative one from the current
+// folder: a drive-like "c:" and a file name that holds a ":" ("take:2.html")
+// are names of files. An address given by a file name that exists is that
+// file.
+bool isAddress(const QString &text);
+QUrl addressOrPath(const QString &text);
+
 // Replaces the clipboard's contents by the text.
 void setClipboardText(const QString &text);
 // Starts the program without waiting for it; false when it could not be

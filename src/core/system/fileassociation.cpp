@@ -27,6 +27,7 @@ const QString PreviousKey = QStringLiteral("X-Kantrel-Previous-Default-");
 // paths), the user's mimeapps.list and its section of defaults.
 const QString CreatedMimeApps = QStringLiteral("mimeapps.list");
 const QString CreatedDefaultsSection = QStringLiteral("default-applications");
+const QString CreatedAddedSection = QStringLiteral("added-associations");
 
 QString shortName(const QString &mimeType)
 {
@@ -442,6 +443,8 @@ bool FileAssociation::associate(const Extensions &extensions, QString *error)
         return false;
     if (!created.contains(CreatedMimeApps) && !defaults.containsSection(DefaultsSection))
         created << CreatedDefaultsSection;
+    if (!created.contains(CreatedMimeApps) && !defaults.containsSection(AddedSection))
+        created << CreatedAddedSection;
     QStringList previous;
     for (const QString &type : types) {
         const QString value = defaults.read(DefaultsSection, type);
@@ -471,6 +474,28 @@ bool FileAssociation::associate(const Extensions &extensions, QString *error)
     if (!runTool(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")}, error)
         || !runTool(QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")}, error))
         return false;
+    // The program among the applications registered for the types, which
+    // a file manager offers under "Open with": the desktop database built
+    // from the entry's MimeType key is not there where update-desktop-database
+    // is not installed, and the user's own list of added associations is
+    // read in any case.
+    bool added = false;
+    for (const QString &type : types) {
+        QStringList apps = listOf(defaults.read(AddedSection, type));
+        if (apps.contains(desktopFileName()))
+            continue;
+        apps.prepend(desktopFileName());
+        defaults.write(AddedSection, type, apps.join(QLatin1Char(';')) + QLatin1Char(';'));
+        added = true;
+    }
+    if (added) {
+        if (!QDir().mkpath(config)) {
+            *error = ioError(config, QStringLiteral("cannot be created"));
+            return false;
+        }
+        if (!writeWhole(mimeApps, defaults.toBytes(), error))
+            return false;
+    }
     return runTool(QStringLiteral("xdg-mime"), QStringList{QStringLiteral("default"), desktopFileName()} + types,
                    error);
 }
@@ -523,6 +548,11 @@ bool FileAssociation::remove(QString *error)
         if (n == 0 && created.contains(CreatedDefaultsSection) && ini.readAll(DefaultsSection).isEmpty()
             && ini.containsSection(DefaultsSection)) {
             ini.removeSection(DefaultsSection);
+            changed = true;
+        }
+        if (n == 0 && created.contains(CreatedAddedSection) && ini.readAll(AddedSection).isEmpty()
+            && ini.containsSection(AddedSection)) {
+            ini.removeSection(AddedSection);
             changed = true;
         }
         bool noKeys = true;

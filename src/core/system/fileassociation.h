@@ -14,6 +14,11 @@
 //   with the glob patterns of the extension lists, in
 //   $XDG_DATA_HOME/mime/packages/kantrel.xml, with the MIME database there
 //   brought up to date (update-mime-database, where it is installed);
+// - the program among the applications registered for the three types (so
+//   that "Open with" offers it): the entry's MimeType key, the desktop
+//   database made from it (update-desktop-database, where it is installed)
+//   and the types' lines of "Added Associations" in the user's
+//   mimeapps.list;
 // - the program as the default application of the three types, through
 //   `xdg-mime default` where xdg-mime is installed (it writes the user's
 //   mimeapps.list).

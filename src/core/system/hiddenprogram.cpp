@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -24,6 +25,13 @@ HiddenFailurePresenter &presenter()
 // The hidden programs still running. Their process objects belong to no
 // parent, so that ending Kantrel does not end them.
 QSet<QProcess *> &running()
+{
+    static QSet<QProcess *> processes;
+    return processes;
+}
+
+// The hidden programs whose failure would be told and is not told yet.
+QSet<QProcess *> &untold()
 {
     static QSet<QProcess *> processes;
     return processes;
@@ -127,8 +135,13 @@ QProcess *startHidden(const QString &program, const QStringList &arguments, cons
     QProcess *process = startKeepingOutput(program, arguments, folder, output);
     if (!process)
         return nullptr;
+    untold().insert(process);
+    QObject::connect(process, &QObject::destroyed, [process] { untold().remove(process); });
     QObject::connect(process, &QProcess::finished, process,
                      [process, output](int exitCode, QProcess::ExitStatus status) {
+                         // Pending until told: the failure is shown before
+                         // a mode waiting for it may end.
+                         const auto told = qScopeGuard([process] { untold().remove(process); });
                          const bool crashed = status == QProcess::CrashExit;
                          if (!crashed && exitCode == 0)
                              return;
@@ -142,6 +155,11 @@ QProcess *startHidden(const QString &program, const QStringList &arguments, cons
                          report(failure);
                      });
     return process;
+}
+
+bool hiddenProgramsPending()
+{
+    return !untold().isEmpty();
 }
 
 } // namespace Shell

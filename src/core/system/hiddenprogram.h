@@ -46,6 +46,12 @@ QString lastLines(QFile &output);
 // deletes itself once the program has ended.
 QProcess *startHidden(const QString &program, const QStringList &arguments, const QString &folder);
 
+// Whether a program so started has not ended yet, or has ended and its
+// failure is being told: a mode that ends once its own window has closed
+// waits for it, so that a hidden program that fails is still told, however
+// long it ran.
+bool hiddenProgramsPending();
+
 // Starts a program of no parent with nothing on its standard input; what
 // it writes, output and error output together, is appended to a private
 // file that loses its name once the program has it open. output is then
