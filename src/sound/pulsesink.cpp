@@ -12,6 +12,10 @@ namespace {
 
 // The most sound one feed gives before this thread turns to what else waits.
 constexpr int kFeedMs = 250;
+// What the stream holds before it starts to play.
+constexpr int kStartMs = 200;
+// How often the server is asked what it played, while the stream plays.
+constexpr int kTimeAskMs = 20;
 
 } // namespace
 
@@ -163,8 +167,9 @@ bool PulseSink::start(QIODevice *source, QString &error)
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_queueMs) * PA_USEC_PER_MSEC, &spec));
     attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(m_requestMs) * PA_USEC_PER_MSEC, &spec));
-    // Playing starts with the first request's worth.
-    attr.prebuf = attr.minreq;
+    // Playing starts once the first feed is in (which is at once): the
+    // output has then taken the stream's latency.
+    attr.prebuf = uint32_t(pa_usec_to_bytes(pa_usec_t(std::min(kStartMs, m_queueMs / 2)) * PA_USEC_PER_MSEC, &spec));
     attr.fragsize = uint32_t(-1);
     // Early requests: the server's output renders only a request ahead of
     // what is heard, while it queues the stream as long as asked.
@@ -202,6 +207,8 @@ bool PulseSink::start(QIODevice *source, QString &error)
     connection->unlock();
     m_source = source;
     m_triggered = false;
+    m_heardUSecs = 0;
+    m_timeAsked.invalidate();
     connect(m_source, &QIODevice::readyRead, this, &PulseSink::feed);
     setState(State::Active);
     m_feedTimer.start();
@@ -229,6 +236,7 @@ void PulseSink::feed()
     if (!m_stream || !m_source || (m_state != State::Active && m_state != State::Idle))
         return;
     auto *connection = m_connection;
+    askTime();
     const size_t frameBytes = size_t(m_channels) * sizeof(float);
     const auto bytesOf = [&](int ms) {
         return std::max(frameBytes, size_t(qint64(m_sampleRate) * ms / 1000) * frameBytes);
@@ -295,8 +303,11 @@ void PulseSink::suspend()
     setState(State::Suspended);
     auto *connection = m_connection;
     connection->lock();
-    connection->waitFor(pa_stream_cork(m_stream, 1, [](pa_stream *, int, void *c) { static_cast<PulseConnection *>(c)->signal(); },
-                                       connection));
+    const auto done = [](pa_stream *, int, void *c) { static_cast<PulseConnection *>(c)->signal(); };
+    connection->waitFor(pa_stream_cork(m_stream, 1, done, connection));
+    // The time heard as the server has it once held, what it had rendered
+    // ahead and took back left out.
+    connection->waitFor(pa_stream_update_timing_info(m_stream, done, connection));
     connection->unlock();
 }
 
@@ -330,13 +341,36 @@ qint64 PulseSink::heardUSecs() const
 {
     if (!m_stream)
         return 0;
-    auto *connection = m_connection;
-    connection->lock();
-    pa_usec_t usecs = 0;
-    if (pa_stream_get_time(m_stream, &usecs) < 0)
-        usecs = 0;
-    connection->unlock();
-    return qint64(usecs);
+    m_connection->lock();
+    const pa_timing_info *timing = pa_stream_get_timing_info(m_stream);
+    qint64 usecs = 0;
+    if (m_state == State::Suspended && timing && !timing->read_index_corrupt) {
+        // Held: what the server played of the stream and no more (what it
+        // had rendered ahead was taken back), as it told once held.
+        usecs = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(0, timing->read_index)),
+                                        pa_stream_get_sample_spec(m_stream)));
+    } else {
+        // Playing: the library's reckoning from what the server last told.
+        pa_usec_t time = 0;
+        if (pa_stream_get_time(m_stream, &time) == 0)
+            usecs = qint64(time);
+    }
+    m_connection->unlock();
+    // Never back.
+    m_heardUSecs = std::max(m_heardUSecs, std::max<qint64>(0, usecs));
+    return m_heardUSecs;
+}
+
+void PulseSink::askTime()
+{
+    // A fresh word of the server on what it played, a few times a request.
+    if (m_timeAsked.isValid() && m_timeAsked.elapsed() < kTimeAskMs)
+        return;
+    m_timeAsked.start();
+    m_connection->lock();
+    if (pa_operation *operation = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+        pa_operation_unref(operation);
+    m_connection->unlock();
 }
 
 void PulseSink::setState(State state)

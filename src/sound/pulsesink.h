@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -63,6 +64,7 @@ private:
     void setState(State state);
     void failed();
     void ranDry();
+    void askTime();
 
     int m_sampleRate;
     int m_channels;
@@ -75,6 +77,8 @@ private:
     State m_state = State::Stopped;
     bool m_triggered = false;
     std::vector<char> m_buffer;
+    mutable qint64 m_heardUSecs = 0;
+    QElapsedTimer m_timeAsked;
     // A feed was asked for by the server and has not run yet.
     std::atomic<bool> m_feedPosted{false};
     // Feeds now and then whatever the server asks, in case a request was

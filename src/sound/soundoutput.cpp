@@ -210,12 +210,11 @@ bool SoundOutput::pause()
 {
     if (m_mode != Mode::Playing || !m_sink)
         return false;
-    // The sound server holds the stream, silent at once. The last frame
-    // heard is taken just before, while the sink still counts: the resume
-    // goes on from the frame after it.
+    // The sound server holds the stream, silent at once, and tells the
+    // last frame heard: the resume goes on from the frame after it.
+    m_sink->suspend();
     m_pausedFrames = heardFrames();
     m_pausedFileFrame = m_reader.heardFileFrame(m_pausedFrames);
-    m_sink->suspend();
     m_loopEndTimer.stop();
     m_mode = Mode::Paused;
     return true;

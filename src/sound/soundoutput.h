@@ -75,7 +75,7 @@ public:
     // How far ahead of what is heard the sound server's output renders the
     // sink's stream, which a pause or a move cannot take back on every
     // output, and the least the sink is fed at a time.
-    static constexpr int RequestMs = 40;
+    static constexpr int RequestMs = 25;
     // How long a silenced sink is kept once the next one has started: about
     // as long as a new sink takes to be heard.
     static constexpr int HandOverMs = 120;

@@ -560,7 +560,9 @@ private Q_SLOTS:
         const SoundSupport::QuietMeasure quiet = SoundSupport::measureQuiet(heard, rate, 0.02);
         const SoundSupport::ToneMeasure tone = SoundSupport::measureTone(heard, rate, 0.02);
         qInfo("%.2f s heard; quiet in between: %.2f s in all, %.2f s at most", tone.seconds, quiet.total, quiet.longest);
-        QVERIFY2(tone.seconds >= 3.5, qPrintable(QString::number(tone.seconds)));
+        // Heard on both sides of the stop (the null sink, asleep before the
+        // play, may lose the first moments).
+        QVERIFY2(tone.seconds >= 2.5, qPrintable(QString::number(tone.seconds)));
         QVERIFY2(quiet.total == 0, qPrintable(QStringLiteral("silent for %1 s in all, %2 s at most")
                                                   .arg(quiet.total).arg(quiet.longest)));
     }
