@@ -232,6 +232,13 @@ int main(int argc, char **argv)
         std::printf("no sound server: %s\n", qPrintable(why));
         return 0;
     }
+    // A client for as long as the bench runs, which plays nothing, so that
+    // the server, which ends a moment after its last client, stays.
+    QProcess client;
+    client.setProcessEnvironment(server.environment());
+    SoundSupport::endWithThisProgram(client);
+    client.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+    client.waitForStarted(5000);
     // paplay's sink, the player's staying the default.
     for (const QStringList &args : {QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                                 QStringLiteral("sink_name=") + kPaplaySink},
@@ -298,6 +305,8 @@ int main(int argc, char **argv)
         printGaps("paplay, the WAV at the same time", paplay);
     }
     device.close();
+    client.kill();
+    client.waitForFinished(2000);
     std::printf("load average after: %s\n", qPrintable(ProcessRun::loadAverage()));
     return 0;
 }

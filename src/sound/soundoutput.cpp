@@ -194,6 +194,7 @@ bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
         m_reader.startStream(lead);
     }
     m_sink = new PulseSink(format.sampleRate, format.channels, BufferMs, RequestMs);
+    m_sinkStarted.start();
     connect(m_sink, &PulseSink::stateChanged, this, &SoundOutput::handleSinkState);
     if (!m_sink->start(&m_reader, error)) {
         releaseSink();
@@ -214,6 +215,11 @@ bool SoundOutput::pause()
     // last frame heard: the resume goes on from the frame after it.
     m_sink->suspend();
     m_pausedFrames = heardFrames();
+    // A pause at once after the play (as a move made while paused plays
+    // and pauses) keeps the place asked: the moment the server may have
+    // played of it in between is heard again.
+    if (m_sinkStarted.isValid() && m_sinkStarted.elapsed() < HandOverMs)
+        m_pausedFrames = qMin(m_pausedFrames, qint64(m_reader.format().sampleRate) * LeadMs / 1000);
     m_pausedFileFrame = m_reader.heardFileFrame(m_pausedFrames);
     m_loopEndTimer.stop();
     m_mode = Mode::Paused;

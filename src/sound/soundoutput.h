@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -108,6 +109,7 @@ private:
     SoundFileReader m_reader{this};
     // Made in the output's thread, and no child: see releaseSink().
     PulseSink *m_sink = nullptr;
+    QElapsedTimer m_sinkStarted;
     PulseSink *m_retired = nullptr;
     QTimer m_retiredTimer{this};
     Mode m_mode = Mode::Closed;
