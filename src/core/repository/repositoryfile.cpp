@@ -90,11 +90,13 @@ QString RepositoryFile::problem() const
     return why;
 }
 
-void RepositoryFile::writeAtChosenName()
+void RepositoryFile::writeAtChosenName(const FileSaving::FileIdentity &madeFrom)
 {
-    m_user->setFileWriter([](const QString &path, const QByteArray &bytes, QString *why) {
+    m_user->setFileWriter([madeFrom](const QString &path, const QByteArray &bytes, QString *why) {
         QString error;
-        if (FileSaving::writeBytes(path, bytes, error))
+        FileSaving::Check check;
+        check.document = madeFrom;
+        if (FileSaving::writeBytes(path, bytes, error, &check))
             return true;
         *why = error;
         return false;
