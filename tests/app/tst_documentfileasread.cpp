@@ -3,8 +3,9 @@
 // both may write to, the user's document is renamed away and a link to a
 // private file of the user's, a link to the other user's file, or the other
 // user's own file (open to all) is put at its name. Backup, Copy to, Move
-// to, Rename, Delete, Open with and Convert to Unified file format act on the
-// document's file as it was read, or on nothing: where the name leads
+// to, Rename, Delete, Open with (also from the related files) and Convert to
+// Unified file format act on the document's file as it was read, or on
+// nothing: where the name leads
 // elsewhere they say so, and nothing is copied, moved, renamed, deleted,
 // opened or written that is not the document as read. The same operations
 // on a document whose name was not taken (also one read through a link) go
@@ -13,6 +14,7 @@
 // nothing but it. A file made from the document's text (the code
 // repository's fragment file) is no more open than the document.
 #include "app/mainwindow/mainwindow.h"
+#include "app/related/relatedfilestree.h"
 #include "app/repository/coderepositorywindow.h"
 #include "app/repository/repositorycommands.h"
 #include "core/document/backups.h"
@@ -28,6 +30,7 @@
 #include <QDate>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -71,7 +74,7 @@ const char *doneWord(const QString &operation)
 {
     if (operation == "Backup")
         return "backed up";
-    if (operation == "Copy to")
+    if (operation.startsWith("Copy to"))
         return "copied";
     if (operation.startsWith("Move to"))
         return "moved";
@@ -79,7 +82,7 @@ const char *doneWord(const QString &operation)
         return "renamed";
     if (operation.startsWith("Delete"))
         return "deleted";
-    if (operation == "Open with")
+    if (operation.startsWith("Open with"))
         return "opened";
     return "converted";
 }
@@ -235,8 +238,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<Shape>("shape");
-        for (const char *operation : {"Backup", "Copy to", "Move to", "Move to another file system", "Rename",
-                                      "Delete", "Delete for good", "Open with", "Convert to unified"}) {
+        for (const char *operation :
+             {"Backup", "Copy to", "Copy to, from the related files", "Move to", "Move to another file system",
+              "Rename", "Delete", "Delete for good", "Open with", "Open with, from the related files",
+              "Convert to unified"}) {
             for (const Shape shape : {Shape::AsRead, Shape::AsReadThroughLink, Shape::LinkToPrivate,
                                       Shape::LinkToTheirs, Shape::TheirFile})
                 QTest::addRow("%s, %s", operation, shapeName(shape)) << QString::fromLatin1(operation) << shape;
@@ -299,6 +304,22 @@ private Q_SLOTS:
             made = shared(operation == "Copy to" ? "out.orc" : "moved.orc");
             m_answers.choices << made;
             QVERIFY(triggerMenuItem(w, shell(operation + "...")));
+        } else if (operation.endsWith("from the related files")) {
+            // The document's own node in the related files.
+            const bool copy = operation.startsWith("Copy to");
+            if (copy) {
+                made = shared("out.orc");
+                m_answers.choices << made;
+            }
+            auto *tree = w.findChild<RelatedFilesTree *>();
+            QTRY_VERIFY(tree->topLevelItemCount() > 0);
+            QTreeWidgetItem *node = tree->topLevelItem(0);
+            QCOMPARE(RelatedFilesTree::pathOf(node), document);
+            tree->popupFor(node, tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()));
+            QMenu *menu = WindowSupport::openSubmenu(tree->popupMenu(), QStringLiteral("&Shell"));
+            QVERIFY(menu);
+            QVERIFY(WindowSupport::choose(menu, copy ? QStringLiteral("&Copy to...") : QStringLiteral("Open &with...")));
+            WindowSupport::closeMenus();
         } else if (operation == "Move to another file system") {
             made = elsewhere.filePath(QStringLiteral("moved.orc"));
             m_answers.choices << made;
@@ -329,7 +350,7 @@ private Q_SLOTS:
         if (shape == Shape::AsRead || shape == Shape::AsReadThroughLink) {
             // Not taken: the operation goes on as ever.
             QVERIFY2(!said.contains("has been replaced on disk"), qPrintable(said));
-            if (operation == "Backup" || operation == "Copy to") {
+            if (operation == "Backup" || operation.startsWith("Copy to")) {
                 QCOMPARE(readBytes(made), kOrchestra);
                 QCOMPARE(w.document()->path(), document);
             } else if (operation.startsWith("Move to") || operation == "Rename") {
