@@ -47,8 +47,11 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
     FileAsRead::Handle asReadHandle;
     if (asRead.known) {
         const FileAsRead::Outcome opened = asReadHandle.open(source, asRead, error);
+        // Nothing at the name: the file is gone, as it is told for a
+        // file that is not the document's.
         if (opened == FileAsRead::Outcome::Replaced)
-            error = FileAsRead::replacedSentence(source, QStringLiteral("backed up"));
+            error = FileSaving::somethingAt(source) ? FileAsRead::replacedSentence(source, QStringLiteral("backed up"))
+                                                    : QStringLiteral("The document's file does not exist.");
         if (opened != FileAsRead::Outcome::Done)
             return Outcome::Failed;
     }

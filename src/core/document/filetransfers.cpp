@@ -40,7 +40,8 @@ bool copyFile(const QString &source, const QString &target, bool replace, QStrin
     if (asRead.known) {
         const FileAsRead::Outcome opened = asReadHandle.open(source, asRead, error);
         if (opened == FileAsRead::Outcome::Replaced)
-            error = FileAsRead::replacedSentence(source, QStringLiteral("copied"));
+            error = FileSaving::somethingAt(source) ? FileAsRead::replacedSentence(source, QStringLiteral("copied"))
+                                                    : QStringLiteral("%1 does not exist.").arg(source);
         if (opened != FileAsRead::Outcome::Done) {
             if (opened == FileAsRead::Outcome::Failed)
                 error = QStringLiteral("Cannot read %1: %2").arg(source, error);
