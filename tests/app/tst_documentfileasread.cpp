@@ -239,7 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<Shape>("shape");
         for (const char *operation :
-             {"Backup", "Copy to", "Copy to, from the related files", "Move to", "Move to another file system",
+             {"Backup", "Copy to", "Copy to, from the related files", "Move to", "Move to over a file of the user's",
+              "Move to another file system",
               "Rename", "Delete", "Delete for good", "Open with", "Open with, from the related files",
               "Convert to unified"}) {
             for (const Shape shape : {Shape::AsRead, Shape::AsReadThroughLink, Shape::LinkToPrivate,
@@ -320,6 +321,12 @@ private Q_SLOTS:
             QVERIFY(menu);
             QVERIFY(WindowSupport::choose(menu, copy ? QStringLiteral("&Copy to...") : QStringLiteral("Open &with...")));
             WindowSupport::closeMenus();
+        } else if (operation == "Move to over a file of the user's") {
+            made = shared("moved.orc");
+            writeMode(made, "the old file\n", 0644);
+            m_answers.choices << made;
+            m_answers.answers << Platform::MessageAnswer::Yes; // replace it
+            QVERIFY(triggerMenuItem(w, shell(QStringLiteral("Move to..."))));
         } else if (operation == "Move to another file system") {
             made = elsewhere.filePath(QStringLiteral("moved.orc"));
             m_answers.choices << made;
@@ -377,6 +384,9 @@ private Q_SLOTS:
                 QVERIFY(w.editor()->text().contains(QString::fromLatin1(kOrchestra)));
                 QVERIFY(w.editor()->text().contains(QString::fromLatin1(kScore)));
             }
+            // Nothing is left beside the file it replaced.
+            QCOMPARE(QDir(m_shared).entryList({QStringLiteral("*.replaced-*")}, QDir::AllEntries | QDir::System),
+                     QStringList());
             return;
         }
 
@@ -384,7 +394,10 @@ private Q_SLOTS:
         QVERIFY2(said.contains(refusal), qPrintable(said));
         QCOMPARE(w.document()->path(), document);
         QCOMPARE(w.document()->file(), record);
-        if (!made.isEmpty()) {
+        if (operation == "Move to over a file of the user's") {
+            // The file that was to be replaced is as it was.
+            QCOMPARE(readBytes(made), QByteArray("the old file\n"));
+        } else if (!made.isEmpty()) {
             struct stat st {};
             QVERIFY2(!entryAt(made, st), qPrintable(made + " was made. " + said));
         }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -225,40 +226,47 @@ Outcome rename(const QString &path, const FileSaving::FileIdentity &asRead, cons
         error = systemReason(err);
         return Outcome::Failed;
     }
-    // What is at the target is exchanged with the file, not replaced: the
-    // old entry goes only once the moved one is known to be the file.
-    bool exchanged = false;
-    int result = -1;
+    // What is at the target is first put aside in its own folder (so it is
+    // never reachable anywhere else), and goes only once the entry moved
+    // into its place is known to be the file; else it comes back.
+    QByteArray aside;
     if (there) {
-        result = ::renameat2(from.folder, from.name.constData(), to.folder, to.name.constData(), RENAME_EXCHANGE);
-        exchanged = result == 0;
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS))
-            result = ::renameat(from.folder, from.name.constData(), to.folder, to.name.constData());
-    } else {
-        result = renameEntry(from, to, RENAME_NOREPLACE);
+        aside = ReplacementFile::namePart(to.name) + ".replaced-"
+              + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (::renameat2(to.folder, to.name.constData(), to.folder, aside.constData(), RENAME_NOREPLACE) != 0
+            && !((errno == EINVAL || errno == ENOSYS)
+                 && ::renameat(to.folder, to.name.constData(), to.folder, aside.constData()) == 0)) {
+            err = errno;
+            error = systemReason(err);
+            return Outcome::Failed;
+        }
     }
-    if (result != 0) {
+    const auto restoreAside = [&] {
+        if (!aside.isEmpty())
+            ::renameat2(to.folder, aside.constData(), to.folder, to.name.constData(), RENAME_NOREPLACE);
+    };
+    if (renameEntry(from, to, RENAME_NOREPLACE) != 0) {
         err = errno;
         error = systemReason(err);
+        restoreAside();
         return err == EXDEV ? Outcome::OtherFileSystem : Outcome::Failed;
     }
     if (!stillEntry(to.folder, to.name, checked)) {
         // Another entry took the file's name between the look and the
         // rename: it goes back where it was found.
-        const bool back = exchanged ? ::renameat2(to.folder, to.name.constData(), from.folder, from.name.constData(),
-                                                  RENAME_EXCHANGE) == 0
-                                    : renameEntry(to, from, RENAME_NOREPLACE) == 0;
-        if (!back) {
+        if (renameEntry(to, from, RENAME_NOREPLACE) != 0) {
             error = QStringLiteral("What had taken its name was moved to %1 and could not be put back (%2).")
                         .arg(target, systemReason(errno));
+        } else {
+            restoreAside();
         }
         return Outcome::Replaced;
     }
-    if (exchanged) {
+    if (!aside.isEmpty()) {
         struct stat now {};
-        if (::fstatat(from.folder, from.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == old.st_dev
+        if (::fstatat(to.folder, aside.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == old.st_dev
             && now.st_ino == old.st_ino)
-            ::unlinkat(from.folder, from.name.constData(), 0);
+            ::unlinkat(to.folder, aside.constData(), 0);
     }
     ReplacementFile::syncFolder(to.folder);
     return Outcome::Done;

@@ -67,8 +67,8 @@ bool isAsRead(const QString &path, const FileSaving::FileIdentity &asRead);
 // Gives the document's file (the entry at path, which must be the file as
 // read) the name target: in the same folder or another on the same file
 // system. An existing entry at target is replaced only with replace, and
-// then only once the moved entry is known to be the file as read (the two
-// are exchanged, and the old one removed afterwards). Replaced when the
+// then only once the moved entry is known to be the file as read (it is
+// put aside in its folder meanwhile, and comes back otherwise). Replaced when the
 // entry at path is not the file as read, before or after the rename (then
 // the entry is put back, or error says where it stands); Failed with
 // error, where err is the system's reason; OtherFileSystem when target is
