@@ -247,9 +247,9 @@ private Q_SLOTS:
     // the private document (0600, in a folder open to all) was renamed, and
     // a link to their own file, open to all, put at its name. Whatever is
     // then made from the document at another name is no more open than the
-    // document as it was read; the other user reads nothing. A move, which
-    // opens what it moved as the document, moves nothing but the file the
-    // document was read from.
+    // document as it was read; the other user reads nothing. What acts on
+    // the document's own file (a move, a copy, a backup, a conversion)
+    // acts on nothing but the file the document was read from.
     void afterTheNameWasTaken_data()
     {
         QTest::addColumn<QString>("caller");
@@ -306,8 +306,8 @@ private Q_SLOTS:
         } else if (caller.startsWith("Convert to unified")) {
             made << shared("idx.csd");
             QVERIFY(triggerMenuItem(w, {QStringLiteral("Tools"), QStringLiteral("Convert to Unified file format (CSD)")}));
-            QCOMPARE(w.document()->path(), made.first());
-            QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save"))));
+            if (w.document()->path() == made.first())
+                QVERIFY(triggerMenuItem(w, file(QStringLiteral("Save"))));
         } else if (caller == "instrument data side file") {
             made << shared("idx.xml");
             QVERIFY(storeInstruments(w));
@@ -330,8 +330,9 @@ private Q_SLOTS:
 
         QCOMPARE(reader.stop(), 0);
         QCOMPARE(readBytes(theirs), theirBytes);
-        if (caller == "Move to") {
-            // What took the name is not the document's file: not moved.
+        if (caller == "Move to" || caller == "Copy to" || caller == "Backup" || caller.startsWith("Convert to unified")) {
+            // What took the name is not the document's file: it is not
+            // moved, copied, backed up or converted.
             QVERIFY2(!QFileInfo::exists(made.first()), qPrintable(said));
             QVERIFY2(QFileInfo(document).isSymLink(), qPrintable(said));
             QVERIFY2(said.contains(document + " has been replaced on disk since it was opened"), qPrintable(said));

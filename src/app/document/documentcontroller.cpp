@@ -88,7 +88,8 @@ void DocumentController::newFile(const QString &name, DocTypes::DocumentType typ
     Q_EMIT created();
 }
 
-bool DocumentController::openFile(const QString &rawPath, const FileNames::UnreadableName &unreadable)
+bool DocumentController::openFile(const QString &rawPath, const FileNames::UnreadableName &unreadable,
+                                  const FileSaving::FileIdentity &asRead)
 {
     // A file whose name has quotes of its own is opened by that name.
     const QString path = QFileInfo::exists(rawPath) ? rawPath : PathParts::withoutQuotes(rawPath);
@@ -120,7 +121,17 @@ bool DocumentController::openFile(const QString &rawPath, const FileNames::Unrea
     // file could be read as text. The editor takes UTF-8 as it is.
     LoadedText file;
     QString error;
-    if (!DocumentIo::loadDocumentBytes(path, file, error)) {
+    bool read = false;
+    if (asRead.known) {
+        FileAsRead::Handle handle;
+        const FileAsRead::Outcome opened = handle.open(path, asRead, error);
+        if (opened == FileAsRead::Outcome::Replaced)
+            error = FileAsRead::replacedSentence(path, QStringLiteral("opened"));
+        read = opened == FileAsRead::Outcome::Done && DocumentIo::loadDocumentBytes(handle, asRead.link, file, error);
+    } else {
+        read = DocumentIo::loadDocumentBytes(path, file, error);
+    }
+    if (!read) {
         QApplication::restoreOverrideCursor();
         Q_EMIT openFailed(path);
         showMessage(QStringLiteral("Unable to open ") + path + QStringLiteral(".") + kCrLf2 + error, MessageIcon::Warning);

@@ -46,8 +46,11 @@ public:
     // with a name that could not be read off the command line (unreadable,
     // known from its bytes) leads to no file, or to another one whose name
     // reads the same: it is refused as a file that cannot be opened, before
-    // anything is asked.
-    bool openFile(const QString &path, const FileNames::UnreadableName &unreadable = {});
+    // anything is asked. With asRead known, only that file is read (see
+    // FileAsRead): the document's own file just moved or renamed, which
+    // whatever took the new name since is not.
+    bool openFile(const QString &path, const FileNames::UnreadableName &unreadable = {},
+                  const FileSaving::FileIdentity &asRead = {});
     // Writes the document to path and makes it the document's path. True
     // when written; a failure is reported and changes nothing. chosen: the
     // user has just chosen the name and was asked before what is there is

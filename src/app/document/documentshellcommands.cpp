@@ -36,12 +36,17 @@ bool DocumentShellCommands::askToSave(bool &dropEdits)
     return true;
 }
 
-void DocumentShellCommands::reopen(const QString &path, bool dropEdits)
+FileSaving::FileIdentity DocumentShellCommands::asRead() const
+{
+    return m_document->file().known ? m_document->fileAsRead() : FileSaving::FileIdentity();
+}
+
+void DocumentShellCommands::reopen(const QString &path, bool dropEdits, const FileSaving::FileIdentity &moved)
 {
     const EditorControl::Range selected = m_editor->selection();
     if (dropEdits)
         m_document->setModified(false);
-    if (m_controller->openFile(path))
+    if (m_controller->openFile(path, {}, moved))
         m_editor->setSelection(qMin(selected.start, m_editor->textLength()),
                                qMin(selected.end, m_editor->textLength()));
     else if (dropEdits)
@@ -50,7 +55,7 @@ void DocumentShellCommands::reopen(const QString &path, bool dropEdits)
 
 void DocumentShellCommands::openWith()
 {
-    ShellOperations::openWith(m_window, m_document->path());
+    ShellOperations::openWith(m_window, m_document->path(), [this] { return asRead(); });
 }
 
 void DocumentShellCommands::findFiles()
@@ -66,24 +71,14 @@ void DocumentShellCommands::moveTo()
         return;
     bool dropEdits = false;
     const QString path = m_document->path();
-    const auto guard = [this, &dropEdits, &path] {
-        if (!askToSave(dropEdits))
-            return false;
-        // What is moved is opened as the document: only the file it was
-        // read from (or saved to), not another that took its name since.
-        const FileSaving::FileIdentity file = m_document->file();
-        if (file.known && FileSaving::identityOf(path) != file) {
-            Platform::showMessage(path + QStringLiteral(" has been replaced on disk since it was opened, so it is not "
-                                                        "moved. Open it again to move the file that is there now."),
-                                  Platform::MessageIcon::Warning);
-            return false;
-        }
-        return true;
-    };
-    const QString target = ShellOperations::moveTo(path, guard, SettingKey::CopyTo,
-                                                   [this] { return m_document->fileAsRead(); });
+    // What is moved is opened as the document: only the file it was read
+    // from (or saved to), not another that took its name since.
+    const auto guard = [this, &dropEdits] { return askToSave(dropEdits); };
+    FileSaving::FileIdentity moved;
+    const QString target =
+        ShellOperations::moveTo(path, guard, SettingKey::CopyTo, [this] { return asRead(); }, &moved);
     if (!target.isEmpty())
-        reopen(target, dropEdits);
+        reopen(target, dropEdits, moved);
 }
 
 void DocumentShellCommands::copyTo()
@@ -91,7 +86,7 @@ void DocumentShellCommands::copyTo()
     if (m_document->isUntitled())
         return;
     const QString target =
-        ShellOperations::copyTo(m_document->path(), SettingKey::CopyTo, [this] { return m_document->fileAsRead(); });
+        ShellOperations::copyTo(m_document->path(), SettingKey::CopyTo, [this] { return asRead(); });
     if (!target.isEmpty()
         && Platform::showMessage(QStringLiteral("Do you want to open the new file?"),
                                  {Platform::MessageButtons::YesNo, Platform::MessageIcon::Warning})
@@ -105,9 +100,10 @@ void DocumentShellCommands::rename()
         return;
     const QString path = m_document->path();
     bool dropEdits = false;
-    const QString name = ShellOperations::rename(path, [this, &dropEdits] { return askToSave(dropEdits); });
+    const QString name =
+        ShellOperations::rename(path, [this, &dropEdits] { return askToSave(dropEdits); }, [this] { return asRead(); });
     if (!name.isEmpty())
-        reopen(PathParts::folder(path) + QLatin1Char('/') + name, dropEdits);
+        reopen(PathParts::folder(path) + QLatin1Char('/') + name, dropEdits, m_document->file());
 }
 
 void DocumentShellCommands::remove()
@@ -115,7 +111,8 @@ void DocumentShellCommands::remove()
     if (m_document->isUntitled())
         return;
     // The save question comes once the user has confirmed the delete.
-    if (ShellOperations::remove(m_document->path(), [this] { return m_controller->querySave(); }))
+    if (ShellOperations::remove(
+            m_document->path(), [this] { return m_controller->querySave(); }, [this] { return asRead(); }))
         m_controller->newFile(QString(), DocTypes::TypeText);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/filesaving.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,6 +23,10 @@ class QWidget;
 // Deleting asks, then puts the save question for a modified document before
 // the file goes; a new untitled document replaces it only once the file is
 // gone.
+//
+// Each acts on the document's file as it was read or last saved, never on
+// what took its name since (see ShellOperations::AsRead); the file moved
+// or renamed is what is opened at its new place, and nothing else.
 class DocumentShellCommands : public QObject
 {
     Q_OBJECT
@@ -36,13 +42,18 @@ public:
     void remove();
     void showProperties();
 
+    // The document's file as read or last saved, with the mode it had;
+    // unknown for a document that has no file of its own yet.
+    FileSaving::FileIdentity asRead() const;
+
 private:
     // The save question of a modified document: false when cancelled (or
     // the save failed); dropEdits says the user chose not to save.
     bool askToSave(bool &dropEdits);
     // Opens the file at its new place with the caret where it was; with
-    // dropEdits, without asking about the edits again.
-    void reopen(const QString &path, bool dropEdits);
+    // dropEdits, without asking about the edits again. Only the file moved
+    // is opened, which whatever takes its new name since is not.
+    void reopen(const QString &path, bool dropEdits, const FileSaving::FileIdentity &moved);
 
     Document *m_document;
     DocumentController *m_controller;

@@ -3,6 +3,7 @@
 #include "app/commands/commandregistry.h"
 #include "app/widgets/filedialogs.h"
 #include "core/document/backups.h"
+#include "core/document/fileasread.h"
 #include "core/document/document.h"
 #include "core/document/documentio.h"
 #include "core/settings/settings.h"
@@ -99,6 +100,14 @@ void ExportCommands::backup()
         return;
 
     QString error;
+    // The document's file as it was read or last saved is what is copied;
+    // a document without one has nothing to back up.
+    if (!m_document->file().known) {
+        showMessage(QStringLiteral("Error creating Backup.\r\n\r\n")
+                        + FileAsRead::unsavedSentence(documentPath, QStringLiteral("backed up")),
+                    MessageIcon::Critical);
+        return;
+    }
     const FileSaving::FileIdentity asRead = m_document->fileAsRead();
     Backups::Outcome outcome = Backups::createBackup(documentPath, target, false, error, asRead);
     if (outcome == Backups::Outcome::Exists) {

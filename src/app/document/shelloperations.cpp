@@ -4,6 +4,7 @@
 #include "app/widgets/checkedfiledialog.h"
 #include "app/widgets/desktopintegration.h"
 #include "app/widgets/filedialogs.h"
+#include "core/document/fileasread.h"
 #include "core/document/filesaving.h"
 #include "core/document/filetransfers.h"
 #include "app/widgets/fileproperties.h"
@@ -43,7 +44,7 @@ QString nameOf(const QString &path)
 }
 
 QString transfer(const QString &path, bool move, const ShellOperations::Guard &guard, SettingKey lastFolder,
-                 const ShellOperations::AsRead &asRead)
+                 const ShellOperations::AsRead &asRead, FileSaving::FileIdentity *moved)
 {
     if (path.isEmpty())
         return QString();
@@ -84,8 +85,12 @@ QString transfer(const QString &path, bool move, const ShellOperations::Guard &g
         return QString();
     // Asked once the guard has saved the document, which makes its file anew.
     const FileSaving::FileIdentity bound = asRead ? asRead() : FileSaving::FileIdentity();
+    if (asRead && !bound.known) {
+        report(FileAsRead::unsavedSentence(path, move ? QStringLiteral("moved") : QStringLiteral("copied")));
+        return QString();
+    }
     QString error;
-    const bool done = move ? FileTransfers::moveFile(path, target, true, error, bound)
+    const bool done = move ? FileTransfers::moveFile(path, target, true, error, bound, moved)
                            : FileTransfers::copyFile(path, target, true, error, bound);
     if (!done) {
         report(error);
@@ -135,15 +140,47 @@ void openContainer(const QString &path)
                      });
 }
 
-bool openWith(QWidget *, const QString &path)
+namespace {
+
+// Opens the file to hand it over: the document's own file only as it was
+// read (through the checked handle), another file as it is at its name.
+// The empty text, or why it cannot be.
+QString openToHand(const QString &path, const ShellOperations::AsRead &asRead, FileAsRead::Handle &handle,
+                   QFile &file)
+{
+    if (!asRead) {
+        return file.open(QIODevice::ReadOnly) ? QString()
+                                              : QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    }
+    const FileSaving::FileIdentity record = asRead();
+    if (!record.known)
+        return FileAsRead::unsavedSentence(path, QStringLiteral("opened"));
+    QString why;
+    switch (handle.open(path, record, why)) {
+    case FileAsRead::Outcome::Done:
+        break;
+    case FileAsRead::Outcome::Replaced:
+        return FileAsRead::replacedSentence(path, QStringLiteral("opened"));
+    default:
+        return QStringLiteral("%1 cannot be read: %2").arg(path, why);
+    }
+    return file.open(handle.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+             ? QString()
+             : QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+}
+
+} // namespace
+
+bool openWith(QWidget *, const QString &path, const AsRead &asRead)
 {
     if (path.isEmpty())
         return false;
-    QString why;
     QFile file(path);
+    FileAsRead::Handle handle;
+    QString why = openToHand(path, asRead, handle, file);
     QDBusConnection bus = SessionBus::connection();
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    if (!why.isEmpty()) {
+        // told below
     } else if (!bus.isConnected()) {
         why = QStringLiteral("There is no desktop session bus to ask for a program.");
     } else {
@@ -188,15 +225,16 @@ void showProperties(QWidget *owner, const QString &path)
 
 QString copyTo(const QString &path, SettingKey lastFolder, const AsRead &asRead)
 {
-    return transfer(path, false, Guard(), lastFolder, asRead);
+    return transfer(path, false, Guard(), lastFolder, asRead, nullptr);
 }
 
-QString moveTo(const QString &path, const Guard &beforeMove, SettingKey lastFolder, const AsRead &asRead)
+QString moveTo(const QString &path, const Guard &beforeMove, SettingKey lastFolder, const AsRead &asRead,
+               FileSaving::FileIdentity *moved)
 {
-    return transfer(path, true, beforeMove, lastFolder, asRead);
+    return transfer(path, true, beforeMove, lastFolder, asRead, moved);
 }
 
-QString rename(const QString &path, const Guard &beforeRename)
+QString rename(const QString &path, const Guard &beforeRename, const AsRead &asRead)
 {
     if (path.isEmpty())
         return QString();
@@ -216,15 +254,20 @@ QString rename(const QString &path, const Guard &beforeRename)
     }
     if (beforeRename && !beforeRename())
         return QString();
+    const FileSaving::FileIdentity record = asRead ? asRead() : FileSaving::FileIdentity();
+    if (asRead && !record.known) {
+        report(FileAsRead::unsavedSentence(path, QStringLiteral("renamed")));
+        return QString();
+    }
     QString error;
-    if (!FileOperations::renameFile(path, answer, error)) {
+    if (!FileTransfers::renameFile(path, answer, error, record)) {
         report(error);
         return QString();
     }
     return answer;
 }
 
-bool remove(const QString &path, const Guard &beforeRemove)
+bool remove(const QString &path, const Guard &beforeRemove, const AsRead &asRead)
 {
     if (path.isEmpty())
         return false;
@@ -237,12 +280,17 @@ bool remove(const QString &path, const Guard &beforeRemove)
         return false;
     if (beforeRemove && !beforeRemove())
         return false;
+    const FileSaving::FileIdentity record = asRead ? asRead() : FileSaving::FileIdentity();
+    if (asRead && !record.known) {
+        report(FileAsRead::unsavedSentence(path, QStringLiteral("deleted")));
+        return false;
+    }
     QString error;
-    if (!(forGood ? FileOperations::removeFile(path, error) : FileOperations::moveToTrash(path, error))) {
+    if (!FileTransfers::removeFile(path, !forGood, error, record)) {
         report(error);
         return false;
     }
-    return !QFileInfo(path).isFile();
+    return record.known || !QFileInfo(path).isFile();
 }
 
 } // namespace ShellOperations

@@ -22,11 +22,7 @@ void openFile(const QString &path);
 // The file's folder in the file manager.
 void openContainer(const QString &path);
 
-// "Open with": the desktop's own choice of programs for the file (the
-// desktop portal's OpenURI service, asked to let the user choose). Where the
-// desktop offers none, a box says "Cannot run 'Open with...' dialog box."
-// and why. True when the choice was shown.
-bool openWith(QWidget *owner, const QString &path);
+
 
 // The desktop's file search window on a folder. Where it cannot be shown, a
 // box says "Cannot find files in this folder." and why.
@@ -41,9 +37,20 @@ void showProperties(QWidget *owner, const QString &path);
 // here, and a failed save keeps the file where it is).
 using Guard = std::function<bool()>;
 
-// For the document's file: the file as it was read (see
-// Document::fileAsRead), asked for once the guard has run.
+// For the document's file: the file as it was read or last saved (see
+// Document::file, with the mode Document::fileAsRead gives), asked for once
+// the guard has run. Each operation given one acts on that file alone (see
+// FileTransfers): where the name leads elsewhere now, the user is told
+// "… has been replaced on disk since it was opened, so it is not copied."
+// (moved, renamed, deleted, opened) and nothing is done; where the
+// document has no such file, "… has not been saved yet, so it is not …".
 using AsRead = std::function<FileSaving::FileIdentity()>;
+
+// "Open with": the desktop's own choice of programs for the file (the
+// desktop portal's OpenURI service, asked to let the user choose), handed
+// the file open. Where the desktop offers none, a box says "Cannot run
+// 'Open with...' dialog box." and why. True when the choice was shown.
+bool openWith(QWidget *owner, const QString &path, const AsRead &asRead = AsRead());
 
 // Copy to, Move to: the target is chosen in a save dialog titled "Copy to"
 // or "Move to" that asks before replacing a file, or, with Ctrl held, in a
@@ -54,17 +61,19 @@ using AsRead = std::function<FileSaving::FileIdentity()>;
 // more open than the file, nor than asRead gives, when given. The target's
 // full path, or empty when nothing was copied or moved.
 QString copyTo(const QString &path, SettingKey lastFolder = SettingKey::CopyTo, const AsRead &asRead = AsRead());
+// moved, when given, is told which file is at the target after a move:
+// the document's file itself, or its copy on another file system.
 QString moveTo(const QString &path, const Guard &beforeMove = Guard(), SettingKey lastFolder = SettingKey::CopyTo,
-               const AsRead &asRead = AsRead());
+               const AsRead &asRead = AsRead(), FileSaving::FileIdentity *moved = nullptr);
 
 // Asks for a new name in the file's folder ("Rename '<name>' to:") and
 // renames the file; an existing file is never replaced. Names are compared
 // exactly: a change of letter case alone is a rename. The new name alone
 // (without folder), or empty when the file kept its name.
-QString rename(const QString &path, const Guard &beforeRename = Guard());
+QString rename(const QString &path, const Guard &beforeRename = Guard(), const AsRead &asRead = AsRead());
 
 // Asks, then moves the file to the desktop's trash, or with Shift held
 // deletes it for good. True when the file is gone.
-bool remove(const QString &path, const Guard &beforeRemove = Guard());
+bool remove(const QString &path, const Guard &beforeRemove = Guard(), const AsRead &asRead = AsRead());
 
 } // namespace ShellOperations

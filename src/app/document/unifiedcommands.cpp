@@ -130,8 +130,12 @@ void UnifiedCommands::convertToUnified()
             return UnifiedConversion::ExistingFileAnswer::Cancel;
         }
     };
+    // The document's own half comes from its file as read, and bounds the
+    // new document's first save whatever its companion is.
+    const FileSaving::FileIdentity asRead =
+        m_document->file().known ? m_document->fileAsRead() : FileSaving::FileIdentity();
     const UnifiedConversion::Outcome outcome =
-        UnifiedConversion::toUnified(documentPath, orchestra, score, askExisting, unified, error);
+        UnifiedConversion::toUnified(documentPath, orchestra, score, askExisting, unified, error, asRead);
     if (outcome == UnifiedConversion::Outcome::Failed)
         showMessage(error, MessageIcon::Critical);
     if (outcome != UnifiedConversion::Outcome::Done)

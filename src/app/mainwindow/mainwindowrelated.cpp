@@ -102,6 +102,14 @@ void MainWindow::attachRelatedFiles()
                     case MoveTo: documentShell->moveTo(); return;
                     case Rename: documentShell->rename(); return;
                     case Delete: documentShell->remove(); return;
+                    // As it was read, never what took its name since.
+                    case OpenWith:
+                        ShellOperations::openWith(this, path, [documentShell] { return documentShell->asRead(); });
+                        return;
+                    case CopyTo:
+                        ShellOperations::copyTo(path, SettingKey::CopyTo,
+                                                [documentShell] { return documentShell->asRead(); });
+                        return;
                     default: break;
                     }
                 }

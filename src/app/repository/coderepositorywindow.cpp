@@ -701,7 +701,10 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
                                            QStringLiteral("Select file to save the code fragment in"), filter, flags);
         if (path.isEmpty())
             return;
-        result = m_repository->saveFragmentTo(path, name, fragment, false);
+        // A file made from the document's text is no more open than the
+        // document as it was read.
+        const FileSaving::FileIdentity madeFrom = m_document ? m_document->fileAsRead() : FileSaving::FileIdentity();
+        result = m_repository->saveFragmentTo(path, name, fragment, false, madeFrom);
         if (result.outcome == CodeRepository::Outcome::Refused) {
             const Platform::MessageAnswer answer = Platform::showMessage(
                 QStringLiteral("The file %1 already holds a code fragment named '%2'. Replace it?")
@@ -709,7 +712,7 @@ void CodeRepositoryWindow::saveFragment(bool chooseFile)
                 {Platform::MessageButtons::YesNo, Platform::MessageIcon::Information, Platform::MessageDefault::Second});
             if (answer != Platform::MessageAnswer::Yes)
                 return;
-            result = m_repository->saveFragmentTo(path, name, fragment, true);
+            result = m_repository->saveFragmentTo(path, name, fragment, true, madeFrom);
         }
     } else {
         const Platform::MessageAnswer answer = Platform::showMessage(QStringLiteral("Replace saved parameters for '") + name

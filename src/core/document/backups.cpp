@@ -1,6 +1,7 @@
 #include "core/document/backups.h"
 
 #include "core/document/documentio.h"
+#include "core/document/fileasread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +42,21 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
                      const FileSaving::FileIdentity &asRead)
 {
     error.clear();
+    // The document's file is read through the handle checked against it,
+    // never whatever took its name.
+    FileAsRead::Handle asReadHandle;
+    if (asRead.known) {
+        const FileAsRead::Outcome opened = asReadHandle.open(source, asRead, error);
+        // Nothing at the name: the file is gone, as it is told for a
+        // file that is not the document's.
+        if (opened == FileAsRead::Outcome::Replaced)
+            error = FileSaving::somethingAt(source) ? FileAsRead::replacedSentence(source, QStringLiteral("backed up"))
+                                                    : QStringLiteral("The document's file does not exist.");
+        if (opened != FileAsRead::Outcome::Done)
+            return Outcome::Failed;
+    }
     const QFileInfo from(source);
-    if (!from.isFile()) {
+    if (!asRead.known && !from.isFile()) {
         error = from.exists() ? QStringLiteral("The document's path is not a regular file.")
                               : QStringLiteral("The document's file does not exist.");
         return Outcome::Failed;
@@ -61,15 +75,17 @@ Outcome createBackup(const QString &source, const QString &target, bool replace,
             return Outcome::Failed;
         }
         struct stat document {};
-        if (!link && ::stat(QFile::encodeName(source).constData(), &document) == 0 && document.st_dev == entry.st_dev
-            && document.st_ino == entry.st_ino) {
+        const bool documentKnown = asRead.known ? ::fstat(asReadHandle.handle(), &document) == 0
+                                                : ::stat(QFile::encodeName(source).constData(), &document) == 0;
+        if (!link && documentKnown && document.st_dev == entry.st_dev && document.st_ino == entry.st_ino) {
             error = QStringLiteral("The backup would replace the document itself.");
             return Outcome::Failed;
         }
     }
 
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (!(asRead.known ? in.open(asReadHandle.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+                       : in.open(QIODevice::ReadOnly))) {
         error = QStringLiteral("The document's file cannot be read (") + in.errorString() + QStringLiteral(").");
         return Outcome::Failed;
     }

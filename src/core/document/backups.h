@@ -27,13 +27,16 @@ enum class Outcome {
     Failed,
 };
 
-// Copies the file at source (as it is on disk) to target and makes the copy
-// read-only. An existing target is replaced only with replace; the copy is
+// Copies the file at source to target and makes the copy read-only. With
+// asRead known (the document's file as it was read or last saved), the
+// file copied is that file alone, read through a handle checked against
+// it: where source no longer leads to it, nothing is made and error says
+// "… has been replaced on disk since it was opened, so it is not backed
+// up.". An existing target is replaced only with replace; the copy is
 // written beside it and takes its place only once complete, so a failure
 // leaves any old backup whole. Failed, with a sentence in error, when the
 // source cannot be read or the target cannot be written. The copy is no
-// more open than the file at source, nor than asRead (the document's file
-// as it was read, when known), whatever source leads to now.
+// more open than the file it copies, nor than asRead.
 Outcome createBackup(const QString &source, const QString &target, bool replace, QString &error,
                      const FileSaving::FileIdentity &asRead = FileSaving::FileIdentity());
 

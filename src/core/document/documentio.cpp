@@ -243,12 +243,32 @@ QString notTextMessage()
 
 } // namespace
 
+// The text of a document file's bytes, as loadDocumentFile gives it.
+static bool decodeDocument(const QByteArray &bytes, const FileSaving::FileIdentity &identity, LoadedText &out,
+                    QString &error);
+
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
 {
     QByteArray bytes;
     FileSaving::FileIdentity identity;
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
+    return decodeDocument(bytes, identity, out, error);
+}
+
+bool loadDocumentFile(const FileAsRead::Handle &file, bool link, LoadedText &out, QString &error)
+{
+    QByteArray bytes;
+    if (!file.readAll(bytes, error))
+        return false;
+    FileSaving::FileIdentity identity = file.identity();
+    identity.link = link;
+    return decodeDocument(bytes, identity, out, error);
+}
+
+static bool decodeDocument(const QByteArray &bytes, const FileSaving::FileIdentity &identity, LoadedText &out,
+                    QString &error)
+{
     if (!TextCheck::isText(bytes)) {
         error = notTextMessage();
         return false;
@@ -275,12 +295,31 @@ bool loadDocumentFile(const QString &path, LoadedText &out, QString &error)
     return true;
 }
 
+static bool takeDocumentBytes(QByteArray bytes, const FileSaving::FileIdentity &identity, LoadedText &out,
+                              QString &error);
+
 bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error)
 {
     QByteArray bytes;
     FileSaving::FileIdentity identity;
     if (!readDocumentBytes(path, bytes, identity, error))
         return false;
+    return takeDocumentBytes(std::move(bytes), identity, out, error);
+}
+
+bool loadDocumentBytes(const FileAsRead::Handle &file, bool link, LoadedText &out, QString &error)
+{
+    QByteArray bytes;
+    if (!file.readAll(bytes, error))
+        return false;
+    FileSaving::FileIdentity identity = file.identity();
+    identity.link = link;
+    return takeDocumentBytes(std::move(bytes), identity, out, error);
+}
+
+static bool takeDocumentBytes(QByteArray bytes, const FileSaving::FileIdentity &identity, LoadedText &out,
+                              QString &error)
+{
     if (!TextCheck::isText(bytes)) {
         error = notTextMessage();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/fileasread.h"
 #include "core/document/filesaving.h"
 #include "core/base/lineendings.h"
 #include "core/base/textencoding.h"
@@ -47,10 +48,14 @@ namespace DocumentIo {
 // nowhere because a name on it is not valid UTF-8 is told as such. On refusal the result is false, error holds a sentence saying
 // why and out is left as it was.
 bool loadDocumentFile(const QString &path, LoadedText &out, QString &error);
+// The same for the document's file as read, open in file (link: it was
+// read through a link, which out.identity keeps).
+bool loadDocumentFile(const FileAsRead::Handle &file, bool link, LoadedText &out, QString &error);
 // The same for a file the editor takes: a UTF-8 file is not decoded (its
 // bytes checked in one pass, out.text left null); a Latin-1 file gives its
 // text as characters.
 bool loadDocumentBytes(const QString &path, LoadedText &out, QString &error);
+bool loadDocumentBytes(const FileAsRead::Handle &file, bool link, LoadedText &out, QString &error);
 
 // Writes the text to path in the given encoding, replacing the file the way
 // FileSaving does (atomically, or in place where a rename would change what

@@ -2,6 +2,7 @@
 
 #include "core/document/csdtags.h"
 #include "core/document/documentio.h"
+#include "core/document/fileasread.h"
 #include "core/base/lineendings.h"
 #include "core/document/tagsections.h"
 #include "core/document/textcheck.h"
@@ -16,10 +17,30 @@ namespace UnifiedConversion {
 
 namespace {
 
-bool readCompanion(const QString &path, const QString &what, LoadedText &out, QString &error)
+// Reads one half of the pair. The open document's own file is read as it
+// was read (through the handle checked against asRead), never what took
+// its name since.
+bool readCompanion(const QString &path, const QString &what, const QString &documentPath,
+                   const FileSaving::FileIdentity &asRead, LoadedText &out, QString &error)
 {
     QString why;
-    if (DocumentIo::loadDocumentFile(path, out, why)) {
+    bool read = false;
+    if (asRead.known && QFileInfo(path).absoluteFilePath() == QFileInfo(documentPath).absoluteFilePath()) {
+        FileAsRead::Handle handle;
+        switch (handle.open(path, asRead, why)) {
+        case FileAsRead::Outcome::Done:
+            read = DocumentIo::loadDocumentFile(handle, asRead.link, out, why);
+            break;
+        case FileAsRead::Outcome::Replaced:
+            error = FileAsRead::replacedSentence(path, QStringLiteral("converted"));
+            return false;
+        default:
+            break;
+        }
+    } else {
+        read = DocumentIo::loadDocumentFile(path, out, why);
+    }
+    if (read) {
         // The NULs that pad the file and a byte-order mark belong to the
         // file they stand in; inside a section they would be stray
         // characters in the middle of the unified text.
@@ -332,7 +353,8 @@ QString unifiedPathBeside(const QString &documentPath)
 }
 
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
-                  const AskExistingFile &askExisting, UnifiedDocument &out, QString &error)
+                  const AskExistingFile &askExisting, UnifiedDocument &out, QString &error,
+                  const FileSaving::FileIdentity &documentAsRead)
 {
     error.clear();
     if (orchestraPath.trimmed().isEmpty() || scorePath.trimmed().isEmpty())
@@ -340,8 +362,8 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
 
     LoadedText orchestra;
     LoadedText score;
-    if (!readCompanion(orchestraPath, QStringLiteral("orchestra"), orchestra, error)
-        || !readCompanion(scorePath, QStringLiteral("score"), score, error))
+    if (!readCompanion(orchestraPath, QStringLiteral("orchestra"), documentPath, documentAsRead, orchestra, error)
+        || !readCompanion(scorePath, QStringLiteral("score"), documentPath, documentAsRead, score, error))
         return Outcome::Failed;
     // Each goes into its section and comes back out as it is.
     error = companionProblem(orchestra.text, u"CsInstruments", orchestraPath);
@@ -359,7 +381,11 @@ Outcome toUnified(const QString &documentPath, const QString &orchestraPath, con
                                                                              : QStringLiteral("\n");
     result.text = unifiedText(orchestra.text, score.text, lineBreak);
     TextEncoding encoding = joinedEncoding({&orchestra, &score});
+    // No more open than the open document as read, whatever its companion
+    // is, nor than either file as read.
     result.madeFrom = FileSaving::mostPrivate(orchestra.identity, score.identity);
+    if (documentAsRead.known)
+        result.madeFrom = FileSaving::mostPrivate(documentAsRead, result.madeFrom);
 
     if (!result.path.isEmpty() && QFileInfo::exists(result.path)) {
         // What the existing file holds beside its orchestra and score is kept

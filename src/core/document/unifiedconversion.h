@@ -95,8 +95,17 @@ enum class Outcome { Done, Cancelled, Failed };
 // mergeIntoExisting cannot take it), the new document has the layout above and lost
 // tells what of the existing file a save over it would lose
 // (whatWouldBeLost).
+//
+// documentAsRead is the open document's file as it was read or last saved
+// (Document::file, with the mode Document::fileAsRead gives): where the
+// orchestra or the score is the document itself, its text comes from that
+// file alone, read through a handle checked against it (see FileAsRead);
+// where the name leads elsewhere now, nothing is made (Failed, "… has been
+// replaced on disk since it was opened, so it is not converted."). The
+// unified document's madeFrom is no more open than it either.
 Outcome toUnified(const QString &documentPath, const QString &orchestraPath, const QString &scorePath,
-                  const AskExistingFile &askExisting, UnifiedDocument &out, QString &error);
+                  const AskExistingFile &askExisting, UnifiedDocument &out, QString &error,
+                  const FileSaving::FileIdentity &documentAsRead = FileSaving::FileIdentity());
 
 // The text of a unified file (existing) with the contents of its orchestra
 // and score sections replaced. A section missing from the file counts as an

@@ -341,12 +341,13 @@ CodeRepository::Result CodeRepository::saveFragment(int file, const QString &nam
 }
 
 CodeRepository::Result CodeRepository::saveFragmentTo(const QString &path, const QString &name,
-                                                       const CodeFragment &fragment, bool replace)
+                                                       const CodeFragment &fragment, bool replace,
+                                                       const FileSaving::FileIdentity &madeFrom)
 {
     if (const int index = fileAt(path); index >= 0)
         return writeInto(*m_files[size_t(index)], name, fragment, replace);
     RepositoryFile other(path, QString());
-    other.writeAtChosenName();
+    other.writeAtChosenName(madeFrom);
     return writeInto(other, name, fragment, replace);
 }
 

@@ -121,8 +121,10 @@ public:
     Result saveFragment(int file, const QString &name, const CodeFragment &fragment);
     // Writes the fields into the file at path (any file), replacing a
     // fragment of that name there only when replace is set (refused
-    // otherwise).
-    Result saveFragmentTo(const QString &path, const QString &name, const CodeFragment &fragment, bool replace);
+    // otherwise). A file that is not one of the repository's own is no
+    // more open than madeFrom, where known (the document as read).
+    Result saveFragmentTo(const QString &path, const QString &name, const CodeFragment &fragment, bool replace,
+                          const FileSaving::FileIdentity &madeFrom = FileSaving::FileIdentity());
     // Removes the fragment from its file.
     Result deleteFragment(int file, const QString &name);
 

@@ -89,11 +89,12 @@ QString RepositoryFile::problem() const
     return why;
 }
 
-void RepositoryFile::writeAtChosenName()
+void RepositoryFile::writeAtChosenName(const FileSaving::FileIdentity &madeFrom)
 {
-    m_user->setFileWriter([this](const QString &path, const QByteArray &bytes, QString *why) {
+    m_user->setFileWriter([this, madeFrom](const QString &path, const QByteArray &bytes, QString *why) {
         QString error;
         FileSaving::Check check;
+        check.document = madeFrom;
         if (FileSaving::writeBytes(path, bytes, error, &check))
             return true;
         m_refusedAtName = check.replaced;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/filesaving.h"
 #include "core/settings/inifile.h"
 
 #include <QString>
@@ -49,8 +50,10 @@ public:
 
     // A file at a name the user chose (not one of the repository's own):
     // written as any file at a name other than the document's own is (see
-    // FileSaving): never through a link, never into another user's file.
-    void writeAtChosenName();
+    // FileSaving): never through a link, never into another user's file;
+    // no more open than madeFrom (the document its text came from, as it
+    // was read) where that is known.
+    void writeAtChosenName(const FileSaving::FileIdentity &madeFrom = FileSaving::FileIdentity());
 
     // Changes the file as one write into the user's copy; false, with the
     // reason in error, when apply refuses or the file cannot be written.

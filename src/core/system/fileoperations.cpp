@@ -69,12 +69,17 @@ bool renameFile(const QString &path, const QString &newName, QString &error)
         return false;
     if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
-    error = QStringLiteral("Cannot rename %1 to %2: %3.")
-                .arg(shownName(QFileInfo(path).fileName()), shownName(newName), systemReason(errno));
+    error = renameFailure(path, newName, errno);
     return false;
 }
 
-bool moveToTrash(const QString &path, QString &error)
+QString renameFailure(const QString &path, const QString &newName, int err)
+{
+    return QStringLiteral("Cannot rename %1 to %2: %3.")
+        .arg(shownName(QFileInfo(path).fileName()), shownName(newName), systemReason(err));
+}
+
+bool moveToTrash(const QString &path, QString &error, QString *trashed)
 {
     if (!QFileInfo(path).isFile()) {
         error = QStringLiteral("%1 is not a file.").arg(path);
@@ -90,6 +95,8 @@ bool moveToTrash(const QString &path, QString &error)
         error = QStringLiteral("Cannot move %1 to the trash: %2").arg(path, file.errorString());
         return false;
     }
+    if (trashed)
+        *trashed = file.fileName();
     return true;
 }
 

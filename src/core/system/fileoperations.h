@@ -20,9 +20,12 @@ QString transferRefusal(const QString &source, const QString &target, bool repla
 // name. A failure names what was tried as a rename, with the names (a long
 // one shortened in its middle, with its length) and the system's reason.
 bool renameFile(const QString &path, const QString &newName, QString &error);
+// The sentence of a rename that the system refused with err.
+QString renameFailure(const QString &path, const QString &newName, int err);
 
-// Moves the file to the desktop's trash, from where it can be brought back.
-bool moveToTrash(const QString &path, QString &error);
+// Moves the file to the desktop's trash, from where it can be brought back;
+// trashed, when given, is told where it now is.
+bool moveToTrash(const QString &path, QString &error, QString *trashed = nullptr);
 
 // Deletes the file for good.
 bool removeFile(const QString &path, QString &error);
