@@ -1,5 +1,5 @@
 // The include arrows between core's shared folders run one way: base below
-// settings, settings below system and text, system below document.
+// settings, settings below system and text, system and text below document.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ private Q_SLOTS:
         QTest::addRow("settings") << "settings" << QStringList{"base"};
         QTest::addRow("system") << "system" << QStringList{"base", "settings"};
         QTest::addRow("text") << "text" << QStringList{"base", "settings"};
-        QTest::addRow("document") << "document" << QStringList{"base", "settings", "system"};
+        QTest::addRow("document") << "document" << QStringList{"base", "settings", "system", "text"};
     }
     void includesRunOneWay()
     {

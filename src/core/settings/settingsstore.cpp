@@ -1,5 +1,5 @@
 #include "core/settings/settingsstore.h"
-#include "core/system/files.h"
+#include "core/base/regularfiles.h"
 
 #include "core/base/messagetext.h"
 
