@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config ccache
   lld  # the Release link: start-up functions placed together (CMakeLists.txt)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  qt6-svg-dev
+  qt6-multimedia-dev qt6-svg-dev
   libqscintilla2-qt6-dev
   libxcb1-dev  # whether the X clipboard has a holder, asked of the display
   libfontconfig-dev  # the desktop's monospaced face for the editor, asked of fontconfig
