@@ -14,7 +14,6 @@ packages=(
   libfontconfig-dev  # the desktop's monospaced face for the editor, asked of fontconfig
   libsndfile1-dev
   libfluidsynth-dev timgm6mb-soundfont  # MIDI files in the player: the synthesizer and its General MIDI sounds
-  libpulse-dev  # the player's sound output, a stream of its own to the sound server
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info
