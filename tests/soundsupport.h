@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -161,6 +162,16 @@ public:
         return streams;
     }
 
+    // The streams that record from the server now.
+    int recordingStreams() const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        p.waitForFinished(20000);
+        return int(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+
     // Records the null sink's monitor into wavPath until stopRecording().
     bool startRecording(const QString &wavPath)
     {
@@ -173,9 +184,14 @@ public:
                           QStringLiteral("--channels=2"), wavPath});
         if (!m_recorder.waitForStarted(5000))
             return false;
-        // Give the recorder time to connect before anything plays.
-        QThread::msleep(500);
-        return m_recorder.state() == QProcess::Running;
+        // Nothing plays before the recorder's stream is there: on a busy
+        // machine its connection can take longer than any fixed wait.
+        QElapsedTimer waited;
+        waited.start();
+        while (recordingStreams() == 0 && waited.elapsed() < 15000 && m_recorder.state() == QProcess::Running)
+            QThread::msleep(50);
+        QThread::msleep(200);
+        return m_recorder.state() == QProcess::Running && recordingStreams() > 0;
     }
 
     void stopRecording()
