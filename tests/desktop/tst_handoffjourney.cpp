@@ -114,10 +114,18 @@ private Q_SLOTS:
             QVERIFY(window.isRunning());
             QCOMPARE(s.windowTitles(kMainWindows).size(), 1);
             QCOMPARE(s.windowIds(QStringLiteral("^Kantrel")).size(), 1);
-            // Both files were opened in the one window.
-            const QByteArray settings = readBytes(s.settingsPath());
-            QVERIFY2(settings.contains(QFile::encodeName(a)) && settings.contains(QFile::encodeName(c)),
+            // Both files were opened in the one window (the recent files are
+            // written by the other process, just after its title changes),
+            // the handed one last.
+            QByteArray settings;
+            QVERIFY2(waitFor(
+                         [&] {
+                             settings = readBytes(s.settingsPath());
+                             return settings.contains(QFile::encodeName(a)) && settings.contains(QFile::encodeName(c));
+                         },
+                         10000),
                      settings.constData());
+            QVERIFY(s.waitForActiveWindow(QStringLiteral("^Kantrel - .*") + handedFile, 1000));
             QVERIFY(window.closeWithKeys());
         }
     }
