@@ -3,6 +3,7 @@
 // kept, and Open with and Properties asking the desktop's own services over a
 // private session bus (a desktop portal and a file manager played by this
 // test), or saying that there are none.
+#include "app/document/shelloperations.h"
 #include "app/mainwindow/mainwindow.h"
 #include "app/related/relatedfilestree.h"
 #include "core/document/document.h"
@@ -13,6 +14,7 @@
 #include "inputboxes.h"
 #include "mainwindowsupport.h"
 #include "needs.h"
+#include "nonregularfiles.h"
 #include "windowsupport.h"
 
 #include <QDBusAbstractAdaptor>
@@ -521,6 +523,25 @@ private Q_SLOTS:
         QVERIFY(triggerMenuItem(w, shellItem(QStringLiteral("Properties"))));
         QVERIFY(m_requests.take().isEmpty());
         QVERIFY(m_answers.boxes.isEmpty());
+    }
+
+    // Open with of a file that is no file (a related file whose name leads
+    // to a named pipe, a folder or a device) is refused at once, saying what
+    // stands there; nothing waits on it.
+    void openWithOfWhatIsNoFile_data()
+    {
+        QTest::addColumn<int>("shape");
+        NonRegularFiles::addRows();
+    }
+    void openWithOfWhatIsNoFile()
+    {
+        QFETCH(int, shape);
+        const QString at = path(QStringLiteral("notes.txt"));
+        QVERIFY(NonRegularFiles::make(shape, at));
+        QVERIFY(!ShellOperations::openWith(nullptr, at));
+        QCOMPARE(m_answers.texts(),
+                 QStringList{QStringLiteral("Cannot run 'Open with...' dialog box.\n\n%1 cannot be read: %2")
+                                 .arg(at, NonRegularFiles::kind(shape))});
     }
 };
 

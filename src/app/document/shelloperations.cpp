@@ -5,6 +5,7 @@
 #include "app/widgets/desktopintegration.h"
 #include "app/widgets/filedialogs.h"
 #include "core/document/fileasread.h"
+#include "core/base/regularfiles.h"
 #include "core/document/filesaving.h"
 #include "core/document/filetransfers.h"
 #include "app/widgets/fileproperties.h"
@@ -149,8 +150,12 @@ QString openToHand(const QString &path, const ShellOperations::AsRead &asRead, F
                    QFile &file)
 {
     if (!asRead) {
-        return file.open(QIODevice::ReadOnly) ? QString()
-                                              : QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        // Only a regular file, opened without waiting (a named pipe there
+        // would hold the window).
+        QString why;
+        return Files::openRegularFile(path, file, nullptr, nullptr, &why)
+                 ? QString()
+                 : QStringLiteral("%1 cannot be read: %2").arg(path, why);
     }
     const FileSaving::FileIdentity record = asRead();
     if (!record.known)
