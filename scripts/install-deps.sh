@@ -8,12 +8,13 @@ packages=(
   g++ cmake make pkg-config ccache
   lld  # the Release link: start-up functions placed together (CMakeLists.txt)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  qt6-multimedia-dev qt6-svg-dev
+  qt6-svg-dev
   libqscintilla2-qt6-dev
   libxcb1-dev  # whether the X clipboard has a holder, asked of the display
   libfontconfig-dev  # the desktop's monospaced face for the editor, asked of fontconfig
   libsndfile1-dev
   libfluidsynth-dev timgm6mb-soundfont  # MIDI files in the player: the synthesizer and its General MIDI sounds
+  libpulse-dev  # the player's sound output, a stream of its own to the sound server
   pulseaudio pulseaudio-utils
   csound csound-doc
   xdg-utils shared-mime-info

@@ -12,9 +12,9 @@
 
 namespace {
 
-// The frames a stream keeps of what it delivered, for a resume: far more
-// than a sink holds.
-constexpr qint64 kHistoryFrames = 65536;
+// The seconds of sound a stream keeps of what it delivered, for a resume:
+// more than a sink holds.
+constexpr qint64 kHistorySeconds = 5;
 
 int storedBits(int format)
 {
@@ -198,7 +198,8 @@ void SoundFileReader::startStream(qint64 lead)
 
 bool SoundFileReader::resumeStream(qint64 heard, qint64 lead)
 {
-    const qint64 kept = qMin<qint64>(m_historyFrames, kHistoryFrames);
+    const qint64 capacity = historyCapacity();
+    const qint64 kept = qMin<qint64>(m_historyFrames, capacity);
     heard = qBound<qint64>(0, heard, m_streamFrames);
     // What was delivered and not heard: from the old stream's pending
     // frames not delivered yet, then from what was delivered.
@@ -216,7 +217,7 @@ bool SoundFileReader::resumeStream(qint64 heard, qint64 lead)
     const int channels = m_format.channels;
     std::vector<float> again;
     for (qint64 f = heard; f < delivered; ++f) {
-        const qint64 slot = (m_historyFrames - (delivered - f)) % kHistoryFrames;
+        const qint64 slot = (m_historyFrames - (delivered - f)) % capacity;
         again.insert(again.end(), m_history.begin() + slot * channels, m_history.begin() + (slot + 1) * channels);
     }
     again.insert(again.end(), m_pending.begin() + qsizetype(m_pendingAt), m_pending.end());
@@ -263,16 +264,22 @@ bool SoundFileReader::resumeStream(qint64 heard, qint64 lead)
     return true;
 }
 
+qint64 SoundFileReader::historyCapacity() const
+{
+    return qMax<qint64>(65536, qint64(m_format.sampleRate) * kHistorySeconds);
+}
+
 void SoundFileReader::remember(const float *frames, qint64 count)
 {
     const int channels = m_format.channels;
     if (channels <= 0)
         return;
-    if (m_history.size() != size_t(kHistoryFrames * channels))
-        m_history.assign(size_t(kHistoryFrames * channels), 0.0f);
+    const qint64 capacity = historyCapacity();
+    if (m_history.size() != size_t(capacity * channels))
+        m_history.assign(size_t(capacity * channels), 0.0f);
     // Silence when frames is null.
-    for (qint64 f = qMax<qint64>(0, count - kHistoryFrames); f < count; ++f) {
-        float *slot = m_history.data() + (m_historyFrames + f) % kHistoryFrames * channels;
+    for (qint64 f = qMax<qint64>(0, count - capacity); f < count; ++f) {
+        float *slot = m_history.data() + (m_historyFrames + f) % capacity * channels;
         if (frames)
             std::memcpy(slot, frames + f * channels, size_t(channels) * sizeof(float));
         else

@@ -136,6 +136,8 @@ private:
     std::vector<float> m_pending;
     size_t m_pendingAt = 0;
     void remember(const float *frames, qint64 count);
+    // The frames the history holds at the open file's rate.
+    qint64 historyCapacity() const;
     // Frames of the end's silence still to deliver; -1 before the end.
     qint64 m_endSilenceLeft = -1;
 };

@@ -1,10 +1,13 @@
 #include "sound/soundoutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include "sound/pulsesink.h"
+
 #include <QTimer>
+
+#include <cerrno>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,7 +15,34 @@ namespace {
 // before a play whose sound server has stalled is ended anyway.
 constexpr int kStalledTicks = 5;
 
+// The real-time priority of the feeding thread: below the sound server's
+// threads (PulseAudio's default is 5), above every ordinary thread.
+constexpr int kRealtimePriority = 4;
+// The nice asked for when the real-time class is not allowed: a sound
+// server's own, where the system allows as much.
+constexpr int kHighNice = -11;
+
 } // namespace
+
+bool SoundOutput::raiseFeedingPriority()
+{
+    const pid_t thread = ::gettid();
+    sched_param param{};
+    param.sched_priority = qBound(sched_get_priority_min(SCHED_RR), kRealtimePriority, sched_get_priority_max(SCHED_RR));
+    // A process this thread starts gets the ordinary class back.
+    if (::sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+        return true;
+    // The nice the system allows an unprivileged thread down to.
+    int lowest = kHighNice;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        lowest = qMax(kHighNice, 20 - int(qMin<rlim_t>(limit.rlim_cur, 40)));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno != 0 || lowest >= now)
+        return false;
+    return ::setpriority(PRIO_PROCESS, id_t(thread), lowest) == 0;
+}
 
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
@@ -33,6 +63,11 @@ SoundOutput::~SoundOutput()
 
 bool SoundOutput::open(const QString &path, Source source, QString &error)
 {
+    // In this object's thread, which feeds the sound server from now on.
+    if (!m_priorityRaised) {
+        m_priorityRaised = true;
+        raiseFeedingPriority();
+    }
     close();
     const bool opened = source == Source::Midi ? m_reader.openMidi(path, error) : m_reader.openFile(path, error);
     if (!opened)
@@ -65,7 +100,7 @@ void SoundOutput::releaseSink()
     m_loopEndTimer.stop();
     m_endFrame = -1;
     m_pausedFrames = -1;
-    QAudioSink *sink = m_sink;
+    PulseSink *sink = m_sink;
     m_sink = nullptr;
     dropSink(sink);
 }
@@ -85,7 +120,7 @@ void SoundOutput::retireSink()
     m_retired->disconnect(this);
     m_sink = nullptr;
     // Let go once the sink after it has started, or soon when none follows.
-    m_retiredTimer.start(2 * BufferMs);
+    m_retiredTimer.start(2 * HandOverMs);
 }
 
 void SoundOutput::releaseRetired()
@@ -93,20 +128,17 @@ void SoundOutput::releaseRetired()
     m_retiredTimer.stop();
     if (!m_retired)
         return;
-    QAudioSink *sink = m_retired;
+    PulseSink *sink = m_retired;
     m_retired = nullptr;
     dropSink(sink);
 }
 
-void SoundOutput::dropSink(QAudioSink *sink)
+void SoundOutput::dropSink(PulseSink *sink)
 {
     sink->disconnect(this);
     sink->stop();
-    // Deleting a sink runs the events waiting in this thread (the PulseAudio
-    // sink's destructor calls processEvents()), and one of them may delete
-    // this object. So the sink is deleted from the thread's loop, never
-    // inside a call of this object, and is no child of it: a child would be
-    // deleted a second time, halfway through its first deletion.
+    // Deleted from the thread's loop, never inside a call of this object
+    // (which the sink's signals may be in).
     sink->deleteLater();
 }
 
@@ -144,29 +176,10 @@ bool SoundOutput::play(quint64 session, QString &error)
 bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
 {
     const SoundFormat format = m_reader.format();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        releaseSink();
-        error = QStringLiteral("There is no sound output: no sound server (PulseAudio or PipeWire) "
-                               "is running, or it offers no output device.");
-        return false;
-    }
-    QAudioFormat audio;
-    audio.setSampleRate(format.sampleRate);
-    audio.setChannelCount(format.channels);
-    audio.setSampleFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(audio)) {
-        releaseSink();
-        error = QStringLiteral("The sound output \"%1\" cannot play %2 channels at %3 Hz.")
-                    .arg(device.description())
-                    .arg(format.channels)
-                    .arg(format.sampleRate);
-        return false;
-    }
     m_reader.setSilent(false);
     // What the sink holds back when the file ends is silence: all of the
     // file is heard before the play ends.
-    m_reader.setEndSilence(qint64(format.sampleRate) * BufferMs / 1000);
+    m_reader.setEndSilence(qint64(format.sampleRate) * EndSilenceMs / 1000);
     // A sound server whose output runs already has it rendered a little
     // ahead, and a new stream's first moments fall into what it rendered:
     // the stream begins with that much silence, so that the place is heard
@@ -180,22 +193,17 @@ bool SoundOutput::startSink(qint64 frame, QString &error, qint64 resumeHeard)
         m_reader.seekFrame(frame);
         m_reader.startStream(lead);
     }
-    m_sink = new QAudioSink(device, audio);
-    // Far smaller than the server's default of seconds, so what was read
-    // ahead is soon heard.
-    m_sink->setBufferSize(qsizetype(format.sampleRate) * format.channels * qsizetype(sizeof(float)) * BufferMs / 1000);
-    connect(m_sink, &QAudioSink::stateChanged, this, &SoundOutput::handleSinkState);
-    m_sink->start(&m_reader);
-    if (m_sink->error() == QAudio::OpenError || m_sink->state() == QAudio::StoppedState) {
+    m_sink = new PulseSink(format.sampleRate, format.channels, BufferMs, RequestMs);
+    m_sinkStarted.start();
+    connect(m_sink, &PulseSink::stateChanged, this, &SoundOutput::handleSinkState);
+    if (!m_sink->start(&m_reader, error)) {
         releaseSink();
-        error = QStringLiteral("The sound output \"%1\" could not be opened: is the sound server running?")
-                    .arg(device.description());
         return false;
     }
     // The sink before it, silent, has kept the sound server's output
     // running while this one started; it goes once this one is heard.
     if (m_retired)
-        m_retiredTimer.start(3 * BufferMs);
+        m_retiredTimer.start(3 * HandOverMs);
     return true;
 }
 
@@ -203,12 +211,16 @@ bool SoundOutput::pause()
 {
     if (m_mode != Mode::Playing || !m_sink)
         return false;
-    // The sound server holds the stream, silent at once. The last frame
-    // heard is taken just before, while the sink still counts: the resume
-    // goes on from the frame after it.
-    m_pausedFrames = heardFrames();
-    m_pausedFileFrame = m_reader.heardFileFrame(m_pausedFrames);
+    // The sound server holds the stream, silent at once, and tells the
+    // last frame heard: the resume goes on from the frame after it.
     m_sink->suspend();
+    m_pausedFrames = heardFrames();
+    // A pause at once after the play (as a move made while paused plays
+    // and pauses) keeps the place asked: the moment the server may have
+    // played of it in between is heard again.
+    if (m_sinkStarted.isValid() && m_sinkStarted.elapsed() < HandOverMs)
+        m_pausedFrames = qMin(m_pausedFrames, qint64(m_reader.format().sampleRate) * LeadMs / 1000);
+    m_pausedFileFrame = m_reader.heardFileFrame(m_pausedFrames);
     m_loopEndTimer.stop();
     m_mode = Mode::Paused;
     return true;
@@ -283,7 +295,7 @@ qint64 SoundOutput::heardFrames() const
         return 0;
     if (m_mode == Mode::Paused && m_pausedFrames >= 0)
         return m_pausedFrames;
-    return m_sink->processedUSecs() * m_reader.format().sampleRate / 1000000;
+    return m_sink->heardUSecs() * m_reader.format().sampleRate / 1000000;
 }
 
 qint64 SoundOutput::position() const
@@ -324,8 +336,8 @@ void SoundOutput::handleSinkState()
 {
     if (!m_sink || m_mode != Mode::Playing)
         return;
-    const QAudio::State state = m_sink->state();
-    const bool fed = state == QAudio::IdleState || state == QAudio::StoppedState;
+    const PulseSink::State state = m_sink->state();
+    const bool fed = state == PulseSink::State::Idle || state == PulseSink::State::Stopped;
     if (!fed || !m_reader.atEnd() || m_drainTimer.isActive())
         return;
     // Everything, the silence after the end included, was handed to the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,11 +9,12 @@
 
 #include <functional>
 
-class QAudioSink;
+class PulseSink;
 
 // The playing side of the media device. It lives in a thread of its own, so
 // a sound keeps playing while the window's thread is busy; the media device
-// calls it there and waits for each call. It keeps one sound file open,
+// calls it there and waits for each call. That thread feeds the sound server
+// with a sound player's priority where the system allows it (see open()). It keeps one sound file open,
 // feeds it to an audio sink and reports the end of a play. A looping play
 // is one long stream: the reader goes round to the file's start itself, so
 // the sink never runs dry between passes.
@@ -54,9 +56,30 @@ public:
     QString productName() const override { return m_reader.productName(); }
     void setEndHandler(std::function<void(quint64 session)> handler) override { m_endHandler = std::move(handler); }
 
-    // How much sound the sink holds ahead of what is heard: enough to ride
-    // out a busy moment of this thread.
-    static constexpr int BufferMs = 120;
+    // Raises the calling thread to the priority a sound player's feeding
+    // thread has: the real-time round-robin class, below the sound server's
+    // own threads, where the system allows it, or else the highest nice it
+    // allows up to -11; as it was where neither is allowed. True when it was
+    // raised.
+    static bool raiseFeedingPriority();
+
+    // How much sound the sink holds ahead of what is heard: what a sound
+    // player asks of the sound server, so that seconds in which a busy
+    // machine keeps this thread from running are not heard. Nothing waits
+    // for it to be heard: a pause holds the sink's stream and a move drops
+    // it, with all it holds.
+    static constexpr int BufferMs = 2000;
+    // The silence given after the end of the file, so that what a sink
+    // holds back at the end is silence and the file is heard to its last
+    // frame.
+    static constexpr int EndSilenceMs = 120;
+    // How far ahead of what is heard the sound server's output renders the
+    // sink's stream, which a pause or a move cannot take back on every
+    // output, and the least the sink is fed at a time.
+    static constexpr int RequestMs = 25;
+    // How long a silenced sink is kept once the next one has started: about
+    // as long as a new sink takes to be heard.
+    static constexpr int HandOverMs = 120;
     // The silence every new sink begins with: what a sound server whose
     // output runs renders ahead of what is heard for such a sink.
     static constexpr int LeadMs = 60;
@@ -72,7 +95,7 @@ private:
     // sink left with no stream falls asleep for up to seconds).
     void retireSink();
     void releaseRetired();
-    void dropSink(QAudioSink *sink);
+    void dropSink(PulseSink *sink);
     void reachedEnd(quint64 session);
     void handleSinkState();
     void checkDrained();
@@ -85,8 +108,9 @@ private:
     // Children, so that they move to the output's thread with it.
     SoundFileReader m_reader{this};
     // Made in the output's thread, and no child: see releaseSink().
-    QAudioSink *m_sink = nullptr;
-    QAudioSink *m_retired = nullptr;
+    PulseSink *m_sink = nullptr;
+    QElapsedTimer m_sinkStarted;
+    PulseSink *m_retired = nullptr;
     QTimer m_retiredTimer{this};
     Mode m_mode = Mode::Closed;
     // The position while not playing or paused: the place the next play
@@ -107,4 +131,5 @@ private:
     // ends, which ends the play; -1 otherwise.
     qint64 m_endFrame = -1;
     QTimer m_loopEndTimer{this};
+    bool m_priorityRaised = false;
 };

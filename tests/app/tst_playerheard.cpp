@@ -478,6 +478,11 @@ private Q_SLOTS:
         // busy to feed the sound server for a moment leaves breaks of its
         // own elsewhere, where the server may drop what came late.)
         const qint64 told = kRate * 3 / 100;
+        // Heard from its first frame, however long the sound server's
+        // output took to reach the new stream (a sleeping null sink has
+        // rendered up to seconds ahead): the place shown does not run on
+        // before the sound is heard, so the first pause skips nothing.
+        QVERIFY2(!runs.empty() && runs.front().first <= told, qPrintable(heard));
         for (const qint64 stop : std::as_const(stops)) {
             const QString at = QStringLiteral("paused at %1 ms: %2").arg(stop).arg(heard);
             size_t i = 1;
@@ -513,6 +518,57 @@ private Q_SLOTS:
             }
             QTRY_COMPARE_WITH_TIMEOUT(m_server.playingStreams(), 0, 5000);
         }
+    }
+
+    // A program that is given no time for a while, as on a busy machine, is
+    // not heard to stop: the sound server plays on from what the player gave
+    // it ahead, a sound file's and a MIDI file's sound alike.
+    void busyMachineIsNotHeard_data()
+    {
+        QTest::addColumn<bool>("midi");
+        QTest::newRow("sound file") << false;
+        QTest::newRow("MIDI file") << true;
+    }
+    void busyMachineIsNotHeard()
+    {
+        QFETCH(bool, midi);
+        QString path = m_long;
+        if (midi) {
+            // An organ's chord, which sounds on undimmed while it is held.
+            using namespace MidiSupport;
+            path = m_dir.filePath(QStringLiteral("organ.mid"));
+            QVERIFY(MidiSupport::write(path, messagesFile({program(0, 19), noteOn(0, 48), noteOn(0, 55), noteOn(0, 60),
+                                                           noteOff(6000, 48), noteOff(6000, 55), noteOff(6000, 60)})));
+        }
+        const QString recording = recordingPath();
+        QVERIFY2(m_server.startRecording(recording), "parecord did not start");
+        MainWindow w;
+        QVERIFY(WindowSupport::showWindow(w));
+        w.soundPlayer()->openSound(path);
+        QCOMPARE(device(w)->mode(), MediaDevice::Mode::Playing);
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 1500, 10000);
+        // This program stopped for 0.7 s, every thread of it, and let go
+        // however the stopper ends.
+        QProcess stopper;
+        stopper.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("trap 'kill -CONT $0' EXIT; kill -STOP $0; sleep 0.7"),
+                                             QString::number(QCoreApplication::applicationPid())});
+        QVERIFY(stopper.waitForFinished(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(device(w)->position() >= 4000, 10000);
+        QVERIFY(triggerMenuItem(w, kStop));
+        QTest::qWait(300);
+        m_server.stopRecording();
+
+        int rate = 0;
+        const std::vector<float> heard = SoundSupport::firstChannel(recording, &rate);
+        QVERIFY(rate > 0);
+        const SoundSupport::QuietMeasure quiet = SoundSupport::measureQuiet(heard, rate, 0.02);
+        const SoundSupport::ToneMeasure tone = SoundSupport::measureTone(heard, rate, 0.02);
+        qInfo("%.2f s heard; quiet in between: %.2f s in all, %.2f s at most", tone.seconds, quiet.total, quiet.longest);
+        // Heard on both sides of the stop, all of what was shown heard.
+        QVERIFY2(tone.seconds >= 3.5, qPrintable(QString::number(tone.seconds)));
+        QVERIFY2(quiet.total == 0, qPrintable(QStringLiteral("silent for %1 s in all, %2 s at most")
+                                                  .arg(quiet.total).arg(quiet.longest)));
     }
 
     // With loop mode off a play ends after the sound's last frame was heard,

@@ -27,7 +27,7 @@ struct SoundFormat
 
 // The playing side of the media device: one sound file open, fed to the
 // desktop's sound output. It is built as a library of its own
-// (libkantrel_sound, with Qt Multimedia, libsndfile and FluidSynth), which the program
+// (libkantrel_sound, with libpulse, libsndfile and FluidSynth), which the program
 // loads when it first plays rather than at its start. It lives in a thread
 // of its own: every call but create() is made in that thread.
 class SoundPlayback
