@@ -384,14 +384,15 @@ qint64 PulseSink::heardUSecs() const
             usecs = qint64(time);
     } else if (timing && !timing->read_index_corrupt) {
         // Not playing yet, or run dry: what the server took of the stream
-        // less what its output still holds of it, as last told. The
-        // library's reckoning runs on with the clock as if the stream
-        // played, which it does not while the output has yet to reach it
-        // (a sleeping output can be seconds ahead) or while it waits for
-        // more.
+        // less what its output held when it last told, that part being
+        // heard with the clock since. The library's reckoning runs on with
+        // the clock as if the stream played, which it does not while the
+        // output has yet to reach it (a sleeping output can be seconds
+        // ahead) or while it waits for more.
         const qint64 taken = qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(0, timing->read_index)),
                                                      pa_stream_get_sample_spec(m_stream)));
-        usecs = taken - qint64(timing->sink_usec);
+        const qint64 held = qint64(timing->sink_usec);
+        usecs = taken - held + std::min(held, qint64(pa_timeval_age(&timing->timestamp)));
     }
     m_connection->unlock();
     // Never back.
