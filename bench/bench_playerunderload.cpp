@@ -88,14 +88,7 @@ Gaps quietGaps(const QString &recording)
     Gaps gaps;
     if (rate <= 0)
         return gaps;
-    const size_t window = size_t(rate / 100);
-    std::vector<double> rms;
-    for (size_t w = 0; w + window <= s.size(); w += window) {
-        double sum = 0;
-        for (size_t i = w; i < w + window; ++i)
-            sum += double(s[i]) * s[i];
-        rms.push_back(qSqrt(sum / double(window)));
-    }
+    const std::vector<double> rms = SoundSupport::windowRms(s, rate);
     std::vector<double> sounding;
     for (const double r : rms) {
         if (r > 1e-4)

@@ -231,6 +231,20 @@ inline std::vector<float> firstChannel(const QString &path, int *sampleRate = nu
     return out;
 }
 
+// The RMS of each whole 10 ms window of a channel, in order.
+inline std::vector<double> windowRms(const std::vector<float> &s, int rate)
+{
+    const size_t window = size_t(qMax(1, rate / 100));
+    std::vector<double> out;
+    for (size_t w = 0; w + window <= s.size(); w += window) {
+        double sum = 0;
+        for (size_t i = w; i < w + window; ++i)
+            sum += double(s[i]) * s[i];
+        out.push_back(qSqrt(sum / double(window)));
+    }
+    return out;
+}
+
 // Measures of the sounding part of a recording: where windows of 10 ms
 // rise above a threshold, the RMS and the frequency (from zero crossings)
 // in between, and the quietest 10 ms window inside it.
@@ -246,17 +260,12 @@ inline ToneMeasure measureTone(const std::vector<float> &s, int rate, double thr
 {
     ToneMeasure m;
     const size_t window = size_t(rate / 100);
-    auto windowRms = [&](size_t start) {
-        double sum = 0;
-        for (size_t i = start; i < start + window; ++i)
-            sum += double(s[i]) * s[i];
-        return qSqrt(sum / window);
-    };
+    const std::vector<double> rms = windowRms(s, rate);
     size_t first = s.size(), last = 0;
-    for (size_t w = 0; w + window <= s.size(); w += window) {
-        if (windowRms(w) > threshold) {
-            first = qMin(first, w);
-            last = w + window;
+    for (size_t k = 0; k < rms.size(); ++k) {
+        if (rms[k] > threshold) {
+            first = qMin(first, k * window);
+            last = (k + 1) * window;
         }
     }
     if (first >= last)
@@ -274,7 +283,7 @@ inline ToneMeasure measureTone(const std::vector<float> &s, int rate, double thr
     m.quietestWindowRms = 1e9;
     // Whole windows inside the tone, leaving the edges aside.
     for (size_t w = first + window; w + 2 * window <= last; w += window)
-        m.quietestWindowRms = qMin(m.quietestWindowRms, windowRms(w));
+        m.quietestWindowRms = qMin(m.quietestWindowRms, rms[w / window]);
     return m;
 }
 
@@ -294,11 +303,8 @@ inline QuietMeasure measureQuiet(const std::vector<float> &s, int rate, double t
     size_t total = 0;
     size_t run = 0;
     bool sounded = false;
-    for (size_t w = 0; w + window <= s.size(); w += window) {
-        double sum = 0;
-        for (size_t i = w; i < w + window; ++i)
-            sum += double(s[i]) * s[i];
-        if (qSqrt(sum / window) > threshold) {
+    for (const double rms : windowRms(s, rate)) {
+        if (rms > threshold) {
             if (sounded) {
                 longest = qMax(longest, run);
                 total += run;
