@@ -277,8 +277,21 @@ private slots:
                 QVERIFY(device.open(m_tone));
             }
         }
+        // The notice comes as soon as the last frame was heard, however the
+        // play got there: at most what was left of the sound (under half a
+        // second in every row) and the end's silence and checks after the
+        // last step, never after the half-second wait for a stalled output.
+        QElapsedTimer sinceLastStep;
+        sinceLastStep.start();
+        qint64 noticeAfter = -1;
+        connect(&device, &MediaDevice::playFinished, this, [&] {
+            if (noticeAfter < 0)
+                noticeAfter = sinceLastStep.elapsed();
+        });
         QTest::qWait(1500);
         QCOMPARE(finished.count(), notices);
+        if (notices > 0)
+            QVERIFY2(noticeAfter >= 0 && noticeAfter < 1050, qPrintable(QString::number(noticeAfter)));
     }
 
     // While looping, the sound goes on from its start with no end notice and
